@@ -1,0 +1,78 @@
+# Shared build rules: warnings, sanitizers, and the small functions every folder's CMakeLists uses.
+
+add_compile_options(-Wall -Wextra)
+
+if(VELMORA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELMORA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(VELMORA_SANITIZE)
+  message(FATAL_ERROR "VELMORA_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# Adds every folder below DIR (DIR itself included) that has a CMakeLists.txt, in path order.
+# No folder's CMakeLists adds subdirectories itself: dropping a folder with a CMakeLists in is enough.
+function(velmora_add_subdirectories dir)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file ${lists})
+    get_filename_component(child ${list_file} DIRECTORY)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${child})
+  endforeach()
+endfunction()
+
+# velmora_<folder>: an interface library over every velmora_<folder>_<part> library its subfolders declare.
+function(velmora_add_subsystem folder)
+  add_library(velmora_${folder} INTERFACE)
+  set_property(GLOBAL PROPERTY velmora_current_subsystem ${folder})
+  velmora_add_subdirectories(${folder})
+endfunction()
+
+# velmora_library(NAME [SOURCES files...] [DEPS targets...]): a static library velmora_NAME of the
+# sources (default: every .cpp in the calling folder), with the project root on the include path.
+function(velmora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(velmora_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(velmora_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  get_property(folder GLOBAL PROPERTY velmora_current_subsystem)
+  if(folder AND TARGET velmora_${folder})
+    target_link_libraries(velmora_${folder} INTERFACE velmora_${name})
+  endif()
+endfunction()
+
+# velmora_test(NAME LABELS labels... [SOURCES files...] DEPS targets...): a GoogleTest program whose
+# tests CTest discovers one by one, with the given labels. Labels: unit, threads (also run under
+# ThreadSanitizer), integration (starts the data manager on loopback), gui, dbus, gui3d.
+function(velmora_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+                       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# velmora_bench(NAME [SOURCES files...] DEPS targets...): a Google Benchmark program; never run as a test.
+function(velmora_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+include(GoogleTest)

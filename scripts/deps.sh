@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Velmora needs to build, run and test, when any is missing.
+# Sourced by test.sh and run.sh; runs apt-get update only when something must be installed.
+set -euo pipefail
+
+velmora_packages=(
+  g++ make cmake ninja-build pkg-config git ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev
+  libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
+)
+
+velmora_install_deps() {
+  local missing=()
+  local pkg
+  for pkg in "${velmora_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing missing packages: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
