@@ -1,0 +1,396 @@
+#include "platform/registry/Registry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/registry/RegistryStore.h"
+
+namespace plat {
+
+struct RegistryKeyHandle {
+  RegistryStore* store;
+  std::vector<std::u16string> path;
+  REGSAM access;
+};
+
+namespace {
+
+constexpr std::size_t kMaxKeyNameLength = 255;
+
+thread_local std::string t_lastFailure;
+
+struct FolderSetting {
+  std::mutex mutex;
+  std::filesystem::path folder;
+};
+
+FolderSetting& Folder() {
+  static FolderSetting setting;
+  return setting;
+}
+
+struct StoreTable {
+  std::mutex mutex;
+  std::map<std::filesystem::path, std::unique_ptr<RegistryStore>> stores;
+};
+
+struct HandleTable {
+  std::mutex mutex;
+  std::set<HKEY> open;
+};
+
+HandleTable& Handles() {
+  static HandleTable table;
+  return table;
+}
+
+bool IsRoot(HKEY key) { return key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE; }
+
+RegistryStore& StoreFor(HKEY root) {
+  static StoreTable table;
+  const std::filesystem::path file = RegistryFile(root);
+  std::lock_guard lock(table.mutex);
+  auto& store = table.stores[file];
+  if (!store) store = std::make_unique<RegistryStore>(file, root == HKEY_LOCAL_MACHINE ? u"HKEY_LOCAL_MACHINE" : u"HKEY_CURRENT_USER");
+  return *store;
+}
+
+// A copy of what a handle stands for, taken under the table's lock so a concurrent close is harmless.
+std::optional<RegistryKeyHandle> Resolve(HKEY key) {
+  if (IsRoot(key)) return RegistryKeyHandle{&StoreFor(key), {}, KEY_ALL_ACCESS};
+  HandleTable& table = Handles();
+  std::lock_guard lock(table.mutex);
+  if (!table.open.contains(key)) return std::nullopt;
+  return *key;
+}
+
+HKEY NewHandle(RegistryKeyHandle contents) {
+  HKEY handle = new RegistryKeyHandle(std::move(contents));
+  HandleTable& table = Handles();
+  std::lock_guard lock(table.mutex);
+  table.open.insert(handle);
+  return handle;
+}
+
+bool HasControlCharacter(std::u16string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+// Splits a sub-key path into names; an empty path is the key itself.
+LONG SplitPath(std::u16string_view subKey, std::vector<std::u16string>& parts) {
+  if (subKey.empty()) return ERROR_SUCCESS;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = subKey.find(u'\\', start);
+    const std::u16string_view name = subKey.substr(start, slash == std::u16string_view::npos ? subKey.npos : slash - start);
+    if (name.empty()) return ERROR_BAD_PATHNAME;
+    // A control character would break the line layout of the saved file.
+    if (name.size() > kMaxKeyNameLength || HasControlCharacter(name)) return ERROR_INVALID_PARAMETER;
+    parts.emplace_back(name);
+    if (slash == std::u16string_view::npos) return ERROR_SUCCESS;
+    start = slash + 1;
+  }
+}
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+std::u16string ToU16(const char* text) { return Utf8ToUtf16(text ? std::string_view(text) : std::string_view()); }
+std::u16string ToU16(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+
+// What a caller of the given character width sees of a value's bytes.
+std::vector<std::uint8_t> DataForCaller(const RegistryValue& value, bool narrow) {
+  if (!narrow || !IsStringType(value.type)) return value.data;
+  const std::string text = Utf16ToUtf8(RegistryDataAsUtf16(value.data));
+  return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> DataFromCaller(DWORD type, const BYTE* data, DWORD size, bool narrow) {
+  if (size == 0) return {};
+  if (!narrow || !IsStringType(type)) return {data, data + size};
+  return Utf16AsRegistryData(Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
+}
+
+// Hands bytes to a caller's buffer the registry's way: size only, too small, or copied.
+LONG CopyData(const std::vector<std::uint8_t>& bytes, BYTE* data, DWORD* dataSize) {
+  if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+  if (!dataSize) return ERROR_SUCCESS;
+  const DWORD needed = static_cast<DWORD>(bytes.size());
+  if (data && *dataSize < needed) {
+    *dataSize = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (data && needed) std::memcpy(data, bytes.data(), needed);
+  *dataSize = needed;
+  return ERROR_SUCCESS;
+}
+
+template <typename Char>
+LONG CopyName(const std::u16string& name, Char* buffer, DWORD* chars) {
+  if (!buffer || !chars) return ERROR_INVALID_PARAMETER;
+  std::basic_string<Char> text;
+  if constexpr (std::is_same_v<Char, char>)
+    text = Utf16ToUtf8(name);
+  else
+    text = name;
+  if (text.size() + 1 > *chars) return ERROR_MORE_DATA;
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = Char{};
+  *chars = static_cast<DWORD>(text.size());
+  return ERROR_SUCCESS;
+}
+
+LONG Modify(RegistryStore& store, const std::function<LONG(RegistryKeyNode&)>& change) {
+  std::string failure;
+  const LONG result = store.Modify(change, failure);
+  if (!failure.empty()) t_lastFailure = failure;
+  return result;
+}
+
+// The key a handle stands for in the current content of its file, or null when it was deleted.
+const RegistryKeyNode* CurrentNode(const RegistryKeyHandle& key, RegistryStore::Snapshot& snapshot) {
+  snapshot = key.store->Read();
+  return snapshot.root->Find(key.path);
+}
+
+template <typename Char>
+LONG CreateKey(HKEY key, const Char* subKey, REGSAM sam, PHKEY result, DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  auto parent = Resolve(key);
+  if (!parent) return ERROR_INVALID_HANDLE;
+  RegistryKeyHandle opened{parent->store, parent->path, sam};
+  const std::u16string path = ToU16(subKey);
+  if (!path.empty() && path.front() == u'\\') return ERROR_BAD_PATHNAME;
+  if (LONG split = SplitPath(path, opened.path); split != ERROR_SUCCESS) return split;
+
+  RegistryStore::Snapshot snapshot;
+  DWORD outcome = REG_OPENED_EXISTING_KEY;
+  if (!CurrentNode(opened, snapshot)) {
+    if (!snapshot.root->Find(parent->path)) return ERROR_KEY_DELETED;
+    if (!(parent->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    const LONG created = Modify(*parent->store, [&](RegistryKeyNode& root) {
+      RegistryKeyNode* node = root.Find(parent->path);
+      if (!node) return ERROR_KEY_DELETED;
+      for (std::size_t i = parent->path.size(); i < opened.path.size(); ++i) {
+        if (!node->FindChild(opened.path[i])) outcome = REG_CREATED_NEW_KEY;
+        node = &node->AddChild(opened.path[i]);
+      }
+      return ERROR_SUCCESS;
+    });
+    if (created != ERROR_SUCCESS) return created;
+  }
+  if (disposition) *disposition = outcome;
+  *result = NewHandle(std::move(opened));
+  return ERROR_SUCCESS;
+}
+
+template <typename Char>
+LONG OpenKey(HKEY key, const Char* subKey, REGSAM sam, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  auto parent = Resolve(key);
+  if (!parent) return ERROR_INVALID_HANDLE;
+  RegistryKeyHandle opened{parent->store, parent->path, sam};
+  const std::u16string path = ToU16(subKey);
+  if (!path.empty() && path.front() == u'\\') return ERROR_BAD_PATHNAME;
+  if (LONG split = SplitPath(path, opened.path); split != ERROR_SUCCESS) return split;
+  RegistryStore::Snapshot snapshot;
+  if (!CurrentNode(opened, snapshot)) return snapshot.root->Find(parent->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  *result = NewHandle(std::move(opened));
+  return ERROR_SUCCESS;
+}
+
+template <typename Char>
+LONG QueryValue(HKEY key, const Char* valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
+  auto handle = Resolve(key);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!(handle->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  RegistryStore::Snapshot snapshot;
+  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
+  if (!node) return ERROR_KEY_DELETED;
+  const RegistryValue* value = node->FindValue(ToU16(valueName));
+  if (!value) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = value->type;
+  return CopyData(DataForCaller(*value, std::is_same_v<Char, char>), data, dataSize);
+}
+
+template <typename Char>
+LONG SetValue(HKEY key, const Char* valueName, DWORD type, const BYTE* data, DWORD dataSize) {
+  auto handle = Resolve(key);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!(handle->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if (!data && dataSize) return ERROR_INVALID_PARAMETER;
+  const std::u16string name = ToU16(valueName);
+  if (HasControlCharacter(name)) return ERROR_INVALID_PARAMETER;
+  RegistryValue value{type, DataFromCaller(type, data, dataSize, std::is_same_v<Char, char>)};
+  return Modify(*handle->store, [&](RegistryKeyNode& root) {
+    RegistryKeyNode* node = root.Find(handle->path);
+    if (!node) return ERROR_KEY_DELETED;
+    node->SetValue(name, std::move(value));
+    return ERROR_SUCCESS;
+  });
+}
+
+template <typename Char>
+LONG DeleteValue(HKEY key, const Char* valueName) {
+  auto handle = Resolve(key);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!(handle->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  const std::u16string name = ToU16(valueName);
+  RegistryStore::Snapshot snapshot;
+  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
+  if (!node) return ERROR_KEY_DELETED;
+  if (!node->FindValue(name)) return ERROR_FILE_NOT_FOUND;
+  return Modify(*handle->store, [&](RegistryKeyNode& root) {
+    RegistryKeyNode* current = root.Find(handle->path);
+    if (!current) return ERROR_KEY_DELETED;
+    return current->RemoveValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+template <typename Char>
+LONG DeleteKey(HKEY key, const Char* subKey) {
+  auto handle = Resolve(key);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  std::vector<std::u16string> path = handle->path;
+  const std::u16string text = ToU16(subKey);
+  if (!text.empty() && text.front() == u'\\') return ERROR_BAD_PATHNAME;
+  if (LONG split = SplitPath(text, path); split != ERROR_SUCCESS) return split;
+  if (path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot be deleted
+  const std::vector<std::u16string> parentPath(path.begin(), path.end() - 1);
+  const auto remove = [&](RegistryKeyNode& root) {
+    RegistryKeyNode* parent = root.Find(parentPath);
+    RegistryKeyNode* target = parent ? parent->FindChild(path.back()) : nullptr;
+    if (!target) return ERROR_FILE_NOT_FOUND;
+    if (target->ChildCount() > 0) return ERROR_ACCESS_DENIED;
+    parent->RemoveChild(path.back());
+    return ERROR_SUCCESS;
+  };
+  RegistryKeyNode preview(*handle->store->Read().root);  // answers a doomed call without writing
+  if (LONG check = remove(preview); check != ERROR_SUCCESS) return check;
+  return Modify(*handle->store, remove);
+}
+
+template <typename Char>
+LONG EnumKey(HKEY key, DWORD index, Char* name, DWORD* nameChars) {
+  auto handle = Resolve(key);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!(handle->access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+  RegistryStore::Snapshot snapshot;
+  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
+  if (!node) return ERROR_KEY_DELETED;
+  const RegistryKeyNode* child = node->ChildAt(index);
+  if (!child) return ERROR_NO_MORE_ITEMS;
+  return CopyName(child->Name(), name, nameChars);
+}
+
+template <typename Char>
+LONG EnumValue(HKEY key, DWORD index, Char* name, DWORD* nameChars, DWORD* type, BYTE* data, DWORD* dataSize) {
+  auto handle = Resolve(key);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!(handle->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  RegistryStore::Snapshot snapshot;
+  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
+  if (!node) return ERROR_KEY_DELETED;
+  const auto* entry = node->ValueAt(index);
+  if (!entry) return ERROR_NO_MORE_ITEMS;
+  if (LONG copied = CopyName(entry->first, name, nameChars); copied != ERROR_SUCCESS) return copied;
+  if (type) *type = entry->second.type;
+  return CopyData(DataForCaller(entry->second, std::is_same_v<Char, char>), data, dataSize);
+}
+
+}  // namespace
+
+std::filesystem::path RegistryFolder() {
+  FolderSetting& setting = Folder();
+  {
+    std::lock_guard lock(setting.mutex);
+    if (!setting.folder.empty()) return setting.folder;
+  }
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config) return std::filesystem::path(config) / "Korvane";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".config" / "Korvane";
+}
+
+void SetRegistryFolder(const std::filesystem::path& folder) {
+  FolderSetting& setting = Folder();
+  std::lock_guard lock(setting.mutex);
+  setting.folder = folder;
+}
+
+std::filesystem::path RegistryFile(HKEY root) {
+  if (root == HKEY_CURRENT_USER) return RegistryFolder() / "user.reg";
+  if (root == HKEY_LOCAL_MACHINE) return RegistryFolder() / "machine.reg";
+  return {};
+}
+
+std::string RegStoreProblem(HKEY root) {
+  if (!IsRoot(root)) return {};
+  return StoreFor(root).Read().problem;
+}
+
+std::string RegLastFailureText() { return t_lastFailure; }
+
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM samDesired, const void*, PHKEY result,
+                    DWORD* disposition) {
+  return CreateKey(key, subKey, samDesired, result, disposition);
+}
+LONG RegCreateKeyEx(HKEY key, const char16_t* subKey, DWORD, char16_t*, DWORD, REGSAM samDesired, const void*,
+                    PHKEY result, DWORD* disposition) {
+  return CreateKey(key, subKey, samDesired, result, disposition);
+}
+LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM samDesired, PHKEY result) {
+  return OpenKey(key, subKey, samDesired, result);
+}
+LONG RegOpenKeyEx(HKEY key, const char16_t* subKey, DWORD, REGSAM samDesired, PHKEY result) {
+  return OpenKey(key, subKey, samDesired, result);
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (IsRoot(key)) return ERROR_SUCCESS;
+  HandleTable& table = Handles();
+  {
+    std::lock_guard lock(table.mutex);
+    if (table.open.erase(key) == 0) return ERROR_INVALID_HANDLE;
+  }
+  delete key;
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
+  return QueryValue(key, valueName, type, data, dataSize);
+}
+LONG RegQueryValueEx(HKEY key, const char16_t* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
+  return QueryValue(key, valueName, type, data, dataSize);
+}
+LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
+  return SetValue(key, valueName, type, data, dataSize);
+}
+LONG RegSetValueEx(HKEY key, const char16_t* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
+  return SetValue(key, valueName, type, data, dataSize);
+}
+LONG RegDeleteValue(HKEY key, const char* valueName) { return DeleteValue(key, valueName); }
+LONG RegDeleteValue(HKEY key, const char16_t* valueName) { return DeleteValue(key, valueName); }
+LONG RegDeleteKey(HKEY key, const char* subKey) { return DeleteKey(key, subKey); }
+LONG RegDeleteKey(HKEY key, const char16_t* subKey) { return DeleteKey(key, subKey); }
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameChars, DWORD*, char*, DWORD*, void*) {
+  return EnumKey(key, index, name, nameChars);
+}
+LONG RegEnumKeyEx(HKEY key, DWORD index, char16_t* name, DWORD* nameChars, DWORD*, char16_t*, DWORD*, void*) {
+  return EnumKey(key, index, name, nameChars);
+}
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameChars, DWORD*, DWORD* type, BYTE* data,
+                  DWORD* dataSize) {
+  return EnumValue(key, index, name, nameChars, type, data, dataSize);
+}
+LONG RegEnumValue(HKEY key, DWORD index, char16_t* name, DWORD* nameChars, DWORD*, DWORD* type, BYTE* data,
+                  DWORD* dataSize) {
+  return EnumValue(key, index, name, nameChars, type, data, dataSize);
+}
+
+}  // namespace plat

@@ -1,0 +1,180 @@
+#include "platform/registry/RegistryStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/registry/RegFileText.h"
+
+namespace plat {
+namespace {
+
+// Closes a descriptor when it goes out of scope (which also releases a flock held through it).
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
+
+bool ReadAll(int fd, std::string& text) {
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) return true;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t count = ::write(fd, text.data(), text.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+std::string DescribeProblems(const std::filesystem::path& file, const std::vector<RegFileProblem>& problems) {
+  std::string text = "registry file " + file.string() + " line " + std::to_string(problems.front().line) + ": " +
+                     problems.front().message;
+  if (problems.size() > 1) text += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+  return text;
+}
+
+LONG ErrorForSave(int errorNumber) {
+  return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS ? ERROR_ACCESS_DENIED
+                                                                                : ERROR_WRITE_FAULT;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(std::filesystem::path file, std::u16string rootName)
+    : file_(std::move(file)), rootName_(std::move(rootName)) {
+  cached_.root = std::make_shared<RegistryKeyNode>();
+}
+
+RegistryStore::FileStamp RegistryStore::Stamp() const {
+  struct stat info {};
+  if (::stat(file_.c_str(), &info) != 0) return {};
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+RegistryStore::Loaded RegistryStore::Load() const {
+  Loaded loaded;
+  FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    if (errno != ENOENT) loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(errno);
+    return loaded;
+  }
+  struct stat info {};
+  std::string text;
+  if (::fstat(fd.Get(), &info) != 0 || !ReadAll(fd.Get(), text)) {
+    loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(errno);
+    return loaded;
+  }
+  loaded.stamp = {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                  static_cast<std::uint64_t>(info.st_size),
+                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  RegFileContents contents = ParseRegFileText(text, rootName_);
+  loaded.root = std::move(contents.root);
+  if (!contents.problems.empty()) loaded.problem = DescribeProblems(file_, contents.problems);
+  return loaded;
+}
+
+RegistryStore::Snapshot RegistryStore::Read() {
+  std::lock_guard lock(cacheMutex_);
+  const FileStamp stamp = Stamp();
+  if (cacheValid_ && stamp == cachedStamp_) return cached_;
+  Loaded loaded = Load();
+  cached_.root = std::make_shared<const RegistryKeyNode>(std::move(loaded.root));
+  cached_.problem = std::move(loaded.problem);
+  cachedStamp_ = loaded.stamp;
+  // An unreadable file is looked at again next time rather than cached as empty.
+  cacheValid_ = cached_.problem.empty() || loaded.stamp.exists;
+  return cached_;
+}
+
+std::string RegistryStore::Save(const RegistryKeyNode& root, int& errorNumber) const {
+  const std::string text = FormatRegFileText(root, rootName_);
+  std::string temporary = (file_.parent_path() / ("." + file_.filename().string() + ".XXXXXX")).string();
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  const auto fail = [&](const char* what) {
+    errorNumber = errno;
+    std::string message = std::string("cannot ") + what + " registry file " + file_.string() + ": " + ErrorText(errno);
+    if (std::string_view(what) != "create") ::unlink(temporary.c_str());
+    return message;
+  };
+  if (fd.Get() < 0) return fail("create");
+  if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0) return fail("write");
+  if (::close(fd.Release()) != 0) return fail("write");
+  if (::rename(temporary.c_str(), file_.c_str()) != 0) return fail("replace");
+  FileDescriptor folder(::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) ::fsync(folder.Get());  // makes the rename durable; a failure here loses nothing
+  return {};
+}
+
+LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure) {
+  std::error_code error;
+  std::filesystem::create_directories(file_.parent_path(), error);
+  if (error) {
+    failure = "cannot create the registry folder " + file_.parent_path().string() + ": " + error.message();
+    return ErrorForSave(error.value());
+  }
+  const std::string lockPath = file_.string() + ".lock";
+  FileDescriptor lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lockFd.Get() < 0) {
+    failure = "cannot open the registry lock file " + lockPath + ": " + ErrorText(errno);
+    return ErrorForSave(errno);
+  }
+  while (::flock(lockFd.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      failure = "cannot lock the registry lock file " + lockPath + ": " + ErrorText(errno);
+      return ERROR_WRITE_FAULT;
+    }
+  }
+  Loaded current = Load();
+  if (!current.problem.empty()) {
+    failure = current.problem + "; the file is left as it is and the change is not saved";
+    return ERROR_BADDB;
+  }
+  const LONG result = change(current.root);
+  if (result != ERROR_SUCCESS) return result;
+  int errorNumber = 0;
+  failure = Save(current.root, errorNumber);
+  if (!failure.empty()) return ErrorForSave(errorNumber);
+
+  std::lock_guard lock(cacheMutex_);
+  cached_.root = std::make_shared<const RegistryKeyNode>(std::move(current.root));
+  cached_.problem.clear();
+  cachedStamp_ = Stamp();
+  cacheValid_ = true;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace plat

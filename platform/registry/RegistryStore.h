@@ -1,0 +1,63 @@
+#pragma once
+// One registry root kept in one text file. Reads see the file as it is on disk (parsed again only
+// when it changed). A change is made under an exclusive lock on "<file>.lock": the file is read
+// again, the change applied to what it holds now, and the result written to a temporary file that
+// replaces the old one by rename, so concurrent writers in any process keep each other's values and
+// a reader never sees half a file. A file that cannot be understood is never replaced.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/registry/RegistryCodes.h"
+#include "platform/registry/RegistryTree.h"
+
+namespace plat {
+
+class RegistryStore {
+ public:
+  RegistryStore(std::filesystem::path file, std::u16string rootName);
+  RegistryStore(const RegistryStore&) = delete;
+  RegistryStore& operator=(const RegistryStore&) = delete;
+
+  struct Snapshot {
+    std::shared_ptr<const RegistryKeyNode> root;  // never null; what could be read
+    std::string problem;                          // empty when the file was read whole
+  };
+  Snapshot Read();
+
+  // Applies change to the file's current content and saves it. change answers ERROR_SUCCESS to save
+  // or an error code to give up; that code is returned. A damaged or unreadable file answers
+  // ERROR_BADDB and a failed save ERROR_ACCESS_DENIED or ERROR_WRITE_FAULT, with failure describing it.
+  LONG Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure);
+
+  const std::filesystem::path& File() const { return file_; }
+
+ private:
+  struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  struct Loaded {
+    RegistryKeyNode root;
+    std::string problem;
+    FileStamp stamp;
+  };
+
+  Loaded Load() const;
+  FileStamp Stamp() const;
+  std::string Save(const RegistryKeyNode& root, int& errorNumber) const;
+
+  std::filesystem::path file_;
+  std::u16string rootName_;
+  std::mutex cacheMutex_;
+  FileStamp cachedStamp_;
+  bool cacheValid_ = false;
+  Snapshot cached_;
+};
+
+}  // namespace plat

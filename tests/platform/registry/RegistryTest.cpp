@@ -1,0 +1,325 @@
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cfloat>
+#include <cstring>
+#include <vector>
+
+#include "tests/platform/registry/TempFolder.h"
+
+namespace {
+
+using namespace plat;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char16_t kRsiPath[] = u"Software\\Korvane\\Calvexa\\Indicators\\RSI";
+
+Bytes Utf16Bytes(std::u16string_view text) {  // little-endian code units with the terminating zero
+  Bytes bytes;
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
+}
+
+class PlatRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override { SetRegistryFolder(folder_.Path()); }
+  void TearDown() override {
+    for (HKEY key : open_) RegCloseKey(key);
+    SetRegistryFolder({});
+  }
+
+  HKEY Create(HKEY root, const char16_t* path, REGSAM sam = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    open_.push_back(key);
+    return key;
+  }
+  HKEY Open(HKEY root, const char16_t* path, REGSAM sam, LONG expected = ERROR_SUCCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(root, path, 0, sam, &key), expected);
+    if (key) open_.push_back(key);
+    return key;
+  }
+  static LONG Set(HKEY key, const char16_t* name, DWORD type, const Bytes& data) {
+    return RegSetValueEx(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+  }
+  static LONG Query(HKEY key, const char16_t* name, DWORD& type, Bytes& data) {
+    DWORD size = 0;
+    if (LONG sized = RegQueryValueEx(key, name, nullptr, &type, nullptr, &size); sized != ERROR_SUCCESS) return sized;
+    data.assign(size, 0xCC);
+    LONG result = RegQueryValueEx(key, name, nullptr, &type, data.data(), &size);
+    data.resize(size);
+    return result;
+  }
+
+  TempFolder folder_;
+  std::vector<HKEY> open_;
+};
+
+TEST_F(PlatRegistry, EveryKindOfValueComesBackBitForBitFromTheFile) {
+  double largest = DBL_MAX;
+  Bytes largestBytes(8);
+  std::memcpy(largestBytes.data(), &largest, 8);
+  Bytes longBinary(300);
+  for (std::size_t i = 0; i < longBinary.size(); ++i) longBinary[i] = static_cast<std::uint8_t>(i * 7);
+  struct Case {
+    const char16_t* name;
+    DWORD type;
+    Bytes data;
+  } cases[] = {
+      {u"Length", REG_DWORD, {0x0E, 0, 0, 0}},
+      {u"Choice", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {u"Short dword", REG_DWORD, {1, 2, 3}},
+      {u"Title", REG_SZ, Utf16Bytes(u"Relative \"strength\" C:\\x")},
+      {u"Accents", REG_SZ, Utf16Bytes(u"caf\u00e9 \u20ac \U0001F4C8")},
+      {u"Two lines", REG_SZ, Utf16Bytes(u"first\nsecond")},
+      {u"Unterminated", REG_SZ, {'a', 0, 'b', 0}},
+      {u"Empty", REG_SZ, {}},
+      {u"Folder", REG_EXPAND_SZ, Utf16Bytes(u"%HOME%\\data")},
+      {u"Level", REG_BINARY, largestBytes},
+      {u"Blob", REG_BINARY, {}},
+      {u"Long", REG_BINARY, longBinary},
+      {u"", REG_SZ, Utf16Bytes(u"default value")},
+  };
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  for (const auto& c : cases) ASSERT_EQ(Set(key, c.name, c.type, c.data), ERROR_SUCCESS);
+
+  // A second folder holding only a copy of the file proves that everything went through the text.
+  TempFolder copy;
+  std::filesystem::create_directories(copy.Path());
+  std::filesystem::copy_file(folder_.Path() / "user.reg", copy.Path() / "user.reg");
+  SetRegistryFolder(copy.Path());
+  HKEY reread = Open(HKEY_CURRENT_USER, kRsiPath, KEY_READ);
+  ASSERT_NE(reread, nullptr);
+  for (const auto& c : cases) {
+    DWORD type = 0;
+    Bytes data;
+    ASSERT_EQ(Query(reread, c.name, type, data), ERROR_SUCCESS) << plat::Utf16ToUtf8(c.name);
+    EXPECT_EQ(type, c.type) << plat::Utf16ToUtf8(c.name);
+    EXPECT_EQ(data, c.data) << plat::Utf16ToUtf8(c.name);
+  }
+  EXPECT_EQ(RegStoreProblem(HKEY_CURRENT_USER), "");
+}
+
+TEST_F(PlatRegistry, FileIsInTheRegExportLayout) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  ASSERT_EQ(Set(key, u"Length", REG_DWORD, {0x0E, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"Name", REG_SZ, Utf16Bytes(u"a\\b")), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"Bytes", REG_BINARY, {0xDE, 0xAD}), ERROR_SUCCESS);
+  const std::string text = ReadWholeFile(folder_.Path() / "user.reg");
+  EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u) << text;
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Korvane\\Calvexa\\Indicators\\RSI]\n"
+                      "\"Length\"=dword:0000000e\n"
+                      "\"Name\"=\"a\\\\b\"\n"
+                      "\"Bytes\"=hex:de,ad\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(PlatRegistry, KeyAndValueNamesIgnoreCase) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  ASSERT_EQ(Set(key, u"Length", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  HKEY other = Open(HKEY_CURRENT_USER, u"SOFTWARE\\korvane\\CALVEXA\\indicators\\rsi", KEY_ALL_ACCESS);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(Set(other, u"LENGTH", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);  // the later write wins
+  ASSERT_EQ(Set(other, u"\u00c9t\u00e9", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
+
+  DWORD type = 0;
+  Bytes data;
+  ASSERT_EQ(Query(key, u"length", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (Bytes{2, 0, 0, 0}));
+  ASSERT_EQ(Query(key, u"\u00e9T\u00c9", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (Bytes{3, 0, 0, 0}));
+
+  char16_t name[64];
+  DWORD chars = 64;
+  ASSERT_EQ(RegEnumValue(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name, chars), u"Length");  // keeps the spelling it was created with
+  chars = 64;
+  ASSERT_EQ(RegEnumValue(key, 1, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  chars = 64;
+  EXPECT_EQ(RegEnumValue(key, 2, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(PlatRegistry, NarrowCallsConvertStringsAndCountUtf8Bytes) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  const char cafe[] = "caf\xC3\xA9";  // 5 UTF-8 bytes and the terminator
+  ASSERT_EQ(RegSetValueEx(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(cafe), 6), ERROR_SUCCESS);
+  const char abc[] = "abc";
+  ASSERT_EQ(RegSetValueEx(key, "Three", 0, REG_SZ, reinterpret_cast<const BYTE*>(abc), 4), ERROR_SUCCESS);
+
+  DWORD type = 0;
+  Bytes wide;
+  ASSERT_EQ(Query(key, u"Text", type, wide), ERROR_SUCCESS);
+  EXPECT_EQ(wide, Utf16Bytes(u"caf\u00e9"));  // 10 bytes of UTF-16
+
+  DWORD size = 0;
+  ASSERT_EQ(RegQueryValueEx(key, "Three", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 4u);
+  char text[8] = {};
+  size = sizeof text;
+  ASSERT_EQ(RegQueryValueEx(key, "Three", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 4u);
+  EXPECT_STREQ(text, "abc");
+
+  const BYTE dword[] = {7, 0, 0, 0};  // non-string data passes through untouched
+  ASSERT_EQ(RegSetValueEx(key, "Number", 0, REG_DWORD, dword, 4), ERROR_SUCCESS);
+  DWORD number = 0;
+  size = 4;
+  ASSERT_EQ(RegQueryValueEx(key, "number", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size), ERROR_SUCCESS);
+  EXPECT_EQ(number, 7u);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+}
+
+TEST_F(PlatRegistry, QueryReportsSizesShortBuffersAndMissingValues) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  ASSERT_EQ(Set(key, u"Bytes", REG_BINARY, {1, 2, 3, 4, 5}), ERROR_SUCCESS);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueEx(key, u"Bytes", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 5u);
+  BYTE small[4] = {9, 9, 9, 9};
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueEx(key, u"Bytes", nullptr, &type, small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(RegQueryValueEx(key, u"Bytes", nullptr, &type, small, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueEx(key, u"Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(key, u"Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(key, u"BYTES"), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(key, u"Bytes", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(PlatRegistry, KeysHonourAccessRightsAndLifetime) {
+  HKEY writable = Create(HKEY_CURRENT_USER, u"Software\\Korvane\\Velmora\\Settings");
+  ASSERT_EQ(Set(writable, u"Width", REG_DWORD, {5, 0, 0, 0}), ERROR_SUCCESS);
+  Open(HKEY_CURRENT_USER, u"Software\\Korvane\\Missing", KEY_READ, ERROR_FILE_NOT_FOUND);
+  Open(HKEY_CURRENT_USER, u"\\Software", KEY_READ, ERROR_BAD_PATHNAME);
+
+  HKEY readOnly = Open(HKEY_CURRENT_USER, u"Software\\Korvane\\Velmora\\Settings",
+                       KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY);
+  EXPECT_EQ(Set(readOnly, u"Width", REG_DWORD, {6, 0, 0, 0}), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValue(readOnly, u"Width"), ERROR_ACCESS_DENIED);
+  DWORD type = 0;
+  Bytes data;
+  ASSERT_EQ(Query(readOnly, u"Width", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (Bytes{5, 0, 0, 0}));
+
+  // Sub-keys are listed in name order; a key with sub-keys cannot be deleted.
+  Create(writable, u"b");
+  Create(writable, u"A");
+  char16_t name[8];
+  DWORD chars = 8;
+  ASSERT_EQ(RegEnumKeyEx(readOnly, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name, chars), u"A");
+  chars = 1;
+  EXPECT_EQ(RegEnumKeyEx(readOnly, 1, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  chars = 8;
+  EXPECT_EQ(RegEnumKeyEx(readOnly, 2, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Korvane\\Velmora"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKey(readOnly, u"a"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(readOnly, u"B"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Korvane\\Velmora\\Settings"), ERROR_SUCCESS);
+  EXPECT_EQ(Query(writable, u"Width", type, data), ERROR_KEY_DELETED);
+  EXPECT_EQ(Set(writable, u"Width", REG_DWORD, {6, 0, 0, 0}), ERROR_KEY_DELETED);
+
+  HKEY closed = Create(HKEY_CURRENT_USER, u"Software\\Korvane\\Closed");
+  open_.pop_back();
+  EXPECT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  HKEY none = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(nullptr, u"x", 0, KEY_READ, &none), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueEx(nullptr, u"x", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(PlatRegistry, NamesThatWouldBreakTheFileAreRefused) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  EXPECT_EQ(Set(key, u"two\nlines", REG_DWORD, {1, 0, 0, 0}), ERROR_INVALID_PARAMETER);
+  HKEY bad = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(key, u"a\nb", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(key, u"a\\\\b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(bad, nullptr);
+}
+
+TEST_F(PlatRegistry, MachineRootLivesInItsOwnFile) {
+  HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software\\Korvane");
+  ASSERT_EQ(Set(machine, u"Shared", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  Open(HKEY_CURRENT_USER, u"Software\\Korvane", KEY_READ, ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "machine.reg"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "user.reg"));
+  EXPECT_NE(ReadWholeFile(folder_.Path() / "machine.reg").find("[HKEY_LOCAL_MACHINE\\Software\\Korvane]"),
+            std::string::npos);
+}
+
+TEST_F(PlatRegistry, FolderDefaultsToKorvaneUnderXdgConfigHome) {
+  SetRegistryFolder({});
+  TempFolder config;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedValue = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  EXPECT_EQ(RegistryFile(HKEY_CURRENT_USER), config.Path() / "Korvane" / "user.reg");
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software");
+  EXPECT_EQ(Set(key, u"x", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::exists(config.Path() / "Korvane" / "user.reg"));
+  if (saved)
+    ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(PlatRegistry, MissingFileIsAnEmptyStoreAndReadsCreateNothing) {
+  Open(HKEY_CURRENT_USER, u"Software", KEY_READ, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegStoreProblem(HKEY_CURRENT_USER), "");
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "user.reg"));
+}
+
+TEST_F(PlatRegistry, DamagedFileIsReportedWithItsLineKeptAndNeverOverwritten) {
+  const std::string damaged =
+      "Windows Registry Editor Version 5.00\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Korvane]\n"
+      "\"Kept\"=dword:00000007\n"
+      "\"Broken\"=dword:xyz\n"
+      "\"AlsoKept\"=\"text\"\n";
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  WriteWholeFile(file, damaged);
+
+  const std::string problem = RegStoreProblem(HKEY_CURRENT_USER);
+  EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+  EXPECT_NE(problem.find("line 5"), std::string::npos) << problem;
+
+  HKEY key = Open(HKEY_CURRENT_USER, u"Software\\Korvane", KEY_ALL_ACCESS);
+  ASSERT_NE(key, nullptr);
+  DWORD type = 0;
+  Bytes data;
+  ASSERT_EQ(Query(key, u"Kept", type, data), ERROR_SUCCESS);  // what could be read is still served
+  EXPECT_EQ(data, (Bytes{7, 0, 0, 0}));
+  ASSERT_EQ(Query(key, u"AlsoKept", type, data), ERROR_SUCCESS);
+
+  EXPECT_EQ(Set(key, u"New", REG_DWORD, {1, 0, 0, 0}), ERROR_BADDB);
+  EXPECT_NE(RegLastFailureText().find(file.string() + " line 5"), std::string::npos) << RegLastFailureText();
+  HKEY created = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                           nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(RegDeleteValue(key, u"Kept"), ERROR_BADDB);
+  EXPECT_EQ(ReadWholeFile(file), damaged);
+}
+
+TEST_F(PlatRegistry, FileWithoutTheHeaderIsDamagedAtLineOne) {
+  WriteWholeFile(folder_.Path() / "user.reg", "this is not a registry file\n");
+  const std::string problem = RegStoreProblem(HKEY_CURRENT_USER);
+  EXPECT_NE(problem.find("line 1"), std::string::npos) << problem;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(ReadWholeFile(folder_.Path() / "user.reg"), "this is not a registry file\n");
+}
+
+}  // namespace
