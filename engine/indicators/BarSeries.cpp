@@ -1,0 +1,71 @@
+#include "engine/indicators/BarSeries.h"
+
+#include <limits>
+
+CBarSeries::CBarSeries(std::uint32_t nameHash)
+    : m_pOwnedValues(std::make_unique<std::vector<CCalcValue>>()),
+      m_pValues(m_pOwnedValues.get()),
+      m_pOwner(this),
+      m_iOffset(0),
+      m_uNameHash(nameHash) {}
+
+CBarSeries::CBarSeries(CBarSeries* owner, int offset)
+    : m_pValues(owner->m_pValues), m_pOwner(owner), m_iOffset(offset), m_uNameHash(owner->m_uNameHash) {}
+
+CBarSeries::~CBarSeries() = default;
+
+CCalcValue& CBarSeries::Current() {
+  std::vector<CCalcValue>& values = *m_pValues;
+  const std::size_t offset = static_cast<std::size_t>(m_iOffset);
+  if (offset >= values.size()) values.insert(values.begin(), offset + 1 - values.size(), CCalcValue());
+  return values[values.size() - 1 - offset];
+}
+
+// Every view hangs off the owning series, so a view of a view is the owner's view at the summed
+// distance: the same values, hash and offset, and only one view per distance in memory.
+CBarSeries* CBarSeries::BarsAgo(int n) {
+  if (n == 0) return this;
+  if (n < 0) ThrowCalcError();
+  if (m_iOffset > std::numeric_limits<int>::max() - n) ThrowCalcError();
+  const int distance = m_iOffset + n;
+  std::vector<std::unique_ptr<CBarSeries>>& views = m_pOwner->m_vViews;
+  while (static_cast<int>(views.size()) < distance) {
+    const int offset = static_cast<int>(views.size()) + 1;
+    views.push_back(std::unique_ptr<CBarSeries>(new CBarSeries(m_pOwner, offset)));
+  }
+  return views[static_cast<std::size_t>(distance) - 1].get();
+}
+
+CBarSeries& CBarSeries::operator=(const CCalcValue& value) {
+  Current() = value;
+  return *this;
+}
+
+CBarSeries& CBarSeries::Assign(CBarSeries& other) {
+  Current() = other.Current();
+  return *this;
+}
+
+CBarSeries& CBarSeries::operator+=(const CCalcValue& value) {
+  Current() += value;
+  return *this;
+}
+
+CBarSeries& CBarSeries::operator/=(const CCalcValue& value) {
+  Current() /= value;
+  return *this;
+}
+
+void CBarSeries::AppendCarry() {
+  std::vector<CCalcValue>& values = *m_pValues;
+  if (values.empty()) {
+    values.resize(2);
+    return;
+  }
+  values.push_back(values.back());
+}
+
+void CBarSeries::KeepNewest(std::size_t count) {
+  std::vector<CCalcValue>& values = *m_pValues;
+  if (values.size() > count) values.erase(values.begin(), values.end() - static_cast<std::ptrdiff_t>(count));
+}

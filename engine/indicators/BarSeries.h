@@ -1,0 +1,63 @@
+#pragma once
+// A named series of calculation values, newest last, read a number of bars back through views. A
+// series owns its values and its views; a view shares the values and reads them further back.
+// Reading further back than the oldest value pads the front of the values with integer 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/indicators/CalcValue.h"
+
+class CBarSeries {
+ public:
+  // An owning series (what the store makes), with no values and no views yet.
+  explicit CBarSeries(std::uint32_t nameHash);
+  ~CBarSeries();
+  CBarSeries(const CBarSeries&) = delete;
+  CBarSeries& operator=(const CBarSeries&) = delete;
+
+  // The value this object stands at: the element size - 1 - offset, padding the front first when
+  // the values do not reach that far back.
+  CCalcValue& Current();
+  // The object standing n bars further back than this one (n = 0: this object). Views are made
+  // once per distance and kept. A negative n would read bars that do not exist: calculation error.
+  CBarSeries* BarsAgo(int n);
+
+  std::uint32_t NameHash() const { return m_uNameHash; }
+  int Offset() const { return m_iOffset; }
+  bool OwnsValues() const { return m_pOwnedValues != nullptr; }
+  std::size_t ValueCount() const { return m_pValues->size(); }
+
+  // Writes to the current value; a series on the right gives its current value.
+  CBarSeries& operator=(const CCalcValue& value);
+  CBarSeries& Assign(CBarSeries& other);
+
+  // Arithmetic and tests on the current value, with calculation-value semantics.
+  CCalcValue operator+(const CCalcValue& value) { return Current() + value; }
+  CCalcValue operator/(const CCalcValue& value) { return Current() / value; }
+  CBarSeries& operator+=(const CCalcValue& value);
+  CBarSeries& operator/=(const CCalcValue& value);
+  bool operator==(int value) { return Current() == CCalcValue(value); }
+  bool operator!=(int value) { return Current() != CCalcValue(value); }
+  bool operator>(int value) { return Current() > CCalcValue(value); }
+  bool operator>=(int value) { return Current() >= CCalcValue(value); }
+  bool operator<(double value) { return Current() < CCalcValue(value); }
+
+  // Store operations on an owning series. Appends one value carrying the newest one into the new
+  // bar (an empty series ends with two integer 0 values).
+  void AppendCarry();
+  // Keeps only the newest `count` values.
+  void KeepNewest(std::size_t count);
+
+ private:
+  CBarSeries(CBarSeries* owner, int offset);
+
+  std::unique_ptr<std::vector<CCalcValue>> m_pOwnedValues;  // null in a view
+  std::vector<CCalcValue>* m_pValues;
+  CBarSeries* m_pOwner;  // the owning series (itself for an owner)
+  std::vector<std::unique_ptr<CBarSeries>> m_vViews;  // an owner's views: view i is i + 1 bars back
+  int m_iOffset;
+  std::uint32_t m_uNameHash;
+};

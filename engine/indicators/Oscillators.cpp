@@ -1,0 +1,170 @@
+#include "engine/indicators/Oscillators.h"
+
+#include "engine/indicators/AverageFunctions.h"
+#include "engine/indicators/CalcMath.h"
+#include "engine/indicators/FunctionCall.h"
+#include "engine/indicators/PriceFunctions.h"
+
+namespace {
+
+// Splits a change into its up and down amounts (both never negative).
+void SplitChange(const CCalcValue& change, CCalcValue& up, CCalcValue& down) {
+  if (change < CCalcValue(0)) {
+    up = CCalcValue(0);
+    down = CCalcValue(0) - change;
+  } else {
+    up = change;
+    down = CCalcValue(0);
+  }
+}
+
+}  // namespace
+
+CBarSeries* RSI(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
+  CFunctionCall call(context, u"%s~%d~%d", {u"RSI", price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result(u"RSI");
+  context->RequireHistory();
+  CBarSeries* upAmount = call.Series(u"UpAmt");
+  CBarSeries* downAmount = call.Series(u"DownAmt");
+  CBarSeries* upSum = call.Series(u"UpSum");
+  CBarSeries* downSum = call.Series(u"DownSum");
+  CBarSeries* upAverage = call.Series(u"UpAvg");
+  CBarSeries* downAverage = call.Series(u"DownAvg");
+  for (CBarSeries* series : {upAmount, downAmount, upSum, downSum, upAverage, downAverage}) *series = CCalcValue(0);
+
+  const CCalcValue currentBar = call.CurrentBar();
+  const bool positiveLength = length > CCalcValue(0);
+  CCalcValue up;
+  CCalcValue down;
+  if (currentBar == CCalcValue(1) && positiveLength) {
+    CCalcValue ups(0);
+    CCalcValue downs(0);
+    const int count = LoopCount(length);
+    for (int i = 0; i < count; ++i) {
+      SplitChange(At(price, i) - At(price, i + 1), up, down);
+      ups += up;
+      downs += down;
+    }
+    *upAmount = up;
+    *downAmount = down;
+    *upSum = ups;
+    *downSum = downs;
+    *upAverage = ups / length;
+    *downAverage = downs / length;
+  } else if (currentBar > CCalcValue(1) && positiveLength) {
+    up = At(price, 0) - At(price, 1);
+    if (up >= CCalcValue(0)) {
+      down = CCalcValue(0);
+    } else {
+      down = CCalcValue(0) - up;
+      up = CCalcValue(0);
+    }
+    *upAmount = up;
+    *downAmount = down;
+    const CCalcValue keep = length - CCalcValue(1);
+    *upAverage = (At(upAverage, 1) * keep + up) / length;
+    *downAverage = (At(downAverage, 1) * keep + down) / length;
+  }
+  const CCalcValue total = upAverage->Current() + downAverage->Current();
+  if (total != CCalcValue(0)) *result = CCalcValue(100) * upAverage->Current() / total;
+  return result;
+}
+
+CBarSeries* CCI(const CCalcValue& length, const CCalcContext* context) {
+  CFunctionCall call(context, u"%s~%d", {u"CCI", length.ToInt()});
+  CBarSeries* result = call.Result(u"CCI");
+  context->RequireHistory();
+  CBarSeries* average = call.Series(u"Avg");
+  CBarSeries* meanDeviation = call.Series(u"MD");
+  *average = CCalcValue(0);
+  *meanDeviation = CCalcValue(0);
+  const bool tooShort = length.IsInteger() ? length < CCalcValue(1) : length <= CCalcValue(0);
+  if (tooShort) return result;
+
+  CBarSeries* sums = call.Series(u"HLC_Sum");
+  CBarSeries* high = call.Series(u"High");
+  CBarSeries* low = call.Series(u"Low");
+  CBarSeries* close = call.Series(u"Close");
+  const int count = LoopCount(length);
+  for (int i = 0; i < count; ++i) SetAt(sums, i, At(high, i) + At(low, i) + At(close, i));
+  const CCalcValue mean = MovingAverage(sums, length, context)->Current();
+  *average = mean;
+  CCalcValue deviation(0);
+  for (int i = 0; i < count; ++i) deviation += AbsoluteValue(At(sums, i) - mean);
+  deviation = deviation / length;
+  *meanDeviation = deviation;
+  if (deviation != CCalcValue(0)) *result = (At(sums, 0) - mean) / (deviation * CCalcValue(0.015));
+  return result;
+}
+
+CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
+  CFunctionCall call(context, u"%s~%d", {u"MoneyFlow", length.ToInt()});
+  CBarSeries* result = call.Result(u"MoneyFlow");
+  context->RequireHistory();
+  CBarSeries* positiveFlow = call.Series(u"PositiveMoneyFlow");
+  CBarSeries* negativeFlow = call.Series(u"NegativeMoneyFlow");
+  CBarSeries* moneyRatio = call.Series(u"MoneyRatio");
+  CBarSeries* averagePrice = call.Series(u"AvgPrice");
+  CBarSeries* volume = call.Series(u"Volume");
+  CCalcValue positive(0);
+  CCalcValue negative(0);
+  const int count = LoopCount(length);
+  for (int loop = 0; loop < count; ++loop) {
+    const CCalcContext older = context->Shifted(loop + 1);
+    SetAt(averagePrice, loop + 1, AvgPrice(&older)->Current());
+    const CCalcContext current = context->Shifted(loop);
+    SetAt(averagePrice, loop, AvgPrice(&current)->Current());
+    const CCalcValue price = At(averagePrice, loop);
+    const CCalcValue flow = At(volume, loop) * price;
+    if (price <= At(averagePrice, loop + 1)) {
+      negative += flow;
+    } else {
+      positive += flow;
+    }
+  }
+  *positiveFlow = positive;
+  *negativeFlow = negative;
+  const CCalcValue ratio = negative != CCalcValue(0) ? positive / negative : CCalcValue(0);
+  *moneyRatio = ratio;
+  const CCalcValue divisor = CCalcValue(1) + ratio;
+  if (divisor != CCalcValue(0)) *result = CCalcValue(100) - CCalcValue(100) / divisor;
+  return result;
+}
+
+CBarSeries* UltimateOsc(const CCalcValue& shortLength, const CCalcValue& middleLength, const CCalcValue& longLength,
+                        const CCalcContext* context) {
+  CFunctionCall call(context, u"%s~%d~%d~%d",
+                     {u"UltimateOsc", shortLength.ToInt(), middleLength.ToInt(), longLength.ToInt()});
+  CBarSeries* result = call.Result(u"UltimateOsc");
+  CBarSeries* trueRange = TrueRange(context);
+  CBarSeries* trueLow = TrueLow(context);
+  CBarSeries* closeAboveLow = call.Series(u"Close_TrueLow_Diff");
+  *closeAboveLow = At(call.Series(u"Close"), 0) - trueLow->Current();
+  context->RequireHistory();
+
+  const CCalcValue* lengths[3] = {&shortLength, &middleLength, &longLength};
+  const char16_t* rangeNames[3] = {u"SumTR1", u"SumTR2", u"SumTR3"};
+  const char16_t* diffSumNames[3] = {u"SumDiff1", u"SumDiff2", u"SumDiff3"};
+  const char16_t* diffNames[3] = {u"Diff1", u"Diff2", u"Diff3"};
+  CCalcValue rangeSums[3];
+  for (int k = 0; k < 3; ++k) {
+    rangeSums[k] = Summation(trueRange, *lengths[k], context)->Current();
+    *call.Series(rangeNames[k]) = rangeSums[k];
+  }
+  const double smallest =
+      MinimumOf(3, {rangeSums[0].AsDouble(), rangeSums[1].AsDouble(), rangeSums[2].AsDouble()}).AsDouble();
+  const bool anyZero = rangeSums[0] == CCalcValue(0) || rangeSums[1] == CCalcValue(0) || rangeSums[2] == CCalcValue(0);
+  if (smallest == 0.0 || anyZero) return result;
+
+  const int weights[3] = {4, 2, 1};
+  CCalcValue total(0);
+  for (int k = 0; k < 3; ++k) {
+    const CCalcValue diffSum = Summation(closeAboveLow, *lengths[k], context)->Current();
+    *call.Series(diffSumNames[k]) = diffSum;
+    const CCalcValue part = weights[k] == 1 ? diffSum / rangeSums[k] : diffSum / rangeSums[k] * CCalcValue(weights[k]);
+    *call.Series(diffNames[k]) = part;
+    total += part;
+  }
+  *result = total / CCalcValue(7);
+  return result;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Prices and ranges of one bar, read from the base series of the context's store.
+
+#include "engine/indicators/BarSeries.h"
+#include "engine/indicators/CalcContext.h"
+
+// High - Low.
+CBarSeries* Range(const CCalcContext* context);
+// (Open + High + Low + Close) / 4, or (High + Low + Close) / 3 when Open is 0.
+CBarSeries* AvgPrice(const CCalcContext* context);
+// The higher of High and the previous Close; needs a previous bar.
+CBarSeries* TrueHigh(const CCalcContext* context);
+// The lower of Low and the previous Close; needs a previous bar.
+CBarSeries* TrueLow(const CCalcContext* context);
+// TrueHigh - TrueLow; needs a previous bar.
+CBarSeries* TrueRange(const CCalcContext* context);

@@ -1,0 +1,62 @@
+#include "engine/indicators/SeriesStore.h"
+
+#include <algorithm>
+#include <array>
+
+std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units) {
+  for (char16_t unit : units) h = FoldHash(h, static_cast<std::uint32_t>(unit));
+  return h;
+}
+
+CSeriesStore::~CSeriesStore() { Clear(); }
+
+namespace {
+
+bool IsBaseHash(std::uint32_t hashFromZero) {
+  static const std::array<std::uint32_t, 6> kBaseHashes = {
+      FoldHash(0, u"Open"),  FoldHash(0, u"High"),   FoldHash(0, u"Low"),
+      FoldHash(0, u"Close"), FoldHash(0, u"Volume"), FoldHash(0, u"DailyLimit")};
+  return std::find(kBaseHashes.begin(), kBaseHashes.end(), hashFromZero) != kBaseHashes.end();
+}
+
+}  // namespace
+
+bool CSeriesStore::IsBaseField(std::u16string_view name) { return IsBaseHash(FoldHash(0, name)); }
+
+CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) {
+  const std::uint32_t hashFromZero = FoldHash(0, name);
+  const std::uint32_t hash = IsBaseHash(hashFromZero) ? hashFromZero : FoldHash(m_uSeed, name);
+  std::unique_ptr<CBarSeries>& slot = m_mSeries[hash];
+  if (!slot) slot = std::make_unique<CBarSeries>(hash);
+  return slot.get();
+}
+
+void CSeriesStore::AdvanceBar() {
+  for (auto& entry : m_mSeries) entry.second->AppendCarry();
+}
+
+int CSeriesStore::Trim(int count) {
+  const std::size_t keep = static_cast<std::size_t>(std::max(count, 0));
+  for (auto& entry : m_mSeries) {
+    if (!entry.second->OwnsValues()) return 0;
+    entry.second->KeepNewest(keep);
+  }
+  return 1;
+}
+
+void CSeriesStore::Clear() {
+  m_mSeries.clear();
+  m_vSeedStack.clear();
+  m_uSeed = 0;
+}
+
+void CSeriesStore::EnterScope(std::uint32_t keyHash) {
+  m_vSeedStack.push_back(m_uSeed);
+  m_uSeed = FoldHash(FoldHash(m_uSeed, keyHash & 0xFFFFu), keyHash >> 16);
+}
+
+void CSeriesStore::LeaveScope() {
+  if (m_vSeedStack.empty()) return;
+  m_uSeed = m_vSeedStack.back();
+  m_vSeedStack.pop_back();
+}
