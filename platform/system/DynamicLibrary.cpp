@@ -1,0 +1,82 @@
+#include "platform/system/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "platform/system/SearchPath.h"
+
+namespace plat {
+namespace {
+
+thread_local std::string t_lastError;
+
+// The file a bare name stands for in the search path, or the name itself for the system's loader.
+std::string Locate(std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  for (const auto& folder : SearchPathFolders()) {
+    const std::filesystem::path candidate = folder / name;
+    if (::access(candidate.c_str(), R_OK) == 0 && std::filesystem::is_regular_file(candidate))
+      return candidate.string();
+  }
+  return std::string(name);
+}
+
+}  // namespace
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error) {
+  if (name.empty()) {
+    error = "no library name";
+    return nullptr;
+  }
+  const std::string file = Locate(name);
+  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    error = why ? why : "cannot load " + file;
+    return nullptr;
+  }
+  std::unique_ptr<DynamicLibrary> library(new DynamicLibrary(handle, file));
+  library->ReadOrdinalTable();
+  return library;
+}
+
+DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom)
+    : handle_(handle), loadedFrom_(std::move(loadedFrom)) {}
+
+DynamicLibrary::~DynamicLibrary() { ::dlclose(handle_); }
+
+void DynamicLibrary::ReadOrdinalTable() {
+  using TableFunction = const OrdinalTable* (*)();
+  auto tableFunction = reinterpret_cast<TableFunction>(::dlsym(handle_, kOrdinalTableSymbol));
+  if (!tableFunction) return;
+  const OrdinalTable* table = tableFunction();
+  if (!table || table->version != kOrdinalTableVersion || (table->count && !table->exports)) return;
+  for (std::size_t i = 0; i < table->count; ++i) {
+    const OrdinalExport& entry = table->exports[i];
+    if (entry.ordinal >= byOrdinal_.size()) byOrdinal_.resize(entry.ordinal + 1u, nullptr);
+    if (!byOrdinal_[entry.ordinal]) byOrdinal_[entry.ordinal] = entry.function;  // the first entry of an ordinal holds
+  }
+}
+
+OrdinalFunction DynamicLibrary::Function(std::uint16_t ordinal) const {
+  return ordinal < byOrdinal_.size() ? byOrdinal_[ordinal] : nullptr;
+}
+
+HMODULE LoadLibrary(const char* name) {
+  std::string error;
+  auto library = DynamicLibrary::Load(name ? name : "", error);
+  if (!library) t_lastError = error;
+  return library.release();
+}
+
+FARPROC GetProcAddress(HMODULE module, std::uint16_t ordinal) { return module ? module->Function(ordinal) : nullptr; }
+
+bool FreeLibrary(HMODULE module) {
+  if (!module) return false;
+  delete module;
+  return true;
+}
+
+std::string DynamicLibraryError() { return t_lastError; }
+
+}  // namespace plat

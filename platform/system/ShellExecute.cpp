@@ -1,0 +1,171 @@
+#include "platform/system/ShellExecute.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/system/SearchPath.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+std::intptr_t ResultForErrno(int error) {
+  switch (error) {
+    case 0: return SE_STARTED;
+    case ENOENT: return SE_ERR_FNF;
+    case ENOTDIR: return SE_ERR_PNF;
+    case ENOEXEC: return SE_ERR_BAD_FORMAT;
+    case ENOMEM:
+    case EAGAIN: return SE_ERR_OOM_OR_RESOURCES;
+    default: return SE_ERR_ACCESSDENIED;
+  }
+}
+
+// The program file that will run: a name without '/' from the search path, any other as given.
+std::filesystem::path Resolve(const std::filesystem::path& program) {
+  if (program.native().find('/') != std::string::npos) return std::filesystem::absolute(program);
+  for (const auto& folder : SearchPathFolders()) {
+    const std::filesystem::path candidate = folder / program;
+    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
+      return std::filesystem::absolute(candidate);
+  }
+  return {};
+}
+
+// Checks the file before starting anything, so that the common failures need no child process.
+int CheckProgramFile(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EACCES;
+  if (::access(file.c_str(), X_OK) != 0) return errno;
+  return 0;
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup(const std::filesystem::path& folder) {
+    ::posix_spawn_file_actions_init(&actions_);
+    ::posix_spawnattr_init(&attributes_);
+    for (int fd = 0; fd <= 2; ++fd)
+      ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &all);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions_);
+    ::posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  int Spawn(const char* file, char* const argv[]) {
+    pid_t child = 0;
+    return ::posix_spawn(&child, file, &actions_, &attributes_, argv, environ);
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+// Spawns from a short-lived intermediate child, which exits at once: the program is then nobody's
+// child here and the system reaps it when it ends. The spawn's result comes back through a pipe.
+int SpawnDetached(const std::filesystem::path& file, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& folder) {
+  std::vector<std::string> argumentCopies;
+  argumentCopies.push_back(file.string());
+  argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : argumentCopies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  SpawnSetup setup(folder);
+
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
+  const pid_t intermediate = ::fork();
+  if (intermediate < 0) {
+    const int error = errno;
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return error;
+  }
+  if (intermediate == 0) {
+    ::close(pipeEnds[0]);
+    const int result = setup.Spawn(argumentCopies.front().c_str(), argv.data());
+    [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], &result, sizeof result);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  int result = EAGAIN;
+  ssize_t got;
+  do {
+    got = ::read(pipeEnds[0], &result, sizeof result);
+  } while (got < 0 && errno == EINTR);
+  ::close(pipeEnds[0]);
+  if (got != static_cast<ssize_t>(sizeof result)) result = EAGAIN;
+  while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return result;
+}
+
+}  // namespace
+
+std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingFolder) {
+  if (program.empty()) return SE_ERR_FNF;
+  const std::filesystem::path file = Resolve(program);
+  if (file.empty()) return SE_ERR_FNF;
+  if (int error = CheckProgramFile(file)) return ResultForErrno(error);
+  if (!workingFolder.empty() && !std::filesystem::is_directory(workingFolder)) return SE_ERR_PNF;
+  return ResultForErrno(SpawnDetached(file, arguments, workingFolder));
+}
+
+std::vector<std::string> SplitParameters(const char* parameters) {
+  std::vector<std::string> result;
+  if (!parameters) return result;
+  std::string current;
+  bool inArgument = false, quoted = false;
+  for (const char* p = parameters; *p; ++p) {
+    if (*p == '\\' && p[1] == '"') {
+      current += '"';
+      inArgument = true;
+      ++p;
+    } else if (*p == '"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((*p == ' ' || *p == '\t') && !quoted) {
+      if (inArgument) result.push_back(std::move(current));
+      current.clear();
+      inArgument = false;
+    } else {
+      current += *p;
+      inArgument = true;
+    }
+  }
+  if (inArgument) result.push_back(std::move(current));
+  return result;
+}
+
+std::intptr_t ShellExecute(void*, const char* operation, const char* file, const char* parameters,
+                           const char* directory, int) {
+  if (operation && std::strcmp(operation, "open") != 0) return SE_ERR_NOASSOC;
+  if (!file || !*file) return SE_ERR_FNF;
+  return StartProgram(file, SplitParameters(parameters), directory ? directory : "");
+}
+
+}  // namespace plat

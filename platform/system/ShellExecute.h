@@ -1,0 +1,39 @@
+#pragma once
+// Starting another program, as the shell's "open" of a program file does: the program runs on its
+// own (its own session, standard streams on /dev/null, no zombie left behind when it ends) and the
+// caller learns at once whether it could be started. Arguments go to the program as they are; no
+// shell ever sees them.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Results below 33 are failures, numbered as the shell numbers them; anything above 32 is success.
+inline constexpr std::intptr_t SE_ERR_OOM_OR_RESOURCES = 0;
+inline constexpr std::intptr_t SE_ERR_FNF = 2;            // the program file does not exist
+inline constexpr std::intptr_t SE_ERR_PNF = 3;            // a folder on the way does not exist
+inline constexpr std::intptr_t SE_ERR_ACCESSDENIED = 5;   // not an executable file, or not allowed
+inline constexpr std::intptr_t SE_ERR_BAD_FORMAT = 11;    // not a program the system can run
+inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;       // an operation other than "open"
+inline constexpr std::intptr_t SE_STARTED = 42;
+
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+
+// Starts program with the given arguments (argv[0] is the program path), in workingFolder when one is
+// given. A program name without '/' is looked for in the search path.
+std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
+                           const std::filesystem::path& workingFolder = {});
+
+// The shell's call: operation null or "open"; parameters split at blanks, double quotes grouping
+// (\" is a quote); directory may be null. window and showCommand are accepted and not used.
+std::intptr_t ShellExecute(void* window, const char* operation, const char* file, const char* parameters,
+                           const char* directory, int showCommand);
+
+// The splitting ShellExecute applies to its parameters.
+std::vector<std::string> SplitParameters(const char* parameters);
+
+}  // namespace plat
