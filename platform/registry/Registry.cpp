@@ -1,7 +1,6 @@
 #include "platform/registry/Registry.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include <set>
 
 #include "platform/registry/RegistryStore.h"
+#include "platform/system/ConfigFolder.h"
 
 namespace plat {
 
@@ -310,10 +310,7 @@ std::filesystem::path RegistryFolder() {
     std::lock_guard lock(setting.mutex);
     if (!setting.folder.empty()) return setting.folder;
   }
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return std::filesystem::path(config) / "Korvane";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".config" / "Korvane";
+  return ConfigFolder();
 }
 
 void SetRegistryFolder(const std::filesystem::path& folder) {

@@ -1,0 +1,151 @@
+#include "platform/profile/ProfileFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/system/ConfigFolder.h"
+#include "platform/text/Strings.h"
+
+namespace plat {
+namespace {
+
+struct Entry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::vector<Entry> ReadEntries(std::string_view fileName, std::vector<std::string>* sections = nullptr) {
+  std::vector<Entry> entries;
+  std::ifstream in(ProfileFilePath(fileName), std::ios::binary);
+  if (!in) return entries;
+  std::string line;
+  std::optional<std::string> section;
+  bool first = true;
+  while (std::getline(in, line)) {
+    std::string_view text = line;
+    if (first && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    first = false;
+    text = Trim(text);
+    if (text.empty() || text.front() == ';') continue;
+    if (text.front() == '[') {
+      const std::size_t close = text.find(']');
+      section.reset();
+      if (close == std::string_view::npos) continue;
+      section = std::string(Trim(text.substr(1, close - 1)));
+      if (sections && std::none_of(sections->begin(), sections->end(),
+                                   [&](const std::string& known) { return EqualsNoCase(known, *section); }))
+        sections->push_back(*section);
+      continue;
+    }
+    const std::size_t equals = text.find('=');
+    if (!section || equals == std::string_view::npos) continue;
+    const std::string_view key = Trim(text.substr(0, equals));
+    if (key.empty()) continue;
+    entries.push_back({*section, std::string(key), std::string(Unquote(Trim(text.substr(equals + 1))))});
+  }
+  return entries;
+}
+
+// Copies text into a buffer of size bytes, cut at a UTF-8 character boundary; answers the bytes copied.
+DWORD CopyCut(std::string_view text, char* buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+  if (length < text.size())
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+  return static_cast<DWORD>(length);
+}
+
+// Copies names, each terminated, and a final zero; names that do not fit whole are left out.
+DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  if (size == 1) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::size_t used = 0;
+  bool cut = false;
+  for (const auto& name : names) {
+    if (used + name.size() + 2 > size) {
+      cut = true;
+      break;
+    }
+    std::memcpy(buffer + used, name.c_str(), name.size() + 1);
+    used += name.size() + 1;
+  }
+  buffer[used] = '\0';
+  if (used == 0) buffer[1] = '\0';
+  return static_cast<DWORD>(cut ? size - 2 : used);
+}
+
+}  // namespace
+
+std::filesystem::path ProfileFilePath(std::string_view fileName) {
+  if (fileName.find('/') != std::string_view::npos) return std::filesystem::path(fileName);
+  return ConfigFolder() / fileName;
+}
+
+std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,
+                                             std::string_view fileName) {
+  for (const Entry& entry : ReadEntries(fileName))
+    if (EqualsNoCase(entry.section, section) && EqualsNoCase(entry.key, key)) return entry.value;
+  return std::nullopt;
+}
+
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::string_view fileName) {
+  return FindProfileString(section, key, fileName).value_or(std::string(defaultValue));
+}
+
+std::vector<std::string> ProfileSectionNames(std::string_view fileName) {
+  std::vector<std::string> sections;
+  ReadEntries(fileName, &sections);
+  return sections;
+}
+
+std::vector<std::string> ProfileKeyNames(std::string_view section, std::string_view fileName) {
+  std::vector<std::string> keys;
+  for (const Entry& entry : ReadEntries(fileName)) {
+    if (!EqualsNoCase(entry.section, section)) continue;
+    if (std::none_of(keys.begin(), keys.end(), [&](const std::string& known) { return EqualsNoCase(known, entry.key); }))
+      keys.push_back(entry.key);
+  }
+  return keys;
+}
+
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                              DWORD size, const char* fileName) {
+  const std::string_view file = fileName ? fileName : "";
+  if (!section) return CopyList(ProfileSectionNames(file), buffer, size);
+  if (!key) return CopyList(ProfileKeyNames(section, file), buffer, size);
+  return CopyCut(ReadProfileString(section, key, defaultValue ? defaultValue : "", file), buffer, size);
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
+  if (!section || !key) return defaultValue;
+  const auto value = FindProfileString(section, key, fileName ? fileName : "");
+  if (!value) return defaultValue;
+  std::istringstream in(*value);
+  long long number = 0;
+  if (!(in >> number)) return 0;
+  return static_cast<int>(number);
+}
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+#pragma once
+// Reading settings files of the INI kind ("[section]" lines, then "key=value" lines), the way the
+// system's private-profile functions read them: section and key names ignore case, blanks around
+// names and values are dropped, a value in matching quotes loses them, lines starting with ';' are
+// comments, and a line that is none of these is skipped (after a broken section line, its keys are
+// skipped too rather than taken for the section before). The first occurrence of a key wins. Files
+// are UTF-8 and are never written.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+using DWORD = std::uint32_t;
+
+// A bare file name ("dalmux.ini") stands for that file in the Korvane settings folder
+// (platform/system/ConfigFolder.h); a name with a '/' is used as it is.
+std::filesystem::path ProfileFilePath(std::string_view fileName);
+
+// The value of key in section; nullopt when the file, the section or the key is missing.
+std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,
+                                             std::string_view fileName);
+// The value, or defaultValue when there is none.
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::string_view fileName);
+// The names of the file's sections, or of one section's keys, in file order without repeats.
+std::vector<std::string> ProfileSectionNames(std::string_view fileName);
+std::vector<std::string> ProfileKeyNames(std::string_view section, std::string_view fileName);
+
+// The system's call. With section and key: the value (or defaultValue, null reading as "") copied
+// into buffer of size bytes and cut to fit (never inside a UTF-8 character), always terminated;
+// answers the bytes copied without the terminator. With a null key: the section's key names, and
+// with a null section: the section names, each terminated, the list ended by one more zero.
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                              DWORD size, const char* fileName);
+// The value read as a decimal integer (its leading digits, with an optional sign); defaultValue when
+// there is no value, 0 when it does not start with a number.
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
+
+}  // namespace plat
