@@ -1,0 +1,190 @@
+// Compares the library with reference columns that an independent package computed over the same
+// deterministic bars (data/reference_bars.csv, made by data/make_reference.js), where the two
+// definitions coincide.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/indicators/BarFeeder.h"
+
+namespace {
+
+class ReferenceBars {
+ public:
+  ReferenceBars() {
+    std::ifstream file(std::string(VELMORA_INDICATOR_DATA) + "/reference_bars.csv");
+    std::string line;
+    std::getline(file, line);
+    const std::vector<std::string> header = Split(line);
+    while (std::getline(file, line)) {
+      const std::vector<std::string> cells = Split(line);
+      for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string cell = i < cells.size() ? cells[i] : std::string();
+        m_columns[header[i]].push_back(cell.empty() ? std::numeric_limits<double>::quiet_NaN() : std::stod(cell));
+      }
+    }
+    for (std::size_t i = 0; i < Size(); ++i) {
+      m_bars.push_back(TestBar{Column("open")[i], Column("high")[i], Column("low")[i], Column("close")[i],
+                               static_cast<int>(Column("volume")[i])});
+    }
+  }
+
+  std::size_t Size() const { return Column("close").size(); }
+  const std::vector<double>& Column(const std::string& name) const { return m_columns.at(name); }
+  const std::vector<TestBar>& Bars() const { return m_bars; }
+
+ private:
+  static std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream stream(line);
+    std::string cell;
+    while (std::getline(stream, cell, ',')) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.emplace_back();
+    return cells;
+  }
+
+  std::map<std::string, std::vector<double>> m_columns;
+  std::vector<TestBar> m_bars;
+};
+
+const ReferenceBars& Fixture() {
+  static const ReferenceBars bars;
+  return bars;
+}
+
+// Feeds the fixture and checks every bar from `firstBar` on where the reference has a value.
+void ExpectMatches(const std::string& column, int maxBarsBack, std::size_t firstBar, double tolerance,
+                   const Indicator& indicator, const std::vector<TestBar>* bars = nullptr) {
+  const ReferenceBars& fixture = Fixture();
+  ASSERT_GE(fixture.Size(), 60u);
+  CBarFeeder feeder{CCalcValue(maxBarsBack)};
+  const std::vector<std::optional<CCalcValue>> results = feeder.FeedAll(bars ? *bars : fixture.Bars(), indicator);
+  const std::vector<double>& expected = fixture.Column(column);
+  int compared = 0;
+  for (std::size_t i = firstBar; i < results.size(); ++i) {
+    if (std::isnan(expected[i])) continue;
+    ASSERT_TRUE(results[i].has_value()) << column << " has no value at bar " << i;
+    EXPECT_NEAR(results[i]->AsDouble(), expected[i], tolerance) << column << " at bar " << i;
+    ++compared;
+  }
+  EXPECT_GE(compared, 30) << column;
+}
+
+CBarSeries* Close(const CCalcContext* context) {
+  return context->m_pStore->GetSeries(u"Close")->BarsAgo(context->m_iBarsAgo);
+}
+
+TEST(IndicatorReference, MovingAverageAndStandardDeviationMatchFromTheirFirstBar) {
+  ExpectMatches("sma10", 9, 0, 1e-9, [](const CCalcContext* c) {
+    return MovingAverage(Close(c), CCalcValue(10), c)->Current();
+  });
+  ExpectMatches("sd20", 19, 0, 1e-9, [](const CCalcContext* c) {
+    return StdDev(Close(c), CCalcValue(20), c)->Current();
+  });
+  ExpectMatches("sma10", 9, 0, 1e-9, [](const CCalcContext* c) {
+    return AverageFC(Close(c), CCalcValue(10), c)->Current();
+  });
+}
+
+TEST(IndicatorReference, BollingerBandsMatch) {
+  auto band = [](bool upper) {
+    return [upper](const CCalcContext* c) {
+      CCalcValue bottom;
+      CCalcValue top;
+      BollingerBand(Close(c), CCalcValue(20), CCalcValue(2), CCalcValue(-2), bottom, top, c);
+      return upper ? top : bottom;
+    };
+  };
+  ExpectMatches("bb20_upper", 19, 0, 1e-9, band(true));
+  ExpectMatches("bb20_lower", 19, 0, 1e-9, band(false));
+}
+
+TEST(IndicatorReference, ExponentialAveragesMatchOnceTheirSeedsHaveDecayed) {
+  // The reference seeds with a simple average and we seed with the first price; the difference
+  // shrinks by (1 - 2 / (n + 1)) per bar.
+  ExpectMatches("ema10", 0, 150, 1e-8, [](const CCalcContext* c) {
+    return XAverage(Close(c), CCalcValue(10), c)->Current();
+  });
+  ExpectMatches("macd12_26", 0, 200, 1e-4, [](const CCalcContext* c) {
+    return MACD(Close(c), CCalcValue(12), CCalcValue(26), c)->Current();
+  });
+}
+
+TEST(IndicatorReference, TrueRangeAndItsWilderAverageMatch) {
+  ExpectMatches("true_range", 1, 0, 1e-9, [](const CCalcContext* c) { return TrueRange(c)->Current(); });
+  ExpectMatches("wilder_atr14", 14, 180, 1e-4, [](const CCalcContext* c) {
+    return Volatility(CCalcValue(14), c)->Current();
+  });
+}
+
+TEST(IndicatorReference, MomentumAndRateOfChangeMatch) {
+  ExpectMatches("momentum10", 10, 0, 1e-9, [](const CCalcContext* c) {
+    return Momentum(Close(c), CCalcValue(10), c)->Current();
+  });
+  ExpectMatches("roc10", 10, 0, 1e-9, [](const CCalcContext* c) {
+    return ROC(Close(c), CCalcValue(10), c)->Current();
+  });
+}
+
+TEST(IndicatorReference, RelativeStrengthAndCommodityChannelMatch) {
+  ExpectMatches("rsi14", 14, 0, 1e-9, [](const CCalcContext* c) {
+    return RSI(Close(c), CCalcValue(14), c)->Current();
+  });
+  ExpectMatches("cci20", 19, 0, 1e-7, [](const CCalcContext* c) { return CCI(CCalcValue(20), c)->Current(); });
+}
+
+TEST(IndicatorReference, StochasticsMatch) {
+  ExpectMatches("stoch14_k", 13, 0, 1e-9, [](const CCalcContext* c) { return FastK(CCalcValue(14), c)->Current(); });
+  // With two bars of FastK history before the first computable bar, the warm-up fill is exact.
+  ExpectMatches("stoch14_d3", 15, 0, 1e-9, [](const CCalcContext* c) {
+    return FastDClassic(CCalcValue(14), c)->Current();
+  });
+  ExpectMatches("stoch14_d3", 15, 0, 1e-9, [](const CCalcContext* c) {
+    return SlowKClassic(CCalcValue(14), CCalcValue(3), c)->Current();
+  });
+  ExpectMatches("stoch14_slow_d3", 15, 17, 1e-9, [](const CCalcContext* c) {
+    return SlowDClassic(CCalcValue(14), CCalcValue(3), c)->Current();
+  });
+  ExpectMatches("stoch14_k", 13, 0, 1e-9, [](const CCalcContext* c) {
+    CSeriesStore* store = c->m_pStore;
+    const int back = c->m_iBarsAgo;
+    return FastKCustom(store->GetSeries(u"High")->BarsAgo(back), store->GetSeries(u"Low")->BarsAgo(back),
+                       store->GetSeries(u"Close")->BarsAgo(back), CCalcValue(14), c)
+        ->Current();
+  });
+}
+
+TEST(IndicatorReference, DirectionalMovementMatchesAfterItsSeed) {
+  ExpectMatches("pdi14", 14, 0, 1e-9, [](const CCalcContext* c) { return DMIPlus(CCalcValue(14), c)->Current(); });
+  ExpectMatches("mdi14", 14, 0, 1e-9, [](const CCalcContext* c) { return DMIMinus(CCalcValue(14), c)->Current(); });
+  ExpectMatches("adx14", 14, 0, 1e-9, [](const CCalcContext* c) { return ADX(CCalcValue(14), c)->Current(); });
+}
+
+TEST(IndicatorReference, OnBalanceVolumeCountsFromTheFirstComputableBar) {
+  const std::vector<double>& reference = Fixture().Column("obv");
+  CBarFeeder feeder{CCalcValue(5)};
+  const auto results = feeder.FeedAll(Fixture().Bars(), [](const CCalcContext* c) { return OBV(c)->Current(); });
+  for (std::size_t i = 5; i < results.size(); ++i) {
+    ASSERT_TRUE(results[i].has_value());
+    EXPECT_DOUBLE_EQ(results[i]->AsDouble(), reference[i] - reference[5]) << i;
+    EXPECT_TRUE(results[i]->IsInteger());
+  }
+}
+
+TEST(IndicatorReference, MoneyFlowOnTheTypicalPriceMatchesWhenOpenIsZero) {
+  // With Open 0 our average price is the typical price (High + Low + Close) / 3. The reference is
+  // rounded to two decimals.
+  std::vector<TestBar> bars = Fixture().Bars();
+  for (TestBar& bar : bars) bar.open = 0.0;
+  ExpectMatches("mfi14_typical", 14, 0, 0.0051,
+                [](const CCalcContext* c) { return MoneyFlow(CCalcValue(14), c)->Current(); }, &bars);
+}
+
+}  // namespace
