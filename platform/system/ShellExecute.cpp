@@ -130,7 +130,10 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
   if (program.empty()) return SE_ERR_FNF;
   const std::filesystem::path file = Resolve(program);
   if (file.empty()) return SE_ERR_FNF;
-  if (int error = CheckProgramFile(file)) return ResultForErrno(error);
+  if (int error = CheckProgramFile(file)) {
+    if (error == ENOENT && !std::filesystem::is_directory(file.parent_path())) return SE_ERR_PNF;
+    return ResultForErrno(error);
+  }
   if (!workingFolder.empty() && !std::filesystem::is_directory(workingFolder)) return SE_ERR_PNF;
   return ResultForErrno(SpawnDetached(file, arguments, workingFolder));
 }

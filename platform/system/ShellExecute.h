@@ -14,7 +14,7 @@ namespace plat {
 // Results below 33 are failures, numbered as the shell numbers them; anything above 32 is success.
 inline constexpr std::intptr_t SE_ERR_OOM_OR_RESOURCES = 0;
 inline constexpr std::intptr_t SE_ERR_FNF = 2;            // the program file does not exist
-inline constexpr std::intptr_t SE_ERR_PNF = 3;            // a folder on the way does not exist
+inline constexpr std::intptr_t SE_ERR_PNF = 3;            // the folder of the program or the working folder is missing
 inline constexpr std::intptr_t SE_ERR_ACCESSDENIED = 5;   // not an executable file, or not allowed
 inline constexpr std::intptr_t SE_ERR_BAD_FORMAT = 11;    // not a program the system can run
 inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;       // an operation other than "open"

@@ -1,0 +1,68 @@
+#include "platform/system/PresenceMarker.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/text/Strings.h"
+
+namespace {
+
+using plat::FindWindow;
+using plat::PresenceMarker;
+
+// Titles of their own, so that tests running at the same time never see each other's markers.
+std::string UniqueTitle(const std::string& name) { return "Velmora test " + name + " " + std::to_string(::getpid()); }
+
+TEST(PlatPresenceMarker, FoundWhileHeldAndGoneAfter) {
+  const std::string title = UniqueTitle("DataManager");
+  EXPECT_FALSE(FindWindow(title));
+  {
+    PresenceMarker marker(title);
+    ASSERT_TRUE(marker.Held());
+    EXPECT_TRUE(FindWindow(title));
+    EXPECT_TRUE(FindWindow(plat::U16(title)));
+    EXPECT_FALSE(FindWindow(title + " other"));
+    PresenceMarker second(title);  // only one holder per title
+    EXPECT_FALSE(second.Held());
+  }
+  EXPECT_FALSE(FindWindow(title));
+}
+
+TEST(PlatPresenceMarker, LongTitlesThatShareABeginningStayApart) {
+  const std::string common(150, 'x');
+  const std::string first = UniqueTitle(common + "A"), second = UniqueTitle(common + "B");
+  PresenceMarker marker(first);
+  ASSERT_TRUE(marker.Held());
+  EXPECT_TRUE(FindWindow(first));
+  EXPECT_FALSE(FindWindow(second));
+}
+
+TEST(PlatPresenceMarker, GoneWhenTheHoldingProcessDies) {
+  const std::string title = UniqueTitle("dying holder");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PresenceMarker marker(title);
+    const char held = marker.Held() ? 'y' : 'n';
+    [[maybe_unused]] auto written = ::write(ready[1], &held, 1);
+    while (true) ::pause();
+  }
+  ::close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(held, 'y');
+  EXPECT_TRUE(FindWindow(title));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_FALSE(FindWindow(title));
+}
+
+}  // namespace

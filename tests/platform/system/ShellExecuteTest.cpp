@@ -1,0 +1,120 @@
+#include "platform/system/ShellExecute.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/system/PresenceMarker.h"
+#include "tests/platform/registry/TempFolder.h"
+
+namespace {
+
+using namespace plat;
+
+// Polls for a file that a started program writes; the program runs on its own, so there is nothing to join.
+bool AppearsWithin(const std::filesystem::path& file, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (std::filesystem::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::filesystem::path WriteScript(const std::filesystem::path& folder, const std::string& name, const std::string& body,
+                                  mode_t mode = 0755) {
+  const std::filesystem::path script = folder / name;
+  WriteWholeFile(script, "#!/bin/sh\n" + body);
+  ::chmod(script.c_str(), mode);
+  return script;
+}
+
+class PlatShellExecute : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(PlatShellExecute, FailuresAnswerTheShellsCodes) {
+  const std::filesystem::path plain = folder_.Path() / "plain.txt";
+  WriteWholeFile(plain, "not a program\n");
+  const std::filesystem::path script = WriteScript(folder_.Path(), "ok.sh", "exit 0\n");
+  struct Case {
+    const char* operation;
+    std::string file;
+    const char* directory;
+    std::intptr_t expected;
+  } cases[] = {
+      {"open", (folder_.Path() / "dalmux.exe").string(), nullptr, SE_ERR_FNF},
+      {nullptr, (folder_.Path() / "dalmux.exe").string(), nullptr, SE_ERR_FNF},
+      {"open", "velmora-no-such-program-anywhere", nullptr, SE_ERR_FNF},
+      {"open", (folder_.Path() / "missing" / "dalmux.exe").string(), nullptr, SE_ERR_PNF},
+      {"open", script.string(), "/velmora/no/such/folder", SE_ERR_PNF},
+      {"open", plain.string(), nullptr, SE_ERR_ACCESSDENIED},
+      {"open", folder_.Path().string(), nullptr, SE_ERR_ACCESSDENIED},
+      {"print", script.string(), nullptr, SE_ERR_NOASSOC},
+      {"open", "", nullptr, SE_ERR_FNF},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShellExecute(nullptr, c.operation, c.file.c_str(), nullptr, c.directory, SW_SHOWNORMAL), c.expected)
+        << c.file;
+}
+
+TEST_F(PlatShellExecute, StartsTheProgramWithItsArgumentsUntouchedAndLeavesNoChild) {
+  const std::filesystem::path script = WriteScript(
+      folder_.Path(), "record.sh", "pwd > \"$1.tmp\"\nshift\nprintf '%s\\n' \"$@\" >> \"$0.args.tmp\"\n"
+                                   "mv \"$0.args.tmp\" \"$0.args\"\n");
+  const std::filesystem::path work = folder_.Path() / "work";
+  std::filesystem::create_directories(work);
+  const std::string marker = (folder_.Path() / "pwned").string();
+  const std::string parameters =
+      "\"" + (folder_.Path() / "cwd").string() + "\" \"two words\" $(touch " + marker + ") ;touch " + marker + " \\\"q\\\"";
+
+  const std::intptr_t result = ShellExecute(nullptr, "open", script.c_str(), parameters.c_str(), work.c_str(), SW_HIDE);
+  ASSERT_GT(result, 32);
+  const std::filesystem::path args = script.string() + ".args";
+  ASSERT_TRUE(AppearsWithin(args, std::chrono::seconds(20)));
+  EXPECT_EQ(ReadWholeFile(args), "two words\n$(touch\n" + marker + ")\n;touch\n" + marker + "\n\"q\"\n");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(ReadWholeFile(folder_.Path() / "cwd.tmp"), work.string() + "\n");
+
+  // The program was started through a process that has already ended: nothing is left to reap here.
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(PlatShellExecute, StartedProgramsDoNotInheritAPresenceMarker) {
+  const std::string title = "Velmora shell test " + std::to_string(::getpid());
+  const std::filesystem::path done = folder_.Path() / "started";
+  const std::filesystem::path script = WriteScript(folder_.Path(), "linger.sh", "touch \"$1\"\nsleep 3\n");
+  {
+    PresenceMarker marker(title);
+    ASSERT_TRUE(marker.Held());
+    ASSERT_GT(StartProgram(script, {done.string()}), 32);
+    ASSERT_TRUE(AppearsWithin(done, std::chrono::seconds(20)));
+  }
+  EXPECT_FALSE(FindWindow(title));  // the program still runs, but the marker went with its holder
+}
+
+TEST(PlatShellParameters, SplitAtBlanksWithQuotesGrouping) {
+  struct Case {
+    const char* parameters;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {nullptr, {}},
+      {"", {}},
+      {"  a  b\tc ", {"a", "b", "c"}},
+      {"\"two words\" x", {"two words", "x"}},
+      {"\"\"", {""}},
+      {"pre\"mid dle\"post", {"premid dlepost"}},
+      {"say \\\"hi\\\"", {"say", "\"hi\""}},
+      {"$HOME `id` ;|&", {"$HOME", "`id`", ";|&"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitParameters(c.parameters), c.expected) << (c.parameters ? c.parameters : "null");
+}
+
+}  // namespace
