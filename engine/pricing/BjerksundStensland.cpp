@@ -6,17 +6,28 @@
 #include "engine/pricing/CumulativeNormal.h"
 #include "engine/pricing/EuropeanOption.h"
 
-double BjerksundStenslandPhi(double asset, double years, double gamma, double barrier,
-                             double trigger, double rate, double carry, double volatility) {
+namespace {
+
+// phi / base^gamma: the power of the asset is taken relative to `base`. With gamma = beta, which
+// reaches the hundreds at low volatility, asset^beta overflows while (asset / trigger)^beta does not.
+double RelativePhi(double asset, double base, double years, double gamma, double barrier,
+                   double trigger, double rate, double carry, double volatility) {
   const double variance = volatility * volatility;
   const double spread = volatility * std::sqrt(years);
   const double lambda = -rate + gamma * carry + gamma * (gamma - 1.0) * variance / 2.0;
   const double d = -(std::log(asset / barrier) + (carry + (gamma - 0.5) * variance) * years) / spread;
   const double kappa = 2.0 * carry / variance + (2.0 * gamma - 1.0);
   const double ratio = trigger / asset;
-  return std::exp(lambda * years) * std::pow(asset, gamma) *
+  return std::exp(lambda * years) * std::pow(asset / base, gamma) *
          (CumulativeNormal(d) -
           std::pow(ratio, kappa) * CumulativeNormal(d - 2.0 * std::log(ratio) / spread));
+}
+
+}  // namespace
+
+double BjerksundStenslandPhi(double asset, double years, double gamma, double barrier,
+                             double trigger, double rate, double carry, double volatility) {
+  return RelativePhi(asset, 1.0, years, gamma, barrier, trigger, rate, carry, volatility);
 }
 
 double BjerksundStenslandCall(double asset, double strike, double years, double rate, double carry,
@@ -34,10 +45,15 @@ double BjerksundStenslandCall(double asset, double strike, double years, double 
       boundaryAtExpiry + (boundaryAtInfinity - boundaryAtExpiry) * (1.0 - std::exp(h));
   if (asset >= trigger) return asset - strike;
 
-  const double alpha = (trigger - strike) * std::pow(trigger, -beta);
+  // alpha S^beta - alpha phi(S, T, beta, I, I) with alpha = (I - K) I^-beta, both terms taken
+  // relative to the trigger so that neither power leaves the range of a double.
   const auto phi = [&](double gamma, double barrier) {
     return BjerksundStenslandPhi(asset, years, gamma, barrier, trigger, rate, carry, volatility);
   };
-  return alpha * std::pow(asset, beta) - alpha * phi(beta, trigger) + phi(1.0, trigger) -
-         phi(1.0, strike) - strike * phi(0.0, trigger) + strike * phi(0.0, strike);
+  const double exerciseTerms =
+      (trigger - strike) *
+      (std::pow(asset / trigger, beta) -
+       RelativePhi(asset, trigger, years, beta, trigger, trigger, rate, carry, volatility));
+  return exerciseTerms + phi(1.0, trigger) - phi(1.0, strike) - strike * phi(0.0, trigger) +
+         strike * phi(0.0, strike);
 }

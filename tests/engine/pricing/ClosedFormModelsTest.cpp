@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         CClosedFormCase{"BjsPutInTheMoney", kBjS, 1, 90, 100, 0.25, 180, 6.0},
         CClosedFormCase{"BjsPutOutOfTheMoney", kBjS, 1, 110, 100, 0.35, 365, 8.0},
         CClosedFormCase{"BjsPutShortDated", kBjS, 1, 98, 100, 0.45, 10, 4.5},
+        // Low volatility drives the exponent beta into the hundreds.
+        CClosedFormCase{"BjsPutLowVolatility", kBjS, 1, 100, 100, 0.02, 90, 5.0},
+        CClosedFormCase{"BjsPutVeryLowVolatility", kBjS, 1, 101, 100, 0.015, 90, 5.0},
         CClosedFormCase{"BjsPutBeyondTrigger", kBjS, 1, 50, 100, 0.20, 180, 5.0},
         CClosedFormCase{"BjsPutZeroRate", kBjS, 1, 100, 105, 0.30, 90, 0.0},
         CClosedFormCase{"BjsPutNegativeRate", kBjS, 1, 100, 105, 0.30, 90, -1.0}),
