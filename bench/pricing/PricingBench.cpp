@@ -43,7 +43,9 @@ bool PriceOne(const CChainRun& run, const COptionModelInputs& in, COptionModelVa
   switch (run.model) {
     case EChainModel::BlackScholes: out = BlackScholesModel(in, kRatePercent); return true;
     case EChainModel::Black: out = BlackModel(in, kRatePercent); return true;
-    case EChainModel::BjerksundStensland: out = BjerksundStenslandModel(in, kRatePercent); return true;
+    case EChainModel::BjerksundStensland:
+      out = BjerksundStenslandModel(in, kRatePercent);
+      return true;
     case EChainModel::BinomialEuropean:
       return BinomialModel(in, true, run.steps, kCarryPercent, kRatePercent, out);
     case EChainModel::BinomialAmerican:
@@ -58,7 +60,8 @@ void PriceChain(const CChainRun& run, const std::vector<COptionModelInputs>& cha
 }
 
 double MicrosecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 // QuantLib's time per chain, over enough repetitions to last about a quarter of a second.
@@ -123,7 +126,8 @@ void BM_Chain(benchmark::State& state, CChainRun run) {
     benchmark::ClobberMemory();
     ++chains;
   }
-  const double oursMicroseconds = MicrosecondsSince(start) / static_cast<double>(std::max<int64_t>(chains, 1));
+  const double oursMicroseconds =
+      MicrosecondsSince(start) / static_cast<double>(std::max<int64_t>(chains, 1));
 
   const CQuantLibFigures& quantLib = QuantLibFigures(run, chain);
   state.SetItemsProcessed(chains * static_cast<int64_t>(chain.size()));

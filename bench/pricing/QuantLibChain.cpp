@@ -42,8 +42,8 @@ ql::ext::shared_ptr<ql::GeneralizedBlackScholesProcess> MakeProcess(double asset
       ql::ext::make_shared<ql::FlatForward>(kToday, rate, dayCounter));
   ql::Handle<ql::YieldTermStructure> dividends(
       ql::ext::make_shared<ql::FlatForward>(kToday, dividend, dayCounter));
-  ql::Handle<ql::BlackVolTermStructure> vol(
-      ql::ext::make_shared<ql::BlackConstantVol>(kToday, ql::NullCalendar(), volatility, dayCounter));
+  ql::Handle<ql::BlackVolTermStructure> vol(ql::ext::make_shared<ql::BlackConstantVol>(
+      kToday, ql::NullCalendar(), volatility, dayCounter));
   return ql::ext::make_shared<ql::BlackScholesMertonProcess>(spot, dividends, riskFree, vol);
 }
 
@@ -80,8 +80,8 @@ QuantLibChain::QuantLibChain(const std::vector<COptionModelInputs>& chain, EChai
     const bool isPut = in.opType != 0;
     const double dividend = model == EChainModel::Black ? rate : 0.0;
     auto european = MakeOption(in, true);
-    european->setPricingEngine(
-        ql::ext::make_shared<ql::AnalyticEuropeanEngine>(MakeProcess(in.asset, in.volatility, rate, dividend)));
+    european->setPricingEngine(ql::ext::make_shared<ql::AnalyticEuropeanEngine>(
+        MakeProcess(in.asset, in.volatility, rate, dividend)));
     auto value = european;
     if (model == EChainModel::BjerksundStensland && isPut) {
       value = MakeOption(in, false);
@@ -92,8 +92,8 @@ QuantLibChain::QuantLibChain(const std::vector<COptionModelInputs>& chain, EChai
       auto treeProcess = MakeProcess(in.asset, in.volatility * std::sqrt(treeYearsRatio),
                                      rate * treeYearsRatio, (rate - carry) * treeYearsRatio);
       value = MakeOption(in, model == EChainModel::BinomialEuropean);
-      value->setPricingEngine(
-          ql::ext::make_shared<ql::BinomialVanillaEngine<ExactProbabilityTree>>(treeProcess, steps));
+      value->setPricingEngine(ql::ext::make_shared<ql::BinomialVanillaEngine<ExactProbabilityTree>>(
+          treeProcess, steps));
     }
     m_instruments->values.push_back(value);
     m_instruments->greeks.push_back(european);

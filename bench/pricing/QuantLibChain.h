@@ -7,7 +7,13 @@
 
 #include "engine/pricing/OptionModelValues.h"
 
-enum class EChainModel { BlackScholes, Black, BjerksundStensland, BinomialEuropean, BinomialAmerican };
+enum class EChainModel {
+  BlackScholes,
+  Black,
+  BjerksundStensland,
+  BinomialEuropean,
+  BinomialAmerican
+};
 
 class QuantLibChain {
  public:

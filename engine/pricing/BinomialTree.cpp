@@ -38,8 +38,8 @@ bool MakeStep(double stepYears, double volatility, double rate, double carry, CT
   return true;
 }
 
-// The exercise value sign x (S u^k - K) of every price level k = -n ... n of the tree (index k + n).
-// A node (t, j) lies at level 2j - t, since the down move is the inverse of the up move.
+// The exercise value sign x (S u^k - K) of every price level k = -n ... n of the tree (index k +
+// n). A node (t, j) lies at level 2j - t, since the down move is the inverse of the up move.
 using CLevels = std::array<double, 2 * kBinomialMaxSteps + 1>;
 
 void FillExerciseValues(int n, double asset, double strike, double sign, const CTreeStep& step,

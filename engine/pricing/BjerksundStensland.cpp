@@ -9,13 +9,15 @@
 namespace {
 
 // phi / base^gamma: the power of the asset is taken relative to `base`. With gamma = beta, which
-// reaches the hundreds at low volatility, asset^beta overflows while (asset / trigger)^beta does not.
+// reaches the hundreds at low volatility, asset^beta overflows while (asset / trigger)^beta does
+// not.
 double RelativePhi(double asset, double base, double years, double gamma, double barrier,
                    double trigger, double rate, double carry, double volatility) {
   const double variance = volatility * volatility;
   const double spread = volatility * std::sqrt(years);
   const double lambda = -rate + gamma * carry + gamma * (gamma - 1.0) * variance / 2.0;
-  const double d = -(std::log(asset / barrier) + (carry + (gamma - 0.5) * variance) * years) / spread;
+  const double d =
+      -(std::log(asset / barrier) + (carry + (gamma - 0.5) * variance) * years) / spread;
   const double kappa = 2.0 * carry / variance + (2.0 * gamma - 1.0);
   const double ratio = trigger / asset;
   return std::exp(lambda * years) * std::pow(asset / base, gamma) *

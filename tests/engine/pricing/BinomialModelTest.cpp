@@ -32,8 +32,8 @@ COptionModelInputs Inputs(const CTreeCase& c) {
 }
 
 CReferenceInputs Reference(const CTreeCase& c, double carryPercent) {
-  return {c.opType != 0, c.asset,      c.strike,          c.volatility,
-          c.days,        c.ratePercent * 0.01, carryPercent * 0.01};
+  return {c.opType != 0,      c.asset, c.strike, c.volatility, c.days, c.ratePercent * 0.01,
+          carryPercent * 0.01};
 }
 
 class BinomialAgainstQuantLibTest : public testing::TestWithParam<CTreeCase> {};
@@ -43,9 +43,10 @@ class BinomialAgainstQuantLibTest : public testing::TestWithParam<CTreeCase> {};
 TEST_P(BinomialAgainstQuantLibTest, TreeValueAndClosedFormGreeksMatch) {
   const CTreeCase& c = GetParam();
   COptionModelValues ours;
-  ASSERT_TRUE(BinomialModel(Inputs(c), c.isEuropean, c.branches, c.carryPercent, c.ratePercent, ours));
-  const double tree = QuantLibExactBinomialValue(Reference(c, c.carryPercent), c.isEuropean,
-                                                 c.expectedSteps);
+  ASSERT_TRUE(
+      BinomialModel(Inputs(c), c.isEuropean, c.branches, c.carryPercent, c.ratePercent, ours));
+  const double tree =
+      QuantLibExactBinomialValue(Reference(c, c.carryPercent), c.isEuropean, c.expectedSteps);
   EXPECT_NEAR(ours.value, tree, 1e-9 * std::max(c.asset, c.strike));
 
   const COptionModelValues european = QuantLibEuropean(Reference(c, c.ratePercent));
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         CTreeCase{"AmericanPutAboveItsStrike", false, 1, 1, 100, 0.30, 365, -2.0, -2.0, 50, 50},
         CTreeCase{"EuroPutDeepInTheMoney", true, 1, 50, 100, 0.20, 365, 10.0, 10.0, 100, 100},
         CTreeCase{"OneBranchRunsFiveSteps", false, 1, 100, 100, 0.30, 30, 4.5, 4.5, 1, 5},
-        CTreeCase{"ThousandBranchesRunTwoHundred", true, 0, 100, 95, 0.30, 30, 4.5, 4.5, 1000, 200}),
+        CTreeCase{"ThousandBranchesRunTwoHundred", true, 0, 100, 95, 0.30, 30, 4.5, 4.5, 1000,
+                  200}),
     [](const testing::TestParamInfo<CTreeCase>& info) { return std::string(info.param.name); });
 
 double TreeValue(const COptionModelInputs& in, bool isEuropean, int branches, double ratePercent,
@@ -94,8 +96,13 @@ TEST(BinomialModelTest, ReproducesTheWorkedExamples) {
 TEST(BinomialModelTest, ConvergesToTheClosedFormOverItsOwnTime) {
   // The tree's years are days x 0.002739; the closed form over the same years is its limit.
   const double treeYearsRatio = 0.002739 * 365.0;
-  const CReferenceInputs sameYears{false, 100.0, 110.0, 0.25 * std::sqrt(treeYearsRatio), 90,
-                                   0.045 * treeYearsRatio, 0.045 * treeYearsRatio};
+  const CReferenceInputs sameYears{false,
+                                   100.0,
+                                   110.0,
+                                   0.25 * std::sqrt(treeYearsRatio),
+                                   90,
+                                   0.045 * treeYearsRatio,
+                                   0.045 * treeYearsRatio};
   const double closedForm = QuantLibEuropean(sameYears).value;
   const double tree = TreeValue({110.0, 0, 100.0, 0.25, 90}, true, 200, 4.5, 4.5);
   EXPECT_NEAR(tree, 1.920, 5e-4);
@@ -113,8 +120,8 @@ TEST(BinomialModelTest, EuropeanTreeKeepsPutCallParityOverItsOwnTime) {
     const double carry = carryPercent * 0.01;
     const double call = TreeValue({95.0, 0, 100.0, 0.35, 120}, true, 77, ratePercent, carryPercent);
     const double put = TreeValue({95.0, 1, 100.0, 0.35, 120}, true, 77, ratePercent, carryPercent);
-    EXPECT_NEAR(call - put, 100.0 * std::exp((carry - rate) * years) - 95.0 * std::exp(-rate * years),
-                1e-9)
+    EXPECT_NEAR(call - put,
+                100.0 * std::exp((carry - rate) * years) - 95.0 * std::exp(-rate * years), 1e-9)
         << "rate " << ratePercent << " carry " << carryPercent;
   }
 }

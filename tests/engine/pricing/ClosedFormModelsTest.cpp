@@ -50,7 +50,7 @@ double ValueTolerance(const CClosedFormCase& c) {
   const double evaluations = c.model == EClosedForm::BjerksundStensland ? 6.0 : 2.0;
   return evaluations * 7.5e-8 * std::max(c.asset, c.strike);
 }
-// The greeks carry the same error scaled down by at least the price (delta) or exactly (gamma, vega).
+// Delta, theta and rho carry at most that error divided by the price; gamma and vega none of it.
 constexpr double kGreekTolerance = 1e-6;
 
 class ClosedFormAgainstQuantLibTest : public testing::TestWithParam<CClosedFormCase> {};
@@ -75,31 +75,32 @@ constexpr EClosedForm kBjS = EClosedForm::BjerksundStensland;
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, ClosedFormAgainstQuantLibTest,
-    testing::Values(
-        CClosedFormCase{"BsCallAtTheMoney", kBS, 0, 100, 100, 0.30, 30, 4.5},
-        CClosedFormCase{"BsPutAtTheMoney", kBS, 1, 100, 100, 0.30, 30, 4.5},
-        CClosedFormCase{"BsCallInTheMoney", kBS, 0, 100, 80, 0.25, 90, 5.0},
-        CClosedFormCase{"BsPutOutOfTheMoney", kBS, 1, 100, 80, 0.25, 90, 5.0},
-        CClosedFormCase{"BsCallLongDated", kBS, 0, 100, 120, 0.40, 365, 2.0},
-        CClosedFormCase{"BsPutOneWeek", kBS, 1, 50, 55, 0.60, 7, 4.5},
-        CClosedFormCase{"BsPutNegativeRate", kBS, 1, 100, 105, 0.20, 180, -0.5},
-        CClosedFormCase{"BsCallZeroRate", kBS, 0, 100, 95, 0.35, 60, 0.0},
-        CClosedFormCase{"BlackCallAtTheMoney", kBlack, 0, 100, 100, 0.30, 30, 4.5},
-        CClosedFormCase{"BlackPutInTheMoney", kBlack, 1, 95, 105, 0.22, 120, 4.5},
-        CClosedFormCase{"BlackCallLongDated", kBlack, 0, 80, 70, 0.35, 540, 6.0},
-        CClosedFormCase{"BlackPutNegativeRate", kBlack, 1, 100, 100, 0.25, 90, -0.5},
-        CClosedFormCase{"BjsCallEqualsEuropean", kBjS, 0, 100, 100, 0.30, 90, 4.5},
-        CClosedFormCase{"BjsPutAtTheMoney", kBjS, 1, 100, 100, 0.30, 90, 4.5},
-        CClosedFormCase{"BjsPutInTheMoney", kBjS, 1, 90, 100, 0.25, 180, 6.0},
-        CClosedFormCase{"BjsPutOutOfTheMoney", kBjS, 1, 110, 100, 0.35, 365, 8.0},
-        CClosedFormCase{"BjsPutShortDated", kBjS, 1, 98, 100, 0.45, 10, 4.5},
-        // Low volatility drives the exponent beta into the hundreds.
-        CClosedFormCase{"BjsPutLowVolatility", kBjS, 1, 100, 100, 0.02, 90, 5.0},
-        CClosedFormCase{"BjsPutVeryLowVolatility", kBjS, 1, 101, 100, 0.015, 90, 5.0},
-        CClosedFormCase{"BjsPutBeyondTrigger", kBjS, 1, 50, 100, 0.20, 180, 5.0},
-        CClosedFormCase{"BjsPutZeroRate", kBjS, 1, 100, 105, 0.30, 90, 0.0},
-        CClosedFormCase{"BjsPutNegativeRate", kBjS, 1, 100, 105, 0.30, 90, -1.0}),
-    [](const testing::TestParamInfo<CClosedFormCase>& info) { return std::string(info.param.name); });
+    testing::Values(CClosedFormCase{"BsCallAtTheMoney", kBS, 0, 100, 100, 0.30, 30, 4.5},
+                    CClosedFormCase{"BsPutAtTheMoney", kBS, 1, 100, 100, 0.30, 30, 4.5},
+                    CClosedFormCase{"BsCallInTheMoney", kBS, 0, 100, 80, 0.25, 90, 5.0},
+                    CClosedFormCase{"BsPutOutOfTheMoney", kBS, 1, 100, 80, 0.25, 90, 5.0},
+                    CClosedFormCase{"BsCallLongDated", kBS, 0, 100, 120, 0.40, 365, 2.0},
+                    CClosedFormCase{"BsPutOneWeek", kBS, 1, 50, 55, 0.60, 7, 4.5},
+                    CClosedFormCase{"BsPutNegativeRate", kBS, 1, 100, 105, 0.20, 180, -0.5},
+                    CClosedFormCase{"BsCallZeroRate", kBS, 0, 100, 95, 0.35, 60, 0.0},
+                    CClosedFormCase{"BlackCallAtTheMoney", kBlack, 0, 100, 100, 0.30, 30, 4.5},
+                    CClosedFormCase{"BlackPutInTheMoney", kBlack, 1, 95, 105, 0.22, 120, 4.5},
+                    CClosedFormCase{"BlackCallLongDated", kBlack, 0, 80, 70, 0.35, 540, 6.0},
+                    CClosedFormCase{"BlackPutNegativeRate", kBlack, 1, 100, 100, 0.25, 90, -0.5},
+                    CClosedFormCase{"BjsCallEqualsEuropean", kBjS, 0, 100, 100, 0.30, 90, 4.5},
+                    CClosedFormCase{"BjsPutAtTheMoney", kBjS, 1, 100, 100, 0.30, 90, 4.5},
+                    CClosedFormCase{"BjsPutInTheMoney", kBjS, 1, 90, 100, 0.25, 180, 6.0},
+                    CClosedFormCase{"BjsPutOutOfTheMoney", kBjS, 1, 110, 100, 0.35, 365, 8.0},
+                    CClosedFormCase{"BjsPutShortDated", kBjS, 1, 98, 100, 0.45, 10, 4.5},
+                    // Low volatility drives the exponent beta into the hundreds.
+                    CClosedFormCase{"BjsPutLowVolatility", kBjS, 1, 100, 100, 0.02, 90, 5.0},
+                    CClosedFormCase{"BjsPutVeryLowVolatility", kBjS, 1, 101, 100, 0.015, 90, 5.0},
+                    CClosedFormCase{"BjsPutBeyondTrigger", kBjS, 1, 50, 100, 0.20, 180, 5.0},
+                    CClosedFormCase{"BjsPutZeroRate", kBjS, 1, 100, 105, 0.30, 90, 0.0},
+                    CClosedFormCase{"BjsPutNegativeRate", kBjS, 1, 100, 105, 0.30, 90, -1.0}),
+    [](const testing::TestParamInfo<CClosedFormCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ClosedFormModelsTest, BlackScholesReproducesTheWorkedExample) {
   const COptionModelInputs call{100.0, 0, 100.0, 0.3, 30};

@@ -1,8 +1,8 @@
-#include "engine/pricing/CumulativeNormal.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/pricing/CumulativeNormal.h"
 
 namespace {
 

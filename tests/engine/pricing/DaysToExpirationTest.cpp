@@ -1,9 +1,9 @@
-#include "engine/pricing/DaysToExpiration.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+
+#include "engine/pricing/DaysToExpiration.h"
 
 namespace {
 
@@ -11,7 +11,9 @@ constexpr int kDay = 86400;
 // 2025-01-15 00:00 UTC.
 constexpr int kMidnight = 1736899200;
 
-constexpr int At(int day, int hour, int minute) { return kMidnight + day * kDay + hour * 3600 + minute * 60; }
+constexpr int At(int day, int hour, int minute) {
+  return kMidnight + day * kDay + hour * 3600 + minute * 60;
+}
 
 TEST(DaysToExpirationTest, CountsCalendarDaysBetweenTheTwoDays) {
   EXPECT_EQ(DaysToExpiration(At(30, 0, 0), At(0, 23, 59)), 30);
@@ -44,14 +46,15 @@ TEST_P(SessionDayAdjustmentTest, EndsTheDayTwoMinutesBeforeTheSessionEnd) {
 // The session times come from other days: only their time of day counts.
 INSTANTIATE_TEST_SUITE_P(
     Sessions, SessionDayAdjustmentTest,
-    testing::Values(CSessionCase{"MorningBar", At(0, 10, 0), At(-5, 9, 30), At(-5, 18, 0), 0},
-                    CSessionCase{"ThreeMinutesBeforeEnd", At(0, 17, 57), At(-5, 9, 30), At(-5, 18, 0), 0},
-                    CSessionCase{"TwoMinutesBeforeEnd", At(0, 17, 58), At(-5, 9, 30), At(-5, 18, 0), 1},
-                    CSessionCase{"AtTheEnd", At(0, 18, 0), At(-5, 9, 30), At(-5, 18, 0), 1},
-                    CSessionCase{"AfterTheEnd", At(0, 22, 15), At(-5, 9, 30), At(-5, 18, 0), 1},
-                    CSessionCase{"BeforeTheStart", At(0, 7, 0), At(-5, 9, 30), At(-5, 18, 0), 0},
-                    CSessionCase{"EndEqualsStart", At(0, 23, 0), At(-5, 9, 30), At(-5, 9, 30), 0},
-                    CSessionCase{"EndBeforeStart", At(0, 23, 0), At(-5, 18, 0), At(-5, 9, 30), 0}),
+    testing::Values(
+        CSessionCase{"MorningBar", At(0, 10, 0), At(-5, 9, 30), At(-5, 18, 0), 0},
+        CSessionCase{"ThreeMinutesBeforeEnd", At(0, 17, 57), At(-5, 9, 30), At(-5, 18, 0), 0},
+        CSessionCase{"TwoMinutesBeforeEnd", At(0, 17, 58), At(-5, 9, 30), At(-5, 18, 0), 1},
+        CSessionCase{"AtTheEnd", At(0, 18, 0), At(-5, 9, 30), At(-5, 18, 0), 1},
+        CSessionCase{"AfterTheEnd", At(0, 22, 15), At(-5, 9, 30), At(-5, 18, 0), 1},
+        CSessionCase{"BeforeTheStart", At(0, 7, 0), At(-5, 9, 30), At(-5, 18, 0), 0},
+        CSessionCase{"EndEqualsStart", At(0, 23, 0), At(-5, 9, 30), At(-5, 9, 30), 0},
+        CSessionCase{"EndBeforeStart", At(0, 23, 0), At(-5, 18, 0), At(-5, 9, 30), 0}),
     [](const testing::TestParamInfo<CSessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -68,21 +68,20 @@ std::string EdgeCaseName(const testing::TestParamInfo<std::tuple<EModel, CEdgeCa
 // Inputs are strike, OpType, asset, volatility, days.
 INSTANTIATE_TEST_SUITE_P(
     AllModels, ModelEdgeCaseTest,
-    testing::Combine(
-        testing::Values(EModel::BlackScholes, EModel::Black, EModel::BjerksundStensland,
-                        EModel::Binomial),
-        testing::Values(
-            // The expiration day: worth the intrinsic value, whatever else is missing.
-            CEdgeCase{"ExpiredCallInTheMoney", {100.0, 0, 112.5, 0.3, 0}, 12.5},
-            CEdgeCase{"ExpiredCallOutOfTheMoney", {100.0, 0, 90.0, 0.3, 0}, 0.0},
-            CEdgeCase{"ExpiredPutInTheMoney", {100.0, 1, 90.0, 0.3, 0}, 10.0},
-            CEdgeCase{"PastExpirationPutOpTypeTwo", {100.0, 2, 80.0, 0.3, -4}, 20.0},
-            CEdgeCase{"ExpiredWithoutVolatility", {100.0, 1, 95.0, 0.0, 0}, 5.0},
-            // Days remain but an input is missing: six zeros.
-            CEdgeCase{"ZeroVolatility", {100.0, 0, 110.0, 0.0, 30}, 0.0},
-            CEdgeCase{"NegativeVolatility", {100.0, 1, 90.0, -0.2, 30}, 0.0},
-            CEdgeCase{"ZeroStrike", {0.0, 0, 110.0, 0.3, 30}, 0.0},
-            CEdgeCase{"ZeroAsset", {100.0, 1, 0.0, 0.3, 30}, 0.0})),
+    testing::Combine(testing::Values(EModel::BlackScholes, EModel::Black,
+                                     EModel::BjerksundStensland, EModel::Binomial),
+                     testing::Values(
+                         // The expiration day: worth the intrinsic value, whatever else is missing.
+                         CEdgeCase{"ExpiredCallInTheMoney", {100.0, 0, 112.5, 0.3, 0}, 12.5},
+                         CEdgeCase{"ExpiredCallOutOfTheMoney", {100.0, 0, 90.0, 0.3, 0}, 0.0},
+                         CEdgeCase{"ExpiredPutInTheMoney", {100.0, 1, 90.0, 0.3, 0}, 10.0},
+                         CEdgeCase{"PastExpirationPutOpTypeTwo", {100.0, 2, 80.0, 0.3, -4}, 20.0},
+                         CEdgeCase{"ExpiredWithoutVolatility", {100.0, 1, 95.0, 0.0, 0}, 5.0},
+                         // Days remain but an input is missing: six zeros.
+                         CEdgeCase{"ZeroVolatility", {100.0, 0, 110.0, 0.0, 30}, 0.0},
+                         CEdgeCase{"NegativeVolatility", {100.0, 1, 90.0, -0.2, 30}, 0.0},
+                         CEdgeCase{"ZeroStrike", {0.0, 0, 110.0, 0.3, 30}, 0.0},
+                         CEdgeCase{"ZeroAsset", {100.0, 1, 0.0, 0.3, 30}, 0.0})),
     EdgeCaseName);
 
 class AnyNonZeroOpTypeTest : public testing::TestWithParam<EModel> {};

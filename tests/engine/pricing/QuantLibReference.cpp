@@ -48,8 +48,8 @@ ql::ext::shared_ptr<ql::GeneralizedBlackScholesProcess> MakeProcess(double asset
       ql::ext::make_shared<ql::FlatForward>(today, rate, dayCounter));
   ql::Handle<ql::YieldTermStructure> dividends(
       ql::ext::make_shared<ql::FlatForward>(today, dividend, dayCounter));
-  ql::Handle<ql::BlackVolTermStructure> vol(
-      ql::ext::make_shared<ql::BlackConstantVol>(today, ql::NullCalendar(), volatility, dayCounter));
+  ql::Handle<ql::BlackVolTermStructure> vol(ql::ext::make_shared<ql::BlackConstantVol>(
+      today, ql::NullCalendar(), volatility, dayCounter));
   return ql::ext::make_shared<ql::BlackScholesMertonProcess>(spot, dividends, riskFree, vol);
 }
 
