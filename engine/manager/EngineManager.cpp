@@ -90,10 +90,14 @@ plat::HWND CEngineManager::CreateEngineWindow() {
   return hWnd;
 }
 
+CEngineManager* CEngineManager::FromWindow(plat::HWND hWnd) {
+  auto* pLink = reinterpret_cast<ThreadLink*>(plat::GetWindowLongPtr(hWnd, plat::GWLP_USERDATA));
+  return pLink ? pLink->pManager.load(std::memory_order_acquire) : nullptr;
+}
+
 plat::LRESULT CEngineManager::WindowProc(plat::HWND hWnd, plat::UINT nMessage, plat::WPARAM wParam,
                                          plat::LPARAM lParam) {
-  auto* pLink = reinterpret_cast<ThreadLink*>(plat::GetWindowLongPtr(hWnd, plat::GWLP_USERDATA));
-  CEngineManager* pManager = pLink ? pLink->pManager.load(std::memory_order_acquire) : nullptr;
+  CEngineManager* pManager = FromWindow(hWnd);
   if (pManager == nullptr) return plat::DefWindowProc(hWnd, nMessage, wParam, lParam);
   return pManager->OnMessage(hWnd, nMessage, wParam, lParam);
 }

@@ -64,6 +64,10 @@ class CEngineManager {
   plat::HWND GetWindow() const { return m_hWnd; }
   plat::ThreadId GetThreadId() const { return m_dwThreadId; }
 
+  // The manager behind an engine window (its manager window or one of its instance windows); null
+  // when hWnd is no longer a window or its manager is gone. Only for engine windows. An instance
+  // reaches its own manager this way.
+  static CEngineManager* FromWindow(plat::HWND hWnd);
   // Window procedure of every engine window: hands the message to the manager that made the window.
   static plat::LRESULT WindowProc(plat::HWND hWnd, plat::UINT nMessage, plat::WPARAM wParam, plat::LPARAM lParam);
   // Routing on the engine thread: manager messages to their handlers, instance messages to the

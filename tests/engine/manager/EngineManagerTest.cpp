@@ -186,6 +186,8 @@ TEST_F(EngineManagerTest, InstancesLiveOnTheEngineThreadAndAreDestroyedOnce) {
   EXPECT_NE(pFirst, pSecond);
   EXPECT_NE(pFirst->GetWindow(), pSecond->GetWindow());
   EXPECT_EQ(plat::GetWindowThreadId(pFirst->GetWindow()), m_pManager->GetThreadId());
+  EXPECT_EQ(CEngineManager::FromWindow(pFirst->GetWindow()), m_pManager.get());
+  EXPECT_EQ(CEngineManager::FromWindow(m_pManager->GetWindow()), m_pManager.get());
 
   plat::HWND hFirst = pFirst->GetWindow();
   EXPECT_EQ(m_pManager->DestroyInstance(pFirst), 1);
@@ -221,13 +223,15 @@ TEST_F(EngineManagerTest, MessagesToADestroyedInstanceAnswerZeroAndFreeTheirPayl
   ASSERT_NE(pOther, nullptr);
   plat::HWND hWnd = pInstance->GetWindow();
 
-  // On the engine thread, so the destroyed instance's window is certainly still there: a payload
-  // posted before the destruction is handled after it, one sent afterwards is answered at once.
+  // On the engine thread, so the destroyed instance's window is certainly still there: payloads
+  // posted before and after the destruction are handled after it (the later one queued behind the
+  // window's removal), one sent afterwards is answered at once.
   plat::LRESULT nSentPayload = -1;
   plat::LRESULT nSentPlain = -1;
   RunOnEngineThread(pOther, [&] {
     ASSERT_TRUE(plat::PostMessage(hWnd, WM_TEST_PAYLOAD, NewPayload(), 0));
     ASSERT_EQ(m_pManager->DestroyInstance(pInstance), 1);
+    ASSERT_TRUE(plat::PostMessage(hWnd, WM_TEST_PAYLOAD, NewPayload(), 0));
     nSentPayload = plat::SendMessage(hWnd, WM_TEST_PAYLOAD, NewPayload(), 0);
     nSentPlain = plat::SendMessage(hWnd, WM_TEST_NO_PAYLOAD, 7, 9);
   });
