@@ -42,6 +42,9 @@ TEST_F(PlatShellExecute, FailuresAnswerTheShellsCodes) {
   const std::filesystem::path plain = folder_.Path() / "plain.txt";
   WriteWholeFile(plain, "not a program\n");
   const std::filesystem::path script = WriteScript(folder_.Path(), "ok.sh", "exit 0\n");
+  const std::filesystem::path garbage = folder_.Path() / "garbage.exe";
+  WriteWholeFile(garbage, std::string("\x7F" "ELF but not really", 19));
+  ::chmod(garbage.c_str(), 0755);
   struct Case {
     const char* operation;
     std::string file;
@@ -55,6 +58,7 @@ TEST_F(PlatShellExecute, FailuresAnswerTheShellsCodes) {
       {"open", script.string(), "/velmora/no/such/folder", SE_ERR_PNF},
       {"open", plain.string(), nullptr, SE_ERR_ACCESSDENIED},
       {"open", folder_.Path().string(), nullptr, SE_ERR_ACCESSDENIED},
+      {"open", garbage.string(), nullptr, SE_ERR_BAD_FORMAT},
       {"print", script.string(), nullptr, SE_ERR_NOASSOC},
       {"open", "", nullptr, SE_ERR_FNF},
   };
