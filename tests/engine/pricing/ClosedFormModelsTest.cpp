@@ -50,7 +50,8 @@ double ValueTolerance(const CClosedFormCase& c) {
   const double evaluations = c.model == EClosedForm::BjerksundStensland ? 6.0 : 2.0;
   return evaluations * 7.5e-8 * std::max(c.asset, c.strike);
 }
-// Delta, theta and rho carry at most that error divided by the price; gamma and vega none of it.
+// Delta carries the distribution function's error itself (7.5e-8), rho at most T K x 0.01 times it
+// (about 2e-7 here), theta far less, gamma and vega none of it.
 constexpr double kGreekTolerance = 1e-6;
 
 class ClosedFormAgainstQuantLibTest : public testing::TestWithParam<CClosedFormCase> {};
