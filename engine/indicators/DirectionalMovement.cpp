@@ -162,7 +162,15 @@ CBarSeries* CSI(const CCalcValue& margin, const CCalcValue& commission, const CC
     *factor = CCalcValue(100) * (CCalcValue(1) / SquareRoot(margin) / (CCalcValue(150) + commission));
     CCalcValue ranges(0);
     const int count = LoopCount(length);
-    for (int u = 0; u < count; ++u) ranges += At(trueRange, u);
+    for (int u = 0; u < count; ++u) {
+      // The bars before the first computable one never run this function: their true ranges are
+      // computed here once, so the first sum covers the whole window.
+      if (u > 0) {
+        const CCalcContext shifted = context->Shifted(u);
+        TrueRange(&shifted);
+      }
+      ranges += At(trueRange, u);
+    }
     *rangeSum = ranges;
     *averageRange = ranges / length;
   } else {

@@ -137,10 +137,22 @@ CBarSeries* UltimateOsc(const CCalcValue& shortLength, const CCalcValue& middleL
                      {u"UltimateOsc", shortLength.ToInt(), middleLength.ToInt(), longLength.ToInt()});
   CBarSeries* result = call.Result(u"UltimateOsc");
   CBarSeries* trueRange = TrueRange(context);
-  CBarSeries* trueLow = TrueLow(context);
   CBarSeries* closeAboveLow = call.Series(u"Close_TrueLow_Diff");
-  *closeAboveLow = At(call.Series(u"Close"), 0) - trueLow->Current();
+  *closeAboveLow = At(call.Series(u"Close"), 0) - TrueLow(context)->Current();
   context->RequireHistory();
+  if (call.CurrentBar() == CCalcValue(1)) {
+    // The bars before the first computable one never run this function, so their true ranges and
+    // buying pressures are filled here once; otherwise the first windows would sum zeros.
+    const CCalcValue longest =
+        MaximumOf(3, {shortLength.AsDouble(), middleLength.AsDouble(), longLength.AsDouble()});
+    CBarSeries* close = call.Series(u"Close");
+    const int count = LoopCount(longest);
+    for (int i = 1; i < count; ++i) {
+      const CCalcContext shifted = context->Shifted(i);
+      TrueRange(&shifted);
+      SetAt(closeAboveLow, i, At(close, i) - TrueLow(&shifted)->Current());
+    }
+  }
 
   const CCalcValue* lengths[3] = {&shortLength, &middleLength, &longLength};
   const char16_t* rangeNames[3] = {u"SumTR1", u"SumTR2", u"SumTR3"};
