@@ -1,7 +1,6 @@
 #include "engine/manager/EngineManager.h"
 
 #include <algorithm>
-#include <new>
 
 #include "engine/instance/EngineInstance.h"
 #include "engine/manager/ColumnPrototypes.h"
@@ -86,7 +85,9 @@ int CEngineManager::ThreadProc(plat::Event* pReady) {
 
 plat::HWND CEngineManager::CreateEngineWindow() {
   plat::HWND hWnd = plat::CreateWindow(kEngineWindowClass);
-  if (hWnd != nullptr) plat::SetWindowLongPtr(hWnd, plat::GWLP_USERDATA, reinterpret_cast<plat::LPARAM>(m_pLink.get()));
+  if (hWnd != nullptr) {
+    plat::SetWindowLongPtr(hWnd, plat::GWLP_USERDATA, reinterpret_cast<plat::LPARAM>(m_pLink.get()));
+  }
   return hWnd;
 }
 
@@ -156,11 +157,14 @@ plat::LRESULT CEngineManager::OnDestroyInstance(CEngineInstance* pInstance) {
                          [pInstance](const auto& entry) { return entry.second == pInstance; });
   if (it == m_mInstances.end()) return 0;
   plat::HWND hWnd = it->first;
+  // Out of the map first, so whatever the destructor sends to its own window finds no half-dead instance.
   m_mInstances.erase(it);
   delete pInstance;
   plat::KillTimer(hWnd, ENGINE_REFRESH_TIMER);
   // The window goes once the messages already on their way to it have been disposed of.
-  if (!plat::PostMessage(m_hWnd, WM_ENGINE_RETIRE_WINDOW, reinterpret_cast<plat::WPARAM>(hWnd), 0)) RetireWindow(hWnd);
+  if (!plat::PostMessage(m_hWnd, WM_ENGINE_RETIRE_WINDOW, reinterpret_cast<plat::WPARAM>(hWnd), 0)) {
+    RetireWindow(hWnd);
+  }
   return 1;
 }
 
@@ -168,7 +172,8 @@ void CEngineManager::RetireWindow(plat::HWND hWnd) {
   if (hWnd == m_hWnd || m_mInstances.count(hWnd) != 0) return;
   // Destroying a window drops whatever is still queued for it, payloads included. So first deliver,
   // in order, everything this thread has queued; what reaches hWnd finds no instance and is
-  // disposed of. Posts that come after the window is gone fail, and their payload stays with the poster.
+  // disposed of. Posts that come after the window is gone fail, and their payload stays with the
+  // poster.
   plat::MSG msg;
   bool bQuit = false;
   while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
@@ -192,12 +197,12 @@ int CEngineManager::RegisterDataSource(IDataVendor* pSource) {
   return 1;
 }
 
-IDataVendor* CEngineManager::FindDataSource(std::u16string_view szName) {
+IDataVendor* CEngineManager::FindDataSource(std::u16string_view name) {
   CCriticalSectionLock lock(m_csDataSources);
   for (IDataVendor* pSource : m_vDataSources) {
     tagVENDORINFO info;
     pSource->GetInfo(info);
-    if (plat::EqualsNoCase(info.strName, szName)) return pSource;
+    if (plat::EqualsNoCase(info.strName, name)) return pSource;
   }
   return nullptr;
 }

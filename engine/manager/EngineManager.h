@@ -52,8 +52,8 @@ class CEngineManager {
   // Adds the source under its GetInfo name; 0 when a source of that name (ignoring case) is
   // registered already. The manager does not own the source.
   int RegisterDataSource(IDataVendor* pSource);
-  // The first registered source whose name equals szName ignoring case, or null.
-  IDataVendor* FindDataSource(std::u16string_view szName);
+  // The first registered source whose name equals name ignoring case, or null.
+  IDataVendor* FindDataSource(std::u16string_view name);
   // Removes the source, so the engine never calls it after its owner deleted it.
   void UnregisterDataSource(IDataVendor* pSource);
   // Enter and leave the lock of the data-source registry (re-entrant).

@@ -32,6 +32,7 @@ enum enumSupport : int {
   SUPPORT_STRIKES = 16,  // strike lists (GetOptionStrikes)
 };
 
-// Codes of IDataVendorEvent::OnVendorNotify.
-inline constexpr int VENDOR_NOTIFY_ADVISE_AGAIN = 1;   // data: std::u16string* with a symbol to subscribe again (flag 1)
-inline constexpr int VENDOR_NOTIFY_LOOKUP_RESULT = 2;  // data: const tagLOOKUPRESULT*
+// Codes of IDataVendorEvent::OnVendorNotify. ADVISE_AGAIN: data is a std::u16string* holding a symbol
+// to subscribe again with flag 1. LOOKUP_RESULT: data is a const tagLOOKUPRESULT*.
+inline constexpr int VENDOR_NOTIFY_ADVISE_AGAIN = 1;
+inline constexpr int VENDOR_NOTIFY_LOOKUP_RESULT = 2;

@@ -212,7 +212,9 @@ int FakeDataVendor::RequestSymbol(const char16_t* szSymbol, int nValue) {
   return 0;
 }
 
-int FakeDataVendor::UnadviseSymbol(const char16_t* szSymbol) { return Request(Format("UnadviseSymbol", Text(szSymbol))); }
+int FakeDataVendor::UnadviseSymbol(const char16_t* szSymbol) {
+  return Request(Format("UnadviseSymbol", Text(szSymbol)));
+}
 
 int FakeDataVendor::RequestOptions(const char16_t* szUnderlying) {
   return Request(Format("RequestOptions", Text(szUnderlying)));
