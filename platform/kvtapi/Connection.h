@@ -1,0 +1,79 @@
+#pragma once
+// One connection of the data library: a background thread that connects, logs in, reads frames into
+// the message queue and writes what the caller sends; it reconnects (status "wait retry", then "try
+// connect") whenever the data manager goes away and sends the kept subscriptions again once it is back.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/kvtapi/MessageQueue.h"
+#include "platform/kvtapi/wire/Transport.h"
+#include "platform/kvtapi/wire/Frame.h"
+
+namespace plat::kvt {
+
+struct ConnectionTarget {
+  int type = 0;
+  std::string localSocket;  // type 1: abstract socket name
+  TcpTarget tcp;             // other types
+  std::optional<ProxySettings> proxy;
+};
+
+class Connection {
+ public:
+  Connection(ConnectionTarget target, std::string user, std::string password, plat::Event* event);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Ends the thread and closes the socket; the status becomes "shut down" for good.
+  void Close();
+
+  int Status() const { return status_.load(std::memory_order_acquire); }
+  int Type() const { return target_.type; }
+  // KVT_OK, or KVT_ERR_NOT_CONNECTED while not connected.
+  int SendRequest(const std::string& text, int kind);
+  int CancelRequest(const std::string& text);
+  int SendBarRequest(FrameType type, const std::vector<std::uint8_t>& payload);
+  MessageQueue& Queue() { return queue_; }
+  void FillInfo(std::int32_t* info) const;
+
+ private:
+  void Run();
+  bool Session();  // one connection's life; false when closing
+  bool LogIn(int fd, FrameDecoder& decoder);
+  bool Serve(int fd, FrameDecoder& decoder);
+  bool HandleFrame(const Frame& frame, std::vector<QueuedMessage>& batch);
+  bool WaitBeforeRetry();
+  void Wake();
+  void QueueError(const std::string& text);
+  int Enqueue(FrameType type, const std::vector<std::uint8_t>& payload);
+
+  const ConnectionTarget target_;
+  const std::string user_;
+  const std::string password_;
+  MessageQueue queue_;
+
+  std::atomic<int> status_;
+  std::atomic<bool> closing_{false};
+  std::atomic<int> connects_{0};
+  std::atomic<int> refusals_{0};
+  std::atomic<int> subscriptionCount_{0};
+  FileDescriptor wake_;  // eventfd that interrupts the thread's waits
+
+  mutable std::mutex sendMutex_;  // guards out_, subscriptions_ and the connected state change
+  std::vector<std::uint8_t> out_;
+  std::vector<std::string> subscriptions_;  // in the order they were made, for replay
+  std::unordered_set<std::string> subscribed_;
+
+  std::thread thread_;
+  int retryDelayMs_ = 0;
+};
+
+}  // namespace plat::kvt

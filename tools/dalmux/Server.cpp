@@ -1,0 +1,368 @@
+#include "tools/dalmux/Server.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/kvtapi/wire/Endpoints.h"
+#include "platform/kvtapi/wire/Payloads.h"
+#include "tools/dalmux/Calendar.h"
+
+namespace dalmux {
+
+namespace kvt = plat::kvt;
+
+namespace {
+
+// A client that lets this much output pile up is not reading: it is dropped.
+constexpr std::size_t kOutputLimit = 256u << 20;
+constexpr int kListenerTag = -1;
+
+void Watch(int epoll, int fd, std::uint32_t events) {
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+}
+
+void Rewatch(int epoll, int fd, std::uint32_t events) {
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  ::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &event);
+}
+
+std::uint16_t BoundPort(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+}
+
+// Compares without stopping at the first difference, so the time taken does not tell how much matched.
+bool SecretEquals(const std::string& a, const std::string& b) {
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    difference |= static_cast<unsigned char>(x ^ y);
+  }
+  return difference == 0;
+}
+
+}  // namespace
+
+Server::Server(const Settings& settings, Market& market) : settings_(settings), market_(market), service_(market) {}
+
+Server::~Server() = default;
+
+bool Server::Listen(Kind kind, std::string& error) {
+  if (kind == Kind::Local) {
+    kvt::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const std::string name = kvt::DataManagerSocketName(settings_.instance);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd.Get(), 64) != 0) {
+      error = "cannot listen on the local socket of instance '" + settings_.instance + "': " + std::strerror(errno);
+      return false;
+    }
+    localListener_ = std::move(fd);
+    Watch(epoll_.Get(), localListener_.Get(), EPOLLIN);
+    return true;
+  }
+  const std::string& text = kind == Kind::Bars ? settings_.barAddress : settings_.lookupAddress;
+  kvt::TcpTarget target;
+  kvt::HostPort parsed;
+  // A port of 0 asks for a free port; resolve with a stand-in port to check the host is loopback.
+  if (!kvt::ParseHostPort(text, parsed)) {
+    error = "address '" + text + "' is not host:port";
+    return false;
+  }
+  const std::string probe = (parsed.host.find(':') != std::string::npos ? "[" + parsed.host + "]" : parsed.host) + ":1";
+  if (!kvt::ResolveLoopback(probe, target, error)) return false;
+  if (target.address.ss_family == AF_INET) {
+    reinterpret_cast<sockaddr_in*>(&target.address)->sin_port = htons(parsed.port);
+  } else {
+    reinterpret_cast<sockaddr_in6*>(&target.address)->sin6_port = htons(parsed.port);
+  }
+  kvt::FileDescriptor fd(::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  const int one = 1;
+  if (fd.Valid()) ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&target.address), target.length) != 0 ||
+      ::listen(fd.Get(), 64) != 0) {
+    error = "cannot listen on " + text + ": " + std::strerror(errno);
+    return false;
+  }
+  (kind == Kind::Bars ? barPort_ : lookupPort_) = BoundPort(fd.Get());
+  Watch(epoll_.Get(), fd.Get(), EPOLLIN);
+  (kind == Kind::Bars ? barListener_ : lookupListener_) = std::move(fd);
+  return true;
+}
+
+bool Server::Open(std::string& error) {
+  epoll_ = kvt::FileDescriptor(::epoll_create1(EPOLL_CLOEXEC));
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGHUP);
+  ::sigprocmask(SIG_BLOCK, &mask, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  signals_ = kvt::FileDescriptor(::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC));
+  timer_ = kvt::FileDescriptor(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+  if (!epoll_.Valid() || !signals_.Valid() || !timer_.Valid()) {
+    error = std::string("cannot create the event loop: ") + std::strerror(errno);
+    return false;
+  }
+  itimerspec interval{};
+  interval.it_interval.tv_sec = settings_.tickMs / 1000;
+  interval.it_interval.tv_nsec = static_cast<long>(settings_.tickMs % 1000) * 1000000L;
+  interval.it_value = interval.it_interval;
+  ::timerfd_settime(timer_.Get(), 0, &interval, nullptr);
+  Watch(epoll_.Get(), signals_.Get(), EPOLLIN);
+  Watch(epoll_.Get(), timer_.Get(), EPOLLIN);
+  return Listen(Kind::Local, error) && Listen(Kind::Bars, error) && Listen(Kind::Lookup, error);
+}
+
+void Server::Run() {
+  epoll_event events[64];
+  for (;;) {
+    const int n = ::epoll_wait(epoll_.Get(), events, 64, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return;
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[i].data.fd;
+      if (fd == signals_.Get()) return;
+      if (fd == timer_.Get()) {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] auto got = ::read(fd, &expirations, sizeof expirations);
+        service_.Tick(LocalNow());
+        continue;
+      }
+      if (fd == localListener_.Get()) { Accept(fd, Kind::Local); continue; }
+      if (fd == barListener_.Get()) { Accept(fd, Kind::Bars); continue; }
+      if (fd == lookupListener_.Get()) { Accept(fd, Kind::Lookup); continue; }
+      auto it = clients_.find(fd);
+      if (it == clients_.end()) continue;
+      Client& client = *it->second;
+      if (events[i].events & EPOLLOUT) Flush(client);
+      if (clients_.count(fd) && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) OnReadable(client);
+    }
+    FlushAll();
+  }
+}
+
+void Server::Accept(int listener, Kind kind) {
+  for (;;) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (kind != Kind::Local) {
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    auto client = std::make_unique<Client>();
+    client->fd = kvt::FileDescriptor(fd);
+    client->kind = kind;
+    client->session.id = nextSessionId_++;
+    Watch(epoll_.Get(), fd, EPOLLIN);
+    clients_[fd] = std::move(client);
+  }
+}
+
+void Server::CloseClient(int fd) {
+  auto it = clients_.find(fd);
+  if (it == clients_.end()) return;
+  service_.OnClose(it->second->session);
+  ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
+  clients_.erase(it);
+}
+
+void Server::OnReadable(Client& client) {
+  const int fd = client.fd.Get();
+  std::uint8_t buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      CloseClient(fd);
+      return;
+    }
+    if (n < 0) return;
+    if (client.session.closeAfterFlush) continue;  // the connection is ending: ignore what else arrives
+    if (client.kind == Kind::Lookup) {
+      OnHttp(client, {reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)});
+      continue;
+    }
+    client.decoder.Feed({buffer, static_cast<std::size_t>(n)});
+    kvt::Frame frame;
+    for (;;) {
+      const auto status = client.decoder.Next(frame);
+      if (status == kvt::FrameDecoder::Status::NeedMore) break;
+      if (status == kvt::FrameDecoder::Status::Malformed) {
+        Refuse(client, kvt::FrameType::Error, kvt::ErrorCode::MalformedFrame, "malformed frame: " + client.decoder.Error());
+        break;
+      }
+      OnFrame(client, frame);
+      if (client.session.closeAfterFlush) break;
+    }
+  }
+}
+
+void Server::Refuse(Client& client, kvt::FrameType type, kvt::ErrorCode code, const std::string& text) {
+  kvt::AppendFrame(client.session.out, type, kvt::Encode(kvt::StatusPayload{static_cast<std::uint16_t>(code), text}));
+  client.session.closeAfterFlush = true;
+}
+
+bool Server::CredentialsMatch(const std::string& user, const std::string& password) const {
+  const bool userMatches = SecretEquals(user, settings_.user);
+  const bool passwordMatches = SecretEquals(password, settings_.password);
+  return userMatches && passwordMatches;
+}
+
+void Server::OnHello(Client& client, const kvt::Frame& frame) {
+  kvt::HelloPayload hello;
+  if (!kvt::Decode(frame.payload, hello)) {
+    Refuse(client, kvt::FrameType::Refused, kvt::ErrorCode::MalformedFrame, "malformed login");
+    return;
+  }
+  const bool local = client.kind == Kind::Local;
+  const bool typeServed = local ? hello.connectionType == kvt::kConnDataManager
+                                : (hello.connectionType == kvt::kConnInternet || hello.connectionType == kvt::kConnInternet2 ||
+                                   hello.connectionType == kvt::kConnHistory);
+  if (!typeServed) {
+    Refuse(client, kvt::FrameType::Refused, kvt::ErrorCode::WrongConnection,
+           "connection type " + std::to_string(hello.connectionType) + " is not served here");
+    return;
+  }
+  if (!CredentialsMatch(hello.user, hello.password)) {
+    std::fprintf(stderr, "dalmux: refused a login: wrong user name or password\n");
+    Refuse(client, kvt::FrameType::Refused, kvt::ErrorCode::BadLogin, "wrong user name or password");
+    return;
+  }
+  client.session.connectionType = hello.connectionType;
+  kvt::AppendFrame(client.session.out, kvt::FrameType::Welcome, kvt::Encode(kvt::StatusPayload{0, "dalmux"}));
+  service_.OnLogin(client.session);
+}
+
+void Server::OnFrame(Client& client, const kvt::Frame& frame) {
+  Session& session = client.session;
+  if (session.connectionType == 0) {
+    if (frame.type == kvt::FrameType::Hello) {
+      OnHello(client, frame);
+    } else {
+      Refuse(client, kvt::FrameType::Refused, kvt::ErrorCode::NotLoggedIn, "log in first");
+    }
+    return;
+  }
+  const std::int64_t now = LocalNow();
+  switch (frame.type) {
+    case kvt::FrameType::Request: {
+      kvt::TextPayload request;
+      if (!kvt::Decode(frame.payload, request)) break;
+      service_.OnRequest(session, request, now);
+      return;
+    }
+    case kvt::FrameType::Cancel: {
+      kvt::TextPayload request;
+      if (!kvt::Decode(frame.payload, request)) break;
+      service_.OnCancel(session, request.text);
+      return;
+    }
+    case kvt::FrameType::IntradayBars:
+    case kvt::FrameType::DailyBars: {
+      kvt::BarRequestPayload request;
+      if (!kvt::Decode(frame.payload, request)) break;
+      if (frame.type == kvt::FrameType::IntradayBars) {
+        service_.OnIntradayBars(session, request);
+      } else {
+        service_.OnDailyBars(session, request);
+      }
+      return;
+    }
+    case kvt::FrameType::Hello:
+      kvt::AppendFrame(session.out, kvt::FrameType::Error,
+                       kvt::Encode(kvt::StatusPayload{static_cast<std::uint16_t>(kvt::ErrorCode::BadArgument), "already logged in"}));
+      return;
+    default:
+      break;
+  }
+  Refuse(client, kvt::FrameType::Error, kvt::ErrorCode::MalformedFrame,
+         "malformed or unexpected frame of type " + std::to_string(static_cast<int>(frame.type)));
+}
+
+void Server::OnHttp(Client& client, std::string_view bytes) {
+  const auto state = client.http.Feed(bytes);
+  if (state == HttpRequestReader::State::Incomplete) return;
+  std::string response;
+  if (state == HttpRequestReader::State::Bad) {
+    const std::string body = "<HTML><BODY>Bad request</BODY></HTML>\n";
+    response = "HTTP/1.0 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+  } else {
+    response = LookupResponse(client.http.Method(), client.http.Target(), client.http.Body(), market_.Names());
+  }
+  client.session.out.assign(response.begin(), response.end());
+  client.session.closeAfterFlush = true;
+}
+
+void Server::Flush(Client& client) {
+  Session& session = client.session;
+  const int fd = client.fd.Get();
+  while (client.sent < session.out.size()) {
+    const ssize_t n = ::send(fd, session.out.data() + client.sent, session.out.size() - client.sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      client.sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    CloseClient(fd);
+    return;
+  }
+  if (client.sent == session.out.size()) {
+    session.out.clear();
+    client.sent = 0;
+    if (session.closeAfterFlush) {
+      CloseClient(fd);
+      return;
+    }
+  } else if (client.sent > (1u << 20)) {
+    session.out.erase(session.out.begin(), session.out.begin() + static_cast<std::ptrdiff_t>(client.sent));
+    client.sent = 0;
+  }
+  const bool pending = !session.out.empty();
+  if (pending && session.out.size() > kOutputLimit) {
+    std::fprintf(stderr, "dalmux: dropped a client that stopped reading\n");
+    CloseClient(fd);
+    return;
+  }
+  if (pending != client.writing) {
+    client.writing = pending;
+    Rewatch(epoll_.Get(), fd, pending ? (EPOLLIN | EPOLLOUT) : EPOLLIN);
+  }
+}
+
+void Server::FlushAll() {
+  std::vector<int> fds;
+  for (const auto& [fd, client] : clients_) {
+    if (!client->session.out.empty() && !client->writing) fds.push_back(fd);
+  }
+  for (int fd : fds) {
+    auto it = clients_.find(fd);
+    if (it != clients_.end()) Flush(*it->second);
+  }
+}
+
+}  // namespace dalmux

@@ -1,0 +1,118 @@
+#include "tools/dalmux/Settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "platform/kvtapi/wire/Endpoints.h"
+#include "platform/profile/ProfileFile.h"
+
+namespace dalmux {
+
+namespace {
+
+constexpr char kSection[] = "dalmux";
+
+bool ParseUnsigned(const std::string& text, std::uint64_t& value) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value);
+}
+
+// Applies one named setting from either source; false with a reason when its value is bad.
+bool Apply(Settings& s, const std::string& name, const std::string& value, std::string& error) {
+  std::uint64_t number = 0;
+  if (name == "instance") {
+    if (!plat::kvt::IsValidInstanceName(value)) {
+      error = "instance name must be 1 to 64 letters, digits, '-', '_' or '.'";
+      return false;
+    }
+    s.instance = value;
+  } else if (name == "tick-ms") {
+    if (!ParseUnsigned(value, number) || number < 1 || number > 60000) {
+      error = "tick interval must be 1 to 60000 ms";
+      return false;
+    }
+    s.tickMs = static_cast<int>(number);
+  } else if (name == "seed") {
+    if (!ParseUnsigned(value, number)) {
+      error = "seed must be a whole number";
+      return false;
+    }
+    s.seed = number;
+  } else if (name == "activity") {
+    if (!ParseDouble(value, s.activity) || s.activity < 0 || s.activity > 1) {
+      error = "activity must be between 0 and 1";
+      return false;
+    }
+  } else if (name == "universe") {
+    s.universeFile = value;
+  } else if (name == "lookup") {
+    s.lookupAddress = value;
+  } else if (name == "bars") {
+    s.barAddress = value;
+  } else {
+    error = "unknown option --" + name;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: dalmux.exe [--config FILE] [--instance NAME] [--tick-ms N] [--seed N] [--universe FILE]\n"
+         "                  [--bars HOST:PORT] [--lookup HOST:PORT] [--activity X]\n"
+         "Serves a simulated market to the data library on loopback. Settings come from dalmux.ini,\n"
+         "section \"dalmux\"; the command line wins.\n";
+}
+
+std::string MarkerTitle(const std::string& instance) {
+  const std::string title = "Brisklane DataManager";
+  return instance == plat::kvt::kDefaultInstance ? title : title + " (" + instance + ")";
+}
+
+std::optional<Settings> LoadSettings(const std::vector<std::string>& arguments, std::string& error) {
+  Settings s;
+  std::map<std::string, std::string> commandLine;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.rfind("--", 0) != 0 || i + 1 >= arguments.size()) {
+      error = "bad argument '" + argument + "'";
+      return std::nullopt;
+    }
+    commandLine[argument.substr(2)] = arguments[++i];
+  }
+  if (auto it = commandLine.find("config"); it != commandLine.end()) {
+    s.configFile = it->second;
+    commandLine.erase(it);
+  }
+  const auto path = plat::ProfileFilePath(s.configFile).string();
+  auto read = [&path](const char* key) { return plat::ReadProfileString(kSection, key, "", path); };
+  s.user = read("InternetUserName");
+  s.password = read("InternetPassword");
+  if (s.user.empty() || s.password.empty()) {
+    error = "settings file " + path + " gives no InternetUserName and InternetPassword";
+    return std::nullopt;
+  }
+  if (auto address = read("InternetAddress"); !address.empty()) s.barAddress = address;
+  const std::pair<const char*, const char*> fileKeys[] = {{"Instance", "instance"},  {"LookupAddress", "lookup"},
+                                                          {"UniverseFile", "universe"}, {"TickMilliseconds", "tick-ms"},
+                                                          {"Seed", "seed"},           {"Activity", "activity"}};
+  for (const auto& [key, name] : fileKeys) {
+    if (auto value = read(key); !value.empty() && !Apply(s, name, value, error)) {
+      error = path + ": " + key + ": " + error;
+      return std::nullopt;
+    }
+  }
+  for (const auto& [name, value] : commandLine) {
+    if (!Apply(s, name, value, error)) return std::nullopt;
+  }
+  return s;
+}
+
+}  // namespace dalmux

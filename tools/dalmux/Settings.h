@@ -1,0 +1,40 @@
+#pragma once
+// The data manager's settings: dalmux.ini (section "dalmux") and the command line, which wins.
+//   InternetAddress   host:port of the bar service (a loopback address; port 0 picks a free one)
+//   InternetUserName  the user name every connection must log in with
+//   InternetPassword  its password (never printed)
+//   Instance          private instance name: its own local socket and presence marker
+//   LookupAddress     host:port of the lookup page (loopback; default 127.0.0.1:0)
+//   UniverseFile, TickMilliseconds, Seed, Activity
+// Command line: --config FILE --instance NAME --tick-ms N --seed N --universe FILE --lookup HOST:PORT
+//               --bars HOST:PORT --activity X
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dalmux {
+
+struct Settings {
+  std::string configFile = "dalmux.ini";
+  std::string barAddress = "127.0.0.1:0";
+  std::string lookupAddress = "127.0.0.1:0";
+  std::string user;
+  std::string password;
+  std::string instance = "default";
+  std::string universeFile;  // empty: the embedded default
+  int tickMs = 250;
+  std::uint64_t seed = 20240101;
+  double activity = 0.3;
+};
+
+// Reads the command line, then the settings file it names; on failure error says what is wrong.
+std::optional<Settings> LoadSettings(const std::vector<std::string>& arguments, std::string& error);
+std::string UsageText();
+
+// The presence marker's title: "Brisklane DataManager", followed by the instance in parentheses for a
+// private instance.
+std::string MarkerTitle(const std::string& instance);
+
+}  // namespace dalmux

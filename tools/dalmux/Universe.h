@@ -1,0 +1,57 @@
+#pragma once
+// The simulated market's universe: which underlyings exist, their starting prices and volatilities,
+// their option roots with monthly expirations and strike grids, the futures contracts of a future,
+// and names that the symbol lookup knows but the data manager does not. Read from a small text file;
+// an embedded default serves when no file is given.
+//
+//   underlying <symbol> <equity|index|future> <price> <volatility> <company name...>
+//   root <name> <strike step> <strike count> <months ahead: 1-6 or 13,18 or 1-3,9>
+//   contracts <count of quarterly contracts> <strike step> <strikes per contract>   (futures only)
+//   unknown <symbol> <company name...>
+//
+// Blank lines and text after '#' are ignored. A root's months lie within twelve consecutive months,
+// so its option symbols (root, month code, strike code) never repeat.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dalmux {
+
+enum class UnderlyingKind { Equity, Index, Future };
+
+struct RootSpec {
+  std::string name;  // 1 to 5 capital letters
+  double strikeStep = 0;
+  int strikeCount = 0;  // 1 to 26
+  std::vector<int> monthsAhead;  // 1 = the next monthly expiration
+};
+
+struct UnderlyingSpec {
+  std::string symbol;
+  UnderlyingKind kind = UnderlyingKind::Equity;
+  double price = 0;
+  double volatility = 0;
+  std::string name;
+  std::vector<RootSpec> roots;  // equities and indexes
+  int futureContracts = 0;      // futures: quarterly contracts, each with options
+  double futureStrikeStep = 0;
+  int futureStrikeCount = 0;
+};
+
+struct LookupOnly {
+  std::string symbol;
+  std::string name;
+};
+
+struct Universe {
+  std::vector<UnderlyingSpec> underlyings;
+  std::vector<LookupOnly> unknowns;
+};
+
+// Parses universe text; on failure returns nothing and error names the line and the fault.
+std::optional<Universe> ParseUniverse(std::string_view text, std::string& error);
+std::string_view DefaultUniverseText();
+
+}  // namespace dalmux

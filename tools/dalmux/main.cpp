@@ -1,0 +1,63 @@
+// dalmux.exe: the data manager. Serves a simulated market to the data library on loopback until it
+// gets SIGINT, SIGTERM or SIGHUP, holding its presence marker the whole time.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/system/PresenceMarker.h"
+#include "tools/dalmux/Calendar.h"
+#include "tools/dalmux/Market.h"
+#include "tools/dalmux/Server.h"
+#include "tools/dalmux/Settings.h"
+#include "tools/dalmux/Universe.h"
+
+namespace {
+
+std::optional<dalmux::Universe> LoadUniverse(const std::string& file, std::string& error) {
+  if (file.empty()) return dalmux::ParseUniverse(dalmux::DefaultUniverseText(), error);
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot read universe file " + file;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return dalmux::ParseUniverse(text.str(), error);
+}
+
+int Fail(const std::string& error, int code) {
+  std::fprintf(stderr, "dalmux: %s\n", error.c_str());
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::fputs(dalmux::UsageText().c_str(), stdout);
+    return 0;
+  }
+  std::string error;
+  const auto settings = dalmux::LoadSettings(arguments, error);
+  if (!settings) return Fail(error + "\n" + dalmux::UsageText(), 2);
+  const auto universe = LoadUniverse(settings->universeFile, error);
+  if (!universe) return Fail(error, 2);
+
+  const std::string title = dalmux::MarkerTitle(settings->instance);
+  plat::PresenceMarker marker(title);
+  if (!marker.Held()) return Fail("another data manager already runs as \"" + title + "\"", 3);
+
+  dalmux::Market market(*universe, settings->seed, dalmux::LocalNow(), settings->activity);
+  dalmux::Server server(*settings, market);
+  if (!server.Open(error)) return Fail(error, 4);
+  std::printf("dalmux ready instance=%s bars=%u lookup=%u\n", settings->instance.c_str(), server.BarPort(),
+              server.LookupPort());
+  std::fflush(stdout);
+  server.Run();
+  std::fprintf(stderr, "dalmux: stopped\n");
+  return 0;
+}
