@@ -28,6 +28,8 @@ function(velmora_add_subsystem folder)
   add_library(velmora_${folder} INTERFACE)
   set_property(GLOBAL PROPERTY velmora_current_subsystem ${folder})
   velmora_add_subdirectories(${folder})
+  # Libraries declared later (tests, benchmarks) belong to no subsystem aggregate.
+  set_property(GLOBAL PROPERTY velmora_current_subsystem "")
 endfunction()
 
 # velmora_library(NAME [SOURCES files...] [DEPS targets...]): a static library velmora_NAME of the
