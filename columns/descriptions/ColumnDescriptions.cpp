@@ -140,13 +140,13 @@ constexpr DescriptionRow kDescriptionRows[] = {
     // Money Flow
     {COLUMN_KIND_ASSET, 18,
      u"The Money Flow indicator (Money Flow Index) measures the strength of money flowing into and "
-     u"out of a security by combining price and volume. The money flow of a bar is its typical price "
-     u"(the average of the high, low and close) times its volume; it counts as positive when the "
-     u"typical price rose from the previous bar and as negative when it fell. The indicator relates "
-     u"the positive money flow to the total money flow over Length bars and shows it on a scale from "
-     u"0 to 100. Input: Length, the number of bars summed (14 by default). Readings above 80 are "
-     u"usually read as overbought and below 20 as oversold, and divergences between the Money Flow "
-     u"and the price can announce a reversal."},
+     u"out of a security by combining price and volume. The money flow of a bar is its average price "
+     u"(of the open, high, low and close) times its volume; it counts as positive when the average "
+     u"price rose from the previous bar and as negative when it did not. The indicator relates the "
+     u"positive money flow to the total money flow over Length bars and shows it on a scale from 0 to "
+     u"100. Input: Length, the number of bars summed (14 by default). Readings above 80 are usually "
+     u"read as overbought and below 20 as oversold, and divergences between the Money Flow and the "
+     u"price can announce a reversal."},
     // On Balance Volume
     {COLUMN_KIND_ASSET, 19,
      u"The On Balance Volume indicator adds up volume according to the direction of the price. On a "
@@ -193,13 +193,14 @@ constexpr DescriptionRow kDescriptionRows[] = {
     {COLUMN_KIND_ASSET, 24,
      u"The Stochastic Classic indicator shows where the close lies within the range of recent bars, "
      u"smoothed in the classic way. The raw stochastic is the close less the lowest low of the last "
-     u"Length bars, divided by the range between the highest high and the lowest low of those bars, "
-     u"in percent. %K is the raw stochastic smoothed over KAdjust bars, and %D is %K smoothed again "
-     u"over DAdjust bars. Inputs: Length, the number of bars of the range (5 by default); KAdjust, "
-     u"the number of bars used to calculate %K (3 by default); and DAdjust, the number of bars used "
-     u"to calculate %D (3 by default). Values above 80 suggest that the close is near the top of its "
-     u"range (overbought) and values below 20 near the bottom (oversold); %K crossing %D is read as a "
-     u"buy or sell signal."},
+     u"KAdjust bars, divided by the range between the highest high and the lowest low of those bars, "
+     u"in percent. %K is the average of the last Length raw values; %D is formed from the raw "
+     u"stochastic over DAdjust bars, smoothed over three bars and then averaged over Length values "
+     u"like %K. Inputs: Length, the number of bars of stochastic values to average (5 by default); "
+     u"KAdjust, the number of bars used to calculate %K (3 by default); and DAdjust, the number of "
+     u"bars used to calculate %D (3 by default). Values above 80 suggest that the close is near the "
+     u"top of its range (overbought) and values below 20 near the bottom (oversold); %K crossing %D "
+     u"is read as a buy or sell signal."},
     // Volatility
     {COLUMN_KIND_ASSET, 25,
      u"The Volatility indicator measures how widely prices move from bar to bar as a smoothed true "
@@ -213,24 +214,26 @@ constexpr DescriptionRow kDescriptionRows[] = {
     // Chaikin Oscillator
     {COLUMN_KIND_ASSET, 26,
      u"The Chaikin Oscillator applies the idea of the MACD to the accumulation distribution line. The "
-     u"accumulation distribution line adds, bar by bar, the part of the volume that the bar's close "
-     u"puts on the buying or the selling side. The oscillator is the difference between a fast and a "
-     u"slow exponential average of that line. Inputs: MyVol, the volume used in the calculation "
-     u"(Volume); Fast, the number of bars of the fast average (3 by default); and Slow, the number of "
-     u"bars of the slow average (13 by default). A rising oscillator shows that money flows in, a "
-     u"falling one that it flows out; crossings of zero and divergences from the price are read as "
-     u"signals of a coming change in trend."},
+     u"accumulation distribution line adds up, bar by bar, the volume weighted by the bar's move from "
+     u"open to close in relation to its range, so that bars closing well above their open count as "
+     u"accumulation and bars closing well below it as distribution. The oscillator is the difference "
+     u"between a fast and a slow exponential average of that line. Inputs: MyVol, the volume used in "
+     u"the calculation (Volume); Fast, the number of bars of the fast average (3 by default); and "
+     u"Slow, the number of bars of the slow average (13 by default). A rising oscillator shows that "
+     u"money flows in, a falling one that it flows out; crossings of zero and divergences from the "
+     u"price are read as signals of a coming change in trend."},
     // Stohastic Fast
     {COLUMN_KIND_ASSET, 27,
      u"The Stochastic Fast indicator shows where the current price lies within the range of recent "
      u"bars, without the extra smoothing of the classic stochastic. FastK is the current value less "
      u"the lowest low of the last Length bars, divided by the range between the highest high and that "
-     u"lowest low, in percent; FastD is a short moving average of FastK. Inputs: HighValue, the price "
-     u"used as the upper end of the range (High by default); LowValue, the price used as the lower "
-     u"end of the range (Low by default); CloseValue, the value used as the current price (Close by "
-     u"default); and Length, the number of bars of the range (14 by default). The fast stochastic "
-     u"reacts quickly and gives many signals: values above 80 are read as overbought, values below 20 "
-     u"as oversold, and FastK crossing FastD as a turn."},
+     u"lowest low, in percent; FastD smooths FastK exponentially, moving halfway from its previous "
+     u"value towards the current FastK on every bar. Inputs: HighValue, the price used as the upper "
+     u"end of the range (High by default); LowValue, the price used as the lower end of the range "
+     u"(Low by default); CloseValue, the value used as the current price (Close by default); and "
+     u"Length, the number of bars of the range (14 by default). The fast stochastic reacts quickly "
+     u"and gives many signals: values above 80 are read as overbought, values below 20 as oversold, "
+     u"and FastK crossing FastD as a turn."},
     // Parabolic
     {COLUMN_KIND_ASSET, 28,
      u"The Parabolic indicator (Parabolic SAR, stop and reverse) plots a trailing stop that follows "
@@ -272,11 +275,10 @@ constexpr DescriptionRow kDescriptionRows[] = {
     {COLUMN_KIND_ASSET, 32,
      u"The Accumulation Swing Index adds up the swing index of every bar into a running total. The "
      u"swing index of a bar compares its open, high, low and close with those of the previous bar and "
-     u"with the daily price limit, and gives a value between -100 and +100 that expresses the real "
-     u"strength of the move from one bar to the next. The indicator has no inputs. By summing the "
-     u"swings it draws a line that follows the true trend of the market: new highs and lows of the "
-     u"index confirm breakouts of the price, and breakouts of the price that the index does not "
-     u"confirm are read as false."},
+     u"scales the result by the daily price limit, so that it expresses the real strength of the move "
+     u"from one bar to the next. The indicator has no inputs. By summing the swings it draws a line "
+     u"that follows the true trend of the market: new highs and lows of the index confirm breakouts "
+     u"of the price, and breakouts of the price that the index does not confirm are read as false."},
     // Keltner Channel
     {COLUMN_KIND_ASSET, 33,
      u"The Keltner Channel plots a centre line and two bands around it. The centre line (CentLine) is "
@@ -290,23 +292,24 @@ constexpr DescriptionRow kDescriptionRows[] = {
     // Mass Index
     {COLUMN_KIND_ASSET, 34,
      u"The Mass Index looks for reversals in the trend by watching the width of the trading range. It "
-     u"takes the exponential average of the range between the high and the low over 9 bars, divides "
-     u"it by a second exponential average of that average over 9 bars, and sums this ratio over 25 "
-     u"bars. The indicator has no inputs; the lengths 9 and 25 are fixed. When the range widens the "
-     u"index rises, and when it narrows again the index falls: a rise above 27 followed by a fall "
-     u"below 26.5, the reversal bulge, is read as a warning that the current trend is likely to turn, "
-     u"whatever its direction."},
+     u"smooths the range between the high and the low of every bar with a 9-bar exponential average, "
+     u"adds up the last 25 values of that average, and divides the sum by a 25-bar exponential "
+     u"average of the same values. The indicator has no inputs; the lengths 9 and 25 are fixed. While "
+     u"the range keeps its width the index stays near 25; when the range widens the index rises, and "
+     u"when it narrows again the index falls. A rise above 27 followed by a fall below 26.5, the "
+     u"reversal bulge, is read as a warning that the current trend is likely to turn, whatever its "
+     u"direction."},
     // Ultimate Oscillator
     {COLUMN_KIND_ASSET, 35,
      u"The Ultimate Oscillator combines the buying pressure of three periods of different length into "
      u"one value, so that it is less prone to the false signals of an oscillator of a single period. "
      u"The buying pressure of a bar is the close less the true low; it is summed over each period and "
-     u"divided by the sum of the true ranges of that period. The three ratios are weighted, the "
-     u"shortest period most, and scaled to a value between 0 and 100. Inputs: Avg1Len, the number of "
-     u"bars of the short period (7 by default); Avg2Len, the number of bars of the intermediate "
-     u"period (14 by default); and Avg3Len, the number of bars of the long period (28 by default). "
-     u"Readings below 30 are read as oversold and above 70 as overbought; divergences from the price "
-     u"give the main signals."},
+     u"divided by the sum of the true ranges of that period. The three ratios are weighted 4, 2 and "
+     u"1, the shortest period most, and their weighted sum is divided by 7, which gives a value "
+     u"between 0 and 1. Inputs: Avg1Len, the number of bars of the short period (7 by default); "
+     u"Avg2Len, the number of bars of the intermediate period (14 by default); and Avg3Len, the "
+     u"number of bars of the long period (28 by default). Readings below 0.3 are read as oversold and "
+     u"above 0.7 as overbought; divergences from the price give the main signals."},
     // 52 Week High-Low
     {COLUMN_KIND_ASSET, 36,
      u"The 52-Week High Low Indicator plots the highest high and lowest low of the past 52 weeks. The "
@@ -314,14 +317,15 @@ constexpr DescriptionRow kDescriptionRows[] = {
     // Commodity Selection Index
     {COLUMN_KIND_ASSET, 37,
      u"The Commodity Selection Index ranks securities by how attractive they are for short-term "
-     u"trading. It combines the strength of the trend, measured by the ADX, with the volatility, "
-     u"measured by the average true range, and sets them against the cost of trading: the margin "
-     u"required and the commission. The result is divided by the closing price, so the index can be "
-     u"compared between securities of different price levels. Inputs: Mgn, the margin required in "
-     u"dollars (0.1 by default); Comm, the commission amount in dollars (30 by default); and Length, "
-     u"the number of bars of the calculation (14 by default). The higher the index, the more trending "
-     u"and volatile the security is in relation to what it costs to trade it, and the more it suits "
-     u"short-term trading."},
+     u"trading. It multiplies the strength of the trend, measured by the ADXR (the average of the "
+     u"current ADX and the ADX Length bars earlier), by the volatility, measured by the average true "
+     u"range over Length bars, and sets the product against the cost of trading: it is scaled by 100 "
+     u"divided by the square root of the margin and by 150 plus the commission. The result is divided "
+     u"by the closing price, so the index can be compared between securities of different price "
+     u"levels. Inputs: Mgn, the margin required in dollars (0.1 by default); Comm, the commission "
+     u"amount in dollars (30 by default); and Length, the number of bars of the calculation (14 by "
+     u"default). The higher the index, the more trending and volatile the security is in relation to "
+     u"what it costs to trade it."},
     // Asset
     {COLUMN_KIND_ASSET, 38,
      u"Displays option`s underlying asset"},
