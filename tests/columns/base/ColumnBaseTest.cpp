@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "../support/FakeSymbol.h"
@@ -96,6 +97,31 @@ TEST(ColumnConstruction, CreateInstanceGivesTheClassDefaultsNotThePrototypesStat
   EXPECT_EQ(pColumn->GetResult().Values().GetAt(0).DoubleValue(), 0.0);
   EXPECT_EQ(std::u16string(pColumn->GetName()), u"Last");
   EXPECT_EQ(pColumn->GetId(), 0);
+}
+
+// A class whose declarations run out of memory while the test asks for it.
+bool g_bDescribeRunsOutOfMemory = false;
+
+class CHungryColumn : public CIndicatorColumnBase {
+ public:
+  CHungryColumn() : CIndicatorColumnBase(COLUMN_KIND_ASSET, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<CHungryColumn>(); }
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(u"Volume", 3, 0);
+    if (g_bDescribeRunsOutOfMemory) throw std::bad_alloc();
+  }
+
+ protected:
+  bool Compute(CSymbol*, int, CValueRecord*) override { return true; }
+};
+
+TEST(ColumnConstruction, CreateInstanceAnswersNoObjectWhenMemoryRunsOut) {
+  CHungryColumn prototype;
+  g_bDescribeRunsOutOfMemory = true;
+  IIndicatorColumn* pColumn = prototype.CreateInstance();
+  g_bDescribeRunsOutOfMemory = false;
+  EXPECT_EQ(pColumn, nullptr);
+  delete pColumn;
 }
 
 // ---- Interface defaults ----
