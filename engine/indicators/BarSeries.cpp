@@ -14,9 +14,10 @@ CBarSeries::CBarSeries(CBarSeries* owner, int offset)
 
 CBarSeries::~CBarSeries() = default;
 
-CCalcValue& CBarSeries::Current() {
+CCalcValue& CBarSeries::Current() { return Slot(static_cast<std::size_t>(m_iOffset)); }
+
+CCalcValue& CBarSeries::Slot(std::size_t offset) {
   std::vector<CCalcValue>& values = *m_pValues;
-  const std::size_t offset = static_cast<std::size_t>(m_iOffset);
   if (offset >= values.size()) values.insert(values.begin(), offset + 1 - values.size(), CCalcValue());
   return values[values.size() - 1 - offset];
 }
@@ -34,6 +35,20 @@ CBarSeries* CBarSeries::BarsAgo(int n) {
     views.push_back(std::unique_ptr<CBarSeries>(new CBarSeries(m_pOwner, offset)));
   }
   return views[static_cast<std::size_t>(distance) - 1].get();
+}
+
+CCalcValue CBarSeries::ValueBack(int n) {
+  if (n < 0) ThrowCalcError();
+  if (m_iOffset > std::numeric_limits<int>::max() - n) ThrowCalcError();
+  return Slot(static_cast<std::size_t>(m_iOffset) + static_cast<std::size_t>(n));
+}
+
+std::span<const CCalcValue> CBarSeries::Window(int count) {
+  if (count <= 0) return {};
+  ValueBack(count - 1);
+  const std::vector<CCalcValue>& values = *m_pValues;
+  const std::size_t end = values.size() - static_cast<std::size_t>(m_iOffset);
+  return {values.data() + (end - static_cast<std::size_t>(count)), static_cast<std::size_t>(count)};
 }
 
 CBarSeries& CBarSeries::operator=(const CCalcValue& value) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/indicators/CalcValue.h"
@@ -24,6 +25,11 @@ class CBarSeries {
   // The object standing n bars further back than this one (n = 0: this object). Views are made
   // once per distance and kept. A negative n would read bars that do not exist: calculation error.
   CBarSeries* BarsAgo(int n);
+  // The value n bars further back, read without making a view (same padding and errors).
+  CCalcValue ValueBack(int n);
+  // The `count` values ending at this object's bar, oldest first (padded like a read that far
+  // back). Valid until the series is next written, advanced or read further back.
+  std::span<const CCalcValue> Window(int count);
 
   std::uint32_t NameHash() const { return m_uNameHash; }
   int Offset() const { return m_iOffset; }
@@ -53,6 +59,8 @@ class CBarSeries {
 
  private:
   CBarSeries(CBarSeries* owner, int offset);
+  // The value `offset` bars back from the newest, padding the front with integer 0 first.
+  CCalcValue& Slot(std::size_t offset);
 
   std::unique_ptr<std::vector<CCalcValue>> m_pOwnedValues;  // null in a view
   std::vector<CCalcValue>* m_pValues;

@@ -4,6 +4,7 @@
 // two kinds. A new value is integer 0.
 
 #include <cstdint>
+#include <limits>
 
 // The calculation error: indicator functions throw this plain int on too few bars and on domain
 // errors (negative root, logarithm of 0 or below, integer division by integer 0).
@@ -52,3 +53,78 @@ class CCalcValue {
   std::int32_t m_iValue = 0;
   double m_dValue = 0.0;
 };
+
+// The operators are inline: the indicator functions run them in loops over their windows.
+
+// Integer results that do not fit 32 bits become the exact real result instead of wrapping: a sum
+// of volumes over many bars must not turn negative.
+inline CCalcValue operator+(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a.m_iValue, b.m_iValue, &sum)) return CCalcValue(sum);
+  }
+  return CCalcValue(a.AsDouble() + b.AsDouble());
+}
+
+inline CCalcValue operator-(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) {
+    int difference = 0;
+    if (!__builtin_sub_overflow(a.m_iValue, b.m_iValue, &difference)) return CCalcValue(difference);
+  }
+  return CCalcValue(a.AsDouble() - b.AsDouble());
+}
+
+inline CCalcValue operator*(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) {
+    int product = 0;
+    if (!__builtin_mul_overflow(a.m_iValue, b.m_iValue, &product)) return CCalcValue(product);
+  }
+  return CCalcValue(a.AsDouble() * b.AsDouble());
+}
+
+inline CCalcValue operator/(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) {
+    if (b.m_iValue == 0) ThrowCalcError();
+    // The most negative int divided by -1 has no int quotient; it falls through to the real one.
+    const bool overflows = a.m_iValue == std::numeric_limits<int>::min() && b.m_iValue == -1;
+    if (!overflows && a.m_iValue % b.m_iValue == 0) return CCalcValue(a.m_iValue / b.m_iValue);
+  }
+  return CCalcValue(a.AsDouble() / b.AsDouble());
+}
+
+inline CCalcValue& CCalcValue::operator+=(const CCalcValue& other) { return *this = *this + other; }
+inline CCalcValue& CCalcValue::operator-=(const CCalcValue& other) { return *this = *this - other; }
+inline CCalcValue& CCalcValue::operator*=(const CCalcValue& other) { return *this = *this * other; }
+inline CCalcValue& CCalcValue::operator/=(const CCalcValue& other) { return *this = *this / other; }
+
+inline CCalcValue CCalcValue::operator++(int) {
+  CCalcValue old = *this;
+  *this += CCalcValue(1);
+  return old;
+}
+
+inline CCalcValue CCalcValue::operator--(int) {
+  CCalcValue old = *this;
+  *this -= CCalcValue(1);
+  return old;
+}
+
+inline bool operator<(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) return a.m_iValue < b.m_iValue;
+  return a.AsDouble() < b.AsDouble();
+}
+
+inline bool operator<=(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) return a.m_iValue <= b.m_iValue;
+  return a.AsDouble() <= b.AsDouble();
+}
+
+inline bool operator==(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) return a.m_iValue == b.m_iValue;
+  return a.AsDouble() == b.AsDouble();
+}
+
+inline bool operator!=(const CCalcValue& a, const CCalcValue& b) {
+  if (a.IsInteger() && b.IsInteger()) return a.m_iValue != b.m_iValue;
+  return a.AsDouble() != b.AsDouble();
+}

@@ -11,7 +11,7 @@
 
 // The value of a series or view k bars further back, copied: reading another distance may pad the
 // front of the values and move them.
-inline CCalcValue At(CBarSeries* series, int k) { return series->BarsAgo(k)->Current(); }
+inline CCalcValue At(CBarSeries* series, int k) { return series->ValueBack(k); }
 inline void SetAt(CBarSeries* series, int k, const CCalcValue& value) { series->BarsAgo(k)->Current() = value; }
 
 // How many times a loop "for i from 0 while i < n" runs.

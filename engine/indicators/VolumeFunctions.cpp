@@ -1,7 +1,8 @@
 #include "engine/indicators/VolumeFunctions.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <span>
 
 #include "engine/indicators/AverageFunctions.h"
 #include "engine/indicators/FunctionCall.h"
@@ -47,20 +48,23 @@ CBarSeries* OBV(const CCalcContext* context) {
   CBarSeries* result = call.Result(u"OBV");
   const CCalcValue currentBar = call.CurrentBar();
   if (currentBar <= CCalcValue(1)) return result;
+  // Bars before the oldest one held read as integer 0 and change nothing, so the loop stops there
+  // (a first computable bar that lies before the held bars cannot make it run away).
   const double steps = std::ceil(currentBar.AsDouble() - 1.0);
-  const int barsAfterFirst = steps >= static_cast<double>(std::numeric_limits<int>::max())
-                                 ? std::numeric_limits<int>::max()
-                                 : static_cast<int>(steps);
-  CBarSeries* close = call.Series(u"Close");
-  CBarSeries* volume = call.Series(u"Volume");
+  const int barsHeld = std::max(context->m_iBarCount - context->m_iBarsAgo, 0);
+  const int barsAfterFirst = steps >= static_cast<double>(barsHeld) ? barsHeld : static_cast<int>(steps);
+  // Bar j of the loop is window element last - j; the close window reaches one bar further back.
+  const std::span<const CCalcValue> volumes = call.Series(u"Volume")->Window(barsAfterFirst);
+  const std::span<const CCalcValue> closes = call.Series(u"Close")->Window(barsAfterFirst + 1);
   CCalcValue balance(0);
   for (int j = barsAfterFirst - 1; j >= 0; --j) {
-    const CCalcValue today = At(close, j);
-    const CCalcValue yesterday = At(close, j + 1);
+    const std::size_t day = static_cast<std::size_t>(barsAfterFirst - j);
+    const CCalcValue& today = closes[day];
+    const CCalcValue& yesterday = closes[day - 1];
     if (today > yesterday) {
-      balance += At(volume, j);
+      balance += volumes[day - 1];
     } else if (today < yesterday) {
-      balance -= At(volume, j);
+      balance -= volumes[day - 1];
     }
   }
   *result = balance;
