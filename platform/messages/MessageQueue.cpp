@@ -1,0 +1,173 @@
+#include "platform/messages/MessageQueue.h"
+
+#include <algorithm>
+
+#include "platform/messages/SafeCall.h"
+
+namespace plat::detail {
+
+// Callers hold mutex_. The owner sleeps on cv_ only while waiting_ says what may wake it, so a
+// busy owner costs its producers no system call.
+void MessageQueue::WakeOwnerFor(Waiting what) {
+  if (waiting_ == Waiting::No) return;
+  if (what == Waiting::ForAny && waiting_ != Waiting::ForAny) return;
+  cv_.notify_one();
+}
+
+bool MessageQueue::Post(const MSG& msg) {
+  std::lock_guard lock(mutex_);
+  if (ended_) return false;
+  posted_.push_back(msg);
+  WakeOwnerFor(Waiting::ForAny);
+  return true;
+}
+
+bool MessageQueue::Send(SentMessage& sent) {
+  std::lock_guard lock(mutex_);
+  if (ended_) return false;
+  sent_.push_back(&sent);
+  WakeOwnerFor(Waiting::ForSent);
+  return true;
+}
+
+void MessageQueue::Reply(SentMessage& sent, LRESULT result) {
+  // The sender may return (and its stack record vanish) as soon as it sees done, so everything
+  // happens under its queue's lock, which it must take to look.
+  std::lock_guard lock(mutex_);
+  sent.result = result;
+  sent.done = true;
+  WakeOwnerFor(Waiting::ForSent);
+}
+
+bool MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT ms) {
+  const Clock::duration period = std::chrono::milliseconds(std::max(ms, 1u));
+  std::lock_guard lock(mutex_);
+  if (ended_) return false;
+  auto it = std::find_if(timers_.begin(), timers_.end(),
+                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  const Clock::time_point due = Clock::now() + period;
+  if (it == timers_.end()) {
+    timers_.push_back({hwnd, id, period, due});
+  } else {
+    it->period = period;
+    it->due = due;
+  }
+  WakeOwnerFor(Waiting::ForAny);
+  return true;
+}
+
+bool MessageQueue::KillTimer(HWND hwnd, UINT_PTR id) {
+  std::lock_guard lock(mutex_);
+  return std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
+}
+
+void MessageQueue::ServeOne(std::unique_lock<std::mutex>& lock) {
+  SentMessage* sent = sent_.front();
+  sent_.pop_front();
+  lock.unlock();
+  const LRESULT result = CallWindowProcSafely(sent->proc, sent->hwnd, sent->message, sent->wParam, sent->lParam);
+  sent->replyTo->Reply(*sent, result);
+  lock.lock();
+}
+
+LRESULT MessageQueue::WaitForReply(SentMessage& sent) {
+  std::unique_lock lock(mutex_);
+  while (!sent.done) {
+    if (!sent_.empty()) {
+      ServeOne(lock);
+      continue;
+    }
+    waiting_ = Waiting::ForSent;
+    cv_.wait(lock);
+    waiting_ = Waiting::No;
+  }
+  return sent.result;
+}
+
+// A timer produces a tick only when it is due; the tick then moves its next due time past now, so
+// however long the owner was busy, one tick is pending at most.
+bool MessageQueue::TakeDueTimer(MSG* msg, bool remove, Clock::time_point& nextDue) {
+  if (timers_.empty()) return false;
+  auto earliest = std::min_element(timers_.begin(), timers_.end(),
+                                   [](const Timer& a, const Timer& b) { return a.due < b.due; });
+  const Clock::time_point now = Clock::now();
+  if (earliest->due > now) {
+    nextDue = earliest->due;
+    return false;
+  }
+  *msg = MSG{earliest->hwnd, WM_TIMER, earliest->id, 0};
+  if (remove) earliest->due += earliest->period * (1 + (now - earliest->due) / earliest->period);
+  return true;
+}
+
+int MessageQueue::Get(MSG* msg) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!sent_.empty()) {
+      ServeOne(lock);
+      continue;
+    }
+    if (!posted_.empty()) {
+      *msg = posted_.front();
+      posted_.pop_front();
+      return msg->message == WM_QUIT ? 0 : 1;
+    }
+    Clock::time_point nextDue;
+    if (TakeDueTimer(msg, true, nextDue)) return 1;
+    waiting_ = Waiting::ForAny;
+    if (timers_.empty()) {
+      cv_.wait(lock);
+    } else {
+      cv_.wait_until(lock, nextDue);
+    }
+    waiting_ = Waiting::No;
+  }
+}
+
+bool MessageQueue::Peek(MSG* msg, bool remove) {
+  std::unique_lock lock(mutex_);
+  while (!sent_.empty()) ServeOne(lock);
+  if (!posted_.empty()) {
+    *msg = posted_.front();
+    if (remove) posted_.pop_front();
+    return true;
+  }
+  Clock::time_point nextDue;
+  return TakeDueTimer(msg, remove, nextDue);
+}
+
+void MessageQueue::ReplyZero(std::vector<SentMessage*>& senders) {
+  for (SentMessage* sent : senders) sent->replyTo->Reply(*sent, 0);
+}
+
+void MessageQueue::ForgetWindow(HWND hwnd) {
+  std::vector<SentMessage*> orphans;
+  {
+    std::lock_guard lock(mutex_);
+    sent_.remove_if([&](SentMessage* sent) {
+      if (sent->hwnd != hwnd) return false;
+      orphans.push_back(sent);
+      return true;
+    });
+    posted_.remove_if([&](const MSG& msg) { return msg.hwnd == hwnd; });
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+  }
+  ReplyZero(orphans);
+}
+
+void MessageQueue::End() {
+  std::vector<SentMessage*> orphans;
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    while (!sent_.empty()) {
+      orphans.push_back(sent_.front());
+      sent_.pop_front();
+    }
+    posted_.clear();
+    timers_.clear();
+  }
+  ReplyZero(orphans);
+}
+
+}  // namespace plat::detail

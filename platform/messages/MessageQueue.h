@@ -1,0 +1,81 @@
+#pragma once
+// Internal: the message queue of one thread: messages sent to its windows by other threads, posted
+// messages, and the timers of its windows. Any thread may queue into it; only the owning thread
+// takes messages out.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "platform/messages/RingQueue.h"
+#include "platform/messages/Window.h"
+
+namespace plat::detail {
+
+class MessageQueue;
+
+// A message sent from another thread. It lives on the sender's stack until the sender has its answer.
+struct SentMessage {
+  WNDPROC proc;
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  MessageQueue* replyTo;  // the sender's own queue, where the answer is delivered
+  LRESULT result = 0;
+  bool done = false;
+};
+
+class MessageQueue {
+ public:
+  explicit MessageQueue(ThreadId owner) : owner_(owner) {}
+  MessageQueue(const MessageQueue&) = delete;
+  MessageQueue& operator=(const MessageQueue&) = delete;
+
+  ThreadId Owner() const { return owner_; }
+
+  // Any thread. False once the queue has ended.
+  bool Post(const MSG& msg);
+  bool Send(SentMessage& sent);
+  bool SetTimer(HWND hwnd, UINT_PTR id, UINT ms);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  // Called by the receiving thread on the sender's queue.
+  void Reply(SentMessage& sent, LRESULT result);
+
+  // Owning thread only.
+  // Waits for the answer to sent, serving messages sent to this thread meanwhile.
+  LRESULT WaitForReply(SentMessage& sent);
+  int Get(MSG* msg);
+  bool Peek(MSG* msg, bool remove);
+  // Drops everything queued for hwnd; its waiting senders get 0.
+  void ForgetWindow(HWND hwnd);
+  // The thread ends: waiting senders get 0, everything else is dropped, and nothing is accepted.
+  void End();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  enum class Waiting { No, ForSent, ForAny };
+  struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    Clock::duration period;
+    Clock::time_point due;
+  };
+
+  void ServeOne(std::unique_lock<std::mutex>& lock);
+  bool TakeDueTimer(MSG* msg, bool remove, Clock::time_point& nextDue);
+  void WakeOwnerFor(Waiting what);
+  static void ReplyZero(std::vector<SentMessage*>& senders);
+
+  const ThreadId owner_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  Waiting waiting_ = Waiting::No;
+  bool ended_ = false;
+  RingQueue<SentMessage*> sent_;
+  RingQueue<MSG> posted_;
+  std::vector<Timer> timers_;
+};
+
+}  // namespace plat::detail

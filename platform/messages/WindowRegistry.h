@@ -1,0 +1,79 @@
+#pragma once
+// Internal: every window class, window and thread message queue of the process.
+//
+// Lock order: the registry's lock, then a queue's lock. Messages are queued while the registry lock
+// is held (shared), and a window leaves the registry (exclusive) before its queued messages are
+// dropped, so nothing queued for a window can slip past its destruction.
+
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/messages/MessageQueue.h"
+#include "platform/messages/Window.h"
+#include "platform/text/Strings.h"
+
+namespace plat::detail {
+
+struct WindowEntry {
+  WNDPROC proc;
+  std::shared_ptr<MessageQueue> queue;
+  LPARAM userData = 0;
+};
+
+class WindowRegistry {
+ public:
+  // Never destroyed: windows are used until the last thread ends, after static objects are gone.
+  static WindowRegistry& Instance();
+
+  ATOM AddClass(std::u16string_view name, WNDPROC proc);
+  bool RemoveClass(std::u16string_view name);
+
+  HWND AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue);
+  // Removes hwnd when queue owns it; true when it did.
+  bool RemoveWindow(HWND hwnd, const MessageQueue& queue);
+
+  void AddQueue(const std::shared_ptr<MessageQueue>& queue);
+  // Removes the queue and every window it owns.
+  void RemoveQueue(const MessageQueue& queue);
+
+  // Runs f(WindowEntry&) under the registry lock; false when hwnd is not a window.
+  template <class F>
+  bool WithWindow(HWND hwnd, F&& f) {
+    std::shared_lock lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return false;
+    f(it->second);
+    return true;
+  }
+
+  // Runs f(MessageQueue&) under the registry lock; false when thread has no queue.
+  template <class F>
+  bool WithThreadQueue(ThreadId thread, F&& f) {
+    std::shared_lock lock(mutex_);
+    auto it = queues_.find(thread);
+    if (it == queues_.end()) return false;
+    f(*it->second);
+    return true;
+  }
+
+  LPARAM ExchangeUserData(HWND hwnd, LPARAM value);
+
+ private:
+  WindowRegistry() = default;
+
+  std::shared_mutex mutex_;
+  std::map<std::u16string, WNDPROC, LessNoCase> classes_;
+  ATOM lastAtom_ = 0xC000;  // where Windows starts numbering registered classes
+  std::uintptr_t lastHandle_ = 0;
+  std::unordered_map<HWND, WindowEntry> windows_;
+  std::unordered_map<ThreadId, std::shared_ptr<MessageQueue>> queues_;
+};
+
+// The calling thread's queue (null when it has none); created and registered when create is true.
+const std::shared_ptr<MessageQueue>& CurrentQueueShared(bool create);
+inline MessageQueue* CurrentQueue(bool create) { return CurrentQueueShared(create).get(); }
+
+}  // namespace plat::detail
