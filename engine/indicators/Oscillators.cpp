@@ -173,7 +173,7 @@ CBarSeries* UltimateOsc(const CCalcValue& shortLength, const CCalcValue& middleL
   for (int k = 0; k < 3; ++k) {
     const CCalcValue diffSum = Summation(closeAboveLow, *lengths[k], context)->Current();
     *call.Series(diffSumNames[k]) = diffSum;
-    const CCalcValue part = weights[k] == 1 ? diffSum / rangeSums[k] : diffSum / rangeSums[k] * CCalcValue(weights[k]);
+    const CCalcValue part = diffSum / rangeSums[k] * CCalcValue(weights[k]);
     *call.Series(diffNames[k]) = part;
     total += part;
   }
