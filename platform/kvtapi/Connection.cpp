@@ -49,7 +49,7 @@ void Connection::Close() {
     status_.store(KVT_STATUS_SHUT_DOWN, std::memory_order_release);
     out_.clear();
   }
-  queue_.Clear();
+  queue_.Detach();
 }
 
 void Connection::Wake() {
@@ -179,6 +179,8 @@ bool Connection::Serve(int fd, FrameDecoder& decoder) {
   std::vector<std::uint8_t> pending;
   std::size_t pendingSent = 0;
   std::vector<std::uint8_t> chunk(kReadChunk);
+  // Frames that came with the login's answer are already in the decoder.
+  if (!TakeFrames(decoder)) return true;
   for (;;) {
     if (closing_.load()) return false;
     if (pendingSent == pending.size()) {
@@ -203,26 +205,30 @@ bool Connection::Serve(int fd, FrameDecoder& decoder) {
       if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return true;
       if (got < 0) continue;
       decoder.Feed({chunk.data(), static_cast<std::size_t>(got)});
-      std::vector<QueuedMessage> batch;
-      Frame frame;
-      bool keep = true;
-      for (;;) {
-        const auto status = decoder.Next(frame);
-        if (status == FrameDecoder::Status::NeedMore) break;
-        if (status == FrameDecoder::Status::Malformed) {
-          QueueError("connection closed: " + decoder.Error());
-          keep = false;
-          break;
-        }
-        if (!HandleFrame(frame, batch)) {
-          keep = false;
-          break;
-        }
-      }
-      queue_.Push(std::move(batch));
-      if (!keep) return true;
+      if (!TakeFrames(decoder)) return true;
     }
   }
+}
+
+bool Connection::TakeFrames(FrameDecoder& decoder) {
+  std::vector<QueuedMessage> batch;
+  Frame frame;
+  bool keep = true;
+  for (;;) {
+    const auto status = decoder.Next(frame);
+    if (status == FrameDecoder::Status::NeedMore) break;
+    if (status == FrameDecoder::Status::Malformed) {
+      QueueError("connection closed: " + decoder.Error());
+      keep = false;
+      break;
+    }
+    if (!HandleFrame(frame, batch)) {
+      keep = false;
+      break;
+    }
+  }
+  queue_.Push(std::move(batch));
+  return keep;
 }
 
 int Connection::Enqueue(FrameType type, const std::vector<std::uint8_t>& payload) {

@@ -49,6 +49,8 @@ class Connection {
   bool Session();  // one connection's life; false when closing
   bool LogIn(int fd, FrameDecoder& decoder);
   bool Serve(int fd, FrameDecoder& decoder);
+  // Hands every whole frame in the decoder to HandleFrame; false when the connection must end.
+  bool TakeFrames(FrameDecoder& decoder);
   bool HandleFrame(const Frame& frame, std::vector<QueuedMessage>& batch);
   bool WaitBeforeRetry();
   void Wake();

@@ -89,7 +89,8 @@ using KvtShutdownFn = void (*)();
 // host: type 1, the local machine, optionally "host/instance" to reach a private data manager
 // instance; other types, "host:port" of the bar service, a loopback address. user and password log
 // in. *handle receives the connection; event (may be null) is set while a message waits. The last
-// three arguments are reserved (0).
+// three arguments are reserved (0). The event must live until the connection is closed; the library
+// never touches it afterwards.
 using KvtOpenConnectionFn = int (*)(const char* host, const char* user, const char* password, int type,
                                     KvtHandle* handle, plat::Event* event, int, int, int);
 using KvtCloseConnectionFn = int (*)(KvtHandle handle);

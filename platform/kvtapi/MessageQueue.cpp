@@ -64,12 +64,12 @@ int MessageQueue::Read(std::int32_t* type, std::int32_t* subtype, char* symbol, 
   return KVT_OK;
 }
 
-void MessageQueue::Clear() {
+void MessageQueue::Detach() {
   std::lock_guard lock(mutex_);
   messages_.clear();
   count_.store(0, std::memory_order_relaxed);
   bytes_ = 0;
-  SignalLocked();
+  event_ = nullptr;
 }
 
 }  // namespace plat::kvt

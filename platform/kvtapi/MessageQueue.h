@@ -34,7 +34,8 @@ class MessageQueue {
   // Readable without taking the lock.
   std::size_t Count() const { return count_.load(std::memory_order_relaxed); }
   std::size_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
-  void Clear();
+  // Drops every message and lets go of the event: after this the queue never touches it again.
+  void Detach();
 
  private:
   void SignalLocked();
