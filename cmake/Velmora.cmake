@@ -49,8 +49,10 @@ function(velmora_library name)
 endfunction()
 
 # velmora_test(NAME LABELS labels... [SOURCES files...] DEPS targets...): a GoogleTest program whose
-# tests CTest discovers one by one, with the given labels. Labels: unit, threads (also run under
-# ThreadSanitizer), integration (starts the data manager on loopback), gui, dbus, gui3d.
+# tests CTest discovers one by one. Labels: unit; threads (unit tests that also run under
+# ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus; gui3d.
+# Each test gets one CTest label (the discovery script cannot carry a list): "threads" when it is
+# among the labels, else the first one; the sanitizer runs select "unit|threads" and "threads".
 function(velmora_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -59,10 +61,15 @@ function(velmora_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if("threads" IN_LIST ARG_LABELS)
+    set(label threads)
+  else()
+    list(GET ARG_LABELS 0 label)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
                        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
