@@ -1,0 +1,283 @@
+// dalmux.exe as a program: its presence marker, start-up refusals, shutdown on a signal, the lookup
+// page over HTTP, and bad input from raw connections, which never stops it serving its other clients.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "DalmuxProcess.h"
+#include "KvtClient.h"
+#include "platform/kvtapi/wire/Endpoints.h"
+#include "platform/kvtapi/wire/Frame.h"
+#include "platform/kvtapi/wire/MessageLayout.h"
+#include "platform/kvtapi/wire/Payloads.h"
+#include "platform/system/PresenceMarker.h"
+#include "tools/dalmux/Settings.h"
+
+using dalmux_test::DalmuxOptions;
+using dalmux_test::DalmuxProcess;
+using dalmux_test::HasType;
+using dalmux_test::KvtClient;
+using dalmux_test::Message;
+namespace kvt = plat::kvt;
+
+namespace {
+
+// A bare socket to the data manager, for bytes the library would never send.
+class RawClient {
+ public:
+  static RawClient Local(const std::string& instance) {
+    RawClient c(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const std::string name = kvt::DataManagerSocketName(instance);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    c.connected_ = ::connect(c.fd_, reinterpret_cast<sockaddr*>(&address),
+                             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0;
+    return c;
+  }
+  static RawClient Tcp(std::uint16_t port) {
+    RawClient c(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    c.connected_ = ::connect(c.fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    return c;
+  }
+  RawClient(RawClient&& other) noexcept : fd_(std::exchange(other.fd_, -1)), connected_(other.connected_) {}
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Connected() const { return connected_; }
+  void Send(const std::vector<std::uint8_t>& bytes) const { [[maybe_unused]] auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void Send(const std::string& bytes) const { [[maybe_unused]] auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void SendFrame(kvt::FrameType type, const std::vector<std::uint8_t>& payload) const {
+    std::vector<std::uint8_t> bytes;
+    kvt::AppendFrame(bytes, type, payload);
+    Send(bytes);
+  }
+  void LogIn(const DalmuxOptions& o, int type = kvt::kConnDataManager) const {
+    SendFrame(kvt::FrameType::Hello, kvt::Encode(kvt::HelloPayload{static_cast<std::uint8_t>(type), o.user, o.password}));
+  }
+  // Everything that arrives within ms, and whether the server closed the connection meanwhile.
+  std::string Receive(int ms, bool* closed = nullptr) const {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        break;
+      }
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  // The frames among what arrives within ms.
+  std::vector<kvt::Frame> Frames(int ms, bool* closed = nullptr) const {
+    const std::string bytes = Receive(ms, closed);
+    kvt::FrameDecoder decoder;
+    decoder.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    std::vector<kvt::Frame> frames;
+    kvt::Frame frame;
+    while (decoder.Next(frame) == kvt::FrameDecoder::Status::FrameReady) frames.push_back(frame);
+    return frames;
+  }
+
+ private:
+  explicit RawClient(int fd) : fd_(fd) {}
+  int fd_;
+  bool connected_ = false;
+};
+
+bool HasFrame(const std::vector<kvt::Frame>& frames, kvt::FrameType type, kvt::ErrorCode code) {
+  for (const auto& f : frames) {
+    kvt::StatusPayload status;
+    if (f.type == type && kvt::Decode(f.payload, status) && status.code == static_cast<std::uint16_t>(code)) return true;
+  }
+  return false;
+}
+
+// A library client that subscribes and sees quotes arrive: the server still serves.
+void ExpectStillServing(const DalmuxProcess& server) {
+  KvtClient client(server.LocalHost(), server.Options().user, server.Options().password, KVT_CONN_DATA_MANAGER);
+  ASSERT_TRUE(client.WaitStatus(KVT_STATUS_CONNECTED, 10000));
+  ASSERT_EQ(client.Send("IBM", KVT_KIND_SUBSCRIPTION), KVT_OK);
+  const auto messages = client.ReadUntil([](const std::vector<Message>& all) { return HasType(all, kvt::kMsgGeneralLong, "IBM"); }, 10000);
+  EXPECT_TRUE(HasType(messages, kvt::kMsgInternationalLong, "IBM"));
+  EXPECT_TRUE(HasType(messages, kvt::kMsgGeneralLong, "IBM"));
+}
+
+}  // namespace
+
+TEST(DalmuxProgram, HoldsItsPresenceMarkerWhileRunning) {
+  DalmuxProcess server;
+  const std::string title = dalmux::MarkerTitle(server.Instance());
+  EXPECT_FALSE(plat::FindWindow(title));
+  ASSERT_TRUE(server.Start()) << server.Output();
+  EXPECT_TRUE(plat::FindWindow(title));
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_FALSE(plat::FindWindow(title));
+  EXPECT_EQ(dalmux::MarkerTitle("default"), "Brisklane DataManager");
+}
+
+TEST(DalmuxProgram, RefusesToStartWithoutCredentialsOrTwice) {
+  DalmuxOptions noCredentials;
+  noCredentials.writeCredentials = false;
+  DalmuxProcess bare(noCredentials);
+  EXPECT_EQ(bare.RunToEnd(), 2);
+  EXPECT_NE(bare.Output().find("InternetPassword"), std::string::npos);
+
+  DalmuxProcess first;
+  ASSERT_TRUE(first.Start()) << first.Output();
+  DalmuxOptions same;
+  same.extraArguments = {"--instance", first.Instance()};
+  DalmuxProcess second(same);
+  EXPECT_EQ(second.RunToEnd(), 3);
+  EXPECT_NE(second.Output().find("already runs"), std::string::npos);
+
+  DalmuxOptions badTick;
+  badTick.extraArguments = {"--tick-ms", "0"};
+  DalmuxProcess third(badTick);
+  EXPECT_EQ(third.RunToEnd(), 2);
+  DalmuxOptions remote;
+  remote.extraArguments = {"--bars", "192.0.2.1:7000"};
+  DalmuxProcess fourth(remote);
+  EXPECT_EQ(fourth.RunToEnd(), 4) << "answers only on loopback";
+}
+
+TEST(DalmuxProgram, LoginRulesAndPasswordSecrecy) {
+  DalmuxProcess server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  const auto& o = server.Options();
+
+  auto early = RawClient::Local(server.Instance());
+  ASSERT_TRUE(early.Connected());
+  early.SendFrame(kvt::FrameType::Request, kvt::Encode(kvt::TextPayload{1, "IBM"}));
+  bool closed = false;
+  EXPECT_TRUE(HasFrame(early.Frames(1000, &closed), kvt::FrameType::Refused, kvt::ErrorCode::NotLoggedIn));
+  EXPECT_TRUE(closed) << "a request before the login ends the connection";
+
+  auto wrong = RawClient::Local(server.Instance());
+  wrong.SendFrame(kvt::FrameType::Hello, kvt::Encode(kvt::HelloPayload{1, o.user, "guess-" + o.password}));
+  EXPECT_TRUE(HasFrame(wrong.Frames(1000), kvt::FrameType::Refused, kvt::ErrorCode::BadLogin));
+
+  auto wrongType = RawClient::Tcp(server.BarPort());
+  wrongType.LogIn(o, kvt::kConnDataManager);
+  EXPECT_TRUE(HasFrame(wrongType.Frames(1000), kvt::FrameType::Refused, kvt::ErrorCode::WrongConnection));
+
+  auto good = RawClient::Tcp(server.BarPort());
+  good.LogIn(o, kvt::kConnHistory);
+  const auto frames = good.Frames(500);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames[0].type, kvt::FrameType::Welcome);
+
+  server.Stop();
+  EXPECT_EQ(server.Output().find(o.password), std::string::npos) << "the password is never printed";
+}
+
+TEST(DalmuxProgram, OverLongTextsGetAClearErrorAndTheConnectionStays) {
+  DalmuxProcess server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  auto raw = RawClient::Local(server.Instance());
+  raw.LogIn(server.Options());
+  raw.Frames(300);
+  raw.SendFrame(kvt::FrameType::Request, kvt::Encode(kvt::TextPayload{1, std::string(300, 'A')}));
+  bool closed = false;
+  EXPECT_TRUE(HasFrame(raw.Frames(500, &closed), kvt::FrameType::Error, kvt::ErrorCode::TextTooLong));
+  EXPECT_FALSE(closed);
+  auto bars = RawClient::Tcp(server.BarPort());
+  bars.LogIn(server.Options(), kvt::kConnHistory);
+  bars.Frames(300);
+  bars.SendFrame(kvt::FrameType::DailyBars, kvt::Encode(kvt::BarRequestPayload{std::string(1000, 'B'), 0, 100, 0, 1}));
+  EXPECT_TRUE(HasFrame(bars.Frames(500), kvt::FrameType::Error, kvt::ErrorCode::TextTooLong));
+  bars.SendFrame(kvt::FrameType::IntradayBars, kvt::Encode(kvt::BarRequestPayload{"IBM", 0, 100, 5, 1}));
+  EXPECT_TRUE(HasFrame(bars.Frames(500), kvt::FrameType::Error, kvt::ErrorCode::WrongConnection));
+  // The same connection still answers a sound request.
+  raw.SendFrame(kvt::FrameType::Request, kvt::Encode(kvt::TextPayload{3, "IBM"}));
+  bool answered = false;
+  for (const auto& f : raw.Frames(1000)) {
+    kvt::MessagePayload m;
+    answered |= f.type == kvt::FrameType::Message && kvt::Decode(f.payload, m) && m.symbol == "IBM";
+  }
+  EXPECT_TRUE(answered);
+}
+
+TEST(DalmuxProgram, RandomAndTruncatedFramesNeverStopTheServer) {
+  DalmuxProcess server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  std::mt19937 rng(1234);
+  std::vector<std::uint8_t> login;
+  kvt::AppendFrame(login, kvt::FrameType::Hello,
+                   kvt::Encode(kvt::HelloPayload{1, server.Options().user, server.Options().password}));
+  std::vector<std::uint8_t> request;
+  kvt::AppendFrame(request, kvt::FrameType::Request, kvt::Encode(kvt::TextPayload{3, "MUXCOMMAND_OPT(IBM)"}));
+  for (int round = 0; round < 120; ++round) {
+    auto raw = (round % 3 == 2) ? RawClient::Tcp(server.BarPort()) : RawClient::Local(server.Instance());
+    ASSERT_TRUE(raw.Connected()) << "round " << round;
+    std::vector<std::uint8_t> bytes;
+    switch (round % 4) {
+      case 0:  // random bytes
+        bytes.resize(rng() % 512);
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+        break;
+      case 1:  // a valid login followed by a frame cut short
+        bytes = login;
+        bytes.insert(bytes.end(), request.begin(), request.begin() + static_cast<long>(rng() % request.size()));
+        break;
+      case 2: {  // a valid header with a payload of random bytes
+        std::vector<std::uint8_t> payload(rng() % 64);
+        for (auto& b : payload) b = static_cast<std::uint8_t>(rng());
+        bytes = login;
+        kvt::AppendFrame(bytes, static_cast<kvt::FrameType>(1 + rng() % 5), payload);
+        break;
+      }
+      case 3:  // a valid frame with single bytes flipped
+        bytes = login;
+        bytes.insert(bytes.end(), request.begin(), request.end());
+        for (int flips = 0; flips < 3; ++flips) bytes[login.size() + rng() % request.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+        break;
+    }
+    raw.Send(bytes);
+    if (round % 10 == 0) raw.Receive(50);  // sometimes wait for the answer, mostly hang up at once
+  }
+  ExpectStillServing(server);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(DalmuxProgram, LookupPageOverHttp) {
+  DalmuxProcess server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  const std::string body = "CompName=business&REQUESTTYPE=POST";
+  auto http = RawClient::Tcp(server.LookupPort());
+  http.Send("POST /zvr/kvt_trading/Default.asp?source=zvr/kvt_trading HTTP/1.1\r\nHost: localhost\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body);
+  bool closed = false;
+  const std::string page = http.Receive(3000, &closed);
+  EXPECT_TRUE(closed) << "one request per connection";
+  EXPECT_EQ(page.rfind("HTTP/1.0 200", 0), 0u);
+  EXPECT_NE(page.find("<TD COLSPAN=15%> <FONT SIZE=2 COLOR=BLUE><A HREF=\"/quote?symbol=IBM\">IBM</A>"), std::string::npos);
+  EXPECT_NE(page.find("<TD COLSPAN=30%><FONT SIZE=2 COLOR=BLUE>International Business Machines Corp<"), std::string::npos);
+
+  auto bad = RawClient::Tcp(server.LookupPort());
+  bad.Send(std::string(20000, 'x'));
+  EXPECT_EQ(bad.Receive(3000).rfind("HTTP/1.0 400", 0), 0u);
+  ExpectStillServing(server);
+}
