@@ -7,26 +7,38 @@
 namespace plat::detail {
 
 // Callers hold mutex_. The owner sleeps on cv_ only while waiting_ says what may wake it, so a
-// busy owner costs its producers no system call.
-void MessageQueue::WakeOwnerFor(Waiting what) {
-  if (waiting_ == Waiting::No) return;
-  if (what == Waiting::ForAny && waiting_ != Waiting::ForAny) return;
-  cv_.notify_one();
+// busy owner costs its producers no system call; one wake-up per sleep is enough because the owner
+// looks at everything once it runs, so the first producer to wake it clears waiting_.
+bool MessageQueue::TakeWakeUp(Waiting what) {
+  if (waiting_ == Waiting::No) return false;
+  if (what == Waiting::ForAny && waiting_ != Waiting::ForAny) return false;
+  waiting_ = Waiting::No;
+  return true;
 }
 
+// Producers notify after unlocking, so the owner does not wake into a held lock. The queue outlives
+// the call: producers reach it through the registry, whose lock they hold.
 bool MessageQueue::Post(const MSG& msg) {
-  std::lock_guard lock(mutex_);
-  if (ended_) return false;
-  posted_.push_back(msg);
-  WakeOwnerFor(Waiting::ForAny);
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    posted_.push_back(msg);
+    wake = TakeWakeUp(Waiting::ForAny);
+  }
+  if (wake) cv_.notify_one();
   return true;
 }
 
 bool MessageQueue::Send(SentMessage& sent) {
-  std::lock_guard lock(mutex_);
-  if (ended_) return false;
-  sent_.push_back(&sent);
-  WakeOwnerFor(Waiting::ForSent);
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    sent_.push_back(&sent);
+    wake = TakeWakeUp(Waiting::ForSent);
+  }
+  if (wake) cv_.notify_one();
   return true;
 }
 
@@ -36,7 +48,7 @@ void MessageQueue::Reply(SentMessage& sent, LRESULT result) {
   std::lock_guard lock(mutex_);
   sent.result = result;
   sent.done = true;
-  WakeOwnerFor(Waiting::ForSent);
+  if (TakeWakeUp(Waiting::ForSent)) cv_.notify_one();
 }
 
 bool MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT ms) {
@@ -52,7 +64,7 @@ bool MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT ms) {
     it->period = period;
     it->due = due;
   }
-  WakeOwnerFor(Waiting::ForAny);
+  if (TakeWakeUp(Waiting::ForAny)) cv_.notify_one();  // its sleep may have to end sooner now
   return true;
 }
 

@@ -65,7 +65,7 @@ class MessageQueue {
 
   void ServeOne(std::unique_lock<std::mutex>& lock);
   bool TakeDueTimer(MSG* msg, bool remove, Clock::time_point& nextDue);
-  void WakeOwnerFor(Waiting what);
+  bool TakeWakeUp(Waiting what);
   static void ReplyZero(std::vector<SentMessage*>& senders);
 
   const ThreadId owner_;

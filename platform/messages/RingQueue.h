@@ -17,12 +17,12 @@ class RingQueue {
 
   void push_back(const T& value) {
     if (size_ == slots_.size()) Grow();
-    slots_[(head_ + size_) % slots_.size()] = value;
+    slots_[(head_ + size_) & mask_] = value;
     ++size_;
   }
 
   void pop_front() {
-    head_ = (head_ + 1) % slots_.size();
+    head_ = (head_ + 1) & mask_;
     --size_;
     if (size_ == 0) head_ = 0;
   }
@@ -32,8 +32,8 @@ class RingQueue {
   void remove_if(Pred drop) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < size_; ++i) {
-      T& value = slots_[(head_ + i) % slots_.size()];
-      if (!drop(value)) slots_[(head_ + kept++) % slots_.size()] = std::move(value);
+      T& value = slots_[(head_ + i) & mask_];
+      if (!drop(value)) slots_[(head_ + kept++) & mask_] = std::move(value);
     }
     size_ = kept;
     if (size_ == 0) head_ = 0;
@@ -46,13 +46,15 @@ class RingQueue {
 
  private:
   void Grow() {
-    std::vector<T> bigger(slots_.empty() ? 16 : slots_.size() * 2);
-    for (std::size_t i = 0; i < size_; ++i) bigger[i] = std::move(slots_[(head_ + i) % slots_.size()]);
+    std::vector<T> bigger(slots_.empty() ? 16 : slots_.size() * 2);  // always a power of two
+    for (std::size_t i = 0; i < size_; ++i) bigger[i] = std::move(slots_[(head_ + i) & mask_]);
     slots_.swap(bigger);
+    mask_ = slots_.size() - 1;
     head_ = 0;
   }
 
   std::vector<T> slots_;
+  std::size_t mask_ = 0;
   std::size_t head_ = 0;
   std::size_t size_ = 0;
 };

@@ -32,20 +32,22 @@ ATOM RegisterClass(std::string_view className, WNDPROC wndProc) {
 bool UnregisterClass(std::u16string_view className) { return Registry().RemoveClass(className); }
 
 HWND CreateWindow(std::u16string_view className) {
-  return Registry().AddWindow(className, detail::CurrentQueueShared(true));
+  WNDPROC proc = nullptr;
+  HWND hwnd = Registry().AddWindow(className, detail::CurrentQueueShared(true), proc);
+  if (hwnd != nullptr) detail::NoteOwnWindow(hwnd, proc);
+  return hwnd;
 }
 
 HWND CreateWindow(std::string_view className) { return CreateWindow(Utf8ToUtf16(className)); }
 
 bool DestroyWindow(HWND hwnd) {
-  MessageQueue* own = CurrentQueue(false);
-  WNDPROC proc = nullptr;
-  Registry().WithWindow(hwnd, [&](WindowEntry& window) {
-    if (window.queue.get() == own) proc = window.proc;
-  });
+  WNDPROC proc = detail::OwnWindowProc(hwnd);
   if (proc == nullptr) return false;
   detail::CallWindowProcSafely(proc, hwnd, WM_DESTROY, 0, 0);
-  if (!Registry().RemoveWindow(hwnd, *own)) return false;  // the procedure destroyed it already
+  if (detail::OwnWindowProc(hwnd) == nullptr) return false;  // the procedure destroyed it already
+  detail::ForgetOwnWindow(hwnd);
+  MessageQueue* own = CurrentQueue(false);
+  Registry().RemoveWindow(hwnd, *own);
   own->ForgetWindow(hwnd);
   return true;
 }
@@ -74,18 +76,15 @@ LPARAM GetWindowLongPtr(HWND hwnd, int index) {
 LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (WNDPROC proc = detail::OwnWindowProc(hwnd)) return detail::CallWindowProcSafely(proc, hwnd, message, wParam, lParam);
   MessageQueue* own = CurrentQueue(true);
   SentMessage sent{nullptr, hwnd, message, wParam, lParam, own};
-  bool direct = false;
   bool queued = false;
   Registry().WithWindow(hwnd, [&](WindowEntry& window) {
     sent.proc = window.proc;
-    direct = window.queue.get() == own;
-    if (!direct) queued = window.queue->Send(sent);
+    queued = window.queue->Send(sent);
   });
-  if (direct) return detail::CallWindowProcSafely(sent.proc, hwnd, message, wParam, lParam);
-  if (!queued) return 0;
-  return own->WaitForReply(sent);
+  return queued ? own->WaitForReply(sent) : 0;
 }
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,11 +119,7 @@ bool PeekMessage(MSG* msg, HWND hwndFilter, UINT filterMin, UINT filterMax, UINT
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (msg == nullptr || msg->hwnd == nullptr) return 0;
-  MessageQueue* own = CurrentQueue(false);
-  WNDPROC proc = nullptr;
-  Registry().WithWindow(msg->hwnd, [&](WindowEntry& window) {
-    if (window.queue.get() == own) proc = window.proc;
-  });
+  WNDPROC proc = detail::OwnWindowProc(msg->hwnd);
   if (proc == nullptr) return 0;
   return detail::CallWindowProcSafely(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

@@ -8,6 +8,7 @@ namespace {
 // Owns the calling thread's queue; when the thread ends its windows go and its senders are released.
 struct CurrentQueueHolder {
   std::shared_ptr<MessageQueue> queue;
+  std::unordered_map<HWND, WNDPROC> ownWindows;
   ~CurrentQueueHolder() {
     if (!queue) return;
     WindowRegistry::Instance().RemoveQueue(*queue);
@@ -39,10 +40,11 @@ bool WindowRegistry::RemoveClass(std::u16string_view name) {
   return true;
 }
 
-HWND WindowRegistry::AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue) {
+HWND WindowRegistry::AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue, WNDPROC& proc) {
   std::unique_lock lock(mutex_);
   auto cls = classes_.find(className);
   if (cls == classes_.end()) return nullptr;
+  proc = cls->second;
   HWND hwnd = reinterpret_cast<HWND>(++lastHandle_);
   windows_.emplace(hwnd, WindowEntry{cls->second, std::move(queue)});
   return hwnd;
@@ -76,6 +78,15 @@ LPARAM WindowRegistry::ExchangeUserData(HWND hwnd, LPARAM value) {
   it->second.userData = value;
   return old;
 }
+
+WNDPROC OwnWindowProc(HWND hwnd) {
+  auto it = currentQueue.ownWindows.find(hwnd);
+  return it == currentQueue.ownWindows.end() ? nullptr : it->second;
+}
+
+void NoteOwnWindow(HWND hwnd, WNDPROC proc) { currentQueue.ownWindows[hwnd] = proc; }
+
+void ForgetOwnWindow(HWND hwnd) { currentQueue.ownWindows.erase(hwnd); }
 
 const std::shared_ptr<MessageQueue>& CurrentQueueShared(bool create) {
   if (!currentQueue.queue && create) {

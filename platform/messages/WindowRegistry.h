@@ -31,7 +31,8 @@ class WindowRegistry {
   ATOM AddClass(std::u16string_view name, WNDPROC proc);
   bool RemoveClass(std::u16string_view name);
 
-  HWND AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue);
+  // A new window of the class for queue; proc receives the class's procedure. 0 for an unknown class.
+  HWND AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue, WNDPROC& proc);
   // Removes hwnd when queue owns it; true when it did.
   bool RemoveWindow(HWND hwnd, const MessageQueue& queue);
 
@@ -71,6 +72,12 @@ class WindowRegistry {
   std::unordered_map<HWND, WindowEntry> windows_;
   std::unordered_map<ThreadId, std::shared_ptr<MessageQueue>> queues_;
 };
+
+// The calling thread's own windows, known without the registry's lock: only the owning thread
+// creates, destroys and dispatches to them, so this view is always current on that thread.
+WNDPROC OwnWindowProc(HWND hwnd);
+void NoteOwnWindow(HWND hwnd, WNDPROC proc);
+void ForgetOwnWindow(HWND hwnd);
 
 // The calling thread's queue (null when it has none); created and registered when create is true.
 const std::shared_ptr<MessageQueue>& CurrentQueueShared(bool create);
