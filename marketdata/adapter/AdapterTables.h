@@ -1,0 +1,33 @@
+#pragma once
+// Records the adapter keeps between requests and answers: an open history request of one object,
+// and what is known of an underlying's category while its option series are asked.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "marketdata/adapter/ApcRequest.h"
+#include "marketdata/contract/VendorRecords.h"
+
+// One open history request of an adapter object, kept by its bar request number.
+struct tagBARREQUEST {
+  std::u16string strSymbol;
+  std::vector<tagBAR> vBars;        // received so far, newest first
+  std::int32_t nInterval = 0;       // intraday: minutes per bar; daily 0, weekly 1
+  std::int32_t nWanted = -1;        // bars wanted; -1 for a time range
+  std::int32_t tRangeStart = 0;     // intraday time range: the start asked
+  std::int32_t tWindowStart = 0;    // start of the window asked last
+  std::int32_t tWindowEnd = 0;      // end of the first window asked
+  std::int32_t bDone = 0;           // 1 once delivered complete
+};
+
+inline constexpr char SYMBOL_CATEGORY_UNKNOWN = '?';
+
+// An underlying's category letter and the option series request that waits for it.
+struct tagSYMBOLCATEGORY {
+  char cCategory = SYMBOL_CATEGORY_UNKNOWN;
+  APCROUTINE pfnRoutine = nullptr;          // queued again when the category arrives
+  std::unique_ptr<tagAPCHEAD> pWaitingBlock;
+  int bErrorSeen = 0;                       // a category answer carried an error mark
+};

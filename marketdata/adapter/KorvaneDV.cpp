@@ -1,0 +1,437 @@
+#include "marketdata/adapter/KorvaneDV.h"
+
+#include <new>
+
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/DynamicLibrary.h"
+#include "platform/system/SearchPath.h"
+#include "platform/text/Strings.h"
+#include "platform/threads/Apc.h"
+#include "platform/threads/Wait.h"
+
+// Everything the adapter objects share. Made on first use and never destroyed, so a data thread
+// that is still running at exit never meets freed state.
+struct CKorvaneDV::tagSHAREDSTATE {
+  std::mutex m_mtxDataVendorAccess;  // the access gate; not re-entrant
+  std::map<int, CKorvaneDV*> m_mID2Korvane;
+  int m_iIDCounter = 0;
+
+  std::mutex m_mtxInitialize;  // Initialize and Uninitialize
+  std::mutex m_mtxQueue;       // numbering and queueing a request are one step
+  std::mutex m_mtxSearchPath;
+  plat::Thread m_hThreadQueueUserAPC;
+  std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set once, for good, at shut-down
+  std::atomic<plat::ThreadId> m_idDataThread{0};
+  std::atomic<int> m_bInitialize{0};
+  int bBrisklaneRun = 0;
+  // The gate as held by the routine running on the data thread, so its retry pause can give it up.
+  std::unique_lock<std::mutex>* m_pRoutineGate = nullptr;
+
+  std::map<std::u16string, std::set<int>> m_mAdviseSymbol2SetDV;
+  std::map<std::u16string, tagSYMBOLCATEGORY> m_mSymbolCategory;
+  std::vector<tagOPTIONSYMBOL> m_vOptionSymbols;
+  std::map<std::string, std::string> m_mRequest2Options;
+  std::set<std::string> m_setGetStrikeFuture;
+};
+
+namespace {
+
+constexpr std::size_t DATA_MANAGER_BUFFER_SIZE = 5000;
+constexpr std::size_t SERVER_BUFFER_SIZE = 500000;
+constexpr plat::DWORD RETRY_PAUSE_MS = 1000;
+constexpr int START_PATH_BUFFER_SIZE = 260;
+
+// The system's proxy settings library: ordinal 1 fills the proxy host, a number and two texts, each
+// text bounded by its size, and answers nonzero when a proxy is configured.
+constexpr const char* PROXY_LIBRARY = "libproxydll.so";
+constexpr std::uint16_t PROXY_ORD_SETTINGS = 1;
+using ProxySettingsFn = int (*)(char* host, int hostSize, int* number, char* text1, int text1Size, char* text2,
+                                int text2Size);
+constexpr int PROXY_PORT = 1080;
+constexpr int PROXY_SOCKS_VERSION = 5;
+
+}  // namespace
+
+CKorvaneDV::tagSHAREDSTATE& CKorvaneDV::Shared() {
+  static tagSHAREDSTATE* const pShared = new tagSHAREDSTATE();
+  return *pShared;
+}
+
+// --- life cycle of an object ---
+
+CKorvaneDV::CKorvaneDV()
+    : m_pConnection(&CKorvaneConnection::Instance()), m_pEventList(std::make_shared<CVendorEventList>()) {
+  ExtendSearchPath();
+  m_iVendorId = RegisterKorvaneDV();
+}
+
+CKorvaneDV::~CKorvaneDV() {
+  {
+    // One hold of the gate for both steps: no routine of this object can subscribe anything between
+    // its subscriptions ending and the object leaving the registry.
+    auto gate = LockAccess();
+    UnadviseAllSymbols();
+    Shared().m_mID2Korvane.erase(m_iVendorId);
+  }
+  // Waits for deliveries to this object's sinks that other threads have under way.
+  m_pEventList->RemoveAll();
+}
+
+int CKorvaneDV::RegisterKorvaneDV() {
+  auto gate = LockAccess();
+  auto& shared = Shared();
+  for (const auto& [iVendorId, pDV] : shared.m_mID2Korvane) {
+    if (pDV == this) return iVendorId;
+  }
+  const int iVendorId = ++shared.m_iIDCounter;
+  shared.m_mID2Korvane.emplace(iVendorId, this);
+  return iVendorId;
+}
+
+int CKorvaneDV::UnregisterKorvaneDV(int nVendorId) {
+  auto gate = LockAccess();
+  return Shared().m_mID2Korvane.erase(nVendorId) != 0 ? 1 : 0;
+}
+
+CKorvaneDV* CKorvaneDV::GetKorvaneDV(int nVendorId) {
+  const auto& registry = Shared().m_mID2Korvane;
+  auto it = registry.find(nVendorId);
+  return it == registry.end() ? nullptr : it->second;
+}
+
+std::unique_lock<std::mutex> CKorvaneDV::LockAccess() { return std::unique_lock(Shared().m_mtxDataVendorAccess); }
+
+bool CKorvaneDV::ExtendSearchPath() {
+  auto& shared = Shared();
+  std::lock_guard lock(shared.m_mtxSearchPath);
+  if (plat::GetSearchPath().empty()) return false;
+  char szStartPath[START_PATH_BUFFER_SIZE] = {};
+  plat::GetPrivateProfileString(SETTINGS_SECTION, "StartPath", "", szStartPath, sizeof szStartPath, SETTINGS_FILE);
+  if (szStartPath[0] == '\0') return false;
+  return plat::PrependSearchPath(szStartPath);
+}
+
+// --- IDataVendor: the object's own operations ---
+
+void CKorvaneDV::GetInfo(tagVENDORINFO& info) { info.strName = VENDOR_NAME; }
+
+IDataVendor* CKorvaneDV::Clone() {
+  try {
+    return new CKorvaneDV();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+int CKorvaneDV::DestroyClone() {
+  delete this;
+  return 1;
+}
+
+void CKorvaneDV::GetSupportedServers(enumTypeServer&) {}
+
+int CKorvaneDV::Disconnect(enumTypeServer) { return 0; }
+
+int CKorvaneDV::IsServerConnected(enumTypeServer) { return 0; }
+
+int CKorvaneDV::RequestSymbol(const char16_t*, int) { return 0; }
+
+int CKorvaneDV::IsSupported(enumSupport eSupport) {
+  switch (static_cast<int>(eSupport)) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 32: return 1;
+    default: return 0;
+  }
+}
+
+void CKorvaneDV::AddEventObject(IDataVendorEvent* pSink) { m_pEventList->Add(pSink); }
+
+int CKorvaneDV::RemoveEventObject(IDataVendorEvent* pSink) { return m_pEventList->Remove(pSink) ? 1 : 0; }
+
+// --- the process: start and shut-down ---
+
+bool CKorvaneDV::IsInitialized() { return Shared().m_bInitialize.load(std::memory_order_acquire) != 0; }
+
+plat::ThreadId CKorvaneDV::DataThreadId() { return Shared().m_idDataThread.load(std::memory_order_acquire); }
+
+bool CKorvaneDV::IsDataThread() {
+  const plat::ThreadId idDataThread = DataThreadId();
+  return idDataThread != 0 && idDataThread == plat::GetCurrentThreadId();
+}
+
+int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
+  if (IsInitialized()) return 1;
+  auto& shared = Shared();
+  std::lock_guard lock(shared.m_mtxInitialize);
+  if (IsInitialized()) return 1;
+
+  if (!StartLookupEngine()) return 0;
+
+  std::string strProxyHost;
+  if (QuerySystemProxy(strProxyHost)) {
+    if (m_pConnection->Library().SetProxy(strProxyHost.c_str(), PROXY_PORT, PROXY_SOCKS_VERSION, "", "") != KVT_OK) {
+      return 0;
+    }
+    m_bProxy = 1;
+  }
+
+  try {
+    shared.m_hEndQueueUserAPCEvent = std::make_unique<plat::Event>(true, false);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  plat::Event* pEndEvent = shared.m_hEndQueueUserAPCEvent.get();
+  if (!shared.m_hThreadQueueUserAPC.Start([pEndEvent] { ThreadQueueUserAPC(pEndEvent); })) return 0;
+  shared.m_idDataThread.store(shared.m_hThreadQueueUserAPC.Id(), std::memory_order_release);
+  shared.m_bInitialize.store(1, std::memory_order_release);
+  return 1;
+}
+
+void CKorvaneDV::Uninitialize() {
+  StopLookupEngine();
+  auto& shared = Shared();
+  {
+    std::lock_guard lock(shared.m_mtxInitialize);
+    if (shared.m_hEndQueueUserAPCEvent) shared.m_hEndQueueUserAPCEvent->Set();
+    // Called from a sink on the data thread itself, the thread ends once that sink has returned.
+    if (shared.m_hThreadQueueUserAPC.Started() && !IsDataThread()) shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
+  }
+  m_pConnection->Close(SERVER_MASK_SHUTDOWN);
+  if (m_pConnection->Library().IsLoaded()) m_pConnection->Library().Shutdown();
+}
+
+bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
+  plat::HMODULE hProxy = plat::LoadLibrary(PROXY_LIBRARY);
+  if (hProxy == nullptr) return false;
+  bool bConfigured = false;
+  if (auto pfnSettings = reinterpret_cast<ProxySettingsFn>(plat::GetProcAddress(hProxy, PROXY_ORD_SETTINGS))) {
+    char szHost[256] = {};
+    char szText1[256] = {};
+    char szText2[256] = {};
+    int nNumber = 0;
+    bConfigured = pfnSettings(szHost, sizeof szHost, &nNumber, szText1, sizeof szText1, szText2, sizeof szText2) != 0;
+    szHost[sizeof szHost - 1] = '\0';
+    strHost = szHost;
+  }
+  plat::FreeLibrary(hProxy);
+  return bConfigured;
+}
+
+// The symbol lookup engine is not part of this frame yet: nothing to start or stop.
+bool CKorvaneDV::StartLookupEngine() { return true; }
+
+void CKorvaneDV::StopLookupEngine() {}
+
+// --- requests ---
+
+namespace {
+
+// The call queued to the data thread owns the block: when the thread ends before running it, the
+// block goes with the call.
+bool QueueToDataThread(std::unique_ptr<tagAPCHEAD> pBlock, plat::ThreadId idDataThread,
+                       void (*pfnPreProcess)(std::unique_ptr<tagAPCHEAD>)) {
+  auto pHolder = std::make_shared<std::unique_ptr<tagAPCHEAD>>(std::move(pBlock));
+  return plat::QueueUserAPC(
+      [pHolder, pfnPreProcess] {
+        if (*pHolder) pfnPreProcess(std::move(*pHolder));
+      },
+      idDataThread);
+}
+
+}  // namespace
+
+int CKorvaneDV::QueueRequest(APCROUTINE pfnRoutine, std::unique_ptr<tagAPCHEAD> pBlock) {
+  if (!pBlock || pfnRoutine == nullptr || !IsInitialized()) return 0;
+  std::lock_guard lock(Shared().m_mtxQueue);
+  pBlock->nVendorId = m_iVendorId;
+  pBlock->nRequestId = m_pConnection->GenerateNewRequestID();
+  pBlock->pfnRoutine = pfnRoutine;
+  const int nRequestId = pBlock->nRequestId;
+  try {
+    return QueueToDataThread(std::move(pBlock), DataThreadId(), &APCPreProcess) ? nRequestId : 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+bool CKorvaneDV::RequeueRequest(std::unique_ptr<tagAPCHEAD> pBlock) {
+  if (!pBlock || !IsInitialized()) return false;
+  std::lock_guard lock(Shared().m_mtxQueue);
+  try {
+    return QueueToDataThread(std::move(pBlock), DataThreadId(), &APCPreProcess);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void CKorvaneDV::APCPreProcess(std::unique_ptr<tagAPCHEAD> pBlock) {
+  auto& shared = Shared();
+  std::unique_lock gate(shared.m_mtxDataVendorAccess);
+  CKorvaneDV* pDV = GetKorvaneDV(pBlock->nVendorId);
+  if (pDV == nullptr || pBlock->pfnRoutine == nullptr) return;
+  shared.m_pRoutineGate = &gate;
+  try {
+    const APCROUTINE pfnRoutine = pBlock->pfnRoutine;
+    pfnRoutine(*pDV, std::move(pBlock));
+  } catch (...) {
+    // A failed request is dropped; the data thread goes on with the next one.
+  }
+  shared.m_pRoutineGate = nullptr;
+}
+
+int CKorvaneDV::APCIdle(int nVendorId) {
+  auto& shared = Shared();
+  std::unique_lock<std::mutex>* pGate = shared.m_pRoutineGate;
+  const bool bHeld = pGate != nullptr && pGate->owns_lock();
+  if (bHeld) pGate->unlock();
+  plat::Event* pEndEvent = shared.m_hEndQueueUserAPCEvent.get();
+  const bool bShutDown = pEndEvent == nullptr || pEndEvent->Wait(RETRY_PAUSE_MS);
+  std::unique_lock<std::mutex> ownGate;
+  if (bHeld) {
+    pGate->lock();
+  } else {
+    ownGate = LockAccess();
+  }
+  if (bShutDown) return 0;
+  return GetKorvaneDV(nVendorId) != nullptr ? 1 : 0;
+}
+
+// Every request operation below is answered by the routines that run it on the data thread; until
+// those exist the operations queue nothing.
+int CKorvaneDV::Connect(int) { return 0; }
+
+int CKorvaneDV::GetConnectionStatus(enumTypeServer, enumConnectionStatus&) { return 0; }
+
+int CKorvaneDV::AdviseSymbol(const char16_t*, int) { return 0; }
+
+int CKorvaneDV::UnadviseSymbol(const char16_t*) { return 0; }
+
+int CKorvaneDV::RequestOptions(const char16_t*) { return 0; }
+
+int CKorvaneDV::GetOptionStrikes(const char16_t*, double, double) { return 0; }
+
+int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, std::int32_t, std::int32_t) { return 0; }
+
+int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, int) { return 0; }
+
+long CKorvaneDV::LookupSymbol(const char16_t*) { return 0; }
+
+int CKorvaneDV::CancelLookupSymbol(long) { return 0; }
+
+int CKorvaneDV::UnadviseAllSymbols() { return 1; }
+
+// --- pending request texts and subscriptions (gate held) ---
+
+void CKorvaneDV::RegisterRequest(const std::string& strText) { m_setPendingRequests.insert(strText); }
+
+int CKorvaneDV::ProcessRequest(const std::string& strText) { return m_setPendingRequests.erase(strText) != 0 ? 1 : 0; }
+
+int CKorvaneDV::IsAdviseSymbol(const std::u16string& strText) const {
+  const auto& table = Shared().m_mAdviseSymbol2SetDV;
+  auto it = table.find(strText);
+  return it != table.end() && it->second.count(m_iVendorId) != 0 ? 1 : 0;
+}
+
+bool CKorvaneDV::AddAdviseSymbol(const std::u16string& strText) {
+  auto [it, bNew] = Shared().m_mAdviseSymbol2SetDV.try_emplace(strText);
+  it->second.insert(m_iVendorId);
+  return bNew;
+}
+
+bool CKorvaneDV::RemoveAdviseSymbol(const std::u16string& strText) {
+  auto& table = Shared().m_mAdviseSymbol2SetDV;
+  auto it = table.find(strText);
+  if (it == table.end() || it->second.erase(m_iVendorId) == 0 || !it->second.empty()) return false;
+  table.erase(it);
+  return true;
+}
+
+// --- routing results ---
+
+int CKorvaneDV::FNIDCall(enumVendorEventId eEvent, std::string_view strRoute, const VendorEventCall& call) {
+  std::vector<std::shared_ptr<CVendorEventList>> vTargets;
+  {
+    auto gate = LockAccess();
+    const std::u16string strRoute16 = eEvent == FNID_VENDOR_DATA ? plat::Utf8ToUtf16(strRoute) : std::u16string();
+    const std::string strRouteText(strRoute);
+    for (const auto& [iVendorId, pDV] : Shared().m_mID2Korvane) {
+      bool bSelected = false;
+      switch (eEvent) {
+        case FNID_VENDOR_DATA: bSelected = pDV->IsAdviseSymbol(strRoute16) != 0; break;
+        case FNID_END_DATA: bSelected = true; break;
+        case FNID_SERIES_INFO:
+        case FNID_OPTION_SYMBOLS: bSelected = pDV->ProcessRequest(strRouteText) != 0; break;
+      }
+      if (bSelected) vTargets.push_back(pDV->m_pEventList);
+    }
+  }
+  for (const auto& pEventList : vTargets) call(*pEventList);
+  return 1;
+}
+
+bool CKorvaneDV::DeliverTo(int nVendorId, const VendorEventCall& call) {
+  std::shared_ptr<CVendorEventList> pEventList;
+  {
+    auto gate = LockAccess();
+    if (CKorvaneDV* pDV = GetKorvaneDV(nVendorId)) pEventList = pDV->m_pEventList;
+  }
+  if (!pEventList) return false;
+  call(*pEventList);
+  return true;
+}
+
+// --- the data thread ---
+
+void CKorvaneDV::ThreadQueueUserAPC(plat::Event* pEndEvent) {
+  CKorvaneConnection& connection = CKorvaneConnection::Instance();
+  for (;;) {
+    // Rebuilt on every pass, so connections opened by a request meanwhile join the wait.
+    std::vector<plat::Event*> vEvents{pEndEvent};
+    std::vector<enumConnectionSlot> vSlots{CONN_DATA_MANAGER};  // [0] stands for the end event
+    for (int slot = 0; slot < CONNECTION_SLOTS; ++slot) {
+      const auto eSlot = static_cast<enumConnectionSlot>(slot);
+      if (plat::Event* pEvent = connection.ConnectionEvent(eSlot)) {
+        vEvents.push_back(pEvent);
+        vSlots.push_back(eSlot);
+      }
+    }
+    const plat::DWORD dwResult = plat::WaitForMultipleObjectsEx(vEvents, plat::INFINITE, true);
+    if (dwResult == plat::WAIT_IO_COMPLETION) continue;
+    const plat::DWORD dwIndex = dwResult - plat::WAIT_OBJECT_0;
+    if (dwIndex == 0 || dwIndex >= vEvents.size()) return;
+    try {
+      if (vSlots[dwIndex] == CONN_DATA_MANAGER) {
+        OnDataManagerMessage();
+      } else if (KvtHandle hConnection = connection.Handle(vSlots[dwIndex])) {
+        OnServerMessage(hConnection);
+      }
+    } catch (...) {
+      // A message that cannot be handled never stops the data thread.
+    }
+  }
+}
+
+void CKorvaneDV::OnDataManagerMessage() {
+  CKorvaneConnection& connection = CKorvaneConnection::Instance();
+  if (KvtHandle hConnection = connection.Handle(CONN_DATA_MANAGER)) {
+    CMessageReader(connection.Library(), DATA_MANAGER_BUFFER_SIZE).ReadAll(hConnection, &HandleDataManagerMessage);
+  }
+  FNIDCall(FNID_END_DATA, {}, [](IDataVendorEvent& events) { events.OnVendorEndData(); });
+}
+
+void CKorvaneDV::OnServerMessage(KvtHandle hConnection) {
+  CKorvaneConnection& connection = CKorvaneConnection::Instance();
+  CMessageReader(connection.Library(), SERVER_BUFFER_SIZE).ReadAll(hConnection, [hConnection](const tagKVTMESSAGE& message) {
+    HandleServerMessage(hConnection, message);
+  });
+}
+
+// The quote, record and list messages of the data manager, and the bar messages of the servers, are
+// read here once their parsers exist; until then they are taken off the connection and dropped.
+void CKorvaneDV::HandleDataManagerMessage(const tagKVTMESSAGE&) {}
+
+void CKorvaneDV::HandleServerMessage(KvtHandle, const tagKVTMESSAGE&) {}

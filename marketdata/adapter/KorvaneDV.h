@@ -1,0 +1,158 @@
+#pragma once
+// CKorvaneDV, the data source over the Korvane data library. Any number of objects can live at once
+// (the process's registered source and every clone); they share the connections of
+// CKorvaneConnection, one data thread that does all the talking to the library, the registry of live
+// objects, the subscription and request tables, and the access gate that serialises everything that
+// touches them.
+//
+// Requests are blocks (ApcRequest.h) queued to the data thread as asynchronous procedure calls, in
+// the order of their request numbers; each runs under the gate with its object, and is dropped when
+// its object was destroyed meanwhile. The data thread also reads the messages of every open
+// connection and routes the results to the objects they belong to. Results reach an object's sinks
+// through its event multicaster, never while the gate is held.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "marketdata/adapter/AdapterTables.h"
+#include "marketdata/adapter/ApcRequest.h"
+#include "marketdata/adapter/KorvaneConnection.h"
+#include "marketdata/adapter/MessageReader.h"
+#include "marketdata/adapter/VendorEventList.h"
+#include "marketdata/contract/IDataVendor.h"
+#include "platform/threads/Event.h"
+#include "platform/threads/Thread.h"
+
+// The events the data thread routes, and to whom (see CKorvaneDV::FNIDCall).
+enum enumVendorEventId : int {
+  FNID_VENDOR_DATA = 0,     // OnVendorData: the objects subscribed to the route text
+  FNID_END_DATA = 1,        // OnVendorEndData: every object
+  FNID_SERIES_INFO = 2,     // OnVendorSeriesInfo: the objects for which the route text is pending
+  FNID_OPTION_SYMBOLS = 3,  // OnVendorOptionSymbols: as for FNID_SERIES_INFO
+};
+
+using VendorEventCall = std::function<void(IDataVendorEvent& events)>;
+
+class CKorvaneDV : public IDataVendor {
+ public:
+  static constexpr char16_t VENDOR_NAME[] = u"Korvane";
+  static constexpr const char* SETTINGS_FILE = "dalmux.ini";
+  static constexpr const char* SETTINGS_SECTION = "dalmux";
+
+  CKorvaneDV();
+  // The registered source is deleted by its owner; clones are given back with DestroyClone.
+  ~CKorvaneDV() override;
+  CKorvaneDV(const CKorvaneDV&) = delete;
+  CKorvaneDV& operator=(const CKorvaneDV&) = delete;
+
+  // --- IDataVendor ---
+  void GetInfo(tagVENDORINFO& info) override;
+  IDataVendor* Clone() override;
+  int DestroyClone() override;
+  int Initialize(const char* szAppName, int nAppVersion, std::int32_t tBuildDate) override;
+  void Uninitialize() override;
+  int Connect(int nServerMask) override;
+  void GetSupportedServers(enumTypeServer& eServers) override;
+  int Disconnect(enumTypeServer eServer) override;
+  int GetConnectionStatus(enumTypeServer eServer, enumConnectionStatus& eStatus) override;
+  int IsServerConnected(enumTypeServer eServer) override;
+  int AdviseSymbol(const char16_t* szSymbol, int nFlag) override;
+  int RequestSymbol(const char16_t* szSymbol, int nValue) override;
+  int UnadviseSymbol(const char16_t* szSymbol) override;
+  int RequestOptions(const char16_t* szUnderlying) override;
+  int GetOptionStrikes(const char16_t* szSeries, double dLowStrike, double dHighStrike) override;
+  int RequestLastBars(const char16_t* szSymbol, enumResolution eResolution, int nInterval, std::int32_t tFrom,
+                      std::int32_t tTo) override;
+  int RequestLastBars(const char16_t* szSymbol, enumResolution eResolution, int nInterval, int nCount) override;
+  int IsSupported(enumSupport eSupport) override;
+  void AddEventObject(IDataVendorEvent* pSink) override;
+  int RemoveEventObject(IDataVendorEvent* pSink) override;
+  long LookupSymbol(const char16_t* szText) override;
+  int CancelLookupSymbol(long nLookupId) override;
+
+  // --- the frame the request operations build on ---
+  int GetVendorId() const { return m_iVendorId; }
+  int UsesProxy() const { return m_bProxy; }
+  // The multicaster, shared with whoever delivers to it, so a delivery under way outlives the object.
+  std::shared_ptr<CVendorEventList> GetEventList() const { return m_pEventList; }
+
+  // Fills the block's head (this object, the next request number, the routine) and queues the block
+  // to the data thread. The request number, or 0 when nothing was queued (not initialised, no block,
+  // the data thread gone); the block is then discarded.
+  int QueueRequest(APCROUTINE pfnRoutine, std::unique_ptr<tagAPCHEAD> pBlock);
+  // Queues a block whose head is already filled (a request that waited, run again as its object's).
+  static bool RequeueRequest(std::unique_ptr<tagAPCHEAD> pBlock);
+
+  // The retry pause of a routine whose library call was refused: gives the gate up, waits up to a
+  // second for shut-down and takes the gate again. 1 when the routine should try again, 0 when it
+  // should give up (shut-down, or its object is gone). Data thread, inside a routine.
+  static int APCIdle(int nVendorId);
+
+  // The calls below need the gate: run them inside a routine (or under LockAccess).
+  static CKorvaneDV* GetKorvaneDV(int nVendorId);
+  // Adds a narrow text to this object's pending request texts.
+  void RegisterRequest(const std::string& strText);
+  // Removes the text from this object's pending request texts: 1 when it was there, else 0.
+  int ProcessRequest(const std::string& strText);
+  // 1 when this object is subscribed to exactly that text.
+  int IsAdviseSymbol(const std::u16string& strText) const;
+  // Subscribes this object to the text in the table; true when the text was not in the table before.
+  bool AddAdviseSymbol(const std::u16string& strText);
+  // Ends this object's subscription of the text in the table; true when no subscriber is left and
+  // the text was removed. False also when this object was not subscribed to it.
+  bool RemoveAdviseSymbol(const std::u16string& strText);
+  [[nodiscard]] static std::unique_lock<std::mutex> LockAccess();
+
+  // Routes an event to the objects that the function id selects for the route text (in ascending
+  // vendor id order) and makes the call on each one's multicaster, after giving up the gate. Data
+  // thread, outside the gate. Answers 1.
+  static int FNIDCall(enumVendorEventId eEvent, std::string_view strRoute, const VendorEventCall& call);
+  // Makes the call on the multicaster of one object; false when no such object lives. Any thread,
+  // outside the gate.
+  static bool DeliverTo(int nVendorId, const VendorEventCall& call);
+
+  static bool IsInitialized();
+  static bool IsDataThread();
+  static plat::ThreadId DataThreadId();
+
+ private:
+  struct tagSHAREDSTATE;
+  static tagSHAREDSTATE& Shared();
+
+  // Puts the data manager's folder ("StartPath") in front of the search path; true when changed.
+  static bool ExtendSearchPath();
+  // The system's SOCKS proxy host, when one is configured.
+  static bool QuerySystemProxy(std::string& strHost);
+
+  int RegisterKorvaneDV();
+  int UnregisterKorvaneDV(int nVendorId);
+  // Ends every subscription of this object; gate held.
+  int UnadviseAllSymbols();
+
+  static void APCPreProcess(std::unique_ptr<tagAPCHEAD> pBlock);
+  static void ThreadQueueUserAPC(plat::Event* pEndEvent);
+  static void OnDataManagerMessage();
+  static void OnServerMessage(KvtHandle hConnection);
+  static void HandleDataManagerMessage(const tagKVTMESSAGE& message);
+  static void HandleServerMessage(KvtHandle hConnection, const tagKVTMESSAGE& message);
+
+  // The lookup engine's start and stop.
+  static bool StartLookupEngine();
+  void StopLookupEngine();
+
+  CKorvaneConnection* m_pConnection;
+  int m_bProxy = 0;
+  int m_iVendorId = 0;
+  int m_iBarRequestCounter = 0;
+  std::shared_ptr<CVendorEventList> m_pEventList;
+  std::map<int, tagBARREQUEST> m_mBarRequests;
+  std::set<std::string> m_setPendingRequests;
+};

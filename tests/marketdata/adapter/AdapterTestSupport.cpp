@@ -1,0 +1,169 @@
+#include "tests/marketdata/adapter/AdapterTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "platform/system/DynamicLibrary.h"
+#include "platform/text/Strings.h"
+#include "platform/threads/Apc.h"
+#include "tests/marketdata/adapter/fake_library/FakeKvtScript.h"
+
+namespace adaptertest {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+plat::HMODULE FakeModule() {
+  static plat::HMODULE hModule = plat::LoadLibrary((FakeLibraryFolder() + "/libkvtapi.so").c_str());
+  return hModule;
+}
+
+template <class Function>
+Function FakeFunction(std::uint16_t ordinal) {
+  auto pfn = reinterpret_cast<Function>(plat::GetProcAddress(FakeModule(), ordinal));
+  if (pfn == nullptr) std::abort();
+  return pfn;
+}
+
+}  // namespace
+
+std::string FakeLibraryFolder() { return FAKE_LIBRARY_FOLDER; }
+
+void UseFakeLibrarySettings() {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("velmora-adapter-test-" + std::to_string(::getpid()));
+  fs::create_directories(root / "Korvane");
+  std::ofstream(root / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=" << FakeLibraryFolder() << "/\n";
+  ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+}
+
+void FakeReset() { FakeFunction<FakeResetFn>(FAKE_ORD_RESET)(); }
+
+std::vector<std::string> FakeCalls() {
+  auto pfnCalls = FakeFunction<FakeCallsFn>(FAKE_ORD_CALLS);
+  std::string text(static_cast<std::size_t>(pfnCalls(nullptr, 0)) + 1, '\0');
+  pfnCalls(text.data(), static_cast<int>(text.size()));
+  std::vector<std::string> vLines;
+  std::istringstream stream(text.c_str());
+  for (std::string line; std::getline(stream, line);) vLines.push_back(line);
+  return vLines;
+}
+
+int FakePushMessage(int connectionType, int type, int subtype, const std::string& symbol,
+                    const std::vector<unsigned char>& data, int flags) {
+  return FakeFunction<FakePushMessageFn>(FAKE_ORD_PUSH_MESSAGE)(connectionType, type, subtype, symbol.c_str(),
+                                                                data.data(), static_cast<int>(data.size()), flags);
+}
+
+void FakeSetResult(int ordinal, int result) { FakeFunction<FakeSetResultFn>(FAKE_ORD_SET_RESULT)(ordinal, result); }
+
+int FakePending(int connectionType) { return FakeFunction<FakePendingFn>(FAKE_ORD_PENDING)(connectionType); }
+
+// --- RecordingSink ---
+
+void RecordingSink::Record(std::string strKind, std::string strText) {
+  SinkEvent event{std::move(strKind), std::move(strText), plat::GetCurrentThreadId()};
+  {
+    std::lock_guard lock(m_mutex);
+    m_vEvents.push_back(event);
+  }
+  m_cv.notify_all();
+  if (onEvent) onEvent(event);
+}
+
+void RecordingSink::OnVendorData(const tagsFundamentalData* pData) { Record("Data", plat::Utf16ToUtf8(pData->strSymbol)); }
+
+void RecordingSink::OnVendorLastBars(const char16_t* szSymbol, const tagBAR*, int) {
+  Record("LastBars", plat::Utf16ToUtf8(szSymbol));
+}
+
+void RecordingSink::OnVendorEndData() { Record("EndData", {}); }
+
+void RecordingSink::OnVendorNotify(int nCode, void*) { Record("Notify", std::to_string(nCode)); }
+
+void RecordingSink::OnVendorSeriesInfo(const tagSERIESLIST* pList) {
+  Record("SeriesInfo", plat::Utf16ToUtf8(pList->strSymbol));
+}
+
+void RecordingSink::OnVendorOptionSymbols(const tagOPTIONSYMBOL* pSymbols, int nCount) {
+  Record("OptionSymbols", nCount > 0 ? plat::Utf16ToUtf8(pSymbols[0].strSymbol) : std::string());
+}
+
+std::vector<SinkEvent> RecordingSink::Events() const {
+  std::lock_guard lock(m_mutex);
+  return m_vEvents;
+}
+
+int RecordingSink::Count(const std::string& strKind) const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(std::count_if(m_vEvents.begin(), m_vEvents.end(),
+                                        [&](const SinkEvent& event) { return event.strKind == strKind; }));
+}
+
+bool RecordingSink::WaitFor(const std::string& strKind, int nCount) const {
+  std::unique_lock lock(m_mutex);
+  return m_cv.wait_for(lock, kPatience, [&] {
+    return std::count_if(m_vEvents.begin(), m_vEvents.end(),
+                         [&](const SinkEvent& event) { return event.strKind == strKind; }) >= nCount;
+  });
+}
+
+// --- running code on the data thread ---
+
+void RunTestRequest(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) {
+  static_cast<TestRequest&>(*pBlock).body(dv);
+}
+
+int QueueBody(CKorvaneDV& dv, std::function<void(CKorvaneDV& dv)> body) {
+  auto pBlock = std::make_unique<TestRequest>();
+  pBlock->body = std::move(body);
+  return dv.QueueRequest(&RunTestRequest, std::move(pBlock));
+}
+
+bool RunAsRequest(CKorvaneDV& dv, std::function<void(CKorvaneDV& dv)> body) {
+  auto pDone = std::make_shared<Signal>();
+  const int nRequestId = QueueBody(dv, [pDone, body = std::move(body)](CKorvaneDV& target) {
+    body(target);
+    pDone->Set();
+  });
+  return nRequestId != 0 && pDone->Wait();
+}
+
+bool RunOnDataThread(std::function<void()> call) {
+  auto pDone = std::make_shared<Signal>();
+  const bool bQueued = plat::QueueUserAPC(
+      [pDone, call = std::move(call)] {
+        call();
+        pDone->Set();
+      },
+      CKorvaneDV::DataThreadId());
+  return bQueued && pDone->Wait();
+}
+
+// --- Signal ---
+
+void Signal::Set() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_bSet = true;
+  }
+  m_cv.notify_all();
+}
+
+bool Signal::Wait() const {
+  std::unique_lock lock(m_mutex);
+  return m_cv.wait_for(lock, kPatience, [this] { return m_bSet; });
+}
+
+bool Signal::IsSet() const {
+  std::lock_guard lock(m_mutex);
+  return m_bSet;
+}
+
+}  // namespace adaptertest

@@ -1,0 +1,181 @@
+// The adapter's process-wide life: before Initialize, initialised, shut down. Each case runs in a
+// process of its own, since initialisation happens once per process.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "marketdata/adapter/KorvaneDV.h"
+#include "platform/system/SearchPath.h"
+#include "tests/marketdata/adapter/AdapterTestSupport.h"
+
+using adaptertest::RecordingSink;
+using adaptertest::RunAsRequest;
+using adaptertest::RunOnDataThread;
+using adaptertest::Signal;
+
+namespace {
+
+// Runs scenario in a fresh process; the case fails when any expectation inside it failed.
+void RunAlone(void (*scenario)()) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        adaptertest::UseFakeLibrarySettings();
+        scenario();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+bool Contains(const std::vector<std::string>& vLines, const std::string& strLine) {
+  return std::find(vLines.begin(), vLines.end(), strLine) != vLines.end();
+}
+
+void BeforeInitialize() {
+  CKorvaneDV source;
+  RecordingSink sink;
+  source.AddEventObject(&sink);
+  IDataVendor* pClone = source.Clone();
+  ASSERT_NE(pClone, nullptr);
+  pClone->AddEventObject(&sink);
+  std::atomic<bool> bRan{false};
+  EXPECT_EQ(adaptertest::QueueBody(source, [&](CKorvaneDV&) { bRan = true; }), 0);
+  EXPECT_EQ(CKorvaneDV::DataThreadId(), 0u);
+  EXPECT_EQ(pClone->RemoveEventObject(&sink), 1);
+  EXPECT_EQ(pClone->DestroyClone(), 1);
+  source.Uninitialize();  // harmless when nothing was started
+  EXPECT_FALSE(CKorvaneConnection::Instance().Library().IsLoaded());
+  EXPECT_FALSE(bRan);
+  EXPECT_EQ(source.RemoveEventObject(&sink), 1);
+}
+
+void InitializeOnce() {
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  const plat::ThreadId idDataThread = CKorvaneDV::DataThreadId();
+  EXPECT_NE(idDataThread, 0u);
+  CKorvaneDV other;
+  EXPECT_EQ(other.Initialize("Velmora", 1, 0), 1);
+  EXPECT_EQ(CKorvaneDV::DataThreadId(), idDataThread);
+  EXPECT_FALSE(CKorvaneConnection::Instance().Library().IsLoaded()) << "the library is loaded on first use only";
+  EXPECT_EQ(source.UsesProxy(), 0);
+  plat::ThreadId idRanOn = 0;
+  EXPECT_TRUE(RunAsRequest(other, [&](CKorvaneDV&) { idRanOn = plat::GetCurrentThreadId(); }));
+  EXPECT_EQ(idRanOn, idDataThread);
+  source.Uninitialize();
+}
+
+void ShutDown() {
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  adaptertest::FakeReset();
+  ASSERT_TRUE(RunOnDataThread([] {
+    auto& connection = CKorvaneConnection::Instance();
+    EXPECT_EQ(connection.Open(CONN_DATA_MANAGER, "localhost", "trader", "secret"), KVT_OK);
+    EXPECT_EQ(connection.Open(CONN_HISTORY, "127.0.0.1:9", "trader", "secret"), KVT_OK);
+  }));
+  // A request retrying a refused call: the shut-down must end its pauses.
+  Signal retrying;
+  std::atomic<int> nLastAnswer{-1};
+  EXPECT_GT(adaptertest::QueueBody(source,
+                                   [&](CKorvaneDV& dv) {
+                                     retrying.Set();
+                                     int nAnswer = 0;
+                                     while ((nAnswer = CKorvaneDV::APCIdle(dv.GetVendorId())) == 1) {
+                                     }
+                                     nLastAnswer = nAnswer;
+                                   }),
+            0);
+  ASSERT_TRUE(retrying.Wait());
+
+  source.Uninitialize();
+
+  EXPECT_EQ(nLastAnswer, 0);
+  const auto vCalls = adaptertest::FakeCalls();
+  EXPECT_TRUE(Contains(vCalls, "CloseConnection 1"));
+  EXPECT_TRUE(Contains(vCalls, "CloseConnection 4"));
+  ASSERT_FALSE(vCalls.empty());
+  EXPECT_EQ(vCalls.back(), "Shutdown");
+  EXPECT_FALSE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER));
+  EXPECT_FALSE(CKorvaneConnection::Instance().IsOpen(CONN_HISTORY));
+  EXPECT_EQ(adaptertest::QueueBody(source, [](CKorvaneDV&) {}), 0) << "a request after shut-down was queued";
+}
+
+void RetryEndsWithItsObject() {
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  auto* pDoomed = static_cast<CKorvaneDV*>(source.Clone());
+  Signal retrying, gaveUp;
+  EXPECT_GT(adaptertest::QueueBody(*pDoomed,
+                                   [&](CKorvaneDV& dv) {
+                                     const int nVendorId = dv.GetVendorId();
+                                     retrying.Set();
+                                     while (CKorvaneDV::APCIdle(nVendorId) == 1) {
+                                     }
+                                     gaveUp.Set();
+                                   }),
+            0);
+  ASSERT_TRUE(retrying.Wait());
+  pDoomed->DestroyClone();
+  EXPECT_TRUE(gaveUp.Wait());
+  source.Uninitialize();
+}
+
+void ProxyIsSetWhenConfigured() {
+  ::setenv("FAKE_PROXY_HOST", "socks.example", 1);
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  EXPECT_EQ(source.UsesProxy(), 1);
+  EXPECT_TRUE(Contains(adaptertest::FakeCalls(), "SetProxy socks.example 1080 5"));
+  source.Uninitialize();
+}
+
+void RefusedProxyLeavesTheAdapterUninitialised() {
+  ::setenv("FAKE_PROXY_HOST", "socks.example", 1);
+  CKorvaneDV source;
+  adaptertest::FakeSetResult(KVT_ORD_SET_PROXY, KVT_ERR_ARGUMENT);
+  EXPECT_EQ(source.Initialize("Velmora", 1, 0), 0);
+  EXPECT_EQ(source.UsesProxy(), 0);
+  EXPECT_EQ(CKorvaneDV::DataThreadId(), 0u);
+  EXPECT_EQ(adaptertest::QueueBody(source, [](CKorvaneDV&) {}), 0);
+  adaptertest::FakeSetResult(KVT_ORD_SET_PROXY, KVT_OK);
+  EXPECT_EQ(source.Initialize("Velmora", 1, 0), 1) << "a later Initialize tries again";
+  source.Uninitialize();
+}
+
+void EveryObjectPutsTheStartPathInFront() {
+  const std::string strStartPath = adaptertest::FakeLibraryFolder() + "/";
+  const std::string strBefore = plat::GetSearchPath();
+  CKorvaneDV first;
+  CKorvaneDV second;
+  EXPECT_EQ(plat::GetSearchPath(), strStartPath + ":" + strStartPath + ":" + strBefore);
+}
+
+void UninitializeFromASinkOnTheDataThread() {
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  RecordingSink sink;
+  sink.onEvent = [&](const adaptertest::SinkEvent&) { source.Uninitialize(); };
+  source.AddEventObject(&sink);
+  EXPECT_TRUE(RunOnDataThread(
+      [] { CKorvaneDV::FNIDCall(FNID_END_DATA, {}, [](IDataVendorEvent& events) { events.OnVendorEndData(); }); }));
+  source.RemoveEventObject(&sink);
+  source.Uninitialize();  // waits for the data thread, which has ended by now
+  EXPECT_EQ(adaptertest::QueueBody(source, [](CKorvaneDV&) {}), 0);
+}
+
+}  // namespace
+
+TEST(AdapterLifecycle, BeforeInitializeObjectsWorkAndRequestsAnswerZero) { RunAlone(&BeforeInitialize); }
+TEST(AdapterLifecycle, InitializeStartsOneDataThreadForAllObjects) { RunAlone(&InitializeOnce); }
+TEST(AdapterLifecycle, UninitializeEndsRetriesTheDataThreadConnectionsAndLibrary) { RunAlone(&ShutDown); }
+TEST(AdapterLifecycle, ARetryingRequestGivesUpWhenItsObjectIsDestroyed) { RunAlone(&RetryEndsWithItsObject); }
+TEST(AdapterLifecycle, AConfiguredProxyIsGivenToTheLibrary) { RunAlone(&ProxyIsSetWhenConfigured); }
+TEST(AdapterLifecycle, ARefusedProxyFailsInitialize) { RunAlone(&RefusedProxyLeavesTheAdapterUninitialised); }
+TEST(AdapterLifecycle, EveryObjectPutsTheStartPathInFrontOfTheSearchPath) {
+  RunAlone(&EveryObjectPutsTheStartPathInFront);
+}
+TEST(AdapterLifecycle, ASinkMayShutTheAdapterDown) { RunAlone(&UninitializeFromASinkOnTheDataThread); }

@@ -1,0 +1,211 @@
+// A scripted stand-in for the data library: connections that exist only in memory, messages the test
+// queues, and a log of every call. Loaded by the adapter through its ordinal table like the real one.
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/kvtapi/KvtApi.h"
+#include "platform/system/OrdinalTable.h"
+#include "platform/threads/Event.h"
+#include "tests/marketdata/adapter/fake_library/FakeKvtScript.h"
+
+struct FakeMessage {
+  int type = 0;
+  int subtype = 0;
+  std::string symbol;
+  std::vector<unsigned char> data;
+  int flags = 0;
+};
+
+struct KvtConnection {
+  int type = 0;
+  plat::Event* event = nullptr;
+  bool open = true;
+  std::deque<FakeMessage> messages;
+};
+
+namespace {
+
+struct FakeState {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<KvtConnection>> connections;  // kept until reset, so stale handles stay readable
+  std::vector<std::string> calls;
+  std::map<int, int> results;  // ordinal -> scripted answer
+};
+
+FakeState& State() {
+  static FakeState state;
+  return state;
+}
+
+int ResultOf(FakeState& state, int ordinal) {
+  auto it = state.results.find(ordinal);
+  return it == state.results.end() ? KVT_OK : it->second;
+}
+
+KvtConnection* OpenOfType(FakeState& state, int type) {
+  for (auto it = state.connections.rbegin(); it != state.connections.rend(); ++it) {
+    if ((*it)->open && (*it)->type == type) return it->get();
+  }
+  return nullptr;
+}
+
+bool IsLive(FakeState& state, KvtHandle handle) {
+  return std::any_of(state.connections.begin(), state.connections.end(),
+                     [handle](const auto& connection) { return connection.get() == handle && connection->open; });
+}
+
+void Shutdown() {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.calls.push_back("Shutdown");
+  for (auto& connection : state.connections) connection->open = false;
+}
+
+int OpenConnection(const char* host, const char* user, const char*, int type, KvtHandle* handle, plat::Event* event,
+                   int, int, int) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.calls.push_back("OpenConnection " + std::to_string(type) + " " + (host ? host : "") + " " + (user ? user : ""));
+  const int result = ResultOf(state, KVT_ORD_OPEN_CONNECTION);
+  if (result != KVT_OK) return result;
+  auto connection = std::make_unique<KvtConnection>();
+  connection->type = type;
+  connection->event = event;
+  *handle = connection.get();
+  state.connections.push_back(std::move(connection));
+  return KVT_OK;
+}
+
+int CloseConnection(KvtHandle handle) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  state.calls.push_back("CloseConnection " + std::to_string(handle->type));
+  handle->open = false;
+  handle->event = nullptr;
+  return KVT_OK;
+}
+
+int SetProxy(const char* host, int port, int version, const char*, const char*) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.calls.push_back("SetProxy " + std::string(host ? host : "") + " " + std::to_string(port) + " " +
+                        std::to_string(version));
+  return ResultOf(state, KVT_ORD_SET_PROXY);
+}
+
+int GetConnectionInfo(KvtHandle handle, std::int32_t* info) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  std::fill(info, info + KVT_INFO_SIZE, 0);
+  info[KVT_INFO_TYPE] = handle->type;
+  info[KVT_INFO_STATUS] = KVT_STATUS_CONNECTED;
+  return KVT_OK;
+}
+
+int ReadMessage(KvtHandle handle, std::int32_t* type, std::int32_t* subtype, char* symbol, int symbolSize,
+                void* data, std::int32_t* dataSize) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  if (handle->messages.empty()) return KVT_ERR_NO_MESSAGE;
+  FakeMessage& message = handle->messages.front();
+  const auto size = static_cast<std::int32_t>(message.data.size());
+  if (size > *dataSize) {
+    *dataSize = size;
+    return KVT_ERR_BUFFER;
+  }
+  *type = message.type;
+  *subtype = message.subtype;
+  if (message.flags & FAKE_MESSAGE_UNTERMINATED_SYMBOL) {
+    std::memset(symbol, 'S', static_cast<std::size_t>(symbolSize));
+  } else {
+    const auto length = std::min(message.symbol.size(), static_cast<std::size_t>(symbolSize - 1));
+    std::memcpy(symbol, message.symbol.data(), length);
+    symbol[length] = '\0';
+  }
+  std::memcpy(data, message.data.data(), message.data.size());
+  *dataSize = (message.flags & FAKE_MESSAGE_OVERSTATED_SIZE) ? *dataSize + 1000 : size;
+  handle->messages.pop_front();
+  return KVT_OK;
+}
+
+void FakeReset() {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.connections.clear();
+  state.calls.clear();
+  state.results.clear();
+}
+
+int FakeCalls(char* buffer, int size) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  std::string text;
+  for (const auto& call : state.calls) text += call + "\n";
+  if (size > 0) {
+    const auto length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+  }
+  return static_cast<int>(text.size());
+}
+
+int FakePushMessage(int connectionType, int type, int subtype, const char* symbol, const void* data, int size,
+                    int flags) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  KvtConnection* connection = OpenOfType(state, connectionType);
+  if (connection == nullptr) return KVT_ERR_HANDLE;
+  FakeMessage message{type, subtype, symbol ? symbol : "", {}, flags};
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (bytes != nullptr && size > 0) message.data.assign(bytes, bytes + size);
+  connection->messages.push_back(std::move(message));
+  if (connection->event) connection->event->Set();
+  return KVT_OK;
+}
+
+void FakeSetResult(int ordinal, int result) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.results[ordinal] = result;
+}
+
+int FakePending(int connectionType) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  int pending = 0;
+  for (const auto& connection : state.connections) {
+    if (connection->type == connectionType) pending += static_cast<int>(connection->messages.size());
+  }
+  return pending;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const plat::OrdinalTable* VelmoraOrdinalTable() {
+  static const plat::OrdinalExport exports[] = {
+      plat::ExportOrdinal(KVT_ORD_SHUTDOWN, &Shutdown),
+      plat::ExportOrdinal(KVT_ORD_OPEN_CONNECTION, &OpenConnection),
+      plat::ExportOrdinal(KVT_ORD_CLOSE_CONNECTION, &CloseConnection),
+      plat::ExportOrdinal(KVT_ORD_SET_PROXY, &SetProxy),
+      plat::ExportOrdinal(KVT_ORD_GET_CONNECTION_INFO, &GetConnectionInfo),
+      plat::ExportOrdinal(KVT_ORD_READ_MESSAGE, &ReadMessage),
+      plat::ExportOrdinal(FAKE_ORD_RESET, &FakeReset),
+      plat::ExportOrdinal(FAKE_ORD_CALLS, &FakeCalls),
+      plat::ExportOrdinal(FAKE_ORD_PUSH_MESSAGE, &FakePushMessage),
+      plat::ExportOrdinal(FAKE_ORD_SET_RESULT, &FakeSetResult),
+      plat::ExportOrdinal(FAKE_ORD_PENDING, &FakePending),
+  };
+  static const plat::OrdinalTable table{plat::kOrdinalTableVersion, std::size(exports), exports};
+  return &table;
+}
