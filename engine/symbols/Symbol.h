@@ -128,6 +128,9 @@ class CSymbol {
   // Stores a calculation result as the record of the named column (a selector's in the record of
   // the column it chose) and announces it to the client when it is the own key's; answers 1.
   int SetField(const char16_t* pszColumn, const CValueRecord* pRecord, bool bOk, int nOwnerKey, bool bNotify);
+  // Marks pending what depends on the column's value on this symbol under the key; false when
+  // nothing depends on it.
+  bool InvalidateDependants(const char16_t* pszColumn, int nOwnerKey);
   // Calculates the stale ones of the listed columns, in list order, for the own key.
   void CalculateColumns(const std::vector<int>& vIndices);
   // A chart's sweep: calculates the column under the key again as long as the sink asks, at most

@@ -128,6 +128,10 @@ int CSymbol::SetField(const char16_t* pszColumn, const CValueRecord* pRecord, bo
   return 1;
 }
 
+bool CSymbol::InvalidateDependants(const char16_t* pszColumn, int nOwnerKey) {
+  return m_pGroup != nullptr && m_pGroup->InvalidateDependantSymbols(pszColumn, GetName(), 0, nOwnerKey);
+}
+
 void CSymbol::CalculateColumns(const std::vector<int>& vIndices) {
   for (const int nIndex : vIndices) CalculateIfStale(nIndex, m_nOwnerKey);
 }

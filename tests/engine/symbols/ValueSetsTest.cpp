@@ -146,6 +146,16 @@ TEST_F(ValueSets, WhatIfValuesStayUnderTheirKeyAndAreNotAnnounced) {
   EXPECT_EQ(instance.notices[0].ownerKey, kOwn);
 }
 
+TEST_F(ValueSets, InvalidateDependantsMarksWhatDependsOnAColumn) {
+  StoreInput(4.0, kChart);
+  double value = 0.0;
+  ASSERT_TRUE(asset->GetRaw(u"Twice", nullptr, &value, kChart));
+  EXPECT_TRUE(asset->InvalidateDependants(u"Input", kChart));
+  EXPECT_TRUE(asset->GetValueRecord(twice, false, kChart, true)->HasFlag(RECORD_FLAG_PENDING));
+  EXPECT_FALSE(asset->GetValueRecord(twice, false, kOwn, true)->HasFlag(RECORD_FLAG_PENDING));
+  EXPECT_FALSE(asset->InvalidateDependants(u"Counter", kChart)) << "nothing depends on it";
+}
+
 TEST_F(ValueSets, OwnerKeysComeAndGoExceptTheOwnOne) {
   EXPECT_FALSE(asset->HasOwnerKey(kChart));
   const CValueRecord* record = asset->GetValueRecord(counter, false, kChart, true);
