@@ -76,10 +76,15 @@ class CSymbol {
   // A raw field by id; any unknown id answers false.
   virtual bool GetRawById(int nId, void* pOut, CRawArgument argument);
 
-  // Merges one quote into the bar list and the quote fields (see Symbol.cpp).
+  // Merges the fields a quote carries (its presence mask) and marks the raw fields that changed.
+  // A quote whose time falls in a later bucket than the newest bar starts a new bar at the last
+  // price known; one in the newest bar's bucket updates that bar; one from an earlier bucket is
+  // dropped. A newest bar without a time takes the first time that arrives. Ask, bid and the day's
+  // counters are kept beside the bars. Propagates at once when the instance calculates in real time.
   virtual void UpdateData(const tagsFundamentalData& quote);
-  // Replaces the bar history with a source's answer (bars newest first). An answer of no bars
-  // keeps the bars held.
+  // Replaces the bar history with a source's answer (bars newest first) and restarts everything
+  // that reads the bars. Either way the outstanding request is answered; an answer of no bars keeps
+  // the bars held.
   void MergeBars(const tagBAR* pBars, int nCount);
 
   // Turns the changed raw fields into invalidations of their dependants, then starts counting anew.
