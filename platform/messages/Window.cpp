@@ -1,5 +1,7 @@
 #include "platform/messages/Window.h"
 
+#include <optional>
+
 #include "platform/messages/MessageQueue.h"
 #include "platform/messages/SafeCall.h"
 #include "platform/messages/WindowRegistry.h"
@@ -78,6 +80,8 @@ LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (WNDPROC proc = detail::OwnWindowProc(hwnd)) return detail::CallWindowProcSafely(proc, hwnd, message, wParam, lParam);
   MessageQueue* own = CurrentQueue(true);
+  std::optional<MessageQueue> exiting;  // a thread in its exit has no queue: wait on a private one
+  if (own == nullptr) own = &exiting.emplace(GetCurrentThreadId());
   SentMessage sent{nullptr, hwnd, message, wParam, lParam, own};
   bool queued = false;
   Registry().WithWindow(hwnd, [&](WindowEntry& window) {
@@ -104,17 +108,19 @@ bool PostThreadMessage(ThreadId threadId, UINT message, WPARAM wParam, LPARAM lP
 }
 
 void PostQuitMessage(int exitCode) {
-  CurrentQueue(true)->Post(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+  if (MessageQueue* own = CurrentQueue(true)) own->Post(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
 int GetMessage(MSG* msg, HWND hwndFilter, UINT filterMin, UINT filterMax) {
   if (msg == nullptr || HasFilter(hwndFilter, filterMin, filterMax)) return -1;
-  return CurrentQueue(true)->Get(msg);
+  MessageQueue* own = CurrentQueue(true);
+  return own == nullptr ? -1 : own->Get(msg);
 }
 
 bool PeekMessage(MSG* msg, HWND hwndFilter, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (msg == nullptr || HasFilter(hwndFilter, filterMin, filterMax)) return false;
-  return CurrentQueue(true)->Peek(msg, (removeFlags & PM_REMOVE) != 0);
+  MessageQueue* own = CurrentQueue(true);
+  return own != nullptr && own->Peek(msg, (removeFlags & PM_REMOVE) != 0);
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

@@ -5,17 +5,23 @@
 namespace plat::detail {
 namespace {
 
+// Set once the calling thread's holder below is destroyed (the thread is ending). A plain flag has
+// no destructor, so code that runs later in the thread's exit (other thread-local or static
+// destructors) can still read it, and finds the thread without queue and windows.
+thread_local bool threadStateGone = false;
+
 // Owns the calling thread's queue; when the thread ends its windows go and its senders are released.
-struct CurrentQueueHolder {
+struct ThreadState {
   std::shared_ptr<MessageQueue> queue;
   std::unordered_map<HWND, WNDPROC> ownWindows;
-  ~CurrentQueueHolder() {
+  ~ThreadState() {
+    threadStateGone = true;
     if (!queue) return;
     WindowRegistry::Instance().RemoveQueue(*queue);
     queue->End();
   }
 };
-thread_local CurrentQueueHolder currentQueue;
+thread_local ThreadState threadState;
 
 }  // namespace
 
@@ -41,6 +47,7 @@ bool WindowRegistry::RemoveClass(std::u16string_view name) {
 }
 
 HWND WindowRegistry::AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue, WNDPROC& proc) {
+  if (!queue) return nullptr;
   std::unique_lock lock(mutex_);
   auto cls = classes_.find(className);
   if (cls == classes_.end()) return nullptr;
@@ -80,20 +87,27 @@ LPARAM WindowRegistry::ExchangeUserData(HWND hwnd, LPARAM value) {
 }
 
 WNDPROC OwnWindowProc(HWND hwnd) {
-  auto it = currentQueue.ownWindows.find(hwnd);
-  return it == currentQueue.ownWindows.end() ? nullptr : it->second;
+  if (threadStateGone) return nullptr;
+  auto it = threadState.ownWindows.find(hwnd);
+  return it == threadState.ownWindows.end() ? nullptr : it->second;
 }
 
-void NoteOwnWindow(HWND hwnd, WNDPROC proc) { currentQueue.ownWindows[hwnd] = proc; }
+void NoteOwnWindow(HWND hwnd, WNDPROC proc) {
+  if (!threadStateGone) threadState.ownWindows[hwnd] = proc;
+}
 
-void ForgetOwnWindow(HWND hwnd) { currentQueue.ownWindows.erase(hwnd); }
+void ForgetOwnWindow(HWND hwnd) {
+  if (!threadStateGone) threadState.ownWindows.erase(hwnd);
+}
 
 const std::shared_ptr<MessageQueue>& CurrentQueueShared(bool create) {
-  if (!currentQueue.queue && create) {
-    currentQueue.queue = std::make_shared<MessageQueue>(GetCurrentThreadId());
-    WindowRegistry::Instance().AddQueue(currentQueue.queue);
+  static const std::shared_ptr<MessageQueue> none;
+  if (threadStateGone) return none;
+  if (!threadState.queue && create) {
+    threadState.queue = std::make_shared<MessageQueue>(GetCurrentThreadId());
+    WindowRegistry::Instance().AddQueue(threadState.queue);
   }
-  return currentQueue.queue;
+  return threadState.queue;
 }
 
 }  // namespace plat::detail

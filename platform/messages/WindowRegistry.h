@@ -79,7 +79,8 @@ WNDPROC OwnWindowProc(HWND hwnd);
 void NoteOwnWindow(HWND hwnd, WNDPROC proc);
 void ForgetOwnWindow(HWND hwnd);
 
-// The calling thread's queue (null when it has none); created and registered when create is true.
+// The calling thread's queue (null when it has none); created and registered when create is true,
+// except while the thread is ending.
 const std::shared_ptr<MessageQueue>& CurrentQueueShared(bool create);
 inline MessageQueue* CurrentQueue(bool create) { return CurrentQueueShared(create).get(); }
 

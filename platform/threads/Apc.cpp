@@ -40,10 +40,18 @@ class ApcDirectory {
   std::unordered_map<ThreadId, std::shared_ptr<ApcQueue>> queues_;
 };
 
+// The calling thread's queue, for lookups. A plain pointer has no destructor, so it stays readable
+// (null) in code that runs later in the thread's exit than the holder below.
+thread_local ApcQueue* currentApcs = nullptr;
+thread_local bool holderGone = false;  // the same for the holder's own end
+
 // Owns the calling thread's queue; ends it when the thread ends.
 struct CurrentQueueHolder {
   std::shared_ptr<ApcQueue> queue;
-  ~CurrentQueueHolder() { EndCurrentApcQueue(); }
+  ~CurrentQueueHolder() {
+    EndCurrentApcQueue();
+    holderGone = true;
+  }
 };
 thread_local CurrentQueueHolder currentQueue;
 
@@ -53,7 +61,7 @@ ThreadId NewThreadId() { return ++lastThreadId; }
 
 void AdoptCurrentThreadId(ThreadId id) { currentThreadId = id; }
 
-ApcQueue* CurrentApcQueue() { return currentQueue.queue.get(); }
+ApcQueue* CurrentApcQueue() { return currentApcs; }
 
 std::shared_ptr<ApcQueue> OpenApcQueue(ThreadId id) {
   auto queue = std::make_shared<ApcQueue>();
@@ -70,15 +78,19 @@ void CloseApcQueue(ThreadId id, ApcQueue& queue) {
   // dropped goes after the lock: a call's captures may do anything when destroyed.
 }
 
-void AdoptApcQueue(std::shared_ptr<ApcQueue> queue) { currentQueue.queue = std::move(queue); }
+void AdoptApcQueue(std::shared_ptr<ApcQueue> queue) {
+  currentApcs = queue.get();
+  currentQueue.queue = std::move(queue);
+}
 
 void BeginCurrentApcQueue() {
-  if (!currentQueue.queue) currentQueue.queue = OpenApcQueue(GetCurrentThreadId());
+  if (currentApcs == nullptr && !holderGone) AdoptApcQueue(OpenApcQueue(GetCurrentThreadId()));
 }
 
 void EndCurrentApcQueue() {
-  if (!currentQueue.queue) return;
-  CloseApcQueue(GetCurrentThreadId(), *currentQueue.queue);
+  if (currentApcs == nullptr) return;
+  CloseApcQueue(GetCurrentThreadId(), *currentApcs);
+  currentApcs = nullptr;
   currentQueue.queue.reset();
 }
 

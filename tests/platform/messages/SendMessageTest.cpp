@@ -141,4 +141,30 @@ TEST(SendMessage, BlockedSenderIsReleasedWhenTheReceiverThreadEnds) {
   EXPECT_EQ(answer, 0);
 }
 
+// Sends from a destructor that runs during its thread's exit, after the thread's own queue ended
+// (as the destructors of long-lived objects do when they stop their helper threads at exit).
+struct SendsOnExit {
+  plat::HWND target = nullptr;
+  plat::LRESULT* answer = nullptr;
+  ~SendsOnExit() {
+    if (target != nullptr) *answer = plat::SendMessage(target, kAdd, 1, 2);
+  }
+};
+thread_local SendsOnExit sendsOnExit;
+
+TEST(SendMessage, WorksFromCodeThatRunsLateInTheThreadsExit) {
+  WindowThread receiver([](plat::HWND, plat::UINT message, plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
+    return message == kAdd ? static_cast<plat::LRESULT>(w) + l : 0;
+  });
+  Handler ignore;
+  plat::LRESULT answer = -1;
+  plat::Thread exiting([&] {
+    sendsOnExit.target = receiver.Window();  // constructed before the thread's queue, so destroyed after it
+    sendsOnExit.answer = &answer;
+    CreateTestWindow(&ignore);
+  });
+  exiting.Join();
+  EXPECT_EQ(answer, 3);
+}
+
 }  // namespace
