@@ -20,7 +20,13 @@ bool FakeColumn::Calculate(CSymbol* pSymbol, CValueRecord* pCurrent, int nOwnerK
 FakeGroup::FakeGroup(int nKind, FakeInstance* pInstance) : m_nKind(nKind), m_pInstance(pInstance) {}
 
 int FakeGroup::AddColumn(std::unique_ptr<FakeColumn> column, unsigned dwFlags) {
+  std::u16string name = column->Name();
+  return AddColumn(std::move(name), std::move(column), dwFlags);
+}
+
+int FakeGroup::AddColumn(std::u16string name, std::unique_ptr<IIndicatorColumn> column, unsigned dwFlags) {
   const int nIndex = static_cast<int>(m_columns.size());
+  m_names.push_back(std::move(name));
   m_templates.push_back(*column->GetOutputs());
   for (auto& [name, row] : m_rows) row->InsertColumn(nIndex, *column->GetOutputs());
   m_columns.push_back(std::move(column));
@@ -44,8 +50,8 @@ CSymbol* FakeGroup::GetFirstSymbol() const { return m_rows.empty() ? nullptr : m
 
 int FakeGroup::GetColumnIndex(const char16_t* pszName) const {
   if (pszName == nullptr) return -1;
-  for (std::size_t i = 0; i < m_columns.size(); ++i) {
-    if (m_columns[i]->Name() == std::u16string_view(pszName)) return static_cast<int>(i);
+  for (std::size_t i = 0; i < m_names.size(); ++i) {
+    if (m_names[i] == pszName) return static_cast<int>(i);
   }
   return -1;
 }

@@ -59,7 +59,8 @@ class FakeGroup : public ISymbolGroup {
 
   // Adds a column (flags as the column class would carry them); answers its index.
   int AddColumn(std::unique_ptr<FakeColumn> column, unsigned dwFlags = 0);
-  FakeColumn& Column(int nIndex) { return *m_columns[static_cast<std::size_t>(nIndex)]; }
+  int AddColumn(std::u16string name, std::unique_ptr<IIndicatorColumn> column, unsigned dwFlags);
+  FakeColumn& Column(int nIndex) { return dynamic_cast<FakeColumn&>(*m_columns[static_cast<std::size_t>(nIndex)]); }
   // Takes a symbol built for this group into its rows.
   template <class TSymbol, class... Args>
   TSymbol& Add(Args&&... args) {
@@ -92,7 +93,8 @@ class FakeGroup : public ISymbolGroup {
   int m_nKind;
   FakeInstance* m_pInstance;
   std::map<std::u16string, std::unique_ptr<CSymbol>> m_rows;
-  std::vector<std::unique_ptr<FakeColumn>> m_columns;
+  std::vector<std::u16string> m_names;
+  std::vector<std::unique_ptr<IIndicatorColumn>> m_columns;
   std::vector<unsigned> m_flags;
   std::vector<CValueRecord> m_templates;
 };
