@@ -1,6 +1,7 @@
 #include "tools/dalmux/MarketService.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
@@ -255,9 +256,13 @@ void MarketService::SendBars(Session& session, const kvt::BarRequestPayload& req
   }
   double scale = 1.0;
   std::vector<kvt::BarValues> bars;
+  // Windows are asked in UTC seconds while bars carry local time encoded as UTC: a window that reaches
+  // the present reaches the live bar, whatever the machine's time zone.
+  std::int64_t to = request.to;
+  if (to >= static_cast<std::int64_t>(std::time(nullptr)) - 60) to = std::max(to, LocalNow() + 60);
   if (const PriceHistory* history = HistoryOf(request.symbol, scale)) {
-    bars = intraday ? history->IntradayBars(request.from, request.to, request.interval)
-                    : history->DailyBars(request.from, request.to, request.interval != 0);
+    bars = intraday ? history->IntradayBars(request.from, to, request.interval)
+                    : history->DailyBars(request.from, to, request.interval != 0);
   }
   for (auto& bar : bars) {
     bar.open *= scale;

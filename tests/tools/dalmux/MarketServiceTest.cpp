@@ -1,0 +1,153 @@
+// The data manager's answers and tick batches, read back from a session's output frames.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/kvtapi/wire/Frame.h"
+#include "platform/kvtapi/wire/MessageLayout.h"
+#include "platform/kvtapi/wire/Payloads.h"
+#include "platform/kvtapi/wire/RecordCodec.h"
+#include "tools/dalmux/Calendar.h"
+#include "tools/dalmux/MarketService.h"
+
+using namespace dalmux;
+namespace kvt = plat::kvt;
+
+namespace {
+
+class ServiceFixture : public ::testing::Test {
+ protected:
+  ServiceFixture() : market(Load(), 3, kNow, 1.0), service(market) {
+    for (Session* s : {&a, &b}) {
+      s->connectionType = kvt::kConnDataManager;
+      service.OnLogin(*s);
+    }
+    Take(a);
+    Take(b);
+  }
+
+  static Universe Load() {
+    std::string error;
+    return *ParseUniverse(DefaultUniverseText(), error);
+  }
+
+  // The messages in a session's output, which is then emptied as if it had been written.
+  static std::vector<kvt::MessagePayload> Take(Session& s) {
+    kvt::FrameDecoder decoder;
+    decoder.Feed(s.out);
+    s.out.clear();
+    std::vector<kvt::MessagePayload> messages;
+    kvt::Frame frame;
+    while (decoder.Next(frame) == kvt::FrameDecoder::Status::FrameReady) {
+      kvt::MessagePayload m;
+      if (frame.type == kvt::FrameType::Message && kvt::Decode(frame.payload, m)) {
+        messages.push_back(std::move(m));
+      } else {
+        kvt::StatusPayload status;
+        kvt::Decode(frame.payload, status);
+        messages.push_back({kvt::kMsgError, status.code, status.text, {}});
+      }
+    }
+    return messages;
+  }
+
+  static std::size_t Count(const std::vector<kvt::MessagePayload>& all, int type, const std::string& symbol) {
+    return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const auto& m) { return m.type == type && m.symbol == symbol; }));
+  }
+
+  void Request(Session& s, int kind, const std::string& text) { service.OnRequest(s, kvt::TextPayload{static_cast<std::uint8_t>(kind), text}, kNow); }
+
+  static constexpr std::int64_t kNow = 20801 * kDay + 36000;
+  Market market;
+  MarketService service;
+  Session a, b;
+};
+
+}  // namespace
+
+TEST_F(ServiceFixture, SnapshotOnEverySubscriptionThenOneUpdatePerTick) {
+  Request(a, 1, "IBM");
+  Request(a, 1, "IBMAH");
+  Request(a, 1, "IBM *");  // streams IBMAH a second time: still one update per tick
+  auto first = Take(a);
+  EXPECT_EQ(Count(first, kvt::kMsgInternationalLong, "IBM"), 1u);
+  EXPECT_EQ(Count(first, kvt::kMsgInternationalLong, "IBMAH"), 2u) << "each subscription gets its snapshot";
+  const auto snapshot = kvt::DecodeLong(first[0].data);
+  EXPECT_EQ(snapshot.flags & kvt::quote::kBitLast, kvt::quote::kBitLast);
+  EXPECT_EQ(snapshot.flags & kvt::quote::kBitOpenInterest, kvt::quote::kBitOpenInterest);
+
+  service.Tick(kNow + 1);
+  const auto ticks = Take(a);
+  EXPECT_EQ(Count(ticks, kvt::kMsgGeneralLong, "IBM"), 1u);
+  EXPECT_LE(Count(ticks, kvt::kMsgGeneralLong, "IBMAH"), 1u);
+  for (const auto& m : ticks) {
+    EXPECT_EQ(m.data.size(), kvt::kGeneralLongSize);
+    const auto q = kvt::DecodeLong(m.data);
+    EXPECT_EQ(q.flags & kvt::quote::kBitsTime, kvt::quote::kBitsTime) << "every change carries its time";
+    EXPECT_EQ(q.flags & kvt::quote::kBitOpenInterest, 0u) << "updates carry only what changed";
+  }
+  EXPECT_TRUE(Take(b).empty()) << "nothing for a session that subscribed nothing";
+
+  service.OnCancel(a, "IBM *");
+  service.OnCancel(a, "IBM");
+  service.OnCancel(a, "IBMAH");
+  service.Tick(kNow + 2);
+  EXPECT_TRUE(Take(a).empty());
+  EXPECT_EQ(service.ActiveInstruments(), 0u);
+}
+
+TEST_F(ServiceFixture, ASessionThatFallsBehindSkipsTicksThenGetsWholeQuotes) {
+  Request(a, 1, "IBM");
+  Request(b, 1, "IBM");
+  Take(a);
+  Take(b);
+  b.out.assign(MarketService::kTickBacklogLimit + 1, 0);  // b stopped reading
+  service.Tick(kNow + 1);
+  service.Tick(kNow + 2);
+  EXPECT_EQ(Count(Take(a), kvt::kMsgGeneralLong, "IBM"), 2u);
+  EXPECT_EQ(b.out.size(), MarketService::kTickBacklogLimit + 1) << "b's backlog did not grow";
+  EXPECT_EQ(b.droppedTicks, 2u);
+  b.out.clear();  // b caught up
+  service.Tick(kNow + 3);
+  const auto resync = Take(b);
+  ASSERT_GE(resync.size(), 1u);
+  EXPECT_EQ(resync[0].type, kvt::kMsgInternationalLong) << "a whole quote first, so no missed field stays stale";
+  EXPECT_EQ(resync[0].symbol, "IBM");
+  service.OnClose(b);
+  service.OnClose(a);
+  EXPECT_EQ(service.ActiveInstruments(), 0u);
+}
+
+TEST_F(ServiceFixture, RequestsOnTheWrongConnectionOrTooLongAreRefused) {
+  Session bars;
+  bars.connectionType = kvt::kConnHistory;
+  Request(bars, 1, "IBM");
+  auto out = Take(bars);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].subtype, static_cast<int>(kvt::ErrorCode::WrongConnection));
+  Request(a, 1, std::string(256, 'A'));
+  out = Take(a);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].subtype, static_cast<int>(kvt::ErrorCode::TextTooLong));
+  service.OnIntradayBars(a, kvt::BarRequestPayload{"IBM", 0, 1, 5, 1});
+  out = Take(a);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].subtype, static_cast<int>(kvt::ErrorCode::WrongConnection));
+}
+
+TEST_F(ServiceFixture, AStrikeRangeWithoutStrikesGetsTheNearest) {
+  Request(a, 3, "LIST_MSQ * (STRIKE>=1.000000 STRIKE<=2.000000)");
+  const auto out = Take(a);
+  ASSERT_EQ(out.size(), 5u);  // four expirations and the end of the list
+  for (int i = 0; i < 4; ++i) {
+    kvt::ParsedRecord record;
+    std::string error;
+    ASSERT_TRUE(kvt::ParseRecord(out[i].data, record, error)) << error;
+    std::vector<kvt::OptionContract> contracts;
+    ASSERT_TRUE(kvt::DecodeOptionBlock(record.fields.at(0).value, contracts));
+    ASSERT_EQ(contracts.size(), 2u) << "the lowest strike's call and put";
+    EXPECT_DOUBLE_EQ(contracts[0].strike, market.FindRoot("MSQ")->strikes.front());
+  }
+  EXPECT_EQ(out[4].type, kvt::kMsgStatus);
+}
