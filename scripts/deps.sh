@@ -8,6 +8,8 @@ velmora_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev
   libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
+  qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets)
+  xvfb xauth               # the program's own window test runs under xvfb-run
 )
 
 velmora_install_deps() {

@@ -1,0 +1,93 @@
+#include "app/docview/Application.h"
+
+#include <cassert>
+
+#include "app/docview/DocTemplate.h"
+#include "app/docview/Document.h"
+#include "app/docview/MDIFrame.h"
+#include "app/prompt/MessageBoxPrompt.h"
+#include "platform/system/ProgramVersion.h"
+
+namespace {
+
+CApplication* g_pApplication = nullptr;
+
+constexpr std::size_t kMaxCaptionChars = 259;
+
+}  // namespace
+
+CApplication::CApplication(std::string appName)
+    : m_appName(std::move(appName)), m_pPrompt(std::make_unique<prompt::MessageBoxPrompt>()) {
+  assert(!g_pApplication && "one application object at a time");
+  g_pApplication = this;
+}
+
+CApplication::~CApplication() {
+  // Documents and windows go before the rest of the application they may still reach.
+  for (auto& docTemplate : m_templates) docTemplate->CloseAllDocuments();
+  m_pMainWnd.reset();
+  if (g_pApplication == this) g_pApplication = nullptr;
+}
+
+CApplication* CApplication::Current() { return g_pApplication; }
+
+int CApplication::ExitInstance() { return 0; }
+
+int CApplication::Shutdown() {
+  if (m_bShutDown) return 0;
+  m_bShutDown = true;
+  for (auto& docTemplate : m_templates) docTemplate->CloseAllDocuments();
+  m_pMainWnd.reset();
+  return ExitInstance();
+}
+
+void CApplication::SetMainWnd(std::unique_ptr<CMDIFrame> pFrame) { m_pMainWnd = std::move(pFrame); }
+
+void CApplication::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> pTemplate) {
+  m_templates.push_back(std::move(pTemplate));
+}
+
+CDocument* CApplication::OnFileNew() { return OpenDocumentFile({}); }
+
+CDocument* CApplication::OpenDocumentFile(const std::string& path) {
+  if (m_templates.empty() || !m_pMainWnd) return nullptr;
+  return m_templates.front()->OpenDocumentFile(path, *m_pMainWnd);
+}
+
+void CApplication::SetRegistryKey(const std::string& company) { m_profile.SetRegistryKey(company, m_appName); }
+
+void CApplication::LoadStdProfileSettings(std::size_t maxRecentFiles) {
+  m_pRecentFiles = std::make_unique<CRecentFileList>(maxRecentFiles);
+  m_pRecentFiles->Load(m_profile);
+}
+
+prompt::PromptRequest CApplication::MessageBoxRequest(const std::string& caption, const std::string& text,
+                                                      unsigned type, unsigned promptId) {
+  using namespace prompt;
+  if ((type & MB_ICONMASK) == 0) {
+    switch (type & MB_TYPEMASK) {
+      case MB_OK:
+      case MB_OKCANCEL:
+      case MB_YESNO:
+      case MB_YESNOCANCEL: type |= MB_ICONEXCLAMATION; break;
+      default: break;
+    }
+  }
+  return PromptRequest{text, caption, type, promptId};
+}
+
+int CApplication::DoMessageBox(const std::string& text, unsigned type, unsigned promptId) {
+  return m_pPrompt->Ask(MessageBoxRequest(m_appName, text, type, promptId));
+}
+
+void CApplication::SetPrompt(std::unique_ptr<prompt::IPrompt> pPrompt) {
+  if (pPrompt) m_pPrompt = std::move(pPrompt);
+}
+
+int AfxMessageBox(const std::string& text, unsigned type, unsigned promptId) {
+  if (CApplication* app = CApplication::Current()) return app->DoMessageBox(text, type, promptId);
+  std::string caption = plat::ProgramFilePath().string();
+  if (caption.size() > kMaxCaptionChars) caption.resize(kMaxCaptionChars);
+  prompt::MessageBoxPrompt interactive;
+  return interactive.Ask(CApplication::MessageBoxRequest(caption, text, type, promptId));
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The application object: the end of every command route, owner of the main window, the document
+// templates, the profile and the prompt through which every message box goes. One exists at a time;
+// Current() finds it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/docview/CmdTarget.h"
+#include "app/profile/AppProfile.h"
+#include "app/prompt/Prompt.h"
+
+class CMDIFrame;
+class CMultiDocTemplate;
+class CDocument;
+
+class CApplication : public CCmdTarget {
+ public:
+  explicit CApplication(std::string appName);
+  ~CApplication() override;
+
+  static CApplication* Current();
+
+  // Start-up: false ends the program. Shut-down: the exit code.
+  virtual bool InitInstance() = 0;
+  virtual int ExitInstance();
+  // Closes every document and the main window, then ExitInstance. Runs once.
+  int Shutdown();
+
+  const std::string& AppName() const { return m_appName; }
+
+  CMDIFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+  void SetMainWnd(std::unique_ptr<CMDIFrame> pFrame);
+
+  void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> pTemplate);
+  const std::vector<std::unique_ptr<CMultiDocTemplate>>& DocTemplates() const { return m_templates; }
+  // A new document of the first template; null when it was refused or nothing can hold it.
+  CDocument* OnFileNew();
+  CDocument* OpenDocumentFile(const std::string& path);
+
+  // The profile under HKEY_CURRENT_USER\Software\<company>\<application name>.
+  void SetRegistryKey(const std::string& company);
+  CAppProfile& Profile() { return m_profile; }
+  // Reads the recent files list (at most maxRecentFiles) from the profile.
+  void LoadStdProfileSettings(std::size_t maxRecentFiles);
+  const CRecentFileList* RecentFileList() const { return m_pRecentFiles.get(); }
+
+  // Every message box of the program: the prompt gets the box with this program's caption and icon.
+  virtual int DoMessageBox(const std::string& prompt, unsigned type, unsigned promptId);
+  void SetPrompt(std::unique_ptr<prompt::IPrompt> pPrompt);
+  prompt::IPrompt& Prompt() { return *m_pPrompt; }
+
+  // The box DoMessageBox shows: caption the application name, and when the type names no icon the
+  // exclamation icon for OK, OK/Cancel, Yes/No and Yes/No/Cancel boxes (none for the retry kinds).
+  static prompt::PromptRequest MessageBoxRequest(const std::string& caption, const std::string& text, unsigned type,
+                                                 unsigned promptId);
+
+ private:
+  std::string m_appName;
+  std::unique_ptr<CMDIFrame> m_pMainWnd;
+  std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+  CAppProfile m_profile;
+  std::unique_ptr<CRecentFileList> m_pRecentFiles;
+  std::unique_ptr<prompt::IPrompt> m_pPrompt;
+  bool m_bShutDown = false;
+};
+
+// A message box through the application's prompt; without an application object the caption is the
+// program file's name and the box goes to an interactive prompt.
+int AfxMessageBox(const std::string& text, unsigned type = prompt::MB_OK, unsigned promptId = 0);

@@ -1,0 +1,40 @@
+#pragma once
+// A document window inside the main frame's MDI area. It holds one view (its widget), which is also
+// its first active view; commands reach the active view first, then the frame. Closing the frame
+// takes its views out of their document, and a document left without views closes.
+
+#include <QMdiSubWindow>
+
+#include "app/docview/CmdTarget.h"
+
+class CView;
+class CDocument;
+
+class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
+ public:
+  explicit CMDIChildFrame(QWidget* parent = nullptr);
+  ~CMDIChildFrame() override;
+
+  // Makes view the frame's widget and its active view.
+  void SetView(CView* pView);
+  CView* GetActiveView() const { return m_pActiveView; }
+  // The view that gets commands first (a view inside the frame's view, such as a tab's view).
+  void SetActiveView(CView* pView);
+  CDocument* GetActiveDocument() const;
+  // Shows the frame; nCmdShow -1 is the default show state.
+  virtual void ActivateFrame(int nCmdShow = -1);
+
+  // Active view's route, then this frame.
+  void AppendRoute(std::vector<CCmdTarget*>& route) override;
+
+ protected:
+  // Whether the frame may close; by default always.
+  virtual bool CanClose() { return true; }
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void LeaveDocument();
+
+  CView* m_pActiveView = nullptr;
+  bool m_bLeftDocument = false;
+};

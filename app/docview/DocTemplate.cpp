@@ -1,0 +1,87 @@
+#include "app/docview/DocTemplate.h"
+
+#include <algorithm>
+
+#include "app/docview/ChildFrame.h"
+#include "app/docview/Document.h"
+#include "app/docview/MDIFrame.h"
+#include "app/docview/View.h"
+
+CMultiDocTemplate::CMultiDocTemplate(unsigned nResourceId, std::string docString, DocTemplateClasses classes)
+    : m_nResourceId(nResourceId), m_docString(std::move(docString)), m_classes(std::move(classes)) {}
+
+CMultiDocTemplate::~CMultiDocTemplate() = default;
+
+std::string CMultiDocTemplate::GetDocString(DocStringIndex index) const {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = m_docString.find('\n', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  const std::size_t end = m_docString.find('\n', start);
+  return m_docString.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFrame& mainFrame, bool bMakeVisible) {
+  std::unique_ptr<CDocument> owned = m_classes.createDocument();
+  if (!owned) return nullptr;
+  CDocument* document = owned.get();
+  document->m_pTemplate = this;
+  m_documents.push_back(std::move(owned));
+
+  CMDIChildFrame* frame = m_classes.createFrame();
+  CView* view = frame ? m_classes.createView() : nullptr;
+  if (!view) {
+    delete frame;
+    RemoveDocument(document);
+    return nullptr;
+  }
+  frame->SetView(view);
+  view->SetDocument(document);
+  mainFrame.AddChildFrame(frame);
+
+  const bool ready = path.empty() ? document->OnNewDocument() : document->OnOpenDocument(path);
+  if (!ready) {
+    delete frame;  // its view leaves the document, which then closes
+    return nullptr;
+  }
+  if (path.empty()) {
+    document->SetTitle(GetDocString(docName) + std::to_string(++m_nUntitledCount));
+  } else {
+    document->SetPathName(path);
+    const std::size_t slash = path.find_last_of('/');
+    document->SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+  }
+  frame->setWindowTitle(QString::fromStdString(document->GetTitle()));
+  view->OnInitialUpdate();
+  if (bMakeVisible) frame->ActivateFrame();
+  return document;
+}
+
+void CMultiDocTemplate::RemoveDocument(CDocument* pDocument) {
+  const auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                                  [pDocument](const auto& owned) { return owned.get() == pDocument; });
+  if (found == m_documents.end()) return;
+  std::unique_ptr<CDocument> doomed = std::move(*found);
+  m_documents.erase(found);
+}
+
+void CMultiDocTemplate::CloseAllDocuments() {
+  for (CDocument* document : GetDocuments()) {
+    std::vector<CMDIChildFrame*> frames;
+    for (CView* view : document->GetViews())
+      if (CMDIChildFrame* frame = view->GetParentFrame())
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+    for (CMDIChildFrame* frame : frames) delete frame;  // the last one closes the document
+    if (std::find_if(m_documents.begin(), m_documents.end(),
+                     [document](const auto& owned) { return owned.get() == document; }) != m_documents.end())
+      document->OnCloseDocument();
+  }
+}
+
+std::vector<CDocument*> CMultiDocTemplate::GetDocuments() const {
+  std::vector<CDocument*> documents;
+  for (const auto& owned : m_documents) documents.push_back(owned.get());
+  return documents;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A document: the data behind one or more views. It knows its views, tells them about changes
+// (UpdateAllViews with a hint number and an optional hint object), keeps its modified flag and title,
+// and is owned by the document template that made it.
+
+#include <string>
+#include <vector>
+
+#include "app/docview/CmdTarget.h"
+
+class CObject;
+class CView;
+class CMultiDocTemplate;
+
+class CDocument : public CCmdTarget {
+ public:
+  CDocument();
+  ~CDocument() override;
+
+  // Calls OnUpdate of every view except sender, in the order the views were added.
+  void UpdateAllViews(CView* pSender, long lHint = 0, CObject* pHint = nullptr);
+  const std::vector<CView*>& GetViews() const { return m_views; }
+
+  // A new, empty document: clears the contents (DeleteContents) and the modified flag. False abandons it.
+  virtual bool OnNewDocument();
+  // Loads the document from a file; this layer knows no file format and refuses.
+  virtual bool OnOpenDocument(const std::string& path);
+  // Clears the document's contents; called for a new document and before the document goes away.
+  virtual void DeleteContents() {}
+  // The last view has gone: the contents are cleared and the template deletes the document.
+  virtual void OnCloseDocument();
+
+  bool IsModified() const { return m_bModified; }
+  void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+  const std::string& GetTitle() const { return m_title; }
+  virtual void SetTitle(const std::string& title);
+  const std::string& GetPathName() const { return m_pathName; }
+  void SetPathName(const std::string& path) { m_pathName = path; }
+  CMultiDocTemplate* GetDocTemplate() const { return m_pTemplate; }
+
+ private:
+  friend class CView;
+  friend class CMultiDocTemplate;
+  void AddView(CView* pView);
+  void RemoveView(CView* pView);
+
+  std::vector<CView*> m_views;
+  bool m_bModified = false;
+  std::string m_title;
+  std::string m_pathName;
+  CMultiDocTemplate* m_pTemplate = nullptr;
+};

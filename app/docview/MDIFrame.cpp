@@ -1,0 +1,88 @@
+#include "app/docview/MDIFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/docview/Application.h"
+#include "app/docview/ChildFrame.h"
+#include "app/docview/CmdUI.h"
+
+CMDIFrame::CMDIFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
+  setCentralWidget(m_pMdiArea);
+}
+
+CMDIFrame::~CMDIFrame() = default;
+
+void CMDIFrame::AddChildFrame(CMDIChildFrame* pFrame) { m_pMdiArea->addSubWindow(pFrame); }
+
+CMDIChildFrame* CMDIFrame::MDIGetActive() const {
+  return dynamic_cast<CMDIChildFrame*>(m_pMdiArea->currentSubWindow());
+}
+
+CView* CMDIFrame::GetActiveView() const {
+  CMDIChildFrame* frame = MDIGetActive();
+  return frame ? frame->GetActiveView() : nullptr;
+}
+
+QAction* CMDIFrame::FindCommandAction(unsigned id) const {
+  const auto found = m_actions.find(id);
+  return found == m_actions.end() ? nullptr : found->second;
+}
+
+QAction* CMDIFrame::CommandAction(unsigned id, const QString& text) {
+  if (QAction* action = FindCommandAction(id)) return action;
+  auto* action = new QAction(text, this);
+  action->setData(id);
+  connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+  m_actions[id] = action;
+  return action;
+}
+
+void CMDIFrame::UpdateCommandUI() {
+  for (const auto& [id, action] : m_actions) {
+    CCmdUI ui(id);
+    RouteUpdate(ui);
+    if (ui.Enabled()) action->setEnabled(*ui.Enabled());
+    if (ui.Checked()) {
+      action->setCheckable(true);
+      action->setChecked(*ui.Checked() != 0);
+    }
+    if (ui.Text()) action->setText(QString::fromStdString(*ui.Text()));
+  }
+}
+
+void CMDIFrame::AppendRoute(std::vector<CCmdTarget*>& route) {
+  if (CMDIChildFrame* frame = MDIGetActive()) frame->AppendRoute(route);
+  route.push_back(this);
+  if (CApplication* app = CApplication::Current()) route.push_back(app);
+}
+
+void CMDIFrame::closeEvent(QCloseEvent* event) {
+  for (QMdiSubWindow* window : m_pMdiArea->subWindowList()) {
+    if (!window->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void CMDIFrame::DragAcceptFiles() { setAcceptDrops(true); }
+
+void CMDIFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMDIFrame::dropEvent(QDropEvent* event) {
+  CApplication* app = CApplication::Current();
+  if (!app) return;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+}

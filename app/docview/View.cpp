@@ -1,0 +1,38 @@
+#include "app/docview/View.h"
+
+#include "app/docview/ChildFrame.h"
+#include "app/docview/Document.h"
+
+CView::CView(QWidget* parent) : QWidget(parent) {}
+
+CView::~CView() { SetDocument(nullptr); }
+
+void CView::SetDocument(CDocument* pDocument) {
+  if (m_pDocument == pDocument) return;
+  if (m_pDocument) m_pDocument->RemoveView(this);
+  m_pDocument = pDocument;
+  if (m_pDocument) m_pDocument->AddView(this);
+}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void CView::OnUpdate(CView*, long, CObject*) { update(); }
+
+CView* CView::GetParentView() const {
+  for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+    if (auto* view = dynamic_cast<CView*>(widget)) return view;
+  return nullptr;
+}
+
+CMDIChildFrame* CView::GetParentFrame() const {
+  for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+    if (auto* frame = dynamic_cast<CMDIChildFrame*>(widget)) return frame;
+  return nullptr;
+}
+
+void CView::AppendRoute(std::vector<CCmdTarget*>& route) {
+  route.push_back(this);
+  for (CView* parent = GetParentView(); parent; parent = parent->GetParentView()) route.push_back(parent);
+  for (const CView* view = this; view; view = view->GetParentView())
+    if (view->GetDocument()) route.push_back(view->GetDocument());
+}

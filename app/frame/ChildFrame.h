@@ -1,0 +1,12 @@
+#pragma once
+// A document window: 500 pixels high when made, maximized when first shown in the default way.
+
+#include "app/docview/ChildFrame.h"
+
+class CChildFrame : public CMDIChildFrame {
+ public:
+  explicit CChildFrame(QWidget* parent = nullptr);
+  void ActivateFrame(int nCmdShow = -1) override;
+
+  static constexpr int kInitialHeight = 500;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Command ids of the menus and toolbars, and the ids of the main frame's bars.
+
+// Framework commands.
+inline constexpr unsigned ID_FILE_NEW = 57600;
+inline constexpr unsigned ID_FILE_OPEN = 57601;
+inline constexpr unsigned ID_FILE_CLOSE = 57602;
+inline constexpr unsigned ID_FILE_SAVE = 57603;
+inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
+inline constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
+inline constexpr unsigned ID_WINDOW_ARRANGE = 57649;
+inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
+inline constexpr unsigned ID_WINDOW_TILE_HORZ = 57651;
+inline constexpr unsigned ID_WINDOW_TILE_VERT = 57652;
+inline constexpr unsigned ID_APP_ABOUT = 57664;
+inline constexpr unsigned ID_APP_EXIT = 57665;
+inline constexpr unsigned ID_HELP_FINDER = 57667;
+inline constexpr unsigned ID_CONTEXT_HELP = 57669;
+inline constexpr unsigned ID_HELP = 57670;
+inline constexpr unsigned ID_DEFAULT_HELP = 57671;
+
+// Bars and their show/hide commands.
+inline constexpr unsigned ID_VIEW_TOOLBAR = 59392;     // also the file toolbar's id
+inline constexpr unsigned ID_VIEW_STATUS_BAR = 59393;  // also the status bar's id
+inline constexpr unsigned ID_VIEW_STANDARD_TOOLBAR = 36813;
+inline constexpr unsigned ID_MENU_BAR = 59480;
+inline constexpr unsigned ID_STANDARD_TOOLBAR = 59646;
+inline constexpr unsigned ID_INDICATOR_CONNECTION = 36101;
+
+// Program commands.
+inline constexpr unsigned ID_FILE_PRINT = 36844;
+inline constexpr unsigned ID_FORMAT_SYMBOL = 36154;
+inline constexpr unsigned ID_FORMAT_INDICATOR_COLUMNS = 36144;
+inline constexpr unsigned ID_INSERT_CHART = 36145;
+inline constexpr unsigned ID_INSERT_CHART_OPTION_PERFORMANCE = 36146;
+inline constexpr unsigned ID_INSERT_CHART_OPTION_CHAIN = 36147;
+inline constexpr unsigned ID_INSERT_CHART_POSITION_PERFORMANCE = 36149;
+inline constexpr unsigned ID_INSERT_CHART_3D_POSITION_PERFORMANCE = 36150;
+inline constexpr unsigned ID_INSERT_CHART_3D_VOLATILITY = 36153;
+inline constexpr unsigned ID_INSERT_POSITION = 36142;
+inline constexpr unsigned ID_INSERT_TRADE = 36143;
+inline constexpr unsigned ID_DELETE_POSITION = 36156;
+inline constexpr unsigned ID_POSITION_DESCRIPTION = 36823;
+inline constexpr unsigned ID_INSERT_SPREADFINDER = 36803;
+inline constexpr unsigned ID_ZOOM_IN = 36771;
+inline constexpr unsigned ID_ZOOM_OUT = 36772;
+inline constexpr unsigned ID_CHART_DATA_WINDOW = 36822;
+inline constexpr unsigned ID_ZOOM_RESET = 36837;
+inline constexpr unsigned ID_CHART_PROPERTIES = 36807;
+inline constexpr unsigned ID_SEND_POSITION_TO_CHAINSCOPE = 36808;

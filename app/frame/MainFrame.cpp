@@ -1,0 +1,219 @@
+#include "app/frame/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/docview/CmdUI.h"
+#include "app/frame/ColorStatic.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/ConnectionState.h"
+#include "app/profile/AppProfile.h"
+
+namespace {
+
+constexpr char kBarStateSection[] = "BarState";
+constexpr char kBarLayoutEntry[] = "Layout";
+constexpr char kStatusBarEntry[] = "StatusBar";
+constexpr int kBarStateVersion = 1;
+// Wide enough for the longest status with blanks around it.
+constexpr char kConnectionPaneSample[] = "  Try Connect  ";
+
+struct Command {
+  unsigned id;
+  const char* text;
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(std::function<IDataVendor*()> dataSource, CAppProfile* profile, QString helpFile)
+    : m_dataSource(std::move(dataSource)), m_pProfile(profile), m_helpFile(std::move(helpFile)) {}
+
+CMainFrame::~CMainFrame() {
+  if (!m_bCreated) return;
+  m_pStatusTimer->stop();
+  SaveBarState();
+}
+
+bool CMainFrame::Create() {
+  if (m_bCreated) return true;
+  setWindowTitle(QApplication::applicationDisplayName());
+  CreateMenus();
+  CreateToolBars();
+  CreateStatusBar();
+
+  m_pStatusTimer = new QTimer(this);
+  m_pStatusTimer->setInterval(STATUS_TIMER_MS);
+  connect(m_pStatusTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+  m_pStatusTimer->start();
+
+  OnCommand(ID_WINDOW_CASCADE, [this] { MdiArea()->cascadeSubWindows(); });
+  OnCommand(ID_WINDOW_TILE_HORZ, [this] { MdiArea()->tileSubWindows(); });
+  OnCommand(ID_WINDOW_TILE_VERT, [this] { MdiArea()->tileSubWindows(); });
+  OnCommand(ID_WINDOW_ARRANGE, [this] { MdiArea()->tileSubWindows(); });
+  for (unsigned id : {ID_HELP_FINDER, ID_CONTEXT_HELP, ID_HELP, ID_DEFAULT_HELP}) OnCommand(id, [this] { OnHelp(); });
+  OnUpdateCommand(ID_INDICATOR_CONNECTION, [this](CCmdUI&) { RefreshConnectionState(); });
+
+  m_bCreated = true;
+  LoadBarState();
+  RefreshConnectionState();
+  UpdateCommandUI();
+  return true;
+}
+
+void CMainFrame::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  const auto addMenu = [this, bar](const char* title, std::initializer_list<Command> commands) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(title));
+    for (const Command& command : commands) {
+      if (command.id == 0)
+        menu->addSeparator();
+      else
+        menu->addAction(CommandAction(command.id, QString::fromUtf8(command.text)));
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+    return menu;
+  };
+  addMenu("&File", {{ID_FILE_NEW, "&New"},
+                    {ID_FILE_OPEN, "&Open..."},
+                    {ID_FILE_CLOSE, "&Close"},
+                    {ID_FILE_SAVE, "&Save"},
+                    {ID_FILE_SAVE_AS, "Save &As..."},
+                    {0, nullptr},
+                    {ID_FILE_PRINT, "&Print..."},
+                    {ID_FILE_PRINT_SETUP, "P&rint Setup..."},
+                    {0, nullptr},
+                    {ID_APP_EXIT, "E&xit"}});
+  addMenu("&View", {{ID_VIEW_TOOLBAR, "&File Toolbar"},
+                    {ID_VIEW_STANDARD_TOOLBAR, "S&tandard Toolbar"},
+                    {ID_VIEW_STATUS_BAR, "&Status Bar"}});
+  addMenu("&Insert", {{ID_INSERT_POSITION, "&Position"},
+                      {ID_INSERT_TRADE, "&Trade..."},
+                      {ID_INSERT_SPREADFINDER, "&Spreadfinder..."}});
+  addMenu("F&ormat", {{ID_FORMAT_SYMBOL, "&Symbol..."}, {ID_FORMAT_INDICATOR_COLUMNS, "&Indicator Columns..."}});
+  addMenu("&Window", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"}});
+  addMenu("&Help", {{ID_HELP_FINDER, "&Help Topics"}, {0, nullptr}, {ID_APP_ABOUT, "&About Velmora..."}});
+}
+
+void CMainFrame::CreateToolBars() {
+  QStyle* look = style();
+  m_pFileToolBar = addToolBar(QStringLiteral("File Toolbar"));
+  m_pFileToolBar->setObjectName(QStringLiteral("FileToolbar"));
+  m_pFileToolBar->addAction(CommandAction(ID_FILE_NEW));
+  m_pFileToolBar->addAction(CommandAction(ID_FILE_OPEN));
+  m_pFileToolBar->addAction(CommandAction(ID_FILE_SAVE));
+  m_pFileToolBar->addAction(CommandAction(ID_FILE_PRINT));
+  CommandAction(ID_FILE_NEW)->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+  CommandAction(ID_FILE_OPEN)->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+  CommandAction(ID_FILE_SAVE)->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+
+  m_pStandardToolBar = addToolBar(QStringLiteral("Standard Toolbar"));
+  m_pStandardToolBar->setObjectName(QStringLiteral("StandardToolbar"));
+  m_pStandardToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  const std::initializer_list<Command> buttons = {
+      {ID_FORMAT_SYMBOL, "Format Symbol"},
+      {ID_FORMAT_INDICATOR_COLUMNS, "Format Indicator Columns"},
+      {ID_INSERT_CHART, "Insert Chart"},
+      {ID_INSERT_POSITION, "Insert Position"},
+      {ID_INSERT_TRADE, "Insert Trade"},
+      {ID_DELETE_POSITION, "Delete Position"},
+      {ID_POSITION_DESCRIPTION, "Position Description"},
+      {ID_INSERT_SPREADFINDER, "Insert Spreadfinder"},
+      {0, nullptr},
+      {ID_ZOOM_IN, "Zoom In"},
+      {ID_ZOOM_OUT, "Zoom Out"},
+      {ID_CHART_DATA_WINDOW, "Chart Data Window"},
+      {ID_ZOOM_RESET, "Zoom Reset"},
+      {ID_CHART_PROPERTIES, "Chart Properties"},
+      {0, nullptr},
+      {ID_SEND_POSITION_TO_CHAINSCOPE, "Send Position To Chainscope"},
+  };
+  for (const Command& button : buttons) {
+    if (button.id == 0) {
+      m_pStandardToolBar->addSeparator();
+      continue;
+    }
+    m_pStandardToolBar->addAction(CommandAction(button.id, QString::fromUtf8(button.text)));
+  }
+  // Insert Chart: the whole button opens the menu of chart kinds.
+  auto* charts = new QMenu(this);
+  const std::initializer_list<Command> kinds = {
+      {ID_INSERT_CHART_OPTION_PERFORMANCE, "Option Performance"},
+      {ID_INSERT_CHART_OPTION_CHAIN, "Option Chain"},
+      {ID_INSERT_CHART_POSITION_PERFORMANCE, "Position Performance"},
+      {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, "3D Position Performance"},
+      {ID_INSERT_CHART_3D_VOLATILITY, "3D Volatility"},
+  };
+  for (const Command& kind : kinds) charts->addAction(CommandAction(kind.id, QString::fromUtf8(kind.text)));
+  connect(charts, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+  CommandAction(ID_INSERT_CHART)->setMenu(charts);
+  if (auto* button = qobject_cast<QToolButton*>(m_pStandardToolBar->widgetForAction(CommandAction(ID_INSERT_CHART))))
+    button->setPopupMode(QToolButton::InstantPopup);
+
+  AddToggleCommand(ID_VIEW_TOOLBAR, m_pFileToolBar);
+  AddToggleCommand(ID_VIEW_STANDARD_TOOLBAR, m_pStandardToolBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  m_pConnectionState = new CColorStatic(bar);
+  m_pConnectionState->setObjectName(QStringLiteral("ConnectionState"));
+  m_pConnectionState->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  m_pConnectionState->setFixedWidth(
+      QFontMetrics(m_pConnectionState->font()).horizontalAdvance(QString::fromUtf8(kConnectionPaneSample)));
+  bar->addPermanentWidget(m_pConnectionState);
+  AddToggleCommand(ID_VIEW_STATUS_BAR, bar);
+}
+
+void CMainFrame::AddToggleCommand(unsigned id, QWidget* bar) {
+  OnCommand(id, [bar] { bar->setVisible(bar->isHidden()); });
+  OnUpdateCommand(id, [bar](CCmdUI& ui) { ui.SetCheck(bar->isHidden() ? 0 : 1); });
+}
+
+void CMainFrame::OnTimer() {
+  RefreshConnectionState();
+  UpdateCommandUI();
+}
+
+void CMainFrame::RefreshConnectionState() {
+  if (!m_pConnectionState) return;
+  const ConnectionLook look = ConnectionLookOf(DataManagerStatus(m_dataSource ? m_dataSource() : nullptr));
+  if (m_pConnectionState->TextColor() != kConnectionText) m_pConnectionState->SetTextColor(kConnectionText);
+  if (m_pConnectionState->BackgroundColor() != look.background) m_pConnectionState->SetBackgroundColor(look.background);
+  const QString text = QString::fromUtf8(look.text);
+  if (m_pConnectionState->text() != text) m_pConnectionState->setText(text);
+}
+
+void CMainFrame::OnHelp() {
+  if (m_helpFile.isEmpty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::LoadBarState() {
+  if (!m_pProfile) return;
+  if (const auto layout = m_pProfile->GetProfileBinary(kBarStateSection, kBarLayoutEntry))
+    restoreState(QByteArray(reinterpret_cast<const char*>(layout->data()), static_cast<qsizetype>(layout->size())),
+                 kBarStateVersion);
+  statusBar()->setVisible(m_pProfile->GetProfileInt(kBarStateSection, kStatusBarEntry, 1) != 0);
+}
+
+void CMainFrame::SaveBarState() {
+  if (!m_pProfile) return;
+  const QByteArray layout = saveState(kBarStateVersion);
+  m_pProfile->WriteProfileBinary(kBarStateSection, kBarLayoutEntry,
+                                 std::vector<std::uint8_t>(layout.begin(), layout.end()));
+  m_pProfile->WriteProfileInt(kBarStateSection, kStatusBarEntry, statusBar()->isHidden() ? 0 : 1);
+}

@@ -1,0 +1,47 @@
+// velmora: the program. Builds the application from the real parts (the Korvane data source, the
+// process's engine manager) and runs it until its main window closes.
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/startup/EngineAccess.h"
+#include "app/startup/VelmoraApp.h"
+#if VELMORA_HAVE_ADAPTER
+#include "marketdata/adapter/KorvaneDV.h"
+#endif
+
+namespace {
+
+DataSourceHandle CreateKorvaneDataSource() {
+#if VELMORA_HAVE_ADAPTER
+  return DataSourceHandle(new CKorvaneDV, [](IDataVendor* source) { delete static_cast<CKorvaneDV*>(source); });
+#else
+  return DataSourceHandle(nullptr, [](IDataVendor*) {});
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qtApplication(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+  QApplication::setOrganizationName(QStringLiteral("Korvane"));
+
+  VelmoraServices services;
+  services.createDataSource = CreateKorvaneDataSource;
+  services.engine = ProcessEngineAccess();
+  CVelmoraApp app(std::move(services), std::vector<std::string>(argv + 1, argv + argc));
+
+  if (!app.InitInstance()) {
+    const bool failed = !app.StartupError().empty();
+    if (failed) std::fprintf(stderr, "velmora: cannot start: %s\n", app.StartupError().c_str());
+    app.Shutdown();
+    return failed ? 1 : 0;
+  }
+  const int exitCode = QApplication::exec();
+  const int appCode = app.Shutdown();
+  return exitCode != 0 ? exitCode : appCode;
+}

@@ -1,0 +1,16 @@
+#include "app/startup/EngineAccess.h"
+
+#include "engine/manager/EngineManager.h"
+
+namespace {
+
+class ProcessEngine final : public IEngineAccess {
+ public:
+  bool Start() override { return GetEngineManager()->IsStarted(); }
+  bool RegisterDataSource(IDataVendor* pSource) override { return GetEngineManager()->RegisterDataSource(pSource) != 0; }
+  void UnregisterDataSource(IDataVendor* pSource) override { GetEngineManager()->UnregisterDataSource(pSource); }
+};
+
+}  // namespace
+
+std::unique_ptr<IEngineAccess> ProcessEngineAccess() { return std::make_unique<ProcessEngine>(); }

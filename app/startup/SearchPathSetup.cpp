@@ -1,0 +1,34 @@
+#include "app/startup/SearchPathSetup.h"
+
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/SearchPath.h"
+
+namespace {
+
+constexpr std::size_t kMaxPath = 260;
+
+}  // namespace
+
+std::string SearchPathFolder(std::string_view startPath) {
+  std::string folder(startPath);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+bool ExtendSearchPath(std::string& error) {
+  if (plat::GetSearchPath().empty()) {
+    error = "the search path (PATH) is not set";
+    return false;
+  }
+  char startPath[kMaxPath] = {};
+  plat::GetPrivateProfileString("dalmux", "StartPath", "", startPath, kMaxPath, "dalmux.ini");
+  if (startPath[0] == '\0') {
+    error = "\"StartPath\" of section \"dalmux\" is missing in " + plat::ProfileFilePath("dalmux.ini").string();
+    return false;
+  }
+  if (!plat::PrependSearchPath(SearchPathFolder(startPath))) {
+    error = "the folder of \"StartPath\" cannot go into the search path (it holds a ':')";
+    return false;
+  }
+  return true;
+}

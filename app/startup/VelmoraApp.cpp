@@ -1,0 +1,164 @@
+#include "app/startup/VelmoraApp.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <filesystem>
+
+#include "app/docview/Document.h"
+#include "app/docview/View.h"
+#include "app/frame/ChildFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/prompt/ScriptedPrompt.h"
+#include "app/startup/AboutDlg.h"
+#include "app/startup/EngineAccess.h"
+#include "app/startup/SearchPathSetup.h"
+#include "app/version/FileVersionInfo.h"
+#include "app/version/VersionNumbers.h"
+#include "marketdata/contract/IDataVendor.h"
+#include "platform/system/ProgramVersion.h"
+
+namespace {
+
+constexpr char kProductName[] = "Velmora";
+constexpr char kRegistryKey[] = "Korvane";
+constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
+
+}  // namespace
+
+CVelmoraApp::CVelmoraApp(VelmoraServices services, std::vector<std::string> arguments)
+    : CApplication(kProductName),
+      m_services(std::move(services)),
+      m_arguments(std::move(arguments)),
+      m_pVersionInfo(m_services.versionInfo ? std::move(m_services.versionInfo)
+                                            : std::make_unique<CFileVersionInfo>()),
+      m_pDataVendor(nullptr) {
+  OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+  OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  OnCommand(ID_APP_EXIT, [this] {
+    if (GetMainWnd()) GetMainWnd()->close();
+  });
+}
+
+CVelmoraApp::~CVelmoraApp() { Shutdown(); }
+
+CMainFrame* CVelmoraApp::MainFrame() const { return static_cast<CMainFrame*>(GetMainWnd()); }
+
+std::string CVelmoraApp::HelpFilePath() const {
+  std::filesystem::path help = plat::ProgramFilePath();
+  if (help.empty()) return {};
+  return help.replace_extension(".CHM").string();
+}
+
+bool CVelmoraApp::Fail(std::string error) {
+  m_startupError = std::move(error);
+  return false;
+}
+
+bool CVelmoraApp::InitInstance() {
+  std::string error;
+  if (!ExtendSearchPath(error)) return Fail(error);
+  m_pVersionInfo->Init();
+
+  SetRegistryKey(kRegistryKey);
+  LoadStdProfileSettings(kRecentFileCount);
+  CreateDocTemplate();
+  if (!CreateMainFrame()) return Fail("the main window could not be made");
+
+  m_cmdInfo = ParseCommandLine(m_arguments);
+  if (m_services.prompt)
+    SetPrompt(std::move(m_services.prompt));
+  else if (m_cmdInfo.IsHiddenStart())
+    SetPrompt(std::make_unique<prompt::ScriptedPrompt>());
+
+  const bool registration = m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister ||
+                            m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;
+  if (!registration) StartDataSource();
+  if (m_cmdInfo.IsHiddenStart()) return true;
+
+  if (!RegisterOrUnregister()) return Fail("the server registration failed");
+  if (m_cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew && !ProcessShellCommand()) return false;
+  GetMainWnd()->show();
+  if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew && !ProcessShellCommand()) return false;
+  return true;
+}
+
+void CVelmoraApp::CreateDocTemplate() {
+  DocTemplateClasses classes = m_services.documentClasses;
+  if (!classes.createDocument) classes.createDocument = [] { return std::make_unique<CDocument>(); };
+  if (!classes.createFrame) classes.createFrame = [] { return static_cast<CMDIChildFrame*>(new CChildFrame); };
+  if (!classes.createView) classes.createView = [] { return new CView; };
+  AddDocTemplate(std::make_unique<CMultiDocTemplate>(IDR_VELMORATYPE, kVelmoraDocString, std::move(classes)));
+}
+
+bool CVelmoraApp::CreateMainFrame() {
+  auto frame = std::make_unique<CMainFrame>([this] { return DataVendor(); }, &Profile(),
+                                            QString::fromStdString(HelpFilePath()));
+  if (!frame->Create()) return false;
+  frame->DragAcceptFiles();
+  SetMainWnd(std::move(frame));
+  return true;
+}
+
+void CVelmoraApp::StartDataSource() {
+  if (m_services.createDataSource) m_pDataVendor = m_services.createDataSource();
+  if (!m_pDataVendor) return;
+  const AnnouncedVersion announced = AnnouncedVersionFromText(m_pVersionInfo->GetFileVersion());
+  m_pDataVendor->Initialize(kProductName, announced.nVersion, announced.tBuildDate);
+  if (m_services.engine && m_services.engine->Start()) m_services.engine->RegisterDataSource(m_pDataVendor.get());
+}
+
+bool CVelmoraApp::RegisterOrUnregister() {
+  if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+    // Marked as a start for another program so no confirmation box is shown.
+    m_cmdInfo.m_bRunEmbedded = true;
+    return !m_services.unregisterServer || m_services.unregisterServer();
+  }
+  return !m_services.registerServer || m_services.registerServer();
+}
+
+bool CVelmoraApp::ProcessShellCommand() {
+  switch (m_cmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      OnFileNew();
+      return GetMainWnd() != nullptr;
+    case CCommandLineInfo::FileOpen:
+      if (!OpenDocumentFile(m_cmdInfo.m_strFileName)) return Fail("cannot open " + m_cmdInfo.m_strFileName);
+      return true;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+      // Print and end: the document's views print it when they handle the command.
+      if (OpenDocumentFile(m_cmdInfo.m_strFileName)) GetMainWnd()->RouteCommand(ID_FILE_PRINT_DIRECT);
+      return false;
+    case CCommandLineInfo::AppRegister:
+    case CCommandLineInfo::AppUnregister:
+      return false;  // registration done: the run ends
+    case CCommandLineInfo::FileDDE:
+    case CCommandLineInfo::FileNothing:
+      return true;
+  }
+  return true;
+}
+
+int CVelmoraApp::ExitInstance() {
+  if (m_pDataVendor) {
+    m_pDataVendor->Uninitialize();
+    // Out of the engine before it is deleted, so no engine instance can reach a dead source.
+    if (m_services.engine) m_services.engine->UnregisterDataSource(m_pDataVendor.get());
+    m_pDataVendor.reset();
+  }
+  return CApplication::ExitInstance();
+}
+
+void CVelmoraApp::OnFileOpen() {
+  const QString filter = QString::fromStdString(
+      DocTemplates().front()->GetDocString(CMultiDocTemplate::filterName) + ";;All Files (*)");
+  const QString path = QFileDialog::getOpenFileName(GetMainWnd(), QString(), QString(), filter);
+  if (!path.isEmpty()) OpenDocumentFile(path.toStdString());
+}
+
+void CVelmoraApp::OnAppAbout() {
+  CAboutDlg about(*m_pVersionInfo, GetMainWnd());
+  about.exec();
+}

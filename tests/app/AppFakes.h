@@ -1,0 +1,82 @@
+#pragma once
+// Stand-ins for the application's tests: an engine that records what start-up and shut-down ask of
+// it, a data source whose status call fails, and the settings start-up needs.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/startup/EngineAccess.h"
+#include "app/startup/VelmoraApp.h"
+#include "marketdata/contract/IDataVendor.h"
+#include "platform/system/ConfigFolder.h"
+#include "tests/support/FakeDataVendor.h"
+
+// One journal for the engine, the data source's deletion and anything else a test wants in order.
+using Journal = std::vector<std::string>;
+
+class RecordingEngine final : public IEngineAccess {
+ public:
+  RecordingEngine(std::shared_ptr<Journal> journal, std::function<void(IDataVendor*)> onRegister = {},
+                  std::function<void(IDataVendor*)> onUnregister = {})
+      : journal_(std::move(journal)), onRegister_(std::move(onRegister)), onUnregister_(std::move(onUnregister)) {}
+  bool Start() override {
+    journal_->push_back("engine.Start");
+    return true;
+  }
+  bool RegisterDataSource(IDataVendor* pSource) override {
+    tagVENDORINFO info;
+    pSource->GetInfo(info);
+    journal_->push_back("engine.Register(" + std::string(info.strName.begin(), info.strName.end()) + ")");
+    if (onRegister_) onRegister_(pSource);
+    return true;
+  }
+  void UnregisterDataSource(IDataVendor* pSource) override {
+    journal_->push_back("engine.Unregister");
+    if (onUnregister_) onUnregister_(pSource);
+  }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+  std::function<void(IDataVendor*)> onRegister_;
+  std::function<void(IDataVendor*)> onUnregister_;
+};
+
+// A data source whose every operation fails (no connection status at all).
+class SilentDataVendor final : public IDataVendor {
+ public:
+  ~SilentDataVendor() override = default;
+  void GetInfo(tagVENDORINFO& info) override { info.strName = u"Silent"; }
+  IDataVendor* Clone() override { return nullptr; }
+  int DestroyClone() override { return 1; }
+  int Initialize(const char*, int, std::int32_t) override { return 0; }
+  void Uninitialize() override {}
+  int Connect(int) override { return 0; }
+  void GetSupportedServers(enumTypeServer&) override {}
+  int Disconnect(enumTypeServer) override { return 0; }
+  int GetConnectionStatus(enumTypeServer, enumConnectionStatus&) override { return 0; }
+  int IsServerConnected(enumTypeServer) override { return 0; }
+  int AdviseSymbol(const char16_t*, int) override { return 0; }
+  int RequestSymbol(const char16_t*, int) override { return 0; }
+  int UnadviseSymbol(const char16_t*) override { return 0; }
+  int RequestOptions(const char16_t*) override { return 0; }
+  int GetOptionStrikes(const char16_t*, double, double) override { return 0; }
+  int RequestLastBars(const char16_t*, enumResolution, int, std::int32_t, std::int32_t) override { return 0; }
+  int RequestLastBars(const char16_t*, enumResolution, int, int) override { return 0; }
+  int IsSupported(enumSupport) override { return 0; }
+  void AddEventObject(IDataVendorEvent*) override {}
+  int RemoveEventObject(IDataVendorEvent*) override { return 0; }
+  long LookupSymbol(const char16_t*) override { return 0; }
+  int CancelLookupSymbol(long) override { return 0; }
+};
+
+// Writes dalmux.ini with a start path into the settings folder of the test run.
+inline void WriteStartPath(const std::string& startPath) {
+  std::filesystem::create_directories(plat::ConfigFolder());
+  std::ofstream(plat::ConfigFolder() / "dalmux.ini") << "[dalmux]\nStartPath=" << startPath << "\n";
+}
+
+inline void RemoveSettingsFile() { std::filesystem::remove(plat::ConfigFolder() / "dalmux.ini"); }

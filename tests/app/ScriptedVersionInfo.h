@@ -1,0 +1,28 @@
+#pragma once
+// Version information over a resource the test writes, read for a real file (the test program).
+
+#include <optional>
+#include <string>
+
+#include "app/version/FileVersionInfo.h"
+
+class ScriptedVersionInfo : public CFileVersionInfo {
+ public:
+  explicit ScriptedVersionInfo(std::optional<CVersionResource> resource) : resource_(std::move(resource)) {}
+
+  // A resource whose "FileVersion" text (block 040904b0) is text.
+  static std::unique_ptr<ScriptedVersionInfo> WithFileVersion(const std::string& text) {
+    CVersionResource resource;
+    resource.translations = {0x04B00409};
+    resource.strings = {{"\\StringFileInfo\\040904b0\\FileVersion", text}};
+    return std::make_unique<ScriptedVersionInfo>(resource);
+  }
+
+ protected:
+  std::optional<CVersionResource> ReadVersionResource(const std::filesystem::path&) const override {
+    return resource_;
+  }
+
+ private:
+  std::optional<CVersionResource> resource_;
+};

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/startup/SearchPathSetup.h"
+#include "platform/system/ConfigFolder.h"
+
+namespace {
+
+// Writes dalmux.ini into the settings folder and restores PATH afterwards.
+class SearchPathFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    std::filesystem::create_directories(plat::ConfigFolder());
+  }
+  void TearDown() override {
+    ::setenv("PATH", savedPath_.c_str(), 1);
+    std::filesystem::remove(IniFile());
+  }
+  static std::filesystem::path IniFile() { return plat::ConfigFolder() / "dalmux.ini"; }
+  static void WriteIni(const std::string& text) { std::ofstream(IniFile()) << text; }
+
+  std::string savedPath_;
+};
+
+TEST_F(SearchPathFixture, StartPathGoesInFrontWithoutItsTrailingSeparator) {
+  WriteIni("[dalmux]\nStartPath=/opt/data/\n");
+  ::setenv("PATH", "/x", 1);
+  std::string error;
+  ASSERT_TRUE(ExtendSearchPath(error)) << error;
+  EXPECT_STREQ(std::getenv("PATH"), "/opt/data:/x");
+}
+
+TEST_F(SearchPathFixture, StartPathWithoutSeparatorIsTakenWhole) {
+  WriteIni("[DALMUX]\nstartpath = /opt/data\n");
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  std::string error;
+  ASSERT_TRUE(ExtendSearchPath(error)) << error;
+  EXPECT_STREQ(std::getenv("PATH"), "/opt/data:/usr/bin:/bin");
+}
+
+TEST_F(SearchPathFixture, MissingSettingsOrPathRefuseTheStart) {
+  std::string error;
+  ::setenv("PATH", "/x", 1);
+  EXPECT_FALSE(ExtendSearchPath(error));  // no dalmux.ini
+  EXPECT_NE(error.find("StartPath"), std::string::npos);
+
+  WriteIni("[dalmux]\nStartPath=\nInternetAddress=127.0.0.1:1\n");
+  EXPECT_FALSE(ExtendSearchPath(error));  // empty value
+  EXPECT_STREQ(std::getenv("PATH"), "/x");
+
+  WriteIni("[dalmux]\nStartPath=/opt/data/\n");
+  ::unsetenv("PATH");
+  EXPECT_FALSE(ExtendSearchPath(error));
+  EXPECT_EQ(std::getenv("PATH"), nullptr);
+}
+
+TEST_F(SearchPathFixture, AFolderWithAColonCannotSmuggleInAnotherFolder) {
+  WriteIni("[dalmux]\nStartPath=/tmp/evil:/opt/data/\n");
+  ::setenv("PATH", "/x", 1);
+  std::string error;
+  EXPECT_FALSE(ExtendSearchPath(error));
+  EXPECT_STREQ(std::getenv("PATH"), "/x");
+}
+
+TEST(SearchPathFolder, DropsOneTrailingSeparatorButKeepsTheRoot) {
+  EXPECT_EQ(SearchPathFolder("/opt/data/"), "/opt/data");
+  EXPECT_EQ(SearchPathFolder("/opt/data//"), "/opt/data/");
+  EXPECT_EQ(SearchPathFolder("/opt/data"), "/opt/data");
+  EXPECT_EQ(SearchPathFolder("/"), "/");
+}
+
+}  // namespace

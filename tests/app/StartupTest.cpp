@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/docview/DocTemplate.h"
+#include "app/docview/Document.h"
+#include "app/frame/ColorStatic.h"
+#include "app/frame/MainFrame.h"
+#include "app/prompt/ScriptedPrompt.h"
+#include "app/version/VersionNumbers.h"
+#include "tests/app/AppFakes.h"
+#include "tests/app/ScriptedVersionInfo.h"
+
+namespace {
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// An application over a fake data source and a recording engine, with dalmux.ini in place; PATH is
+// restored afterwards.
+class StartupFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    WriteStartPath("/opt/korvane/");
+  }
+  void TearDown() override {
+    app_.reset();
+    ::setenv("PATH", savedPath_.c_str(), 1);
+    RemoveSettingsFile();
+  }
+
+  CVelmoraApp& MakeApp(std::vector<std::string> arguments) {
+    VelmoraServices services;
+    services.createDataSource = [this] {
+      ++sourcesMade_;
+      auto* fake = new FakeDataVendor(u"Korvane");
+      source_ = fake;
+      return DataSourceHandle(fake, [this](IDataVendor* p) {
+        journal_->push_back("source.Delete");
+        source_ = nullptr;
+        delete static_cast<FakeDataVendor*>(p);
+      });
+    };
+    services.engine = std::make_unique<RecordingEngine>(
+        journal_, [this](IDataVendor*) { callsAtRegistration_ = source_->Calls(); },
+        [this](IDataVendor*) { callsAtUnregistration_ = source_->Calls(); });
+    services.prompt = std::make_unique<prompt::ScriptedPrompt>();
+    services.versionInfo = ScriptedVersionInfo::WithFileVersion("1.2.3.4123");
+    services.registerServer = [this] {
+      journal_->push_back("server.Register");
+      return true;
+    };
+    services.unregisterServer = [this] {
+      journal_->push_back("server.Unregister");
+      return true;
+    };
+    app_ = std::make_unique<CVelmoraApp>(std::move(services), std::move(arguments));
+    return *app_;
+  }
+
+  std::size_t DocumentCount() const { return app_->DocTemplates().front()->GetDocuments().size(); }
+
+  std::shared_ptr<Journal> journal_ = std::make_shared<Journal>();
+  std::unique_ptr<CVelmoraApp> app_;
+  FakeDataVendor* source_ = nullptr;
+  int sourcesMade_ = 0;
+  std::vector<std::string> callsAtRegistration_;
+  std::vector<std::string> callsAtUnregistration_;
+  std::string savedPath_;
+};
+
+TEST_F(StartupFixture, APlainStartInitialisesTheSourceThenStartsTheEngineAndRegistersIt) {
+  CVelmoraApp& app = MakeApp({});
+  ASSERT_TRUE(app.InitInstance()) << app.StartupError();
+
+  const std::string initialize = "Initialize(Velmora, 3, " + std::to_string(BuildDateFromRevision(4123)) + ")";
+  EXPECT_TRUE(Contains(callsAtRegistration_, initialize)) << "the source is initialised before it is registered";
+  EXPECT_EQ(*journal_, (Journal{"engine.Start", "engine.Register(Korvane)", "server.Register"}));
+  EXPECT_EQ(std::string(std::getenv("PATH")).rfind("/opt/korvane:", 0), 0u);
+
+  ASSERT_NE(app.MainFrame(), nullptr);
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+  EXPECT_EQ(DocumentCount(), 1u);
+  EXPECT_EQ(app.DataVendor(), source_);
+}
+
+TEST_F(StartupFixture, ShutDownUninitialisesThenUnregistersThenDeletesTheSource) {
+  CVelmoraApp& app = MakeApp({});
+  ASSERT_TRUE(app.InitInstance());
+  journal_->clear();
+  app.Shutdown();
+  EXPECT_EQ(*journal_, (Journal{"engine.Unregister", "source.Delete"}));
+  EXPECT_TRUE(Contains(callsAtUnregistration_, "Uninitialize()"));
+  EXPECT_EQ(app.DataVendor(), nullptr);
+  EXPECT_EQ(app.GetMainWnd(), nullptr);
+}
+
+TEST_F(StartupFixture, RegistrationRunsStartNoSourceAndNoEngineAndEnd) {
+  for (const char* command : {"/Regserver", "-Unregserver"}) {
+    journal_->clear();
+    CVelmoraApp& app = MakeApp({command});
+    EXPECT_FALSE(app.InitInstance()) << command;
+    EXPECT_TRUE(app.StartupError().empty()) << "a registration run ends without an error";
+    EXPECT_EQ(sourcesMade_, 0);
+    EXPECT_EQ(app.DataVendor(), nullptr);
+    EXPECT_EQ(*journal_, Journal{command[1] == 'R' ? "server.Register" : "server.Unregister"});
+    EXPECT_FALSE(app.MainFrame()->isVisible());
+    app_.reset();
+  }
+}
+
+TEST_F(StartupFixture, HiddenStartsRunTheSourceAndEngineButShowNoWindowAndRegisterNothing) {
+  for (const char* command : {"-Embedding", "/Automation"}) {
+    journal_->clear();
+    CVelmoraApp& app = MakeApp({command});
+    ASSERT_TRUE(app.InitInstance()) << command;
+    EXPECT_EQ(*journal_, (Journal{"engine.Start", "engine.Register(Korvane)"}));
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_FALSE(app.MainFrame()->isVisible());
+    EXPECT_EQ(DocumentCount(), 0u);
+    // The pane still follows the connection.
+    source_->SetConnectionStatus(CS_CONNECTED);
+    app.MainFrame()->RefreshConnectionState();
+    EXPECT_EQ(app.MainFrame()->ConnectionState()->text().toStdString(), "Connected");
+    app_.reset();
+  }
+}
+
+TEST_F(StartupFixture, WithoutStartPathTheProgramDoesNotStart) {
+  RemoveSettingsFile();
+  const std::string pathBefore = std::getenv("PATH");
+  CVelmoraApp& app = MakeApp({});
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_FALSE(app.StartupError().empty());
+  EXPECT_EQ(sourcesMade_, 0);
+  EXPECT_EQ(app.GetMainWnd(), nullptr);
+  EXPECT_EQ(std::getenv("PATH"), pathBefore);
+}
+
+TEST_F(StartupFixture, HiddenStartsAnswerMessageBoxesWithoutAModalLoop) {
+  VelmoraServices services;
+  services.versionInfo = ScriptedVersionInfo::WithFileVersion("1.0.0.0");
+  app_ = std::make_unique<CVelmoraApp>(std::move(services), std::vector<std::string>{"-Automation"});
+  ASSERT_TRUE(app_->InitInstance());
+  EXPECT_EQ(AfxMessageBox("Replace the position?", prompt::MB_YESNO), prompt::IDYES);
+  EXPECT_EQ(AfxMessageBox("Go on?", prompt::MB_OKCANCEL | prompt::MB_DEFBUTTON2), prompt::IDCANCEL);
+}
+
+}  // namespace
