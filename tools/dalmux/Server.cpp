@@ -194,7 +194,8 @@ void Server::CloseClient(int fd) {
 void Server::OnReadable(Client& client) {
   const int fd = client.fd.Get();
   std::uint8_t buffer[64 * 1024];
-  for (;;) {
+  // At most 1 MiB per turn, so one busy client cannot starve the others; the rest waits for the next turn.
+  for (int turn = 0; turn < 16; ++turn) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       CloseClient(fd);
