@@ -151,6 +151,7 @@ void Server::Run() {
         std::uint64_t expirations = 0;
         [[maybe_unused]] auto got = ::read(fd, &expirations, sizeof expirations);
         service_.Tick(LocalNow());
+        DropIdle();
         continue;
       }
       if (fd == localListener_.Get()) { Accept(fd, Kind::Local); continue; }
@@ -178,6 +179,7 @@ void Server::Accept(int listener, Kind kind) {
     client->fd = kvt::FileDescriptor(fd);
     client->kind = kind;
     client->session.id = nextSessionId_++;
+    client->accepted = std::chrono::steady_clock::now();
     Watch(epoll_.Get(), fd, EPOLLIN);
     clients_[fd] = std::move(client);
   }
@@ -189,6 +191,16 @@ void Server::CloseClient(int fd) {
   service_.OnClose(it->second->session);
   ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
   clients_.erase(it);
+}
+
+void Server::DropIdle() {
+  const auto limit = std::chrono::steady_clock::now() - std::chrono::milliseconds(settings_.loginTimeoutMs);
+  std::vector<int> idle;
+  for (const auto& [fd, client] : clients_) {
+    const bool waiting = client->kind == Kind::Lookup ? client->session.out.empty() : client->session.connectionType == 0;
+    if (waiting && !client->session.closeAfterFlush && client->accepted < limit) idle.push_back(fd);
+  }
+  for (int fd : idle) CloseClient(fd);
 }
 
 void Server::OnReadable(Client& client) {

@@ -4,6 +4,7 @@
 // a malformed frame or a request before the login ends that client's connection with a clear error,
 // and every other client goes on being served.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ class Server {
     HttpRequestReader http;
     std::size_t sent = 0;
     bool writing = false;  // waiting for EPOLLOUT
+    std::chrono::steady_clock::time_point accepted;
   };
 
   bool Listen(Kind kind, std::string& error);
@@ -53,6 +55,9 @@ class Server {
   void Flush(Client& client);
   void FlushAll();
   void CloseClient(int fd);
+  // Closes connections that have not logged in (or, for the lookup page, not sent their request)
+  // within the login time.
+  void DropIdle();
   bool CredentialsMatch(const std::string& user, const std::string& password) const;
 
   const Settings& settings_;

@@ -38,6 +38,12 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
       return false;
     }
     s.tickMs = static_cast<int>(number);
+  } else if (name == "login-timeout-ms") {
+    if (!ParseUnsigned(value, number) || number < 10 || number > 600000) {
+      error = "login time-out must be 10 to 600000 ms";
+      return false;
+    }
+    s.loginTimeoutMs = static_cast<int>(number);
   } else if (name == "seed") {
     if (!ParseUnsigned(value, number)) {
       error = "seed must be a whole number";
@@ -66,7 +72,7 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
 
 std::string UsageText() {
   return "usage: dalmux.exe [--config FILE] [--instance NAME] [--tick-ms N] [--seed N] [--universe FILE]\n"
-         "                  [--bars HOST:PORT] [--lookup HOST:PORT] [--activity X]\n"
+         "                  [--bars HOST:PORT] [--lookup HOST:PORT] [--activity X] [--login-timeout-ms N]\n"
          "Serves a simulated market to the data library on loopback. Settings come from dalmux.ini,\n"
          "section \"dalmux\"; the command line wins.\n";
 }

@@ -261,6 +261,25 @@ TEST(DalmuxProgram, RandomAndTruncatedFramesNeverStopTheServer) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+TEST(DalmuxProgram, ConnectionsThatNeverLogInAreClosed) {
+  DalmuxOptions options;
+  options.tickMs = 20;
+  options.extraArguments = {"--login-timeout-ms", "200"};
+  DalmuxProcess server(options);
+  ASSERT_TRUE(server.Start()) << server.Output();
+  auto silent = RawClient::Local(server.Instance());
+  auto silentHttp = RawClient::Tcp(server.LookupPort());
+  auto loggedIn = RawClient::Local(server.Instance());
+  loggedIn.LogIn(server.Options());
+  bool closed = false, httpClosed = false, loggedInClosed = false;
+  silent.Receive(3000, &closed);
+  silentHttp.Receive(3000, &httpClosed);
+  loggedIn.Receive(300, &loggedInClosed);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(httpClosed);
+  EXPECT_FALSE(loggedInClosed);
+}
+
 TEST(DalmuxProgram, LookupPageOverHttp) {
   DalmuxProcess server;
   ASSERT_TRUE(server.Start()) << server.Output();
