@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "marketdata/adapter/SentMessages.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/DynamicLibrary.h"
 #include "platform/system/SearchPath.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr std::size_t DATA_MANAGER_BUFFER_SIZE = 5000;
 constexpr std::size_t SERVER_BUFFER_SIZE = 500000;
 constexpr plat::DWORD RETRY_PAUSE_MS = 1000;
+constexpr plat::DWORD SHUTDOWN_POLL_MS = 10;
 constexpr int START_PATH_BUFFER_SIZE = 260;
 
 // The system's proxy settings library: ordinal 1 fills the proxy host, a number and two texts, each
@@ -86,11 +88,6 @@ int CKorvaneDV::RegisterKorvaneDV() {
   const int iVendorId = ++shared.m_iIDCounter;
   shared.m_mID2Korvane.emplace(iVendorId, this);
   return iVendorId;
-}
-
-int CKorvaneDV::UnregisterKorvaneDV(int nVendorId) {
-  auto gate = LockAccess();
-  return Shared().m_mID2Korvane.erase(nVendorId) != 0 ? 1 : 0;
 }
 
 CKorvaneDV* CKorvaneDV::GetKorvaneDV(int nVendorId) {
@@ -198,7 +195,14 @@ void CKorvaneDV::Uninitialize() {
     std::lock_guard lock(shared.m_mtxInitialize);
     if (shared.m_hEndQueueUserAPCEvent) shared.m_hEndQueueUserAPCEvent->Set();
     // Called from a sink on the data thread itself, the thread ends once that sink has returned.
-    if (shared.m_hThreadQueueUserAPC.Started() && !IsDataThread()) shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
+    if (shared.m_hThreadQueueUserAPC.Started() && !IsDataThread()) {
+      // A sink still running may be sending a message to this thread and waiting for the answer.
+      while (!shared.m_hThreadQueueUserAPC.HasEnded()) {
+        ServeSentMessages();
+        plat::Sleep(SHUTDOWN_POLL_MS);
+      }
+      shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
+    }
   }
   m_pConnection->Close(SERVER_MASK_SHUTDOWN);
   if (m_pConnection->Library().IsLoaded()) m_pConnection->Library().Shutdown();
@@ -285,7 +289,7 @@ void CKorvaneDV::APCPreProcess(std::unique_ptr<tagAPCHEAD> pBlock) {
 
 int CKorvaneDV::APCIdle(int nVendorId) {
   auto& shared = Shared();
-  std::unique_lock<std::mutex>* pGate = shared.m_pRoutineGate;
+  std::unique_lock<std::mutex>* pGate = IsDataThread() ? shared.m_pRoutineGate : nullptr;
   const bool bHeld = pGate != nullptr && pGate->owns_lock();
   if (bHeld) pGate->unlock();
   plat::Event* pEndEvent = shared.m_hEndQueueUserAPCEvent.get();

@@ -133,7 +133,6 @@ class CKorvaneDV : public IDataVendor {
   static bool QuerySystemProxy(std::string& strHost);
 
   int RegisterKorvaneDV();
-  int UnregisterKorvaneDV(int nVendorId);
   // Ends every subscription of this object; gate held.
   int UnadviseAllSymbols();
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/messages/Window.h"
+#include "marketdata/adapter/SentMessages.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ void CVendorEventList::WaitForRunningCalls(std::unique_lock<std::mutex>& lock,
   while (IsRunningElsewhere(vRemoved)) {
     if (m_cvCallEnded.wait_for(lock, kServeMessagesEvery, [&] { return !IsRunningElsewhere(vRemoved); })) break;
     lock.unlock();
-    plat::MSG msg;
-    plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_NOREMOVE);  // serves sent messages only
+    ServeSentMessages();
     lock.lock();
   }
 }

@@ -69,12 +69,11 @@ int FakePending(int connectionType) { return FakeFunction<FakePendingFn>(FAKE_OR
 
 void RecordingSink::Record(std::string strKind, std::string strText) {
   SinkEvent event{std::move(strKind), std::move(strText), plat::GetCurrentThreadId()};
-  {
-    std::lock_guard lock(m_mutex);
-    m_vEvents.push_back(event);
-  }
-  m_cv.notify_all();
   if (onEvent) onEvent(event);
+  // Recorded last and notified under the lock: a waiter may destroy the sink as soon as it sees the event.
+  std::lock_guard lock(m_mutex);
+  m_vEvents.push_back(std::move(event));
+  m_cv.notify_all();
 }
 
 void RecordingSink::OnVendorData(const tagsFundamentalData* pData) { Record("Data", plat::Utf16ToUtf8(pData->strSymbol)); }
@@ -149,10 +148,9 @@ bool RunOnDataThread(std::function<void()> call) {
 // --- Signal ---
 
 void Signal::Set() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_bSet = true;
-  }
+  // Notified under the lock: the waiter may destroy the signal as soon as it sees it set.
+  std::lock_guard lock(m_mutex);
+  m_bSet = true;
   m_cv.notify_all();
 }
 

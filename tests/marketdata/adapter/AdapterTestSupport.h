@@ -53,7 +53,7 @@ class RecordingSink : public IDataVendorEvent {
   bool WaitFor(const std::string& strKind, int nCount) const;
   const std::string& Name() const { return m_strName; }
 
-  // Runs inside every callback, after it was recorded.
+  // Runs inside every callback, before it is recorded.
   std::function<void(const SinkEvent&)> onEvent;
 
  private:

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "marketdata/adapter/KorvaneDV.h"
+#include "platform/messages/Window.h"
 #include "platform/system/SearchPath.h"
+#include "platform/threads/Apc.h"
 #include "tests/marketdata/adapter/AdapterTestSupport.h"
 
 using adaptertest::RecordingSink;
@@ -167,6 +169,32 @@ void UninitializeFromASinkOnTheDataThread() {
   EXPECT_EQ(adaptertest::QueueBody(source, [](CKorvaneDV&) {}), 0);
 }
 
+void ShutDownServesTheMessagesOfARunningSink() {
+  const auto pfnProc = [](plat::HWND, plat::UINT message, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
+    return message == plat::WM_USER ? 42 : 0;
+  };
+  ASSERT_NE(plat::RegisterClass(std::string_view("AdapterShutDownWindow"), pfnProc), 0);
+  plat::HWND hwnd = plat::CreateWindow(std::string_view("AdapterShutDownWindow"));
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  RecordingSink sink;
+  Signal entered;
+  plat::LRESULT answer = 0;
+  sink.onEvent = [&](const adaptertest::SinkEvent&) {
+    entered.Set();
+    answer = plat::SendMessage(hwnd, plat::WM_USER, 0, 0);
+  };
+  source.AddEventObject(&sink);
+  ASSERT_TRUE(plat::QueueUserAPC(
+      [] { CKorvaneDV::FNIDCall(FNID_END_DATA, {}, [](IDataVendorEvent& events) { events.OnVendorEndData(); }); },
+      CKorvaneDV::DataThreadId()));
+  ASSERT_TRUE(entered.Wait());
+  source.Uninitialize();  // the sink waits for this thread while this thread waits for the data thread
+  EXPECT_EQ(answer, 42);
+  source.RemoveEventObject(&sink);
+  plat::DestroyWindow(hwnd);
+}
+
 }  // namespace
 
 TEST(AdapterLifecycle, BeforeInitializeObjectsWorkAndRequestsAnswerZero) { RunAlone(&BeforeInitialize); }
@@ -179,3 +207,6 @@ TEST(AdapterLifecycle, EveryObjectPutsTheStartPathInFrontOfTheSearchPath) {
   RunAlone(&EveryObjectPutsTheStartPathInFront);
 }
 TEST(AdapterLifecycle, ASinkMayShutTheAdapterDown) { RunAlone(&UninitializeFromASinkOnTheDataThread); }
+TEST(AdapterLifecycle, ShutDownServesTheMessagesASinkSendsToTheWaitingThread) {
+  RunAlone(&ShutDownServesTheMessagesOfARunningSink);
+}

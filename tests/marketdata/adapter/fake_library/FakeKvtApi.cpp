@@ -133,7 +133,7 @@ int ReadMessage(KvtHandle handle, std::int32_t* type, std::int32_t* subtype, cha
     std::memcpy(symbol, message.symbol.data(), length);
     symbol[length] = '\0';
   }
-  std::memcpy(data, message.data.data(), message.data.size());
+  if (!message.data.empty()) std::memcpy(data, message.data.data(), message.data.size());
   *dataSize = (message.flags & FAKE_MESSAGE_OVERSTATED_SIZE) ? *dataSize + 1000 : size;
   handle->messages.pop_front();
   return KVT_OK;
