@@ -1,4 +1,7 @@
 #include "engine/manager/ColumnPrototypes.h"
 
-// No column class exists yet; each family registers its prototypes here as it is added.
-void RegisterColumnPrototypes() {}
+#include "columns/catalogue/ColumnClasses.h"
+#include "columns/registry/ColumnPrototypeRegistry.h"
+
+// A second engine start registers again; the registry deletes the prototypes it replaces.
+void RegisterColumnPrototypes() { RegisterColumnClasses(GetColumnPrototypeRegistry()); }
