@@ -38,6 +38,21 @@ std::string FormDecode(std::string_view text) {
   return out;
 }
 
+std::string FormEncode(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string Response(int status, std::string_view reason, const std::string& body) {
   return "HTTP/1.0 " + std::to_string(status) + " " + std::string(reason) +
          "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
@@ -55,7 +70,7 @@ std::string ResultsPage(const std::string& search, const std::vector<std::pair<s
       found = plat::EqualsNoCase(std::u16string_view(candidate).substr(at, wanted.size()), wanted);
     }
     if (!found || wanted.empty()) continue;
-    page += "<TR>" + std::string(kRowMarker) + "<A HREF=\"/quote?symbol=" + HtmlEscape(symbol) + "\">" +
+    page += "<TR>" + std::string(kRowMarker) + "<A HREF=\"" + kDescriptionPath + "?symbol=" + FormEncode(symbol) + "\">" +
             HtmlEscape(symbol) + "</A></FONT></TD>" + kNameMarker + HtmlEscape(name) + "</FONT></TD></TR>\n";
   }
   page += "</TABLE>\n</BODY></HTML>\n";
@@ -144,9 +159,22 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
+// The page a result row links to: the symbol and its name.
+std::string DescriptionResponse(const std::string& target, const std::vector<std::pair<std::string, std::string>>& names) {
+  const auto query = target.find('?');
+  const std::string symbol = query == std::string::npos ? std::string() : FormField(target.substr(query + 1), "symbol");
+  for (const auto& [known, name] : names) {
+    if (known != symbol) continue;
+    return Response(200, "OK", "<HTML><HEAD><TITLE>" + HtmlEscape(known) + "</TITLE></HEAD><BODY><H1>" + HtmlEscape(known) +
+                                   "</H1><P>" + HtmlEscape(name) + "</P></BODY></HTML>\n");
+  }
+  return Response(404, "Not Found", "<HTML><BODY>Unknown symbol</BODY></HTML>\n");
+}
+
 std::string LookupResponse(const std::string& method, const std::string& target, const std::string& body,
                            const std::vector<std::pair<std::string, std::string>>& names) {
   const std::string path = target.substr(0, target.find('?'));
+  if (path == kDescriptionPath && method == "GET") return DescriptionResponse(target, names);
   if (path != kLookupPath) return Response(404, "Not Found", "<HTML><BODY>Not found</BODY></HTML>\n");
   if (method == "GET") return Response(200, "OK", ResultsPage("", names));
   if (method != "POST") return Response(405, "Method Not Allowed", "<HTML><BODY>Method not allowed</BODY></HTML>\n");

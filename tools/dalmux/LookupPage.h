@@ -13,6 +13,7 @@
 namespace dalmux {
 
 inline constexpr char kLookupPath[] = "/zvr/kvt_trading/Default.asp";
+inline constexpr char kDescriptionPath[] = "/quote";
 inline constexpr char kRowMarker[] = "<TD COLSPAN=15%> <FONT SIZE=2 COLOR=BLUE>";
 inline constexpr char kNameMarker[] = "<TD COLSPAN=30%><FONT SIZE=2 COLOR=BLUE>";
 
@@ -43,7 +44,8 @@ class HttpRequestReader {
 std::string FormField(std::string_view body, std::string_view name);
 std::string HtmlEscape(std::string_view text);
 
-// The whole HTTP response to a request.
+// The whole HTTP response to a request: the search page, or (GET /quote?symbol=X) the page a result
+// row links to.
 std::string LookupResponse(const std::string& method, const std::string& target, const std::string& body,
                            const std::vector<std::pair<std::string, std::string>>& names);
 

@@ -51,6 +51,11 @@ TEST(LookupPage, RowsCarryTheMarkersTheAdapterParses) {
   EXPECT_EQ(rows[0].symbol, "IBM");
   EXPECT_EQ(rows[0].description, "International Business Machines Corp");
   EXPECT_EQ(rows[0].link, "/quote?symbol=IBM");
+  const std::string description = LookupResponse("GET", rows[0].link, "", kNames);
+  EXPECT_EQ(description.rfind("HTTP/1.0 200", 0), 0u);
+  EXPECT_NE(description.find("International Business Machines Corp"), std::string::npos);
+  EXPECT_EQ(LookupResponse("GET", "/quote?symbol=%24SPX", "", kNames).rfind("HTTP/1.0 200", 0), 0u);
+  EXPECT_EQ(LookupResponse("GET", "/quote?symbol=NONE", "", kNames).rfind("HTTP/1.0 404", 0), 0u);
   EXPECT_EQ(rows[1].symbol, "MSFT");
 }
 
