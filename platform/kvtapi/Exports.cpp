@@ -139,6 +139,8 @@ static int KvtRequestDailyBars(KvtHandle handle, const char* symbol, std::int32_
                   weekly ? 1 : 0, key);
 }
 
+// A proxy elsewhere than on this machine is accepted but not used: the data manager serves loopback
+// only, so such a proxy could not reach it, and it must not be handed the login.
 static int KvtSetProxy(const char* host, int port, int version, const char* user, const char* password) {
   auto& state = State();
   if (!host || host[0] == '\0') {
@@ -150,11 +152,15 @@ static int KvtSetProxy(const char* host, int port, int version, const char* user
   plat::kvt::ProxySettings proxy;
   std::string error;
   std::string address = std::string(host).find(':') != std::string::npos ? "[" + std::string(host) + "]" : host;
-  if (!plat::kvt::ResolveLoopback(address + ":" + std::to_string(port), proxy.proxy, error)) return KVT_ERR_ARGUMENT;
+  const bool local = plat::kvt::ResolveLoopback(address + ":" + std::to_string(port), proxy.proxy, error);
   proxy.user = user;
   proxy.password = password;
   std::lock_guard lock(state.mutex);
-  state.proxy = std::move(proxy);
+  if (local) {
+    state.proxy = std::move(proxy);
+  } else {
+    state.proxy.reset();
+  }
   return KVT_OK;
 }
 

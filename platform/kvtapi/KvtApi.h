@@ -99,7 +99,8 @@ using KvtCloseConnectionFn = int (*)(KvtHandle handle);
 using KvtRequestDailyBarsFn = int (*)(KvtHandle handle, const char* symbol, std::int32_t from, std::int32_t to,
                                       int weekly, int, int, std::int32_t key);
 // Later bar-service connections go through a SOCKS proxy at host:port (version 5); an empty host ends
-// the use of a proxy.
+// the use of a proxy. A proxy that is not on this machine is accepted and not used: the data manager
+// serves loopback only, and the login must not leave the machine.
 using KvtSetProxyFn = int (*)(const char* host, int port, int version, const char* user, const char* password);
 // 0: sent. A window [from, to) of bars of `minutes` minutes; answers are messages of type 7 carrying key.
 using KvtRequestIntradayBarsFn = int (*)(KvtHandle handle, const char* symbol, std::int32_t from, std::int32_t to,

@@ -173,7 +173,12 @@ TEST(KvtEnvironment, BarConnectionsGoThroughTheSocksProxy) {
   SocksProxy proxy;
   const auto& lib = KvtLibrary::Get();
   EXPECT_EQ(lib.SetProxy("127.0.0.1", proxy.Port(), 4, "", ""), KVT_ERR_ARGUMENT) << "only SOCKS 5";
-  EXPECT_EQ(lib.SetProxy("192.0.2.7", 1080, 5, "", ""), KVT_ERR_ARGUMENT) << "a loopback proxy only";
+  ASSERT_EQ(lib.SetProxy("192.0.2.7", 1080, 5, "", ""), KVT_OK);
+  {
+    // A proxy elsewhere is not used: the connection goes straight to the loopback data manager.
+    KvtClient direct(server.BarAddress(), server.Options().user, server.Options().password, KVT_CONN_HISTORY);
+    EXPECT_TRUE(direct.WaitStatus(KVT_STATUS_CONNECTED, 10000));
+  }
   ASSERT_EQ(lib.SetProxy("127.0.0.1", proxy.Port(), 5, "", ""), KVT_OK);
   {
     KvtClient history(server.BarAddress(), server.Options().user, server.Options().password, KVT_CONN_HISTORY);
