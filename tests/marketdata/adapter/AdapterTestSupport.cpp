@@ -35,11 +35,21 @@ Function FakeFunction(std::uint16_t ordinal) {
 
 std::string FakeLibraryFolder() { return FAKE_LIBRARY_FOLDER; }
 
-void UseFakeLibrarySettings() {
+void UseFakeLibrarySettings() { UseStartPath(FakeLibraryFolder() + "/"); }
+
+void UseStartPath(const std::string& strFolder) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("velmora-adapter-test-" + std::to_string(::getpid()));
+  // Removed when the program ends.
+  static const struct SettingsFolder {
+    fs::path path = fs::temp_directory_path() / ("velmora-adapter-test-" + std::to_string(::getpid()));
+    ~SettingsFolder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } folder;
+  const fs::path& root = folder.path;
   fs::create_directories(root / "Korvane");
-  std::ofstream(root / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=" << FakeLibraryFolder() << "/\n";
+  std::ofstream(root / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=" << strFolder << "\n";
   ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
 }
 

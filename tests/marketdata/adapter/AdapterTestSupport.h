@@ -17,6 +17,8 @@ namespace adaptertest {
 // Writes a dalmux.ini whose StartPath is the fake library's folder into a fresh settings folder and
 // points XDG_CONFIG_HOME at it. Call before the first adapter object is made.
 void UseFakeLibrarySettings();
+// The same with StartPath naming folder (which ends with '/').
+void UseStartPath(const std::string& strFolder);
 std::string FakeLibraryFolder();
 
 // The fake library's scripting calls (the same loaded file the adapter uses).
