@@ -44,6 +44,8 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
       return false;
     }
     s.loginTimeoutMs = static_cast<int>(number);
+  } else if (name == "exit-with-parent") {
+    s.exitWithParent = value == "1";
   } else if (name == "seed") {
     if (!ParseUnsigned(value, number)) {
       error = "seed must be a whole number";
@@ -73,6 +75,7 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
 std::string UsageText() {
   return "usage: dalmux.exe [--config FILE] [--instance NAME] [--tick-ms N] [--seed N] [--universe FILE]\n"
          "                  [--bars HOST:PORT] [--lookup HOST:PORT] [--activity X] [--login-timeout-ms N]\n"
+         "                  [--exit-with-parent 1]\n"
          "Serves a simulated market to the data library on loopback. Settings come from dalmux.ini,\n"
          "section \"dalmux\"; the command line wins.\n";
 }

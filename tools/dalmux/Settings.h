@@ -7,7 +7,7 @@
 //   LookupAddress     host:port of the lookup page (loopback; default 127.0.0.1:0)
 //   UniverseFile, TickMilliseconds, Seed, Activity
 // Command line: --config FILE --instance NAME --tick-ms N --seed N --universe FILE --lookup HOST:PORT
-//               --bars HOST:PORT --activity X --login-timeout-ms N
+//               --bars HOST:PORT --activity X --login-timeout-ms N --exit-with-parent 1
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +28,7 @@ struct Settings {
   std::uint64_t seed = 20240101;
   double activity = 0.3;
   int loginTimeoutMs = 10000;  // a connection must log in (or send its lookup request) within this
+  bool exitWithParent = false;  // stop when the process that started it ends (for test runs)
 };
 
 // Reads the command line, then the settings file it names; on failure error says what is wrong.

@@ -1,6 +1,10 @@
 // dalmux.exe: the data manager. Serves a simulated market to the data library on loopback until it
 // gets SIGINT, SIGTERM or SIGHUP, holding its presence marker the whole time.
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -44,6 +48,12 @@ int main(int argc, char** argv) {
   std::string error;
   const auto settings = dalmux::LoadSettings(arguments, error);
   if (!settings) return Fail(error + "\n" + dalmux::UsageText(), 2);
+  if (settings->exitWithParent) {
+    // The parent's end arrives as SIGTERM, which the server treats as any other stop request.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return Fail("the starting process has already ended", 2);
+  }
   const auto universe = LoadUniverse(settings->universeFile, error);
   if (!universe) return Fail(error, 2);
 

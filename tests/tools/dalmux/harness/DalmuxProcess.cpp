@@ -79,7 +79,7 @@ bool DalmuxProcess::Spawn(bool waitReady) {
   if (pid_ > 0) return false;
   std::vector<std::string> args = {DalmuxPath(), "--config", folder_ + "/dalmux.ini", "--instance", instance_,
                                    "--tick-ms", std::to_string(options_.tickMs), "--seed", std::to_string(options_.seed),
-                                   "--activity", std::to_string(options_.activity)};
+                                   "--activity", std::to_string(options_.activity), "--exit-with-parent", "1"};
   if (barPort_ != 0) {
     args.push_back("--bars");
     args.push_back(BarAddress());

@@ -29,7 +29,8 @@ class DalmuxProcess {
   DalmuxProcess& operator=(const DalmuxProcess&) = delete;
 
   // Starts the program and waits (up to 10 s) until it reports ready; false when it did not. A restart
-  // keeps the instance and the bar port.
+  // keeps the instance and the bar port. The program stops by itself when the thread that started it
+  // ends (so a killed test leaves nothing running): start it from a thread that outlives it.
   bool Start();
   // SIGTERM, then waits up to 5 s (SIGKILL after that); answers the exit status (-1 when killed).
   int Stop();
