@@ -1,0 +1,81 @@
+// The data manager's settings: dalmux.ini, the command line that overrides it, and refusals.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/dalmux/Settings.h"
+
+using namespace dalmux;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  SettingsFile() {
+    char pattern[] = "/tmp/dalmux-settings-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
+  ~SettingsFile() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& text) {
+    const std::string path = folder_ + "/dalmux.ini";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(SettingsFile, FileValuesAndCommandLineOverrides) {
+  const std::string path = Write(
+      "[dalmux]\nInternetAddress=127.0.0.1:7001\nInternetUserName=trader\nInternetPassword=secret\n"
+      "Instance=desk1\nTickMilliseconds=100\nSeed=99\nLookupAddress=127.0.0.1:7002\n");
+  std::string error;
+  auto s = LoadSettings({"--config", path}, error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->barAddress, "127.0.0.1:7001");
+  EXPECT_EQ(s->user, "trader");
+  EXPECT_EQ(s->password, "secret");
+  EXPECT_EQ(s->instance, "desk1");
+  EXPECT_EQ(s->tickMs, 100);
+  EXPECT_EQ(s->seed, 99u);
+  EXPECT_EQ(s->lookupAddress, "127.0.0.1:7002");
+  s = LoadSettings({"--config", path, "--instance", "other", "--tick-ms", "5", "--seed", "1"}, error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->instance, "other");
+  EXPECT_EQ(s->tickMs, 5);
+  EXPECT_EQ(s->seed, 1u);
+  EXPECT_EQ(MarkerTitle("other"), "Brisklane DataManager (other)");
+}
+
+TEST_F(SettingsFile, BadSettingsAreRefusedWithAReason) {
+  const std::string good = "[dalmux]\nInternetUserName=trader\nInternetPassword=secret\n";
+  const struct {
+    std::string file;
+    std::vector<std::string> arguments;
+    const char* reason;
+  } cases[] = {
+      {"[dalmux]\nInternetUserName=trader\n", {}, "InternetPassword"},
+      {"[other]\nInternetUserName=trader\nInternetPassword=secret\n", {}, "InternetUserName"},
+      {good + "TickMilliseconds=0\n", {}, "tick"},
+      {good + "Instance=has space\n", {}, "instance"},
+      {good, {"--activity", "2"}, "activity"},
+      {good, {"--seed", "-1"}, "seed"},
+      {good, {"--bogus", "1"}, "unknown option"},
+      {good, {"--instance"}, "bad argument"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--config", Write(c.file)};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::string error;
+    EXPECT_FALSE(LoadSettings(arguments, error)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find("secret"), std::string::npos) << "the password never appears in a message";
+  }
+}
