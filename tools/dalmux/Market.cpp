@@ -90,18 +90,18 @@ Instrument* Market::Add(std::unique_ptr<Instrument> instrument) {
 
 void Market::Build(const Universe& universe, std::int64_t now) {
   const std::int64_t today = now / kDay;
-  for (const auto& spec : universe.underlyings) {
+  for (const auto& listing : universe.underlyings) {
     auto u = std::make_unique<Underlying>();
-    u->spec = spec;
-    u->price = spec.price;
-    u->walk.seed(SplitMix(seed_ ^ HashText(spec.symbol)));
-    u->history = std::make_unique<PriceHistory>(spec.price, spec.volatility, SplitMix(seed_ ^ ~HashText(spec.symbol)), now);
-    if (spec.kind == UnderlyingKind::Future) {
+    u->listing = listing;
+    u->price = listing.price;
+    u->walk.seed(SplitMix(seed_ ^ HashText(listing.symbol)));
+    u->history = std::make_unique<PriceHistory>(listing.price, listing.volatility, SplitMix(seed_ ^ ~HashText(listing.symbol)), now);
+    if (listing.kind == UnderlyingKind::Future) {
       BuildFutures(*u, today);
     } else {
       auto i = std::make_unique<Instrument>();
-      i->symbol = spec.symbol;
-      i->category = spec.kind == UnderlyingKind::Index ? kCategoryIndex : kCategoryEquity;
+      i->symbol = listing.symbol;
+      i->category = listing.kind == UnderlyingKind::Index ? kCategoryIndex : kCategoryEquity;
       i->priceCode = kPriceCodeCents;
       i->underlying = u.get();
       u->instrument = Add(std::move(i));
@@ -118,13 +118,13 @@ void Market::Build(const Universe& universe, std::int64_t now) {
 void Market::BuildRoots(Underlying& u, std::int64_t today) {
   int firstYear = 0, firstMonth = 0;
   FirstExpirationMonth(today, firstYear, firstMonth);
-  for (const auto& spec : u.spec.roots) {
+  for (const auto& listing : u.listing.roots) {
     OptionRoot root;
-    root.name = spec.name;
-    root.marker = u.spec.kind == UnderlyingKind::Index ? "EU" : "EL";
-    root.strikeStep = spec.strikeStep;
-    root.strikes = StrikeGrid(u.price, spec.strikeStep, spec.strikeCount);
-    for (int ahead : spec.monthsAhead) {
+    root.name = listing.name;
+    root.marker = u.listing.kind == UnderlyingKind::Index ? "EU" : "EL";
+    root.strikeStep = listing.strikeStep;
+    root.strikes = StrikeGrid(u.price, listing.strikeStep, listing.strikeCount);
+    for (int ahead : listing.monthsAhead) {
       int year = firstYear, month = firstMonth;
       AddMonths(year, month, ahead - 1);
       const std::int64_t expiry = ThirdFriday(year, month);
@@ -132,7 +132,7 @@ void Market::BuildRoots(Underlying& u, std::int64_t today) {
       for (std::size_t s = 0; s < root.strikes.size(); ++s) {
         for (bool call : {true, false}) {
           auto i = std::make_unique<Instrument>();
-          i->symbol = spec.name + static_cast<char>((call ? 'A' : 'M') + month - 1) + static_cast<char>('A' + s);
+          i->symbol = listing.name + static_cast<char>((call ? 'A' : 'M') + month - 1) + static_cast<char>('A' + s);
           i->category = kCategoryOption;
           i->priceCode = kPriceCodeCents;
           i->underlying = &u;
@@ -140,7 +140,7 @@ void Market::BuildRoots(Underlying& u, std::int64_t today) {
           i->isOption = true;
           i->call = call;
           i->strike = root.strikes[s];
-          i->root = spec.name;
+          i->root = listing.name;
           root.contracts.push_back(Add(std::move(i)));
         }
       }
@@ -153,20 +153,20 @@ void Market::BuildFutures(Underlying& u, std::int64_t today) {
   int year = 0, month = 0;
   FirstExpirationMonth(today, year, month);
   while (month % 3 != 0) AddMonths(year, month, 1);
-  for (int c = 0; c < u.spec.futureContracts; ++c, AddMonths(year, month, 3)) {
+  for (int c = 0; c < u.listing.futureContracts; ++c, AddMonths(year, month, 3)) {
     const std::int64_t expiry = ThirdFriday(year, month);
     const std::string code = std::string(1, kFuturesMonthLetters[month - 1]) + static_cast<char>('0' + year % 10);
     auto f = std::make_unique<Instrument>();
-    f->symbol = u.spec.symbol + " " + code;
+    f->symbol = u.listing.symbol + " " + code;
     f->category = kCategoryFuture;
     f->priceCode = kPriceCodeQuarters;
     f->underlying = &u;
     f->expiryDay = expiry;
     f->carry = std::exp(kFutureCarry * Years(today * kDay, expiry * kDay));
-    f->root = u.spec.symbol;
+    f->root = u.listing.symbol;
     Instrument* future = Add(std::move(f));
     u.futures.push_back(future);
-    for (double strike : StrikeGrid(u.price * future->carry, u.spec.futureStrikeStep, u.spec.futureStrikeCount)) {
+    for (double strike : StrikeGrid(u.price * future->carry, u.listing.futureStrikeStep, u.listing.futureStrikeCount)) {
       for (bool call : {true, false}) {
         auto i = std::make_unique<Instrument>();
         i->symbol = future->symbol + (call ? "C" : "P") + StrikeText(strike);
@@ -177,7 +177,7 @@ void Market::BuildFutures(Underlying& u, std::int64_t today) {
         i->isOption = true;
         i->call = call;
         i->strike = strike;
-        i->root = u.spec.symbol;
+        i->root = u.listing.symbol;
         i->future = future;
         u.futureOptions.push_back(Add(std::move(i)));
       }
@@ -192,7 +192,7 @@ Instrument* Market::Find(std::string_view symbol) {
 
 Underlying* Market::FindUnderlying(std::string_view symbol) {
   for (auto& u : underlyings_) {
-    if (u->spec.symbol == symbol) return u.get();
+    if (u->listing.symbol == symbol) return u.get();
   }
   return nullptr;
 }
@@ -208,7 +208,7 @@ const OptionRoot* Market::FindRoot(std::string_view name) const {
 
 std::vector<std::pair<std::string, std::string>> Market::Names() const {
   std::vector<std::pair<std::string, std::string>> names;
-  for (const auto& u : underlyings_) names.emplace_back(u->spec.symbol, u->spec.name);
+  for (const auto& u : underlyings_) names.emplace_back(u->listing.symbol, u->listing.name);
   for (const auto& unknown : unknowns_) names.emplace_back(unknown.symbol, unknown.name);
   return names;
 }
@@ -266,9 +266,9 @@ std::vector<std::string> Market::ContractTexts(const Underlying& u) const {
 void Market::WalkUnderlying(Underlying& u, std::int64_t now) {
   std::normal_distribution<double> normal(0.0, 1.0);
   std::uniform_int_distribution<std::int32_t> lots(1, 50);
-  const double sigma = u.spec.volatility / std::sqrt(kTradingMinutesPerYear);
+  const double sigma = u.listing.volatility / std::sqrt(kTradingMinutesPerYear);
   u.price *= std::exp(sigma * normal(u.walk) - 0.5 * sigma * sigma);
-  if (u.spec.kind != UnderlyingKind::Future) u.price = std::max(0.01, std::round(u.price * 100) / 100);
+  if (u.listing.kind != UnderlyingKind::Future) u.price = std::max(0.01, std::round(u.price * 100) / 100);
   u.history->Trade(u.price, lots(u.walk) * 100, now);
 }
 
@@ -285,9 +285,9 @@ double Market::TheoreticalValue(const Instrument& option, std::int64_t now) cons
   in.years = std::max(0.0, Years(now, option.expiryDay * kDay + 16 * 3600));
   in.rate = kRiskFreeRate;
   in.yield = option.future ? kRiskFreeRate
-                           : (option.underlying->spec.kind == UnderlyingKind::Index ? kIndexYield : 0.0);
+                           : (option.underlying->listing.kind == UnderlyingKind::Index ? kIndexYield : 0.0);
   const double forward = in.spot * std::exp((in.rate - in.yield) * in.years);
-  in.volatility = SmileVolatility(option.underlying->spec.volatility, forward, option.strike, in.years);
+  in.volatility = SmileVolatility(option.underlying->listing.volatility, forward, option.strike, in.years);
   in.call = option.call;
   return BlackScholesValue(in);
 }

@@ -58,7 +58,7 @@ struct OptionRoot {
 };
 
 struct Underlying {
-  UnderlyingSpec spec;
+  UnderlyingListing listing;
   double price = 0;
   std::mt19937_64 walk;
   Instrument* instrument = nullptr;         // equities and indexes

@@ -228,7 +228,7 @@ void MarketService::FutureStrikeList(Session& session, const std::string& reques
 
 const PriceHistory* MarketService::HistoryOf(const std::string& symbol, double& scale) {
   scale = 1.0;
-  if (Underlying* u = market_.FindUnderlying(symbol); u && u->spec.kind != UnderlyingKind::Future) {
+  if (Underlying* u = market_.FindUnderlying(symbol); u && u->listing.kind != UnderlyingKind::Future) {
     return u->history.get();
   }
   if (Instrument* i = market_.Find(symbol); i && i->category == kCategoryFuture) {

@@ -123,7 +123,7 @@ class Parser {
 
   std::string Underlying(const std::vector<std::string>& w) {
     if (w.size() < 6) return "underlying needs symbol, kind, price, volatility and name";
-    UnderlyingSpec u;
+    UnderlyingListing u;
     u.symbol = w[1];
     if (!IsSymbol(u.symbol) || !symbols_.insert(u.symbol).second) return "bad or repeated symbol '" + w[1] + "'";
     if (w[2] == "equity") u.kind = UnderlyingKind::Equity;
@@ -145,7 +145,7 @@ class Parser {
     auto& u = universe_.underlyings.back();
     if (u.kind == UnderlyingKind::Future) return "a future's options are given by 'contracts'";
     if (w.size() != 5) return "root needs name, strike step, strike count and months";
-    RootSpec r;
+    RootListing r;
     r.name = w[1];
     if (!IsRootName(r.name, 5) || !roots_.insert(r.name).second) return "bad or repeated root '" + w[1] + "'";
     if (!ParseNumber(w[2], r.strikeStep) || r.strikeStep <= 0) return "strike step must be positive";

@@ -21,20 +21,20 @@ namespace dalmux {
 
 enum class UnderlyingKind { Equity, Index, Future };
 
-struct RootSpec {
+struct RootListing {
   std::string name;  // 1 to 5 capital letters
   double strikeStep = 0;
   int strikeCount = 0;  // 1 to 26
   std::vector<int> monthsAhead;  // 1 = the next monthly expiration
 };
 
-struct UnderlyingSpec {
+struct UnderlyingListing {
   std::string symbol;
   UnderlyingKind kind = UnderlyingKind::Equity;
   double price = 0;
   double volatility = 0;
   std::string name;
-  std::vector<RootSpec> roots;  // equities and indexes
+  std::vector<RootListing> roots;  // equities and indexes
   int futureContracts = 0;      // futures: quarterly contracts, each with options
   double futureStrikeStep = 0;
   int futureStrikeCount = 0;
@@ -46,7 +46,7 @@ struct LookupOnly {
 };
 
 struct Universe {
-  std::vector<UnderlyingSpec> underlyings;
+  std::vector<UnderlyingListing> underlyings;
   std::vector<LookupOnly> unknowns;
 };
 

@@ -33,7 +33,7 @@ constexpr std::int64_t kNow = 20801 * kDay + 10 * 3600 + 30 * 60;
 TEST(Universe, DefaultNamesEveryKindOfSymbol) {
   const Universe u = DefaultUniverse();
   std::set<UnderlyingKind> kinds;
-  for (const auto& spec : u.underlyings) kinds.insert(spec.kind);
+  for (const auto& listing : u.underlyings) kinds.insert(listing.kind);
   EXPECT_EQ(kinds.size(), 3u);
   EXPECT_EQ(u.underlyings[0].symbol, "IBM");
   ASSERT_FALSE(u.unknowns.empty());
