@@ -225,7 +225,7 @@ bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
   return bConfigured;
 }
 
-// The symbol lookup engine is not part of this frame yet: nothing to start or stop.
+// The symbol lookup engine does not exist yet: nothing to start or stop.
 bool CKorvaneDV::StartLookupEngine() { return true; }
 
 void CKorvaneDV::StopLookupEngine() {}
@@ -248,12 +248,16 @@ bool QueueToDataThread(std::unique_ptr<tagAPCHEAD> pBlock, plat::ThreadId idData
 
 }  // namespace
 
+void CKorvaneDV::InitAPCHead(APCROUTINE pfnRoutine, tagAPCHEAD& head) const {
+  head.nVendorId = m_iVendorId;
+  head.nRequestId = m_pConnection->GenerateNewRequestID();
+  head.pfnRoutine = pfnRoutine;
+}
+
 int CKorvaneDV::QueueRequest(APCROUTINE pfnRoutine, std::unique_ptr<tagAPCHEAD> pBlock) {
   if (!pBlock || pfnRoutine == nullptr || !IsInitialized()) return 0;
   std::lock_guard lock(Shared().m_mtxQueue);
-  pBlock->nVendorId = m_iVendorId;
-  pBlock->nRequestId = m_pConnection->GenerateNewRequestID();
-  pBlock->pfnRoutine = pfnRoutine;
+  InitAPCHead(pfnRoutine, *pBlock);
   const int nRequestId = pBlock->nRequestId;
   try {
     return QueueToDataThread(std::move(pBlock), DataThreadId(), &APCPreProcess) ? nRequestId : 0;

@@ -133,6 +133,8 @@ class CKorvaneDV : public IDataVendor {
   static bool QuerySystemProxy(std::string& strHost);
 
   int RegisterKorvaneDV();
+  // Fills a request's head: this object, the next request number, the routine.
+  void InitAPCHead(APCROUTINE pfnRoutine, tagAPCHEAD& head) const;
   // Ends every subscription of this object; gate held.
   int UnadviseAllSymbols();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/threads/Apc.h"
@@ -60,6 +61,9 @@ bool AllOnDataThread(const RecordingSink& sink) {
 }
 
 }  // namespace
+
+static_assert(!std::is_copy_constructible_v<CKorvaneDV> && !std::is_copy_assignable_v<CKorvaneDV>,
+              "an adapter object is never copied: a copy would share its registry entry and sinks");
 
 TEST(KorvaneDV, ObjectsGetRisingVendorIdsThatAreNeverReused) {
   Clone first;
@@ -282,7 +286,8 @@ TEST(KorvaneDV, EveryBatchOfDataManagerMessagesEndsWithOneEndOfDataToEveryObject
 
 TEST(KorvaneDV, ASinkMayCallBackIntoTheAdapterWhileItIsCalled) {
   Clone dv;
-  RecordingSink sink;
+  auto* pSelfDestroying = static_cast<CKorvaneDV*>(dv->Clone());
+  RecordingSink sink, destroyer, afterDestroyer;
   std::vector<int> vQueued;
   sink.onEvent = [&](const adaptertest::SinkEvent&) {
     IDataVendor* pClone = dv->Clone();
@@ -291,7 +296,11 @@ TEST(KorvaneDV, ASinkMayCallBackIntoTheAdapterWhileItIsCalled) {
     vQueued.push_back(adaptertest::QueueBody(*dv, [](CKorvaneDV&) {}));
     EXPECT_EQ(dv->RemoveEventObject(&sink), 1);
   };
+  // Destroys the object whose sink it is, in the middle of that object's delivery.
+  destroyer.onEvent = [&](const adaptertest::SinkEvent&) { EXPECT_EQ(pSelfDestroying->DestroyClone(), 1); };
   dv->AddEventObject(&sink);
+  pSelfDestroying->AddEventObject(&destroyer);
+  pSelfDestroying->AddEventObject(&afterDestroyer);
   ASSERT_TRUE(RunOnDataThread([] {
     CKorvaneDV::FNIDCall(FNID_END_DATA, {}, [](IDataVendorEvent& events) { events.OnVendorEndData(); });
     CKorvaneDV::FNIDCall(FNID_END_DATA, {}, [](IDataVendorEvent& events) { events.OnVendorEndData(); });
@@ -299,6 +308,8 @@ TEST(KorvaneDV, ASinkMayCallBackIntoTheAdapterWhileItIsCalled) {
   EXPECT_EQ(sink.Count("EndData"), 1);
   ASSERT_EQ(vQueued.size(), 1u);
   EXPECT_GT(vQueued[0], 0);
+  EXPECT_EQ(destroyer.Count("EndData"), 1);
+  EXPECT_EQ(afterDestroyer.Count("EndData"), 0) << "a sink of a destroyed object was called";
 }
 
 TEST(KorvaneDV, DestroyingAnObjectWaitsForDeliveriesToItsSinksUnderWayOnOtherThreads) {
