@@ -17,12 +17,12 @@ bool MessageQueue::TakeWakeUp(Waiting what) {
 }
 
 // Producers notify after unlocking, so the owner does not wake into a held lock. The queue outlives
-// the call: producers reach it through the registry, whose lock they hold.
-bool MessageQueue::Post(const MSG& msg) {
+// the call: producers hold a reference to it (through the window record or the registry's lock).
+bool MessageQueue::Post(const WindowRecord* window, const MSG& msg) {
   bool wake;
   {
     std::lock_guard lock(mutex_);
-    if (ended_) return false;
+    if (ended_ || (window != nullptr && !window->alive)) return false;
     posted_.push_back(msg);
     wake = TakeWakeUp(Waiting::ForAny);
   }
@@ -30,11 +30,11 @@ bool MessageQueue::Post(const MSG& msg) {
   return true;
 }
 
-bool MessageQueue::Send(SentMessage& sent) {
+bool MessageQueue::Send(const WindowRecord& window, SentMessage& sent) {
   bool wake;
   {
     std::lock_guard lock(mutex_);
-    if (ended_) return false;
+    if (ended_ || !window.alive) return false;
     sent_.push_back(&sent);
     wake = TakeWakeUp(Waiting::ForSent);
   }
@@ -152,10 +152,11 @@ void MessageQueue::ReplyZero(std::vector<SentMessage*>& senders) {
   for (SentMessage* sent : senders) sent->replyTo->Reply(*sent, 0);
 }
 
-void MessageQueue::ForgetWindow(HWND hwnd) {
+void MessageQueue::ForgetWindow(WindowRecord& window, HWND hwnd) {
   std::vector<SentMessage*> orphans;
   {
     std::lock_guard lock(mutex_);
+    window.alive = false;
     sent_.remove_if([&](SentMessage* sent) {
       if (sent->hwnd != hwnd) return false;
       orphans.push_back(sent);
@@ -176,8 +177,9 @@ void MessageQueue::End() {
       orphans.push_back(sent_.front());
       sent_.pop_front();
     }
-    posted_.clear();
-    timers_.clear();
+    sent_ = {};
+    posted_ = {};  // release the storage: a record that outlives its thread keeps the queue object
+    timers_ = {};
   }
   ReplyZero(orphans);
 }

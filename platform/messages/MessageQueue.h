@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,17 @@
 namespace plat::detail {
 
 class MessageQueue;
+
+// One window: its procedure, its thread's queue, and whether it still exists. alive is read and
+// written only under that queue's lock, so a message is either queued before the window goes (and
+// then dropped with it) or refused. userData belongs to the registry's lock.
+struct WindowRecord {
+  WindowRecord(WNDPROC p, std::shared_ptr<MessageQueue> q) : proc(p), queue(std::move(q)) {}
+  const WNDPROC proc;
+  const std::shared_ptr<MessageQueue> queue;
+  bool alive = true;
+  LPARAM userData = 0;
+};
 
 // A message sent from another thread. It lives on the sender's stack until the sender has its answer.
 struct SentMessage {
@@ -35,9 +47,10 @@ class MessageQueue {
 
   ThreadId Owner() const { return owner_; }
 
-  // Any thread. False once the queue has ended.
-  bool Post(const MSG& msg);
-  bool Send(SentMessage& sent);
+  // Any thread. False once the queue has ended or the window is gone; window null for a message to
+  // the thread itself.
+  bool Post(const WindowRecord* window, const MSG& msg);
+  bool Send(const WindowRecord& window, SentMessage& sent);
   bool SetTimer(HWND hwnd, UINT_PTR id, UINT ms);
   bool KillTimer(HWND hwnd, UINT_PTR id);
   // Called by the receiving thread on the sender's queue.
@@ -48,8 +61,9 @@ class MessageQueue {
   LRESULT WaitForReply(SentMessage& sent);
   int Get(MSG* msg);
   bool Peek(MSG* msg, bool remove);
-  // Drops everything queued for hwnd; its waiting senders get 0.
-  void ForgetWindow(HWND hwnd);
+  // The window goes: nothing more is accepted for it, what is queued for it is dropped, and its
+  // waiting senders get 0.
+  void ForgetWindow(WindowRecord& window, HWND hwnd);
   // The thread ends: waiting senders get 0, everything else is dropped, and nothing is accepted.
   void End();
 

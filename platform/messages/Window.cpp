@@ -12,7 +12,7 @@ namespace plat {
 using detail::CurrentQueue;
 using detail::MessageQueue;
 using detail::SentMessage;
-using detail::WindowEntry;
+using detail::WindowRecord;
 using detail::WindowRegistry;
 
 namespace {
@@ -21,6 +21,34 @@ WindowRegistry& Registry() { return WindowRegistry::Instance(); }
 
 bool HasFilter(HWND hwndFilter, UINT filterMin, UINT filterMax) {
   return hwndFilter != nullptr || filterMin != 0 || filterMax != 0;
+}
+
+// The window this thread last sent or posted to. Quotes flow to one window at a time, so this one
+// entry spares nearly every look-up in the shared registry. Holding the record keeps it valid; its
+// alive flag says when the window is gone, and handles are never reused, so the entry never lies.
+thread_local bool lastTargetGone = false;  // no destructor: readable during the thread's exit
+struct LastTarget {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WindowRecord> window;
+  ~LastTarget() { lastTargetGone = true; }
+};
+thread_local LastTarget lastTarget;
+
+// The record of hwnd, or null when it is not (or no longer) a window. It stays valid until this
+// thread looks up another target; during the thread's exit, keep holds it instead.
+WindowRecord* FindTarget(HWND hwnd, std::shared_ptr<WindowRecord>& keep) {
+  if (hwnd == nullptr) return nullptr;
+  if (lastTargetGone) {
+    keep = Registry().Find(hwnd);
+    return keep.get();
+  }
+  if (lastTarget.hwnd != hwnd) {
+    std::shared_ptr<WindowRecord> window = Registry().Find(hwnd);
+    if (!window) return nullptr;
+    lastTarget.hwnd = hwnd;
+    lastTarget.window = std::move(window);
+  }
+  return lastTarget.window.get();
 }
 
 }  // namespace
@@ -49,18 +77,17 @@ bool DestroyWindow(HWND hwnd) {
   if (detail::OwnWindowProc(hwnd) == nullptr) return false;  // the procedure destroyed it already
   detail::ForgetOwnWindow(hwnd);
   MessageQueue* own = CurrentQueue(false);
-  Registry().RemoveWindow(hwnd, *own);
-  own->ForgetWindow(hwnd);
+  if (std::shared_ptr<WindowRecord> window = Registry().RemoveWindow(hwnd, *own)) own->ForgetWindow(*window, hwnd);
   return true;
 }
 
 bool IsWindow(HWND hwnd) {
-  return Registry().WithWindow(hwnd, [](WindowEntry&) {});
+  return Registry().WithWindow(hwnd, [](WindowRecord&) {});
 }
 
 ThreadId GetWindowThreadId(HWND hwnd) {
   ThreadId owner = 0;
-  Registry().WithWindow(hwnd, [&](WindowEntry& window) { owner = window.queue->Owner(); });
+  Registry().WithWindow(hwnd, [&](WindowRecord& window) { owner = window.queue->Owner(); });
   return owner;
 }
 
@@ -71,7 +98,7 @@ LPARAM SetWindowLongPtr(HWND hwnd, int index, LPARAM value) {
 
 LPARAM GetWindowLongPtr(HWND hwnd, int index) {
   LPARAM value = 0;
-  if (index == GWLP_USERDATA) Registry().WithWindow(hwnd, [&](WindowEntry& window) { value = window.userData; });
+  if (index == GWLP_USERDATA) Registry().WithWindow(hwnd, [&](WindowRecord& window) { value = window.userData; });
   return value;
 }
 
@@ -82,33 +109,30 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   MessageQueue* own = CurrentQueue(true);
   std::optional<MessageQueue> exiting;  // a thread in its exit has no queue: wait on a private one
   if (own == nullptr) own = &exiting.emplace(GetCurrentThreadId());
-  SentMessage sent{nullptr, hwnd, message, wParam, lParam, own};
-  bool queued = false;
-  Registry().WithWindow(hwnd, [&](WindowEntry& window) {
-    sent.proc = window.proc;
-    queued = window.queue->Send(sent);
-  });
-  return queued ? own->WaitForReply(sent) : 0;
+  std::shared_ptr<WindowRecord> keep;
+  WindowRecord* window = FindTarget(hwnd, keep);
+  if (window == nullptr) return 0;
+  SentMessage sent{window->proc, hwnd, message, wParam, lParam, own};
+  // window is not touched after this: procedures served during the wait may look up other targets.
+  return window->queue->Send(*window, sent) ? own->WaitForReply(sent) : 0;
 }
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  bool posted = false;
-  Registry().WithWindow(hwnd, [&](WindowEntry& window) {
-    posted = window.queue->Post(MSG{hwnd, message, wParam, lParam});
-  });
-  return posted;
+  std::shared_ptr<WindowRecord> keep;
+  WindowRecord* window = FindTarget(hwnd, keep);
+  return window != nullptr && window->queue->Post(window, MSG{hwnd, message, wParam, lParam});
 }
 
 bool PostThreadMessage(ThreadId threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   bool posted = false;
   Registry().WithThreadQueue(threadId, [&](MessageQueue& queue) {
-    posted = queue.Post(MSG{nullptr, message, wParam, lParam});
+    posted = queue.Post(nullptr, MSG{nullptr, message, wParam, lParam});
   });
   return posted;
 }
 
 void PostQuitMessage(int exitCode) {
-  if (MessageQueue* own = CurrentQueue(true)) own->Post(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+  if (MessageQueue* own = CurrentQueue(true)) own->Post(nullptr, MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
 int GetMessage(MSG* msg, HWND hwndFilter, UINT filterMin, UINT filterMax) {
@@ -133,13 +157,13 @@ LRESULT DispatchMessage(const MSG* msg) {
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms) {
   if (id == 0) return 0;
   bool armed = false;
-  Registry().WithWindow(hwnd, [&](WindowEntry& window) { armed = window.queue->SetTimer(hwnd, id, ms); });
+  Registry().WithWindow(hwnd, [&](WindowRecord& window) { armed = window.queue->SetTimer(hwnd, id, ms); });
   return armed ? id : 0;
 }
 
 bool KillTimer(HWND hwnd, UINT_PTR id) {
   bool killed = false;
-  Registry().WithWindow(hwnd, [&](WindowEntry& window) { killed = window.queue->KillTimer(hwnd, id); });
+  Registry().WithWindow(hwnd, [&](WindowRecord& window) { killed = window.queue->KillTimer(hwnd, id); });
   return killed;
 }
 

@@ -53,16 +53,23 @@ HWND WindowRegistry::AddWindow(std::u16string_view className, std::shared_ptr<Me
   if (cls == classes_.end()) return nullptr;
   proc = cls->second;
   HWND hwnd = reinterpret_cast<HWND>(++lastHandle_);
-  windows_.emplace(hwnd, WindowEntry{cls->second, std::move(queue)});
+  windows_.emplace(hwnd, std::make_shared<WindowRecord>(cls->second, std::move(queue)));
   return hwnd;
 }
 
-bool WindowRegistry::RemoveWindow(HWND hwnd, const MessageQueue& queue) {
+std::shared_ptr<WindowRecord> WindowRegistry::RemoveWindow(HWND hwnd, const MessageQueue& queue) {
   std::unique_lock lock(mutex_);
   auto it = windows_.find(hwnd);
-  if (it == windows_.end() || it->second.queue.get() != &queue) return false;
+  if (it == windows_.end() || it->second->queue.get() != &queue) return nullptr;
+  std::shared_ptr<WindowRecord> window = std::move(it->second);
   windows_.erase(it);
-  return true;
+  return window;
+}
+
+std::shared_ptr<WindowRecord> WindowRegistry::Find(HWND hwnd) {
+  std::shared_lock lock(mutex_);
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? nullptr : it->second;
 }
 
 void WindowRegistry::AddQueue(const std::shared_ptr<MessageQueue>& queue) {
@@ -72,7 +79,7 @@ void WindowRegistry::AddQueue(const std::shared_ptr<MessageQueue>& queue) {
 
 void WindowRegistry::RemoveQueue(const MessageQueue& queue) {
   std::unique_lock lock(mutex_);
-  std::erase_if(windows_, [&](const auto& entry) { return entry.second.queue.get() == &queue; });
+  std::erase_if(windows_, [&](const auto& entry) { return entry.second->queue.get() == &queue; });
   auto it = queues_.find(queue.Owner());
   if (it != queues_.end() && it->second.get() == &queue) queues_.erase(it);
 }
@@ -81,8 +88,8 @@ LPARAM WindowRegistry::ExchangeUserData(HWND hwnd, LPARAM value) {
   std::unique_lock lock(mutex_);
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return 0;
-  LPARAM old = it->second.userData;
-  it->second.userData = value;
+  LPARAM old = it->second->userData;
+  it->second->userData = value;
   return old;
 }
 

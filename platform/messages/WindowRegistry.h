@@ -1,9 +1,9 @@
 #pragma once
 // Internal: every window class, window and thread message queue of the process.
 //
-// Lock order: the registry's lock, then a queue's lock. Messages are queued while the registry lock
-// is held (shared), and a window leaves the registry (exclusive) before its queued messages are
-// dropped, so nothing queued for a window can slip past its destruction.
+// Lock order: the registry's lock, then a queue's lock. A window's record may be used after it
+// left the registry (by a thread that found it earlier); its alive flag, under the queue's lock,
+// then refuses every message.
 
 #include <map>
 #include <memory>
@@ -17,12 +17,6 @@
 
 namespace plat::detail {
 
-struct WindowEntry {
-  WNDPROC proc;
-  std::shared_ptr<MessageQueue> queue;
-  LPARAM userData = 0;
-};
-
 class WindowRegistry {
  public:
   // Never destroyed: windows are used until the last thread ends, after static objects are gone.
@@ -33,20 +27,21 @@ class WindowRegistry {
 
   // A new window of the class for queue; proc receives the class's procedure. 0 for an unknown class.
   HWND AddWindow(std::u16string_view className, std::shared_ptr<MessageQueue> queue, WNDPROC& proc);
-  // Removes hwnd when queue owns it; true when it did.
-  bool RemoveWindow(HWND hwnd, const MessageQueue& queue);
+  // Takes hwnd out of the registry when queue owns it; its record, or null.
+  std::shared_ptr<WindowRecord> RemoveWindow(HWND hwnd, const MessageQueue& queue);
+  std::shared_ptr<WindowRecord> Find(HWND hwnd);
 
   void AddQueue(const std::shared_ptr<MessageQueue>& queue);
   // Removes the queue and every window it owns.
   void RemoveQueue(const MessageQueue& queue);
 
-  // Runs f(WindowEntry&) under the registry lock; false when hwnd is not a window.
+  // Runs f(WindowRecord&) under the registry lock; false when hwnd is not a window.
   template <class F>
   bool WithWindow(HWND hwnd, F&& f) {
     std::shared_lock lock(mutex_);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return false;
-    f(it->second);
+    f(*it->second);
     return true;
   }
 
@@ -69,7 +64,7 @@ class WindowRegistry {
   std::map<std::u16string, WNDPROC, LessNoCase> classes_;
   ATOM lastAtom_ = 0xC000;  // where Windows starts numbering registered classes
   std::uintptr_t lastHandle_ = 0;
-  std::unordered_map<HWND, WindowEntry> windows_;
+  std::unordered_map<HWND, std::shared_ptr<WindowRecord>> windows_;
   std::unordered_map<ThreadId, std::shared_ptr<MessageQueue>> queues_;
 };
 

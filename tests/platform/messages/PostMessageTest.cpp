@@ -109,6 +109,36 @@ TEST(PostMessage, AFailedPostLeavesThePayloadWithThePoster) {
   EXPECT_FALSE(plat::PostThreadMessage(withoutQueue, kQuote, 0, 0));
 }
 
+// The poster remembers the window it last used; that must not let a message through once the
+// window is destroyed or its thread has ended.
+TEST(PostMessage, FailsRightAfterASuccessfulPostOnceTheWindowWentAway) {
+  std::atomic<int> handled = 0;
+  plat::Event windowDestroyed(true);
+  auto windowThread = std::make_unique<WindowThread>(
+      [&](plat::HWND hwnd, plat::UINT message, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
+        if (message == kPosted) ++handled;
+        if (message == kQuote) {
+          plat::DestroyWindow(hwnd);
+          windowDestroyed.Set();
+        }
+        return 1;
+      },
+      2);
+  const plat::HWND destroyed = windowThread->Window(0), ofEndedThread = windowThread->Window(1);
+
+  ASSERT_TRUE(plat::PostMessage(destroyed, kPosted, 0, 0));
+  ASSERT_TRUE(plat::PostMessage(destroyed, kQuote, 0, 0));  // destroys it on its own thread
+  windowDestroyed.Wait();
+  EXPECT_FALSE(plat::PostMessage(destroyed, kPosted, 0, 0));
+  EXPECT_EQ(plat::SendMessage(destroyed, kProbe, 0, 0), 0);
+
+  ASSERT_TRUE(plat::PostMessage(ofEndedThread, kPosted, 0, 0));
+  windowThread.reset();
+  EXPECT_FALSE(plat::PostMessage(ofEndedThread, kPosted, 0, 0));
+  EXPECT_EQ(plat::SendMessage(ofEndedThread, kProbe, 0, 0), 0);
+  EXPECT_EQ(handled, 2);
+}
+
 TEST(PostThreadMessage, QuitEndsTheLoopWithItsCodeAfterEarlierPosts) {
   std::atomic<int> handled = 0;
   WindowThread receiver([&](plat::HWND, plat::UINT message, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
