@@ -219,12 +219,9 @@ void CPositionIDKeeper::SetErrorReporter(ErrorReporter reporter) {
 // ---- the worker ----------------------------------------------------------------------------------
 
 void CPositionIDKeeper::WorkerProc() {
-  double budgetMs = 0.0;
-  WindowKey previousKey = -1;
   plat::Event* const wakeEvents[] = {&m_stopEvent, &m_workEvent};
   while (!m_stopping.load()) {
-    WindowKey pickedKey = 0;
-    RequestPtr request = PickRequest(pickedKey);
+    RequestPtr request = PickRequest();
     if (!request) {
       plat::WaitForMultipleObjects(wakeEvents, kIdleWaitMs);
       continue;
@@ -232,7 +229,7 @@ void CPositionIDKeeper::WorkerProc() {
     bool searched = false;
     m_busy.store(true, std::memory_order_release);
     try {
-      searched = ProcessRequestSlice(*request, budgetMs);
+      searched = ProcessRequestSlice(*request);
     } catch (const CPositionSearchCancelExcept&) {
       searched = false;
     } catch (...) {
@@ -240,15 +237,18 @@ void CPositionIDKeeper::WorkerProc() {
       ReportCriticalError();
       return;
     }
+    // Once every strategy of the request is searched, the budget that would have gone to searching
+    // is slept away instead, so that reporting the remaining matches leaves the window time of its
+    // own. While strategies are left, a report step is followed by searching at once.
+    if (!searched && !request->HasStrategyLeft() && !request->IsAbandoned() && request->budgetMs > 0.0)
+      PauseAfterReport(request->budgetMs);
     request.reset();
     m_busy.store(false, std::memory_order_release);
-    if (!searched && pickedKey == previousKey && budgetMs > 0.0) PauseAfterReport(budgetMs);
-    previousKey = pickedKey;
   }
 }
 
 // The request after the one taken last, in key order, wrapping to the first.
-CPositionIDKeeper::RequestPtr CPositionIDKeeper::PickRequest(WindowKey& pickedKey) {
+CPositionIDKeeper::RequestPtr CPositionIDKeeper::PickRequest() {
   CCriticalSectionLock lock(m_requestLock);
   if (m_requests.empty() || m_stopping.load()) return nullptr;
   auto entry = m_requests.find(m_currentKey);
@@ -257,11 +257,11 @@ CPositionIDKeeper::RequestPtr CPositionIDKeeper::PickRequest(WindowKey& pickedKe
   } else if (++entry == m_requests.end()) {
     entry = m_requests.begin();
   }
-  m_currentKey = pickedKey = entry->first;
+  m_currentKey = entry->first;
   return entry->second;
 }
 
-// Gives the window time to breathe after a report, without delaying a stop.
+// Sleeps part of the budget, without delaying a stop.
 void CPositionIDKeeper::PauseAfterReport(double& budgetMs) {
   const double pauseMs = std::min(budgetMs, kLongestPauseMs);
   if (pauseMs >= 1.0) {
@@ -272,23 +272,23 @@ void CPositionIDKeeper::PauseAfterReport(double& budgetMs) {
   budgetMs -= pauseMs;
 }
 
-bool CPositionIDKeeper::ProcessRequestSlice(CSpreadfinderRequest& request, double& budgetMs) {
+bool CPositionIDKeeper::ProcessRequestSlice(CSpreadfinderRequest& request) {
   if (request.IsAbandoned()) return false;
-  if (budgetMs > 0.0) return SearchStep(request, budgetMs);
-  ReportStep(request, budgetMs);
+  if (request.budgetMs > 0.0) return SearchStep(request);
+  ReportStep(request);
   return false;
 }
 
-bool CPositionIDKeeper::SearchStep(CSpreadfinderRequest& request, double& budgetMs) {
+bool CPositionIDKeeper::SearchStep(CSpreadfinderRequest& request) {
   if (!request.HasStrategyLeft()) return false;
   const CStrategyDefinition& strategy = *request.strategies[request.nextStrategy++];
   const auto start = Clock::now();
   RunStrategySearch(request, strategy);
-  budgetMs -= MillisecondsSince(start);
+  request.budgetMs -= MillisecondsSince(start);
   return true;
 }
 
-void CPositionIDKeeper::ReportStep(CSpreadfinderRequest& request, double& budgetMs) {
+void CPositionIDKeeper::ReportStep(CSpreadfinderRequest& request) {
   const auto start = Clock::now();
   const bool somethingToReport = request.reported < request.matches.size();
   if (somethingToReport) {
@@ -304,8 +304,8 @@ void CPositionIDKeeper::ReportStep(CSpreadfinderRequest& request, double& budget
     FinishRequest(request);
     return;
   }
-  budgetMs = std::min(4.0 * MillisecondsSince(start), kLargestBudgetMs);
-  if (!somethingToReport) budgetMs = std::max(budgetMs, kSmallestBudgetMs);
+  request.budgetMs = std::min(4.0 * MillisecondsSince(start), kLargestBudgetMs);
+  if (!somethingToReport) request.budgetMs = std::max(request.budgetMs, kSmallestBudgetMs);
 }
 
 void CPositionIDKeeper::RunStrategySearch(CSpreadfinderRequest& request, const CStrategyDefinition& strategy) {

@@ -80,10 +80,10 @@ class CPositionIDKeeper {
   const CStrategyDefinition* FindDefinitionLocked(std::u16string_view name) const;
 
   void WorkerProc();
-  RequestPtr PickRequest(WindowKey& pickedKey);
-  bool ProcessRequestSlice(CSpreadfinderRequest& request, double& budgetMs);
-  bool SearchStep(CSpreadfinderRequest& request, double& budgetMs);
-  void ReportStep(CSpreadfinderRequest& request, double& budgetMs);
+  RequestPtr PickRequest();
+  bool ProcessRequestSlice(CSpreadfinderRequest& request);
+  bool SearchStep(CSpreadfinderRequest& request);
+  void ReportStep(CSpreadfinderRequest& request);
   void RunStrategySearch(CSpreadfinderRequest& request, const CStrategyDefinition& strategy);
   void PollForCancellation(const CSpreadfinderRequest& request) const;
   void SendToWindow(CSpreadfinderRequest& request, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

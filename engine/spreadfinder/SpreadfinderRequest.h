@@ -37,6 +37,9 @@ class CSpreadfinderRequest {
   const std::vector<const CStrategyDefinition*> strategies;
   const std::int32_t capital;
   std::size_t nextStrategy = 0;
+  // Milliseconds of searching this request may do before its next report; each request keeps its
+  // own, so that one window's pace never starves or stalls another's.
+  double budgetMs = 0.0;
 
  private:
   std::atomic<bool> m_abandoned{false};
