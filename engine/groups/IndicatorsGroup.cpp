@@ -253,8 +253,8 @@ bool CQXIndicatorsGroup::GetFieldValue(const char16_t* pszSymbol, const char16_t
   return true;
 }
 
-int CQXIndicatorsGroup::SetFieldValue(const char16_t* pszSymbol, const char16_t* pszColumn,
-                                      const CValueRecord* pRecord, int nOwnerKey, bool bNotify) {
+int CQXIndicatorsGroup::SetFieldValue(const char16_t* pszSymbol, const char16_t* pszColumn, const CValueRecord* pRecord,
+                                      int nOwnerKey, bool bNotify) {
   if (pszSymbol != nullptr) {
     if (CSymbol* pSymbol = FindSymbol(pszSymbol)) pSymbol->SetField(pszColumn, pRecord, true, nOwnerKey, bNotify);
     return 1;

@@ -127,8 +127,8 @@ class CQXIndicatorsGroup : public ISymbolGroup {
 
   bool GetFieldValue(const char16_t* pszSymbol, const char16_t* pszColumn, CValueRecord* pOut, bool bCalculate,
                      int nOwnerKey);
-  int SetFieldValue(const char16_t* pszSymbol, const char16_t* pszColumn, const CValueRecord* pRecord,
-                    int nOwnerKey, bool bNotify);
+  int SetFieldValue(const char16_t* pszSymbol, const char16_t* pszColumn, const CValueRecord* pRecord, int nOwnerKey,
+                    bool bNotify);
   void CalculateContinuous(const char16_t* pszSymbol, const char16_t* pszColumn, ICalcContinuousSink* pSink,
                            int nOwnerKey);
   // The named row (active or not), or every active row for a null name: its pending count grows by

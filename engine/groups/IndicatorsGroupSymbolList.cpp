@@ -15,14 +15,9 @@ constexpr const char16_t* kExpiration = u"Expiration Date";
 
 // The preset orders of the options group, by flags & 7 (0 and 7: none).
 constexpr const char16_t* kPresetOrders[8][3] = {
-    {nullptr, nullptr, nullptr},
-    {kOptionType, kStrike, kExpiration},
-    {kOptionType, kExpiration, kStrike},
-    {kExpiration, kOptionType, kStrike},
-    {kExpiration, kStrike, kOptionType},
-    {kStrike, kOptionType, kExpiration},
-    {kStrike, kExpiration, kOptionType},
-    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},         {kOptionType, kStrike, kExpiration}, {kOptionType, kExpiration, kStrike},
+    {kExpiration, kOptionType, kStrike}, {kExpiration, kStrike, kOptionType}, {kStrike, kOptionType, kExpiration},
+    {kStrike, kExpiration, kOptionType}, {nullptr, nullptr, nullptr},
 };
 
 }  // namespace

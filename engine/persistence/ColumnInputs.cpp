@@ -125,7 +125,7 @@ int ReadBool(HKEY hKey, const std::string& name, CFieldValue& input) {
 int ReadString(HKEY hKey, const std::string& name, CFieldValue& input) {
   std::vector<BYTE> bytes;
   if (!QueryBytes(hKey, name, {plat::REG_SZ, plat::REG_EXPAND_SZ}, bytes)) return 0;
-  if (bytes.empty() || bytes.back() != 0) return 0;  // a text must end in its zero byte
+  if (bytes.empty() || bytes.back() != 0) return 0;                     // a text must end in its zero byte
   const std::string text(reinterpret_cast<const char*>(bytes.data()));  // up to the first zero
   CFieldValue loaded(input.Name(), input.Description(), FIELD_TYPE_STRING, input.Format());
   loaded.SetString(plat::Utf8ToUtf16(text));
@@ -143,9 +143,8 @@ int ReadBlob(HKEY hKey, const std::string& name, CFieldValue& input) {
 }
 
 int SetValue(HKEY hKey, const std::string& name, DWORD type, const BYTE* data, std::size_t size) {
-  return plat::RegSetValueEx(hKey, name.c_str(), 0, type, data, static_cast<DWORD>(size)) == plat::ERROR_SUCCESS
-             ? 1
-             : 0;
+  return plat::RegSetValueEx(hKey, name.c_str(), 0, type, data, static_cast<DWORD>(size)) == plat::ERROR_SUCCESS ? 1
+                                                                                                                 : 0;
 }
 
 int SetDword(HKEY hKey, const std::string& name, std::uint32_t value) {

@@ -25,8 +25,8 @@ class GroupScheduling : public ::testing::Test {
 
 TEST_F(GroupScheduling, ABurstServesTheMostRequestedRowFirstAndEachRowOnce) {
   engine.Options().SetActiveSymbol({u"A 1", u"B 2"});  // one request each
-  engine.Options().ScheduleCalculation(u"B 2");          // B 2 now has two
-  engine.Options().ScheduleCalculation(nullptr);         // A 1: 2, B 2: 3; C 3 is not active
+  engine.Options().ScheduleCalculation(u"B 2");        // B 2 now has two
+  engine.Options().ScheduleCalculation(nullptr);       // A 1: 2, B 2: 3; C 3 is not active
   EXPECT_EQ(engine.Options().GetPendingCount(u"A 1"), 2);
   EXPECT_EQ(engine.Options().GetPendingCount(u"B 2"), 3);
   EXPECT_EQ(engine.Options().GetPendingCount(u"C 3"), 0);
@@ -122,8 +122,8 @@ TEST_F(GroupScheduling, PointValueSchedulesTheRowsItChanged) {
   ASSERT_TRUE(engine.Options().GetPointValue(u"C 3", &dValue));
   EXPECT_EQ(dValue, 10.0);
 
-  ASSERT_TRUE(engine.Positions().AddSymbol(std::make_unique<CTestPosition>(u"Pos1", &engine.Positions()), true,
-                                           false, 0));
+  ASSERT_TRUE(
+      engine.Positions().AddSymbol(std::make_unique<CTestPosition>(u"Pos1", &engine.Positions()), true, false, 0));
   EXPECT_EQ(engine.Positions().SetPointValue(nullptr, 5.0), 0);
   EXPECT_FALSE(engine.Positions().GetPointValue(u"Pos1", &dValue));
   EXPECT_EQ(engine.Positions().FindSymbol(u"Pos1")->GetPointValue(), 1.0);

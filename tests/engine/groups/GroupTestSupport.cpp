@@ -19,8 +19,8 @@ constexpr tagTESTCOLUMN kScaledLast{u"Scaled Last", A, 7, 0, u"Last", D, {A, 0},
 constexpr tagTESTCOLUMN kScaledTwice{u"Scaled Twice", A, 8, 0, u"Scaled Last", D, {A, 0}, {u"Scaled Last", nullptr}};
 constexpr tagTESTCOLUMN kCycleA{u"Cycle A", A, 9, 0, u"Cycle B", D, {A, 0}, {u"Cycle B", nullptr}};
 constexpr tagTESTCOLUMN kCycleB{u"Cycle B", A, 10, 0, u"Cycle A", D, {A, A}, {u"Cycle A", u"RawLast"}};
-constexpr tagTESTCOLUMN kRowCount{u"Row Count", A, 11, COLUMN_FLAG_HIDDEN, u"RawSymbolsCount", I,
-                                  {A, 0}, {u"RawSymbolsCount", nullptr}};
+constexpr tagTESTCOLUMN kRowCount{u"Row Count",       A, 11,     COLUMN_FLAG_HIDDEN,
+                                  u"RawSymbolsCount", I, {A, 0}, {u"RawSymbolsCount", nullptr}};
 
 // Options: quote fields, the contract's terms, two models behind the "Model Price" selector and a
 // column that follows the selector.

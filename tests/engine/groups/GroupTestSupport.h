@@ -123,9 +123,9 @@ class CTestInstance final : public IGroupInstance {
   // name for a request that found nothing to do.
   std::vector<std::u16string> Serve();
 
-  std::deque<int> requests;          // kinds, in posting order
-  std::vector<int> symbolEvents;     // kinds
-  std::vector<int> columnEvents;     // kinds
+  std::deque<int> requests;       // kinds, in posting order
+  std::vector<int> symbolEvents;  // kinds
+  std::vector<int> columnEvents;  // kinds
   int valueNotices = 0;
 
   CQXIndicatorsGroup* GetIndicatorsGroup(int nKind) const override;

@@ -87,8 +87,8 @@ TEST_F(GroupValues, AColumnNameThatNamesAPositionAnswersTheNetHolding) {
   EXPECT_FALSE(engine.Options().GetFieldValue(u"SPX C100", u"Pos2", &record, true, -1));
   EXPECT_FALSE(engine.Positions().GetFieldValue(u"SPX C100", u"Pos1", &record, true, -1));
   // A position row that keeps no holdings answers nothing.
-  ASSERT_TRUE(engine.Positions().AddSymbol(std::make_unique<CPositionSymbol>(u"Pos3", &engine.Positions(), 0),
-                                           true, false, 0));
+  ASSERT_TRUE(
+      engine.Positions().AddSymbol(std::make_unique<CPositionSymbol>(u"Pos3", &engine.Positions(), 0), true, false, 0));
   EXPECT_FALSE(engine.Asset().GetFieldValue(u"SPX", u"Pos3", &record, true, -1));
 }
 
@@ -188,12 +188,11 @@ TEST_F(GroupValues, ModelChoices) {
 TEST_F(GroupValues, ColumnNamesLeaveHiddenColumnsOut) {
   Names byName;
   engine.Options().GetColumnNames(byName, false);
-  EXPECT_EQ(byName, (Names{u"Bid", u"Choice Column", u"Delta", u"Expiration Date", u"Last", u"Option Type",
-                           u"Strike"}));
+  EXPECT_EQ(byName,
+            (Names{u"Bid", u"Choice Column", u"Delta", u"Expiration Date", u"Last", u"Option Type", u"Strike"}));
   Names byId;
   engine.Options().GetColumnNames(byId, true);
-  EXPECT_EQ(byId, (Names{u"Last", u"Bid", u"Delta", u"Choice Column", u"Strike", u"Expiration Date",
-                         u"Option Type"}));
+  EXPECT_EQ(byId, (Names{u"Last", u"Bid", u"Delta", u"Choice Column", u"Strike", u"Expiration Date", u"Option Type"}));
   std::u16string strDescription = u"old";
   EXPECT_TRUE(engine.Options().GetColumnDescription(u"Model Price", strDescription));
   EXPECT_FALSE(engine.Options().GetColumnDescription(u"No Such Column", strDescription));
@@ -203,8 +202,8 @@ TEST_F(GroupValues, AggregateOverThePositions) {
   CValueRecord record;
   EXPECT_FALSE(engine.Positions().AggregateColumn(u"Total Units", &record, -1));  // no rows
   for (const char16_t* pszName : {u"Pos1", u"Pos2", u"Pos3"}) {
-    ASSERT_TRUE(engine.Positions().AddSymbol(std::make_unique<CTestPosition>(pszName, &engine.Positions()), true,
-                                             false, 0));
+    ASSERT_TRUE(
+        engine.Positions().AddSymbol(std::make_unique<CTestPosition>(pszName, &engine.Positions()), true, false, 0));
   }
   CValueRecord units = *engine.Positions().GetColumnAt(engine.Positions().GetColumnIndex(u"Total Units"))->GetOutputs();
   units.Values().MutableAt(0)->SetInt(5);

@@ -1,5 +1,3 @@
-#include "engine/persistence/ColumnInputs.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/persistence/ColumnInputs.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Strings.h"
 #include "tests/platform/registry/TempFolder.h"
@@ -65,8 +64,7 @@ class ColumnInputsStore : public ::testing::Test {
   }
 
   void Store(const char16_t* column, const char* name, DWORD type, const Bytes& data) {
-    ASSERT_EQ(RegSetValueEx(Key(column), name, 0, type, data.data(), static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(Key(column), name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
   }
 
   // The stored value as a narrow caller sees it; type 0 when it is missing.
