@@ -48,8 +48,10 @@ void CMDIChildFrame::LeaveDocument() {
   m_bLeftDocument = true;
   m_pActiveView = nullptr;
   std::vector<CDocument*> documents;
-  for (CView* view : findChildren<CView*>()) {
-    CDocument* document = view->GetDocument();
+  // Views carry no meta-object of their own, so they are told apart from other widgets by type.
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    auto* view = dynamic_cast<CView*>(widget);
+    CDocument* document = view ? view->GetDocument() : nullptr;
     if (!document) continue;
     view->SetDocument(nullptr);
     if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);

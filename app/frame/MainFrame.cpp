@@ -144,7 +144,11 @@ void CMainFrame::CreateToolBars() {
       m_pStandardToolBar->addSeparator();
       continue;
     }
-    m_pStandardToolBar->addAction(CommandAction(button.id, QString::fromUtf8(button.text)));
+    // The toolbar names the command in full where the menu item is shorter.
+    QAction* action = CommandAction(button.id, QString::fromUtf8(button.text));
+    action->setIconText(QString::fromUtf8(button.text));
+    action->setToolTip(QString::fromUtf8(button.text));
+    m_pStandardToolBar->addAction(action);
   }
   // Insert Chart: the whole button opens the menu of chart kinds.
   auto* charts = new QMenu(this);

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Velmora and starts it. On the first run it also writes the data
+# manager's settings file, dalmux.ini, into the Korvane settings folder: the data manager's folder
+# (the build's bin/), the loopback address of its bar service, and a user name and a password made
+# on this machine (the file is readable by its owner only; the password is never shown). Velmora
+# starts the data manager itself when it needs it. Arguments are passed to Velmora.
+# VELMORA_BUILD_DIR (default: build) and VELMORA_JOBS (default: all cores) steer the build.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+source scripts/deps.sh
+velmora_install_deps
+
+build_dir=${VELMORA_BUILD_DIR:-build}
+[[ $build_dir == /* ]] || build_dir=$root/$build_dir
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j "${VELMORA_JOBS:-$(nproc)}" --target velmora dalmux.exe kvtapi
+bin_dir=$build_dir/bin
+
+# The settings folder, as the programs find it: $XDG_CONFIG_HOME/Korvane when that is an absolute
+# path, else ~/.config/Korvane.
+config_home=${XDG_CONFIG_HOME:-}
+[[ $config_home == /* ]] || config_home=$HOME/.config
+settings_dir=$config_home/Korvane
+settings=$settings_dir/dalmux.ini
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+write_settings() {
+  local port password
+  port=$((40000 + RANDOM % 20000))
+  while port_in_use "$port"; do port=$((40000 + RANDOM % 20000)); done
+  password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
+  mkdir -p "$settings_dir"
+  chmod 700 "$settings_dir"
+  (
+    umask 077
+    local temporary
+    temporary=$(mktemp "$settings_dir/.dalmux.ini.XXXXXX")
+    {
+      echo "[dalmux]"
+      echo "StartPath=$bin_dir/"
+      echo "InternetAddress=127.0.0.1:$port"
+      echo "InternetUserName=$(id -un)"
+      echo "InternetPassword=$password"
+    } >"$temporary"
+    chmod 600 "$temporary"
+    mv "$temporary" "$settings"
+  )
+  echo "Wrote the data manager settings to $settings (bar service on 127.0.0.1:$port)."
+}
+
+if [ ! -e "$settings" ]; then
+  write_settings
+elif ! grep -qi "^[[:space:]]*startpath[[:space:]]*=[[:space:]]*$bin_dir/\?[[:space:]]*$" "$settings"; then
+  echo "Note: $settings exists and is used as it is; its StartPath is not this build's bin/ folder."
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session," >&2
+  echo "        or under a virtual display: xvfb-run ./run.sh" >&2
+  exit 1
+fi
+exec "$bin_dir/velmora" "$@"

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QVBoxLayout>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/docview/Application.h"
+#include "app/docview/ChildFrame.h"
+#include "app/docview/CmdUI.h"
+#include "app/docview/DocTemplate.h"
+#include "app/docview/Document.h"
+#include "app/docview/MDIFrame.h"
+#include "app/docview/Object.h"
+#include "app/docview/View.h"
+#include "app/prompt/ScriptedPrompt.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Gives any command target public handlers that write their target's name into a log.
+template <typename Base>
+class Recording : public Base {
+ public:
+  template <typename... Args>
+  explicit Recording(std::string name, Log* log, Args&&... args)
+      : Base(std::forward<Args>(args)...), name_(std::move(name)), log_(log) {}
+  void Handle(unsigned id) {
+    this->OnCommand(id, [this] { log_->push_back(name_); });
+  }
+  void HandleUpdate(unsigned id, std::function<void(CCmdUI&)> handler) { this->OnUpdateCommand(id, std::move(handler)); }
+  const std::string& Name() const { return name_; }
+
+ protected:
+  std::string name_;
+  Log* log_;
+};
+
+class TestDocument : public Recording<CDocument> {
+ public:
+  using Recording::Recording;
+  bool OnNewDocument() override {
+    log_->push_back(name_ + ".OnNewDocument");
+    return acceptNew && CDocument::OnNewDocument();
+  }
+  void DeleteContents() override { log_->push_back(name_ + ".DeleteContents"); }
+  bool acceptNew = true;
+};
+
+struct Hint : CObject {
+  int code = 0;
+};
+
+class TestView : public Recording<CView> {
+ public:
+  using Recording::Recording;
+  void OnUpdate(CView* sender, long hint, CObject* object) override {
+    const auto* h = dynamic_cast<Hint*>(object);
+    log_->push_back(name_ + ".OnUpdate(" + (sender ? "view" : "null") + ", " + std::to_string(hint) + ", " +
+                    std::to_string(h ? h->code : -1) + ")");
+  }
+};
+
+class TestApplication : public Recording<CApplication> {
+ public:
+  TestApplication(Log* log) : Recording("app", log, "Velmora") {}
+  bool InitInstance() override { return true; }
+};
+
+// An application with a main frame and one document whose window holds an outer view with an inner
+// view inside it; the inner view is the frame's active view.
+class DocViewFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<TestApplication>(&log_);
+    app_->SetPrompt(std::make_unique<prompt::ScriptedPrompt>());
+    auto mainFrame = std::make_unique<Recording<CMDIFrame>>("mainframe", &log_);
+    mainFrame_ = mainFrame.get();
+    app_->SetMainWnd(std::move(mainFrame));
+    DocTemplateClasses classes;
+    classes.createDocument = [this] {
+      auto document = std::make_unique<TestDocument>("document", &log_);
+      document->acceptNew = acceptNew_;
+      document_ = document.get();
+      return document;
+    };
+    classes.createFrame = [this] { return childFrame_ = new Recording<CMDIChildFrame>("childframe", &log_); };
+    classes.createView = [this] {
+      outer_ = new TestView("outer", &log_);
+      inner_ = new TestView("inner", &log_, outer_);
+      new QVBoxLayout(outer_);
+      outer_->layout()->addWidget(inner_);
+      return outer_;
+    };
+    app_->AddDocTemplate(std::make_unique<CMultiDocTemplate>(129, "\nVelmora\nVelmora", classes));
+  }
+  void TearDown() override { app_.reset(); }
+
+  CDocument* OpenNew() {
+    CDocument* document = app_->OnFileNew();
+    if (document) {
+      childFrame_->SetActiveView(inner_);
+      inner_->SetDocument(document);
+    }
+    log_.clear();
+    return document;
+  }
+  std::size_t DocumentCount() const { return app_->DocTemplates().front()->GetDocuments().size(); }
+
+  Log log_;
+  bool acceptNew_ = true;
+  std::unique_ptr<TestApplication> app_;
+  Recording<CMDIFrame>* mainFrame_ = nullptr;
+  Recording<CMDIChildFrame>* childFrame_ = nullptr;
+  TestDocument* document_ = nullptr;
+  TestView* outer_ = nullptr;
+  TestView* inner_ = nullptr;
+};
+
+TEST_F(DocViewFixture, ACommandGoesToTheFirstTargetOnTheRouteThatHandlesIt) {
+  ASSERT_TRUE(OpenNew());
+  // Command id n is handled by the route's targets from position n on.
+  const std::vector<std::string> route = {"inner", "outer", "document", "childframe", "mainframe", "app"};
+  for (unsigned id = 0; id < route.size(); ++id) {
+    const unsigned command = 100 + id;
+    if (id <= 0) inner_->Handle(command);
+    if (id <= 1) outer_->Handle(command);
+    if (id <= 2) document_->Handle(command);
+    if (id <= 3) childFrame_->Handle(command);
+    if (id <= 4) mainFrame_->Handle(command);
+    app_->Handle(command);
+  }
+  for (unsigned id = 0; id < route.size(); ++id) {
+    log_.clear();
+    EXPECT_TRUE(mainFrame_->RouteCommand(100 + id));
+    EXPECT_EQ(log_, Log{route[id]});
+  }
+  EXPECT_FALSE(mainFrame_->RouteCommand(999));
+}
+
+TEST_F(DocViewFixture, CommandsNobodyHandlesAreDisabledAndUpdateHandlersDecideTheRest) {
+  ASSERT_TRUE(OpenNew());
+  QAction* unhandled = mainFrame_->CommandAction(200, "Unhandled");
+  QAction* handled = mainFrame_->CommandAction(201, "Handled by the document");
+  QAction* vetoed = mainFrame_->CommandAction(202, "Handled, but the view's update handler disables it");
+  QAction* checked = mainFrame_->CommandAction(203, "Checked by the view");
+  document_->Handle(201);
+  document_->Handle(202);
+  inner_->HandleUpdate(202, [](CCmdUI& ui) { ui.Enable(false); });
+  outer_->HandleUpdate(203, [](CCmdUI& ui) { ui.SetCheck(1); });
+
+  mainFrame_->UpdateCommandUI();
+  EXPECT_FALSE(unhandled->isEnabled());
+  EXPECT_TRUE(handled->isEnabled());
+  EXPECT_FALSE(vetoed->isEnabled());
+  EXPECT_TRUE(checked->isEnabled());
+  EXPECT_TRUE(checked->isChecked());
+
+  // Without a document window the document's commands are no longer reachable.
+  childFrame_->close();
+  mainFrame_->UpdateCommandUI();
+  EXPECT_FALSE(handled->isEnabled());
+}
+
+TEST_F(DocViewFixture, ATriggeredActionRunsItsCommandOnce) {
+  ASSERT_TRUE(OpenNew());
+  document_->Handle(300);
+  mainFrame_->CommandAction(300, "Act")->trigger();
+  EXPECT_EQ(log_, Log{"document"});
+}
+
+TEST_F(DocViewFixture, UpdatesReachEveryViewButTheSenderWithTheirHint) {
+  ASSERT_TRUE(OpenNew());
+  Hint hint;
+  hint.code = 6;
+  document_->UpdateAllViews(nullptr, 1, &hint);
+  EXPECT_EQ(log_, (Log{"outer.OnUpdate(null, 1, 6)", "inner.OnUpdate(null, 1, 6)"}));
+  log_.clear();
+  document_->UpdateAllViews(outer_, 2);
+  EXPECT_EQ(log_, Log{"inner.OnUpdate(view, 2, -1)"});
+}
+
+TEST_F(DocViewFixture, ClosingTheLastWindowOfADocumentClosesTheDocument) {
+  ASSERT_TRUE(OpenNew());
+  ASSERT_EQ(DocumentCount(), 1u);
+  EXPECT_TRUE(childFrame_->close());
+  EXPECT_EQ(log_, Log{"document.DeleteContents"});
+  EXPECT_EQ(DocumentCount(), 0u);
+}
+
+TEST_F(DocViewFixture, ANewDocumentGetsANumberedTitleAndItsViewsAnInitialUpdate) {
+  log_.clear();
+  CDocument* document = app_->OnFileNew();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(log_, (Log{"document.OnNewDocument", "document.DeleteContents", "outer.OnUpdate(null, 0, -1)"}));
+  EXPECT_EQ(document->GetTitle(), "Velmora1");
+  EXPECT_EQ(app_->OnFileNew()->GetTitle(), "Velmora2");
+}
+
+TEST_F(DocViewFixture, ARefusedNewDocumentLeavesNoDocumentAndNoWindow) {
+  acceptNew_ = false;
+  EXPECT_EQ(app_->OnFileNew(), nullptr);
+  EXPECT_EQ(DocumentCount(), 0u);
+  EXPECT_TRUE(mainFrame_->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(DocViewFixture, ShuttingDownClosesEveryDocument) {
+  ASSERT_TRUE(OpenNew());
+  app_->Shutdown();
+  EXPECT_EQ(log_, Log{"document.DeleteContents"});
+  EXPECT_EQ(DocumentCount(), 0u);
+  EXPECT_EQ(app_->GetMainWnd(), nullptr);
+}
+
+struct IconCase {
+  unsigned type;
+  unsigned icon;
+};
+
+TEST(MessageBox, BoxesWithoutAnIconGetTheExclamationExceptTheRetryKinds) {
+  using namespace prompt;
+  const IconCase cases[] = {
+      {MB_OK, MB_ICONEXCLAMATION},          {MB_OKCANCEL, MB_ICONEXCLAMATION}, {MB_YESNO, MB_ICONEXCLAMATION},
+      {MB_YESNOCANCEL, MB_ICONEXCLAMATION}, {MB_ABORTRETRYIGNORE, 0},          {MB_RETRYCANCEL, 0},
+      {MB_YESNO | MB_ICONQUESTION, MB_ICONQUESTION}, {MB_OK | MB_ICONHAND, MB_ICONHAND},
+  };
+  for (const IconCase& c : cases) {
+    const PromptRequest request = CApplication::MessageBoxRequest("Velmora", "text", c.type, 0);
+    EXPECT_EQ(request.type & MB_ICONMASK, c.icon) << "type " << c.type;
+    EXPECT_EQ(request.type & MB_TYPEMASK, c.type & MB_TYPEMASK);
+  }
+}
+
+TEST(MessageBox, EveryBoxGoesThroughTheApplicationsPromptWithItsName) {
+  Log log;
+  TestApplication app(&log);
+  auto scripted = std::make_unique<prompt::ScriptedPrompt>();
+  prompt::ScriptedPrompt* prompt = scripted.get();
+  scripted->QueueAnswer(prompt::IDNO);
+  app.SetPrompt(std::move(scripted));
+  EXPECT_EQ(AfxMessageBox("Save changes?", prompt::MB_YESNOCANCEL, 42), prompt::IDNO);
+  EXPECT_EQ(AfxMessageBox("Done."), prompt::IDOK);  // the script is used up: the default button
+  ASSERT_EQ(prompt->Requests().size(), 2u);
+  EXPECT_EQ(prompt->Requests()[0].caption, "Velmora");
+  EXPECT_EQ(prompt->Requests()[0].text, "Save changes?");
+  EXPECT_EQ(prompt->Requests()[0].promptId, 42u);
+  EXPECT_EQ(prompt->Requests()[0].type, prompt::MB_YESNOCANCEL | prompt::MB_ICONEXCLAMATION);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+#include "app/frame/ColorStatic.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/ConnectionState.h"
+#include "app/frame/MainFrame.h"
+#include "app/profile/AppProfile.h"
+#include "tests/app/AppFakes.h"
+
+namespace {
+
+struct LookCase {
+  int status;
+  const char* text;
+  COLORREF background;
+};
+
+// Yellow, green and red written as red, green and blue parts.
+const LookCase kLooks[] = {
+    {CS_TRY_CONNECT, "Try Connect", RGBRef(255, 255, 0)}, {CS_WAIT_RETRY, "Wait Retry", RGBRef(255, 255, 0)},
+    {CS_CONNECTED, "Connected", RGBRef(0, 255, 0)},       {CS_SHUTDOWN, "Shutdown", RGBRef(255, 0, 0)},
+    {0, "Closed", RGBRef(255, 0, 0)},                     {5, "Closed", RGBRef(255, 0, 0)},
+    {-1, "Closed", RGBRef(255, 0, 0)},
+};
+
+// A shown main frame over a fake data source whose status the test sets.
+class MainFrameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = std::make_unique<CMainFrame>([this] { return source_; }, &profile_);
+    ASSERT_TRUE(frame_->Create());
+    frame_->resize(900, 500);
+    frame_->show();
+  }
+
+  QColor PaneColourAtCentre() const {
+    CColorStatic* pane = frame_->ConnectionState();
+    const QImage picture = pane->grab().toImage();
+    return picture.pixelColor(2, picture.height() / 2);
+  }
+
+  FakeDataVendor fake_{u"Korvane"};
+  IDataVendor* source_ = &fake_;
+  // A profile of each test's own, so no test sees the bar state another one left.
+  CAppProfile profile_{"KorvaneTest", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(MainFrameFixture, ThePaneShowsEachStatusInBlackOnItsColour) {
+  for (const LookCase& look : kLooks) {
+    fake_.SetConnectionStatus(static_cast<enumConnectionStatus>(look.status));
+    frame_->RefreshConnectionState();
+    CColorStatic* pane = frame_->ConnectionState();
+    EXPECT_EQ(pane->text().toStdString(), look.text) << look.status;
+    EXPECT_EQ(pane->BackgroundColor(), look.background) << look.status;
+    EXPECT_EQ(pane->TextColor(), RGBRef(0, 0, 0));
+    EXPECT_EQ(PaneColourAtCentre(), ColorOf(look.background)) << look.status;
+  }
+  EXPECT_TRUE(frame_->StatusTimer()->isActive());
+  EXPECT_EQ(frame_->StatusTimer()->interval(), 100);
+}
+
+TEST_F(MainFrameFixture, NoSourceOrAFailingStatusCallShowsClosed) {
+  fake_.SetConnectionStatus(CS_CONNECTED);
+  frame_->RefreshConnectionState();
+  ASSERT_EQ(frame_->ConnectionState()->text().toStdString(), "Connected");
+
+  SilentDataVendor silent;
+  source_ = &silent;
+  frame_->RefreshConnectionState();
+  EXPECT_EQ(frame_->ConnectionState()->text().toStdString(), "Closed");
+  EXPECT_EQ(frame_->ConnectionState()->BackgroundColor(), RGBRef(255, 0, 0));
+
+  source_ = &fake_;
+  frame_->RefreshConnectionState();
+  source_ = nullptr;
+  frame_->RefreshConnectionState();
+  EXPECT_EQ(frame_->ConnectionState()->text().toStdString(), "Closed");
+}
+
+TEST(ConnectionLook, TableOfStatuses) {
+  for (const LookCase& look : kLooks) {
+    EXPECT_STREQ(ConnectionLookOf(look.status).text, look.text);
+    EXPECT_EQ(ConnectionLookOf(look.status).background, look.background);
+  }
+}
+
+TEST_F(MainFrameFixture, BarToggleCommandsShowTheirBarsVisibilityAsACheck) {
+  QAction* standard = frame_->FindCommandAction(ID_VIEW_STANDARD_TOOLBAR);
+  ASSERT_NE(standard, nullptr);
+  frame_->UpdateCommandUI();
+  EXPECT_TRUE(standard->isChecked());
+  standard->trigger();
+  EXPECT_TRUE(frame_->StandardToolBar()->isHidden());
+  frame_->UpdateCommandUI();
+  EXPECT_FALSE(standard->isChecked());
+  standard->trigger();
+  EXPECT_FALSE(frame_->StandardToolBar()->isHidden());
+}
+
+TEST_F(MainFrameFixture, HiddenBarsStayHiddenInTheNextRun) {
+  frame_->RouteCommand(ID_VIEW_STANDARD_TOOLBAR);
+  frame_->RouteCommand(ID_VIEW_STATUS_BAR);
+  ASSERT_TRUE(frame_->StandardToolBar()->isHidden());
+  frame_.reset();  // saves the bar state
+
+  CMainFrame next([] { return nullptr; }, &profile_);
+  ASSERT_TRUE(next.Create());
+  next.show();
+  EXPECT_TRUE(next.StandardToolBar()->isHidden());
+  EXPECT_FALSE(next.FileToolBar()->isHidden());
+  EXPECT_TRUE(next.statusBar()->isHidden());
+}
+
+TEST_F(MainFrameFixture, CommandsNoOneHandlesAreDisabled) {
+  frame_->UpdateCommandUI();
+  // Document and view commands have no handler without a document window.
+  EXPECT_FALSE(frame_->FindCommandAction(ID_FORMAT_SYMBOL)->isEnabled());
+  EXPECT_FALSE(frame_->FindCommandAction(ID_FILE_SAVE)->isEnabled());
+  // The frame's own commands are there.
+  EXPECT_TRUE(frame_->FindCommandAction(ID_VIEW_STATUS_BAR)->isEnabled());
+  EXPECT_TRUE(frame_->FindCommandAction(ID_WINDOW_CASCADE)->isEnabled());
+}
+
+}  // namespace
