@@ -272,3 +272,38 @@ TEST_F(GroupValues, AContinuousCalculationOfAMissingRowOrColumnOnlyBeginsAndEnds
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GroupValues, AddingAndRemovingColumnsKeepsIndicesAligned) {
+  CQXIndicatorsGroup& options = engine.Options();
+  const int nColumns = options.GetColumnCount();
+  EXPECT_FALSE(options.AddColumn(nullptr));
+  EXPECT_FALSE(options.AddColumn(options.GetColumnAt(options.GetColumnIndex(u"Bid"))));  // the name is taken
+  EXPECT_EQ(options.GetColumnCount(), nColumns);
+
+  options.SetActiveIndicator({u"Bid", u"Strike", u"Last"});
+  const int nBid = options.GetColumnIndex(u"Bid");
+  const int nStrike = options.GetColumnIndex(u"Strike");
+  ASSERT_LT(nBid, nStrike);
+  engine.columnEvents.clear();
+  ASSERT_TRUE(options.RemoveColumn(u"Bid"));
+  EXPECT_FALSE(options.RemoveColumn(u"Bid"));
+  EXPECT_EQ(engine.columnEvents, std::vector<int>{COLUMN_KIND_OPTION});
+  EXPECT_EQ(options.GetColumnCount(), nColumns - 1);
+  EXPECT_EQ(options.GetTemplates().size(), static_cast<std::size_t>(nColumns - 1));
+  EXPECT_EQ(options.GetColumnIndex(u"Strike"), nStrike - 1);
+  EXPECT_EQ(options.GetDependants(u"RawBid", COLUMN_KIND_OPTION), nullptr);
+  for (const int nActive : options.GetActiveColumns()) EXPECT_NE(nActive, nColumns - 1);
+
+  // Every row's records moved with the columns: "Strike" is still read from its own record.
+  options.CalculateSymbol(u"SPX C100");
+  EXPECT_EQ(ValueOf(options, u"SPX C100", u"Strike"), 100.0);
+  EXPECT_EQ(ValueOf(options, u"SPX C100", u"Last"), 4.0);
+
+  options.RemoveAllColumns();
+  EXPECT_EQ(options.GetColumnCount(), 0);
+  EXPECT_TRUE(options.GetActiveColumns().empty());
+}
+
+}  // namespace
