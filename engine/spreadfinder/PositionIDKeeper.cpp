@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
-#include <thread>
 
 #include "engine/spreadfinder/DefinitionMatcher.h"
 #include "engine/spreadfinder/DefinitionParser.h"
@@ -261,15 +261,13 @@ CPositionIDKeeper::RequestPtr CPositionIDKeeper::PickRequest() {
   return entry->second;
 }
 
-// Sleeps part of the budget, without delaying a stop.
+// Sleeps part of the budget in whole milliseconds, without delaying a stop. A budget below one
+// millisecond comes from a report the window handled at once; it is dropped, not slept, since so
+// short a sleep gives the window nothing and would only slow the delivery down.
 void CPositionIDKeeper::PauseAfterReport(double& budgetMs) {
-  const double pauseMs = std::min(budgetMs, kLongestPauseMs);
-  if (pauseMs >= 1.0) {
-    m_stopEvent.Wait(static_cast<plat::DWORD>(pauseMs));
-  } else {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pauseMs));
-  }
-  budgetMs -= pauseMs;
+  const double pauseMs = std::floor(std::min(budgetMs, kLongestPauseMs));
+  if (pauseMs >= 1.0) m_stopEvent.Wait(static_cast<plat::DWORD>(pauseMs));
+  budgetMs = pauseMs >= 1.0 ? budgetMs - pauseMs : 0.0;
 }
 
 bool CPositionIDKeeper::ProcessRequestSlice(CSpreadfinderRequest& request) {
