@@ -1,6 +1,7 @@
 #include "columns/base/BarIndicatorColumn.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "columns/base/SymbolAccess.h"
 
@@ -75,6 +76,7 @@ void CBarIndicatorColumn::Restart() {
   m_context.m_iTotalBars = 0;
   m_context.m_iBarCount = 0;
   m_store.Clear();
+  std::fill(std::begin(m_apBaseSeries), std::end(m_apBaseSeries), nullptr);
   // A restart after the column asked for history is, as a rule, that history arriving. If it is
   // still shorter than needed, asking again would only bring the same answer again.
   m_bShortHistory = m_bAskedForHistory;
@@ -128,12 +130,19 @@ int CBarIndicatorColumn::RecomputeNewest(CSymbol* pSymbol, int nOwnerKey, CValue
 }
 
 void CBarIndicatorColumn::SetBarValues(const tagBAR& bar) {
+  if (m_apBaseSeries[kOpen] == nullptr) {
+    m_apBaseSeries[kOpen] = m_store.GetSeries(u"Open");
+    m_apBaseSeries[kHigh] = m_store.GetSeries(u"High");
+    m_apBaseSeries[kLow] = m_store.GetSeries(u"Low");
+    m_apBaseSeries[kClose] = m_store.GetSeries(u"Close");
+    m_apBaseSeries[kVolume] = m_store.GetSeries(u"Volume");
+  }
   const int nBarsAgo = m_context.m_iBarsAgo;
-  m_store.GetSeries(u"Open")->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dOpen);
-  m_store.GetSeries(u"High")->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dHigh);
-  m_store.GetSeries(u"Low")->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dLow);
-  m_store.GetSeries(u"Close")->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dClose);
-  m_store.GetSeries(u"Volume")->BarsAgo(nBarsAgo)->Current() = CCalcValue(static_cast<int>(bar.nVolume));
+  m_apBaseSeries[kOpen]->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dOpen);
+  m_apBaseSeries[kHigh]->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dHigh);
+  m_apBaseSeries[kLow]->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dLow);
+  m_apBaseSeries[kClose]->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dClose);
+  m_apBaseSeries[kVolume]->BarsAgo(nBarsAgo)->Current() = CCalcValue(static_cast<int>(bar.nVolume));
 }
 
 void CBarIndicatorColumn::AppendBar() {

@@ -68,6 +68,10 @@ class CBarIndicatorColumn : public CIndicatorColumnBase {
   bool HasHistoryFor() const;  // barCount greater than maxBarsBack
   int ComputeGuarded(CValueRecord& record);
 
+  // The five base series the feeding writes, found once per store content (a restart clears them).
+  enum { kOpen, kHigh, kLow, kClose, kVolume, kBaseSeriesCount };
+  CBarSeries* m_apBaseSeries[kBaseSeriesCount] = {};
+
   CFieldValueList m_acceptedInputs;
   std::vector<tagBAR> m_vBars;  // the bars of one feeding, reused from call to call
   bool m_bAskedForHistory = false;

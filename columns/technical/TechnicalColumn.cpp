@@ -22,10 +22,17 @@ bool IsBarCountInput(const CFieldValue& input) {
 
 CCalcValue IntAt(const CFieldValueList& inputs, int nIndex) { return CCalcValue(inputs.GetAt(nIndex).IntValue()); }
 
+CTechnicalColumn::CTechnicalColumn(ColumnDescribeHook describe) : CBarIndicatorColumn(describe) {
+  for (const CFieldValue& input : *GetInputs()) m_vBarCountInputs.push_back(IsBarCountInput(input));
+}
+
 bool CTechnicalColumn::AcceptsInputs(const CFieldValueList& inputs) const {
   const int nLongest = m_context.m_iMaxBars - 1;
-  for (const CFieldValue& input : inputs) {
-    if (IsBarCountInput(input) && (input.IntValue() < 1 || input.IntValue() > nLongest)) return false;
+  for (int i = 0; i < inputs.Size(); ++i) {
+    const CFieldValue& input = inputs.GetAt(i);
+    const bool bBarCount = static_cast<std::size_t>(i) < m_vBarCountInputs.size() && m_vBarCountInputs[i] &&
+                           input.Type() == FIELD_TYPE_INT;
+    if (bBarCount && (input.IntValue() < 1 || input.IntValue() > nLongest)) return false;
     if (input.Type() == FIELD_TYPE_DOUBLE && !std::isfinite(input.DoubleValue())) return false;
   }
   return !(BarsNeeded(inputs) > CCalcValue(nLongest));

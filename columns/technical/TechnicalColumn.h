@@ -5,6 +5,7 @@
 // TTechnicalColumn binds a class's Describe hook and CreateInstance.
 
 #include <string_view>
+#include <vector>
 
 #include "columns/base/BarIndicatorColumn.h"
 #include "engine/indicators/BarSeries.h"
@@ -16,7 +17,7 @@ class CTechnicalColumn : public CBarIndicatorColumn {
   bool AcceptsInputs(const CFieldValueList& inputs) const override;
 
  protected:
-  explicit CTechnicalColumn(ColumnDescribeHook describe) : CBarIndicatorColumn(describe) {}
+  explicit CTechnicalColumn(ColumnDescribeHook describe);
 
   // The bars needed with the given inputs.
   virtual CCalcValue BarsNeeded(const CFieldValueList& inputs) const = 0;
@@ -35,6 +36,9 @@ class CTechnicalColumn : public CBarIndicatorColumn {
   static void Publish(CValueRecord& result, int nIndex, CBarSeries* pSeries) {
     Publish(result, nIndex, pSeries->Current());
   }
+
+ private:
+  std::vector<bool> m_vBarCountInputs;  // by position: whether the input counts bars
 };
 
 template <class TColumn>

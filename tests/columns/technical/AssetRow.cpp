@@ -11,6 +11,7 @@ CTestAssetRow::~CTestAssetRow() = default;
 int CTestAssetRow::AddColumn(std::unique_ptr<IIndicatorColumn> column) {
   const int nIndex = static_cast<int>(m_columns.size());
   m_names.emplace_back(static_cast<CIndicatorColumnBase&>(*column).GetName());
+  m_indexOfName[m_names.back()] = nIndex;
   m_templates.push_back(*column->GetOutputs());
   int nKind = 0;
   const char16_t* pszName = nullptr;
@@ -57,10 +58,9 @@ CSymbol* CTestAssetRow::FindSymbol(const char16_t* pszName) const {
 }
 
 int CTestAssetRow::GetColumnIndex(const char16_t* pszName) const {
-  for (std::size_t i = 0; pszName != nullptr && i < m_names.size(); ++i) {
-    if (m_names[i] == pszName) return static_cast<int>(i);
-  }
-  return -1;
+  if (pszName == nullptr) return -1;
+  const auto it = m_indexOfName.find(pszName);
+  return it == m_indexOfName.end() ? -1 : it->second;
 }
 
 IIndicatorColumn* CTestAssetRow::GetColumnAt(int nIndex) const {

@@ -62,6 +62,7 @@ class CTestAssetRow final : public ISymbolGroup, public ISymbolInstance {
   int m_nResolution;
   std::vector<std::unique_ptr<IIndicatorColumn>> m_columns;
   std::vector<std::u16string> m_names;
+  std::map<std::u16string, int> m_indexOfName;
   std::vector<CValueRecord> m_templates;
   std::map<std::u16string, std::vector<int>> m_dependants;
   std::unique_ptr<CAssetSymbol> m_asset;

@@ -1,0 +1,139 @@
+// The 31 technical indicator columns on an asset row holding 10,000 daily bars: a restart that
+// feeds the whole history, and one new bar on a full history. "All31" runs every column once per
+// iteration; the per-column runs give the time of each.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "columns/technical/CompositeColumns.h"
+#include "columns/technical/SingleOutputColumns.h"
+#include "platform/text/Strings.h"
+#include "tests/columns/technical/AssetRow.h"
+
+namespace {
+
+constexpr int kHistoryBars = 10000;
+
+// A deterministic random walk of daily bars from 1990 on, oldest first.
+std::vector<tagBAR> HistoryBars() {
+  std::vector<tagBAR> bars;
+  std::uint64_t state = 88172645463325252ull;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state % 1000000) / 1000000.0;
+  };
+  constexpr std::int32_t kFirstDay = 631152000;  // 1990-01-01 00:00 UTC
+  double dLast = 100.0;
+  for (int i = 0; i < kHistoryBars; ++i) {
+    tagBAR bar;
+    bar.tTime = kFirstDay + i * 86400;
+    bar.dOpen = dLast + (next() - 0.5) * 0.5;
+    bar.dClose = std::max(5.0, bar.dOpen + (next() - 0.49) * 2.0);
+    bar.dHigh = std::max(bar.dOpen, bar.dClose) + next();
+    bar.dLow = std::min(bar.dOpen, bar.dClose) - next();
+    bar.nVolume = 1000 + static_cast<std::int32_t>(next() * 50000);
+    bars.push_back(bar);
+    dLast = bar.dClose;
+  }
+  return bars;
+}
+
+template <class TColumn>
+std::unique_ptr<IIndicatorColumn> New() {
+  return std::make_unique<TColumn>();
+}
+
+const std::vector<std::unique_ptr<IIndicatorColumn> (*)()>& Factories() {
+  static const std::vector<std::unique_ptr<IIndicatorColumn> (*)()> factories = {
+      New<CMovingAverageColumn>,         New<CXAverageColumn>,          New<CBollingerBandsColumn>,
+      New<CAverageTrueRangeColumn>,      New<CTrueRangeColumn>,         New<CDMIMinusColumn>,
+      New<CDMIPlusColumn>,               New<CADXColumn>,               New<CCCIColumn>,
+      New<CMACDColumn>,                  New<CMomentumColumn>,          New<CMoneyFlowColumn>,
+      New<COnBalanceVolumeColumn>,       New<CPriceOscillatorColumn>,   New<CRateOfChangeColumn>,
+      New<CRSIColumn>,                   New<CAccumulationDistributionColumn>, New<CStochasticClassicColumn>,
+      New<CVolatilityColumn>,            New<CChaikinOscillatorColumn>, New<CStochasticFastColumn>,
+      New<CParabolicColumn>,             New<CDetrendedPriceOscColumn>, New<CTRIXColumn>,
+      New<CUlcerIndexColumn>,            New<CAccumulationSwingIndexColumn>, New<CKeltnerChannelColumn>,
+      New<CMassIndexColumn>,             New<CUltimateOscillatorColumn>, New<C52WeekHighLowColumn>,
+      New<CCommoditySelectionIndexColumn>};
+  return factories;
+}
+
+// One asset row with all 31 columns over the history.
+struct Row {
+  CTestAssetRow row;
+  std::vector<int> columns;
+  Row() {
+    for (auto make : Factories()) columns.push_back(row.AddColumn(make()));
+    row.MergeHistory(HistoryBars());
+  }
+  // Calculates a column with the given new-bar count and restart flag, as the group would.
+  bool Calculate(int nColumn, int nNewBars, bool bRestart) {
+    IIndicatorColumn& column = row.Column(nColumn);
+    CValueRecord record = *column.GetOutputs();
+    record.SetNewBarCount(nNewBars);
+    record.SetFlags(bRestart ? RECORD_FLAG_RESTART : 0);
+    return column.Calculate(&row.Asset(), &record, 0);
+  }
+};
+
+Row& SharedRow() {
+  static Row row;
+  return row;
+}
+
+// A restart that feeds all 10,000 bars (a new-bar count as large as the history).
+void RestartOver(benchmark::State& state, const std::vector<int>& columns) {
+  Row& row = SharedRow();
+  for (auto _ : state) {
+    for (int nColumn : columns) benchmark::DoNotOptimize(row.Calculate(nColumn, kHistoryBars, true));
+  }
+  state.counters["bars"] = kHistoryBars;
+}
+
+// One new bar per calculation on a column that already holds the history. The row's newest bar
+// is fed again each time; the store advances and trims exactly as with fresh bars.
+void OneNewBar(benchmark::State& state, const std::vector<int>& columns) {
+  Row& row = SharedRow();
+  for (int nColumn : columns) row.Calculate(nColumn, kHistoryBars, true);
+  for (auto _ : state) {
+    for (int nColumn : columns) benchmark::DoNotOptimize(row.Calculate(nColumn, 1, false));
+  }
+}
+
+std::vector<int> AllColumns() { return SharedRow().columns; }
+
+void BM_RestartAll31(benchmark::State& state) { RestartOver(state, AllColumns()); }
+void BM_OneNewBarAll31(benchmark::State& state) { OneNewBar(state, AllColumns()); }
+std::string ColumnName(int nColumn) {
+  return plat::Utf16ToUtf8(static_cast<CIndicatorColumnBase&>(SharedRow().row.Column(nColumn)).GetName());
+}
+
+void BM_RestartColumn(benchmark::State& state) {
+  const int nColumn = static_cast<int>(state.range(0));
+  state.SetLabel(ColumnName(nColumn));
+  RestartOver(state, {nColumn});
+}
+
+void BM_OneNewBarColumn(benchmark::State& state) {
+  const int nColumn = static_cast<int>(state.range(0));
+  state.SetLabel(ColumnName(nColumn));
+  OneNewBar(state, {nColumn});
+}
+
+}  // namespace
+
+BENCHMARK(BM_RestartAll31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneNewBarAll31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestartColumn)->DenseRange(0, 30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneNewBarColumn)->DenseRange(0, 30)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
