@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 #include <latch>
 #include <thread>
 
@@ -370,6 +373,35 @@ TEST(ServiceEntryPoints, UseTheOneServiceOfTheProcess) {
   ASSERT_TRUE(window->WaitFor([](const Messages& m) { return EndedFor(m, 11); }));
   EXPECT_EQ(ResultsFor(window->Messages(), 11).size(), 2u);
   EXPECT_EQ(SpreadfinderCancel(window.get()), 0);
+}
+
+// A failure other than a cancellation ends the worker with the critical error; requests are still
+// accepted afterwards.
+TEST_F(Service, UnexpectedFailureEndsTheWorkerWithACriticalError) {
+  struct ThrowingWindow : ISpreadfinderWindow {
+    void Queue(CSpreadfinderDelivery) override { throw std::runtime_error("window broke"); }
+  };
+  std::mutex mutex;
+  std::condition_variable reported;
+  std::vector<std::u16string> texts;
+  m_keeper->SetErrorReporter([&](std::u16string_view title, std::u16string_view text) {
+    std::lock_guard lock(mutex);
+    texts.emplace_back(title);
+    texts.emplace_back(text);
+    reported.notify_all();
+  });
+  auto broken = std::make_shared<ThrowingWindow>();
+  m_keeper->SubmitRequest(broken, 1, SmallChain(), {}, 100000);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(reported.wait_for(lock, std::chrono::seconds(30), [&] { return !texts.empty(); }));
+  }
+  EXPECT_EQ(texts.at(0), u"Spreadfinder");
+  EXPECT_EQ(texts.at(1), u"Critical Error. Spreadfinder Service stopped.\nPlease re-launch application to get Spreadfinder Service running.");
+  auto window = std::make_shared<FakeWindow>();
+  EXPECT_EQ(m_keeper->SubmitRequest(window, 2, SmallChain(), {}, 100000), 0);
+  m_keeper.reset();
+  EXPECT_TRUE(window->Messages().empty());
 }
 
 }  // namespace
