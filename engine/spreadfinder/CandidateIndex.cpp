@@ -1,6 +1,7 @@
 #include "engine/spreadfinder/CandidateIndex.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -13,9 +14,12 @@ bool KeepsCandidate(int mode, const tagSPREADFINDERCANDIDATE& candidate) {
   }
 }
 
-// Expiration keys compare as signed integers, strikes as doubles.
+// Expiration keys compare as signed integers, strikes as doubles; a strike that is not a number
+// sorts after every other, so that a malformed candidate cannot upset the ordering.
 bool KeyLess(int mode, const tagSPREADFINDERCANDIDATE& a, const tagSPREADFINDERCANDIDATE& b) {
-  return mode == CCandidateIndex::kByExpiryKey ? a.expiryKey < b.expiryKey : a.strike < b.strike;
+  if (mode == CCandidateIndex::kByExpiryKey) return a.expiryKey < b.expiryKey;
+  if (std::isnan(a.strike) || std::isnan(b.strike)) return !std::isnan(a.strike) && std::isnan(b.strike);
+  return a.strike < b.strike;
 }
 
 bool KeyEqual(int mode, const tagSPREADFINDERCANDIDATE& a, const tagSPREADFINDERCANDIDATE& b) {

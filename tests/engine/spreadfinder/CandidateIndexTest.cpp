@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Groups = std::vector<std::vector<std::uint32_t>>;
@@ -61,6 +63,8 @@ TEST(CandidateIndex, GroupingTable) {
       {"calls only, list order", mixed, {2}, {{2, 3}}},
       {"puts then by strike", mixed, {1, 4}, {{4}, {1}}},
       {"expiry then calls then strike: strikes reorder across expiries", mixed, {3, 2, 4}, {{3}, {2}}},
+      {"a strike that is not a number sorts last", {Candidate(kCall, NAN, 1), Candidate(kCall, 45, 1), Candidate(kCall, NAN, 1)},
+       {4}, {{1}, {0, 2}}},
   };
   for (const GroupingCase& c : cases) {
     CCandidateIndex root(c.list);
