@@ -128,6 +128,18 @@ TEST_F(Service, EverySearchedStrategyReportsItsMatches) {
                                       "Straddle Long: C50 50000 P50 50000", "Straddle Long: C55 50000 P55 50000"}));
 }
 
+// A second submit while a strategy is being searched abandons that search; the new request starts
+// from its first strategy and runs to its end.
+TEST_F(Service, ResubmitDuringASearchStartsTheNewRequestAfresh) {
+  auto window = std::make_shared<FakeWindow>();
+  m_keeper->SubmitRequest(window, 1, LargeChain(), Names({"Jelly Roll", "Condor Long Put", "Call Long"}), 100000);
+  for (int i = 0; i < 20000 && !m_keeper->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_keeper->SubmitRequest(window, 2, SmallChain(), Names({"Bull Call Spread", "Straddle Long"}), 100000);
+  ASSERT_TRUE(window->WaitFor([](const Messages& m) { return EndedFor(m, 2); }));
+  EXPECT_FALSE(EndedFor(window->Messages(), 1));
+  EXPECT_EQ(ResultsFor(window->Messages(), 2).size(), 6u);
+}
+
 // The window submits again from inside its handler, on its own thread and on the worker's.
 TEST_F(Service, ResubmitFromTheHandlerReplacesTheRunningRequest) {
   for (auto threading : {FakeWindow::Threading::kOwnThread, FakeWindow::Threading::kWorkerThread}) {
