@@ -59,6 +59,25 @@ void CApplication::SetRegistryKey(const std::string& company) { m_profile.SetReg
 void CApplication::LoadStdProfileSettings(std::size_t maxRecentFiles) {
   m_pRecentFiles = std::make_unique<CRecentFileList>(maxRecentFiles);
   m_pRecentFiles->Load(m_profile);
+  for (std::size_t i = 0; i < maxRecentFiles; ++i)
+    OnCommand(ID_FILE_MRU_FILE1 + static_cast<unsigned>(i), [this, i] { OpenRecentFile(i); });
+}
+
+void CApplication::AddToRecentFileList(const std::string& path) {
+  if (!m_pRecentFiles || path.empty()) return;
+  m_pRecentFiles->Add(path);
+  m_pRecentFiles->Save(m_profile);
+}
+
+CDocument* CApplication::OpenRecentFile(std::size_t index) {
+  if (!m_pRecentFiles || index >= m_pRecentFiles->Files().size()) return nullptr;
+  const std::string path = m_pRecentFiles->Files()[index];
+  CDocument* document = OpenDocumentFile(path);
+  if (!document) {
+    m_pRecentFiles->Remove(path);
+    m_pRecentFiles->Save(m_profile);
+  }
+  return document;
 }
 
 prompt::PromptRequest CApplication::MessageBoxRequest(const std::string& caption, const std::string& text,

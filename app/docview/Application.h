@@ -12,6 +12,9 @@
 #include "app/prompt/Prompt.h"
 
 class CMDIFrame;
+
+// The commands of the recent files, from the most recent one on.
+inline constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
 class CMultiDocTemplate;
 class CDocument;
 
@@ -45,6 +48,10 @@ class CApplication : public CCmdTarget {
   // Reads the recent files list (at most maxRecentFiles) from the profile.
   void LoadStdProfileSettings(std::size_t maxRecentFiles);
   const CRecentFileList* RecentFileList() const { return m_pRecentFiles.get(); }
+  // Puts the file first in the recent files list and saves the list (nothing without a list).
+  void AddToRecentFileList(const std::string& path);
+  // Opens the recent file at index (0 is the most recent); a file that cannot be opened leaves the list.
+  CDocument* OpenRecentFile(std::size_t index);
 
   // Every message box of the program: the prompt gets the box with this program's caption and icon.
   virtual int DoMessageBox(const std::string& prompt, unsigned type, unsigned promptId);

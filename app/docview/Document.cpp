@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/docview/Application.h"
 #include "app/docview/DocTemplate.h"
 #include "app/docview/View.h"
 
@@ -33,6 +34,11 @@ void CDocument::OnCloseDocument() {
   for (CView* view : std::vector<CView*>(m_views)) view->SetDocument(nullptr);
   DeleteContents();
   if (m_pTemplate) m_pTemplate->RemoveDocument(this);  // deletes this
+}
+
+void CDocument::SetPathName(const std::string& path) {
+  m_pathName = path;
+  if (CApplication* app = CApplication::Current()) app->AddToRecentFileList(path);
 }
 
 void CDocument::SetTitle(const std::string& title) { m_title = title; }

@@ -35,7 +35,8 @@ class CDocument : public CCmdTarget {
   const std::string& GetTitle() const { return m_title; }
   virtual void SetTitle(const std::string& title);
   const std::string& GetPathName() const { return m_pathName; }
-  void SetPathName(const std::string& path) { m_pathName = path; }
+  // The document's file; it also becomes the most recent file of the application.
+  void SetPathName(const std::string& path);
   CMultiDocTemplate* GetDocTemplate() const { return m_pTemplate; }
 
  private:

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/docview/Application.h"
 #include "app/docview/CmdUI.h"
 #include "app/frame/ColorStatic.h"
 #include "app/frame/CommandIds.h"
@@ -85,7 +86,7 @@ void CMainFrame::CreateMenus() {
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
     return menu;
   };
-  addMenu("&File", {{ID_FILE_NEW, "&New"},
+  QMenu* fileMenu = addMenu("&File", {{ID_FILE_NEW, "&New"},
                     {ID_FILE_OPEN, "&Open..."},
                     {ID_FILE_CLOSE, "&Close"},
                     {ID_FILE_SAVE, "&Save"},
@@ -95,6 +96,7 @@ void CMainFrame::CreateMenus() {
                     {ID_FILE_PRINT_SETUP, "P&rint Setup..."},
                     {0, nullptr},
                     {ID_APP_EXIT, "E&xit"}});
+  AddRecentFileItems(fileMenu);
   addMenu("&View", {{ID_VIEW_TOOLBAR, "&File Toolbar"},
                     {ID_VIEW_STANDARD_TOOLBAR, "S&tandard Toolbar"},
                     {ID_VIEW_STATUS_BAR, "&Status Bar"}});
@@ -104,6 +106,36 @@ void CMainFrame::CreateMenus() {
   addMenu("F&ormat", {{ID_FORMAT_SYMBOL, "&Symbol..."}, {ID_FORMAT_INDICATOR_COLUMNS, "&Indicator Columns..."}});
   addMenu("&Window", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"}});
   addMenu("&Help", {{ID_HELP_FINDER, "&Help Topics"}, {0, nullptr}, {ID_APP_ABOUT, "&About Velmora..."}});
+}
+
+void CMainFrame::AddRecentFileItems(QMenu* fileMenu) {
+  const CApplication* app = CApplication::Current();
+  const CRecentFileList* recent = app ? app->RecentFileList() : nullptr;
+  if (!recent) return;
+  QAction* exit = CommandAction(ID_APP_EXIT);
+  for (std::size_t i = 0; i < recent->MaxFiles(); ++i) {
+    QAction* item = CommandAction(ID_FILE_MRU_FILE1 + static_cast<unsigned>(i));
+    fileMenu->insertAction(exit, item);
+    m_recentFileItems.push_back(item);
+  }
+  m_pRecentFileSeparator = fileMenu->insertSeparator(exit);
+  connect(fileMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentFileItems(); });
+  UpdateRecentFileItems();
+}
+
+void CMainFrame::UpdateRecentFileItems() {
+  const CApplication* app = CApplication::Current();
+  const CRecentFileList* recent = app ? app->RecentFileList() : nullptr;
+  const std::size_t count = recent ? recent->Files().size() : 0;
+  for (std::size_t i = 0; i < m_recentFileItems.size(); ++i) {
+    QAction* item = m_recentFileItems[i];
+    item->setVisible(i < count);
+    if (i >= count) continue;
+    QString path = QString::fromStdString(recent->Files()[i]);
+    path.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a file name's '&' is no shortcut mark
+    item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+  }
+  if (m_pRecentFileSeparator) m_pRecentFileSeparator->setVisible(count > 0);
 }
 
 void CMainFrame::CreateToolBars() {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "app/docview/MDIFrame.h"
 
@@ -29,6 +30,9 @@ class CMainFrame : public CMDIFrame {
   // Asks the data source for the data manager connection's status and shows it in the pane.
   void RefreshConnectionState();
 
+  // Shows the application's recent files in the File menu (done whenever the menu opens).
+  void UpdateRecentFileItems();
+
   CColorStatic* ConnectionState() const { return m_pConnectionState; }
   QToolBar* FileToolBar() const { return m_pFileToolBar; }
   QToolBar* StandardToolBar() const { return m_pStandardToolBar; }
@@ -41,6 +45,7 @@ class CMainFrame : public CMDIFrame {
   void CreateToolBars();
   void CreateStatusBar();
   void AddToggleCommand(unsigned id, QWidget* bar);
+  void AddRecentFileItems(QMenu* fileMenu);
   void OnHelp();
   void OnTimer();
   void LoadBarState();
@@ -53,5 +58,7 @@ class CMainFrame : public CMDIFrame {
   QToolBar* m_pStandardToolBar = nullptr;
   CColorStatic* m_pConnectionState = nullptr;
   QTimer* m_pStatusTimer = nullptr;
+  std::vector<QAction*> m_recentFileItems;
+  QAction* m_pRecentFileSeparator = nullptr;
   bool m_bCreated = false;
 };

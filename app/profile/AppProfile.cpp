@@ -140,3 +140,4 @@ void CRecentFileList::Add(const std::string& path) {
   if (files_.size() > maxFiles_) files_.resize(maxFiles_);
 }
 
+void CRecentFileList::Remove(const std::string& path) { std::erase(files_, path); }

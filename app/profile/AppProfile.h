@@ -47,6 +47,7 @@ class CRecentFileList {
   void Save(CAppProfile& profile) const;
   // Puts path first, dropping an older entry of the same path and the oldest beyond the limit.
   void Add(const std::string& path);
+  void Remove(const std::string& path);
   const std::vector<std::string>& Files() const { return files_; }
   std::size_t MaxFiles() const { return maxFiles_; }
 

@@ -47,6 +47,8 @@ class TestDocument : public Recording<CDocument> {
     return acceptNew && CDocument::OnNewDocument();
   }
   void DeleteContents() override { log_->push_back(name_ + ".DeleteContents"); }
+  // Files whose name holds "missing" cannot be read.
+  bool OnOpenDocument(const std::string& path) override { return path.find("missing") == std::string::npos; }
   bool acceptNew = true;
 };
 
@@ -213,6 +215,30 @@ TEST_F(DocViewFixture, ShuttingDownClosesEveryDocument) {
   EXPECT_EQ(log_, Log{"document.DeleteContents"});
   EXPECT_EQ(DocumentCount(), 0u);
   EXPECT_EQ(app_->GetMainWnd(), nullptr);
+}
+
+TEST_F(DocViewFixture, OpenedFilesBecomeTheRecentFilesKeptInTheProfile) {
+  app_->SetRegistryKey(std::string("KorvaneTest-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  app_->LoadStdProfileSettings(4);
+  for (const char* path : {"/d/a.vm", "/d/b.vm", "/d/c.vm", "/d/d.vm", "/d/e.vm", "/d/c.vm"})
+    ASSERT_NE(app_->OpenDocumentFile(path), nullptr) << path;
+  const std::vector<std::string> expected = {"/d/c.vm", "/d/e.vm", "/d/d.vm", "/d/b.vm"};
+  EXPECT_EQ(app_->RecentFileList()->Files(), expected);
+  CRecentFileList stored(4);
+  stored.Load(app_->Profile());
+  EXPECT_EQ(stored.Files(), expected);
+
+  // The recent-file commands open them, and one that cannot be opened leaves the list.
+  const std::size_t documents = DocumentCount();
+  EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_MRU_FILE1 + 3));
+  EXPECT_EQ(DocumentCount(), documents + 1);
+  EXPECT_EQ(app_->RecentFileList()->Files().front(), "/d/b.vm");
+  app_->AddToRecentFileList("/d/missing.vm");
+  EXPECT_EQ(app_->OpenRecentFile(0), nullptr);
+  EXPECT_EQ(app_->RecentFileList()->Files().front(), "/d/b.vm");
+  stored.Load(app_->Profile());
+  EXPECT_EQ(stored.Files().front(), "/d/b.vm");
+  EXPECT_EQ(stored.Files().size(), 3u);
 }
 
 struct IconCase {

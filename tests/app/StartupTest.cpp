@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -129,6 +130,22 @@ TEST_F(StartupFixture, HiddenStartsRunTheSourceAndEngineButShowNoWindowAndRegist
     EXPECT_EQ(app.MainFrame()->ConnectionState()->text().toStdString(), "Connected");
     app_.reset();
   }
+}
+
+TEST_F(StartupFixture, TheFileMenuListsTheRecentFiles) {
+  CVelmoraApp& app = MakeApp({"-Embedding"});
+  ASSERT_TRUE(app.InitInstance());
+  app.AddToRecentFileList("/data/spreads & straddles.vm");
+  app.AddToRecentFileList("/data/ibm.vm");
+  app.MainFrame()->UpdateRecentFileItems();
+  QAction* first = app.MainFrame()->FindCommandAction(ID_FILE_MRU_FILE1);
+  QAction* second = app.MainFrame()->FindCommandAction(ID_FILE_MRU_FILE1 + 1);
+  QAction* third = app.MainFrame()->FindCommandAction(ID_FILE_MRU_FILE1 + 2);
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(first->text().toStdString(), "&1 /data/ibm.vm");
+  EXPECT_EQ(second->text().toStdString(), "&2 /data/spreads && straddles.vm");
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_FALSE(third->isVisible());
 }
 
 TEST_F(StartupFixture, WithoutStartPathTheProgramDoesNotStart) {
