@@ -1,0 +1,144 @@
+#pragma once
+// The argument records of the engine messages and the heap payloads of the posted ones.
+//
+// A sent message's record belongs to the sender, which keeps it (normally on its stack) until the
+// send returns; the pointers inside refer to the sender's objects, which the engine thread reads
+// or fills while the sender waits. A send that never reaches an instance answers 0 and leaves the
+// out-objects untouched. A posted message's payload is a heap object that the handler takes over,
+// or the disposal frees when the instance is gone (EngineMessageDisposal.h).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/values/FieldValueList.h"
+#include "engine/values/ValueRecord.h"
+#include "marketdata/contract/VendorRecords.h"
+#include "platform/messages/Window.h"
+
+class CHolding;
+class ICalcContinuousSink;
+struct tagTRADE;
+
+using EngineNameList = std::vector<std::u16string>;
+
+struct tagAGGREGATECOLUMNRECORD {
+  const char16_t* pszColumn;
+  CValueRecord* pOut;
+  int nOwnerKey;
+};
+
+struct tagGETFIELDVALUERECORD {
+  const char16_t* pszSymbol;
+  const char16_t* pszColumn;
+  CValueRecord* pOut;
+  int nFlag;  // nonzero: calculate a stale value first
+  int nOwnerKey;
+};
+
+struct tagGETCOLUMNINPUTSRECORD {
+  const char16_t* pszColumn;
+  CFieldValueList* pOut;
+};
+
+struct tagGETHOLDINGRECORD {
+  const char16_t* pszSymbol;
+  CHolding* pOut;
+};
+
+struct tagGETSYMBOLLISTRECORD {
+  EngineNameList* pOut;
+  int nFlags;
+  int nOwnerKey;
+  const char16_t* pszSortColumns;  // column names separated by '|', or null
+};
+
+struct tagGETCOLUMNNAMESRECORD {
+  EngineNameList* pOut;
+  int nById;  // nonzero: column id order, else name order
+  int nReserved;
+};
+
+struct tagGETCOLUMNDESCRIPTIONRECORD {
+  const char16_t* pszColumn;
+  std::u16string* pOut;
+};
+
+struct tagGETCOLUMNCHOICESRECORD {
+  const char16_t* pszColumn;
+  EngineNameList* pChoices;
+  std::u16string* pCurrent;
+};
+
+struct tagSETSYMBOLOWNERRECORD {
+  const char16_t* pszSymbol;  // null: every row of the group
+  int nOwnerKey;
+};
+
+struct tagSETFIELDVALUERECORD {
+  const char16_t* pszSymbol;  // null: every row of the group
+  const char16_t* pszColumn;
+  const CValueRecord* pRecord;
+  int nOwnerKey;
+};
+
+struct tagSETINDICATORINPUTRECORD {
+  const char16_t* pszColumn;
+  const CFieldValueList* pInputs;
+};
+
+struct tagADDPOSITIONRECORD {
+  int nReschedule;
+  int nOwnerKey;
+};
+
+struct tagSELECTCOLUMNCHOICERECORD {
+  const char16_t* pszColumn;
+  const char16_t* pszChoice;
+  int nRecalculate;
+};
+
+struct tagSETASSETRECORD {
+  int nBarResolution;
+  int nInterval;
+  double dPointValue;
+};
+
+// The trade index comes back in the record: 0 is a valid index, so a message result of 0 could not
+// tell a first trade from an instance that is gone. -1 stays when nothing answered.
+struct tagADDTRADERECORD {
+  const tagTRADE* pTrade;
+  int nResult = -1;
+};
+
+// Posted: the names are copies; the sink is kept alive by the record until its End has run.
+struct tagCALCCONTINUOUSRECORD {
+  std::u16string strSymbol;
+  std::u16string strColumn;
+  std::shared_ptr<ICalcContinuousSink> pSink;
+  int nOwnerKey = 0;
+};
+
+// Posted with WM_ENGINE_LAST_BARS: copies of the bars, newest first.
+struct tagLASTBARSPAYLOAD {
+  std::vector<tagBAR> vBars;
+  int nCount = 0;
+};
+
+// A posted payload passes through a message argument as its address.
+template <typename T>
+plat::WPARAM PayloadArgument(T* pPayload) {
+  return reinterpret_cast<plat::WPARAM>(pPayload);
+}
+
+// Takes a posted payload over from a message argument (null for 0).
+template <typename T, typename TArgument>
+std::unique_ptr<T> TakePayload(TArgument argument) {
+  return std::unique_ptr<T>(reinterpret_cast<T*>(argument));
+}
+
+// The record of a sent message, read where the sender left it.
+template <typename T>
+T* SentRecord(plat::LPARAM lParam) {
+  return reinterpret_cast<T*>(lParam);
+}
