@@ -27,13 +27,17 @@ constexpr plat::UINT kQuote = plat::WM_USER + 4;
 // send must be served before the waiting posts, and the posts to its two windows in posting order.
 TEST(PostMessage, SentMessagesGoFirstAndPostsKeepTheirOrderAcrossWindows) {
   plat::Event holdFirst(true);
+  plat::Event inFirst(true);
   std::vector<std::string> order;  // written on the receiver thread, read after it ended
   WindowThread receiver(
       [&](plat::HWND hwnd, plat::UINT message, plat::WPARAM w, plat::LPARAM) -> plat::LRESULT {
         if (message != kPosted && message != kSent) return 0;
         order.push_back((message == kSent ? "send" : "post") + std::to_string(w) + "@" +
                         std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFF));
-        if (message == kPosted && w == 0) holdFirst.Wait();
+        if (message == kPosted && w == 0) {
+          inFirst.Set();
+          holdFirst.Wait();
+        }
         return 0;
       },
       2);
@@ -43,6 +47,7 @@ TEST(PostMessage, SentMessagesGoFirstAndPostsKeepTheirOrderAcrossWindows) {
   ASSERT_TRUE(plat::PostMessage(w0, kPosted, 0, 0));
   ASSERT_TRUE(plat::PostMessage(w1, kPosted, 1, 0));
   ASSERT_TRUE(plat::PostMessage(w0, kPosted, 2, 0));
+  inFirst.Wait();  // the receiver is inside the first post, so what follows queues behind it
 
   Handler probe = [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> plat::LRESULT { return 1; };
   plat::HWND senderWindow = nullptr;
