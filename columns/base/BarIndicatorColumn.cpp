@@ -16,7 +16,12 @@ constexpr std::size_t kKeptBarBuffer = 64;
 CBarIndicatorColumn::CBarIndicatorColumn(ColumnDescribeHook describe)
     : CIndicatorColumnBase(COLUMN_KIND_ASSET, describe) {
   m_context.m_pStore = &m_store;
-  m_acceptedInputs = *GetInputs();
+  m_acceptedInputs = Inputs();
+}
+
+CFieldValueList* CBarIndicatorColumn::GetInputs() {
+  KeepAcceptedInputs(true);
+  return &Inputs();
 }
 
 bool CBarIndicatorColumn::AcceptsInputs(const CFieldValueList&) const { return true; }
@@ -63,11 +68,11 @@ int CBarIndicatorColumn::FeedBars(CSymbol* pSymbol, int nOwnerKey, CValueRecord*
   return nOk;
 }
 
-void CBarIndicatorColumn::KeepAcceptedInputs(bool bRestart) {
-  CFieldValueList& inputs = *GetInputs();
+void CBarIndicatorColumn::KeepAcceptedInputs(bool bAdopt) {
+  CFieldValueList& inputs = Inputs();
   if (!AcceptsInputs(inputs)) {
     inputs = m_acceptedInputs;
-  } else if (bRestart) {
+  } else if (bAdopt) {
     m_acceptedInputs = inputs;
   }
 }

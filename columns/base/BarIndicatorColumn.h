@@ -17,6 +17,10 @@ class CBarIndicatorColumn : public CIndicatorColumnBase {
   // decides; the base accepts everything. Inputs that do not fit are refused: the column keeps
   // computing with the last inputs it accepted and puts them back in its input list.
   virtual bool AcceptsInputs(const CFieldValueList& inputs) const;
+  // The input list, for callers that read, load, change or save it. Values written into it since
+  // the last call that the column refuses are replaced by the last accepted ones first, so they are
+  // never shown, saved or computed with.
+  CFieldValueList* GetInputs() override;
 
   // Introspection for tests and tools.
   const CSeriesStore& Store() const { return m_store; }
@@ -50,13 +54,16 @@ class CBarIndicatorColumn : public CIndicatorColumnBase {
   // The number of bars the symbol holds ("RawLastBarsCount"); false when it cannot tell.
   virtual bool ReadBarCount(CSymbol* pSymbol, int nOwnerKey, int& nCount);
 
+  // The input list as it stands, for the column's own reading.
+  CFieldValueList& Inputs() { return *CIndicatorColumnBase::GetInputs(); }
+
   CSeriesStore m_store;
   CCalcContext m_context;
 
  private:
-  // Puts the last accepted inputs back when the current ones do not fit; remembers fitting inputs
-  // as accepted when the history restarts with them.
-  void KeepAcceptedInputs(bool bRestart);
+  // Puts the last accepted inputs back when the current ones do not fit; with bAdopt, fitting
+  // inputs become the accepted ones.
+  void KeepAcceptedInputs(bool bAdopt);
   void Restart();
   // How many bars to fetch this time (0: recompute the newest bar in place); -1 when nothing can
   // be fed now.

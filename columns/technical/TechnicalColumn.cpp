@@ -23,7 +23,7 @@ bool IsBarCountInput(const CFieldValue& input) {
 CCalcValue IntAt(const CFieldValueList& inputs, int nIndex) { return CCalcValue(inputs.GetAt(nIndex).IntValue()); }
 
 CTechnicalColumn::CTechnicalColumn(ColumnDescribeHook describe) : CBarIndicatorColumn(describe) {
-  for (const CFieldValue& input : *GetInputs()) m_vBarCountInputs.push_back(IsBarCountInput(input));
+  for (const CFieldValue& input : Inputs()) m_vBarCountInputs.push_back(IsBarCountInput(input));
 }
 
 bool CTechnicalColumn::AcceptsInputs(const CFieldValueList& inputs) const {
@@ -38,21 +38,21 @@ bool CTechnicalColumn::AcceptsInputs(const CFieldValueList& inputs) const {
   return !(BarsNeeded(inputs) > CCalcValue(nLongest));
 }
 
-CCalcValue CTechnicalColumn::MaxBarsBack(CSymbol*, int) { return BarsNeeded(*GetInputs()); }
+CCalcValue CTechnicalColumn::MaxBarsBack(CSymbol*, int) { return BarsNeeded(Inputs()); }
 
 bool CTechnicalColumn::ReadLastBars(CSymbol* pSymbol, int nCount, tagBAR* pBars, int nOwnerKey) {
   if (pSymbol == nullptr) return false;
   return pSymbol->GetRaw(u"RawLastBars", CRawArgument(nCount), pBars, nOwnerKey);
 }
 
-CCalcValue CTechnicalColumn::IntInput(int nIndex) { return IntAt(*GetInputs(), nIndex); }
+CCalcValue CTechnicalColumn::IntInput(int nIndex) { return IntAt(Inputs(), nIndex); }
 
 CCalcValue CTechnicalColumn::DoubleInput(int nIndex) {
-  return CCalcValue(GetInputs()->GetAt(nIndex).DoubleValue());
+  return CCalcValue(Inputs().GetAt(nIndex).DoubleValue());
 }
 
 CBarSeries* CTechnicalColumn::SeriesInput(int nIndex) {
-  const char16_t* pszName = GetInputs()->GetAt(nIndex).Choices().GetCurrent();
+  const char16_t* pszName = Inputs().GetAt(nIndex).Choices().GetCurrent();
   if (pszName == nullptr) ThrowCalcError();
   return BaseSeries(pszName);
 }

@@ -108,12 +108,18 @@ TEST_F(TechnicalColumnsInAGroup, NewInputsAreSavedForTheUserAndRestartTheColumn)
   EXPECT_NEAR(Value(other, u"Moving Average"), MeanOfLastCloses(5), 1e-12);
 }
 
-TEST_F(TechnicalColumnsInAGroup, ALengthTheWindowCannotHoldIsRefusedAndTheColumnKeepsItsOwn) {
+TEST_F(TechnicalColumnsInAGroup, ALengthTheWindowCannotHoldIsRefusedWhereItIsSet) {
   CFieldValueList inputs = MovingAverageInputs();
+  inputs.MutableAt(1)->SetInt(5);
+  ASSERT_TRUE(instance->Asset().SetIndicatorInput(u"Moving Average", inputs));
   inputs.MutableAt(1)->SetInt(20000);
   instance->Asset().SetIndicatorInput(u"Moving Average", inputs);
-  EXPECT_NEAR(Value(*instance, u"Moving Average"), MeanOfLastCloses(9), 1e-12);
-  EXPECT_EQ(MovingAverageInputs().GetAt(1).IntValue(), 9);
+  // Neither shown, nor saved, nor computed with.
+  EXPECT_EQ(MovingAverageInputs().GetAt(1).IntValue(), 5);
+  EXPECT_NEAR(Value(*instance, u"Moving Average"), MeanOfLastCloses(5), 1e-12);
+  CAssetInstance other(Prototypes());
+  AddAssetWith(other, bars);
+  EXPECT_NEAR(Value(other, u"Moving Average"), MeanOfLastCloses(5), 1e-12);
 }
 
 TEST_F(TechnicalColumnsInAGroup, EachNewBarIsFedOnceAndQuotesWithinABarRecomputeIt) {
