@@ -1,5 +1,7 @@
 #include "app/docview/Application.h"
 
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <cassert>
 
 #include "app/docview/DocTemplate.h"
@@ -61,6 +63,16 @@ void CApplication::LoadStdProfileSettings(std::size_t maxRecentFiles) {
   m_pRecentFiles->Load(m_profile);
   for (std::size_t i = 0; i < maxRecentFiles; ++i)
     OnCommand(ID_FILE_MRU_FILE1 + static_cast<unsigned>(i), [this, i] { OpenRecentFile(i); });
+}
+
+QPrinter& CApplication::Printer() {
+  if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+  return *m_pPrinter;
+}
+
+void CApplication::OnFilePrintSetup() {
+  QPageSetupDialog dialog(&Printer(), m_pMainWnd.get());
+  dialog.exec();
 }
 
 void CApplication::AddToRecentFileList(const std::string& path) {

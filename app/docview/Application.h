@@ -12,6 +12,7 @@
 #include "app/prompt/Prompt.h"
 
 class CMDIFrame;
+class QPrinter;
 
 // The commands of the recent files, from the most recent one on.
 inline constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
@@ -53,6 +54,11 @@ class CApplication : public CCmdTarget {
   // Opens the recent file at index (0 is the most recent); a file that cannot be opened leaves the list.
   CDocument* OpenRecentFile(std::size_t index);
 
+  // The printer every document prints on, with the settings the user chose last.
+  QPrinter& Printer();
+  // The page and printer settings dialog for Printer().
+  void OnFilePrintSetup();
+
   // Every message box of the program: the prompt gets the box with this program's caption and icon.
   virtual int DoMessageBox(const std::string& prompt, unsigned type, unsigned promptId);
   void SetPrompt(std::unique_ptr<prompt::IPrompt> pPrompt);
@@ -70,6 +76,7 @@ class CApplication : public CCmdTarget {
   CAppProfile m_profile;
   std::unique_ptr<CRecentFileList> m_pRecentFiles;
   std::unique_ptr<prompt::IPrompt> m_pPrompt;
+  std::unique_ptr<QPrinter> m_pPrinter;
   bool m_bShutDown = false;
 };
 

@@ -53,7 +53,6 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFram
     const std::size_t slash = path.find_last_of('/');
     document->SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
   }
-  frame->setWindowTitle(QString::fromStdString(document->GetTitle()));
   view->OnInitialUpdate();
   if (bMakeVisible) frame->ActivateFrame();
   return document;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/docview/Application.h"
+#include "app/docview/ChildFrame.h"
 #include "app/docview/DocTemplate.h"
 #include "app/docview/View.h"
 
@@ -41,7 +42,11 @@ void CDocument::SetPathName(const std::string& path) {
   if (CApplication* app = CApplication::Current()) app->AddToRecentFileList(path);
 }
 
-void CDocument::SetTitle(const std::string& title) { m_title = title; }
+void CDocument::SetTitle(const std::string& title) {
+  m_title = title;
+  for (CView* view : m_views)
+    if (CMDIChildFrame* frame = view->GetParentFrame()) frame->setWindowTitle(QString::fromStdString(title));
+}
 
 void CDocument::AddView(CView* pView) {
   if (std::find(m_views.begin(), m_views.end(), pView) == m_views.end()) m_views.push_back(pView);

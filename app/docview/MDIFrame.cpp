@@ -1,6 +1,7 @@
 #include "app/docview/MDIFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,11 +16,21 @@
 
 CMDIFrame::CMDIFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
   setCentralWidget(m_pMdiArea);
+  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateFrameTitle(); });
+}
+
+void CMDIFrame::UpdateFrameTitle() {
+  QString title = QApplication::applicationDisplayName();
+  if (CMDIChildFrame* active = MDIGetActive()) title += QStringLiteral(" - ") + active->windowTitle();
+  setWindowTitle(title);
 }
 
 CMDIFrame::~CMDIFrame() = default;
 
-void CMDIFrame::AddChildFrame(CMDIChildFrame* pFrame) { m_pMdiArea->addSubWindow(pFrame); }
+void CMDIFrame::AddChildFrame(CMDIChildFrame* pFrame) {
+  m_pMdiArea->addSubWindow(pFrame);
+  connect(pFrame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
+}
 
 CMDIChildFrame* CMDIFrame::MDIGetActive() const {
   return dynamic_cast<CMDIChildFrame*>(m_pMdiArea->currentSubWindow());

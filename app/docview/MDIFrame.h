@@ -20,6 +20,8 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   ~CMDIFrame() override;
 
   QMdiArea* MdiArea() const { return m_pMdiArea; }
+  // The caption: the application's name, and " - " and the active document window's title.
+  void UpdateFrameTitle();
   void AddChildFrame(CMDIChildFrame* pFrame);
   // The current document window (also while the main window is not the active window), or null.
   CMDIChildFrame* MDIGetActive() const;

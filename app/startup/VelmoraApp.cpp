@@ -35,6 +35,7 @@ CVelmoraApp::CVelmoraApp(VelmoraServices services, std::vector<std::string> argu
       m_pDataVendor(nullptr) {
   OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
   OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
   OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
   OnCommand(ID_APP_EXIT, [this] {
     if (GetMainWnd()) GetMainWnd()->close();

@@ -202,6 +202,17 @@ TEST_F(DocViewFixture, ANewDocumentGetsANumberedTitleAndItsViewsAnInitialUpdate)
   EXPECT_EQ(app_->OnFileNew()->GetTitle(), "Velmora2");
 }
 
+TEST_F(DocViewFixture, TheMainWindowsCaptionNamesTheActiveDocument) {
+  CDocument* document = OpenNew();
+  ASSERT_NE(document, nullptr);
+  mainFrame_->MdiArea()->setActiveSubWindow(childFrame_);
+  mainFrame_->UpdateFrameTitle();
+  EXPECT_EQ(mainFrame_->windowTitle().toStdString(), "Velmora - Velmora1");
+  document->SetTitle("ibm.vm");
+  EXPECT_EQ(childFrame_->windowTitle().toStdString(), "ibm.vm");
+  EXPECT_EQ(mainFrame_->windowTitle().toStdString(), "Velmora - ibm.vm");
+}
+
 TEST_F(DocViewFixture, ARefusedNewDocumentLeavesNoDocumentAndNoWindow) {
   acceptNew_ = false;
   EXPECT_EQ(app_->OnFileNew(), nullptr);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/startup/AboutDlg.h"
 #include "app/version/FileVersionInfo.h"
 #include "tests/app/ScriptedVersionInfo.h"
 #include "app/version/VersionNumbers.h"
@@ -121,6 +122,14 @@ TEST(FileVersionInfo, TheProgramsOwnResourceCarriesTheBuildVersion) {
   EXPECT_EQ(info.GetVersionText(), expected);
   EXPECT_EQ(info.GetFileVersion(), expected);
   EXPECT_EQ(info.GetProductName(), "Velmora");
+}
+
+TEST(AboutBox, ShowsTheFixedFileVersionAndTheBuildTime) {
+  ScriptedVersionInfo info(ResourceOf(0x00010002, 0x00030FA0));
+  info.Init();
+  const std::string text = CAboutDlg::VersionText(info).toStdString();
+  EXPECT_EQ(text.rfind("Version 1.2.3.4000\nBuilt ", 0), 0u) << text;
+  EXPECT_NE(text.find(info.GetCreationTime()), std::string::npos);
 }
 
 TEST(FileVersionInfo, FileTimesOutsideTheCalendarAreInvalid) {
