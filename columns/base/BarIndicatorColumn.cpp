@@ -11,6 +11,12 @@ namespace {
 // window, while the steady stream of quotes needs one or two bars.
 constexpr std::size_t kKeptBarBuffer = 64;
 
+// The feeding reads the prices and the volume of a bar, never its time.
+bool SameFedValues(const tagBAR& a, const tagBAR& b) {
+  return a.dOpen == b.dOpen && a.dHigh == b.dHigh && a.dLow == b.dLow && a.dClose == b.dClose &&
+         a.nVolume == b.nVolume;
+}
+
 }  // namespace
 
 CBarIndicatorColumn::CBarIndicatorColumn(ColumnDescribeHook describe)
@@ -82,6 +88,7 @@ void CBarIndicatorColumn::Restart() {
   m_context.m_iBarCount = 0;
   m_store.Clear();
   std::fill(std::begin(m_apBaseSeries), std::end(m_apBaseSeries), nullptr);
+  m_bHasNewestFed = false;
   // A restart after the column asked for history is, as a rule, that history arriving. If it is
   // still shorter than needed, asking again would only bring the same answer again.
   m_bShortHistory = m_bAskedForHistory;
@@ -114,8 +121,12 @@ int CBarIndicatorColumn::BarsToFetch(CSymbol* pSymbol, int nOwnerKey, int nNewBa
 int CBarIndicatorColumn::FeedFetched(int nFetched, bool bRefreshNewest, CValueRecord& record) {
   int nOk = 0;
   if (bRefreshNewest) {
-    SetBarValues(m_vBars[static_cast<std::size_t>(nFetched)]);
-    if (HasHistoryFor()) nOk |= ComputeGuarded(record);
+    // Fed again only when it changed since: recomputing an unchanged bar gives the same values.
+    const tagBAR& newestHeld = m_vBars[static_cast<std::size_t>(nFetched)];
+    if (!m_bHasNewestFed || !SameFedValues(newestHeld, m_newestFed)) {
+      SetBarValues(newestHeld);
+      if (HasHistoryFor()) nOk |= ComputeGuarded(record);
+    }
   }
   for (int i = nFetched - 1; i >= 0; --i) {
     AppendBar();
@@ -142,6 +153,8 @@ void CBarIndicatorColumn::SetBarValues(const tagBAR& bar) {
     m_apBaseSeries[kClose] = m_store.GetSeries(u"Close");
     m_apBaseSeries[kVolume] = m_store.GetSeries(u"Volume");
   }
+  m_newestFed = bar;
+  m_bHasNewestFed = true;
   const int nBarsAgo = m_context.m_iBarsAgo;
   m_apBaseSeries[kOpen]->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dOpen);
   m_apBaseSeries[kHigh]->BarsAgo(nBarsAgo)->Current() = CCalcValue(bar.dHigh);

@@ -79,6 +79,10 @@ class CBarIndicatorColumn : public CIndicatorColumnBase {
   enum { kOpen, kHigh, kLow, kClose, kVolume, kBaseSeriesCount };
   CBarSeries* m_apBaseSeries[kBaseSeriesCount] = {};
 
+  // The values last written to the newest slot, to see whether the newest bar held changed since.
+  tagBAR m_newestFed;
+  bool m_bHasNewestFed = false;
+
   CFieldValueList m_acceptedInputs;
   std::vector<tagBAR> m_vBars;  // the bars of one feeding, reused from call to call
   bool m_bAskedForHistory = false;

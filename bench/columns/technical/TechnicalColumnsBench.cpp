@@ -1,6 +1,7 @@
 // The 31 technical indicator columns on an asset row holding 10,000 daily bars: a restart that
-// feeds the whole history, and one new bar on a full history. "All31" runs every column once per
-// iteration; the per-column runs give the time of each.
+// feeds the whole history, a restart as after a history merge (the bars needed plus two), and one
+// new bar on a full history. "All31" runs every column once per iteration; the per-column runs give
+// the time of each.
 
 #include <benchmark/benchmark.h>
 
@@ -99,12 +100,29 @@ void RestartOver(benchmark::State& state, const std::vector<int>& columns) {
   state.counters["bars"] = kHistoryBars;
 }
 
-// One new bar per calculation on a column that already holds the history. The row's newest bar
-// is fed again each time; the store advances and trims exactly as with fresh bars.
+// A restart as a history merge makes it: the new-bar count is 0, so each column fetches the bars it
+// needs plus two.
+void RestartAfterMerge(benchmark::State& state, const std::vector<int>& columns) {
+  Row& row = SharedRow();
+  for (auto _ : state) {
+    for (int nColumn : columns) benchmark::DoNotOptimize(row.Calculate(nColumn, 0, true));
+  }
+}
+
+// One new bar per calculation on columns that hold the whole history. Each iteration first adds a
+// day to the row by a quote (not timed), then calculates with a new-bar count of 1.
 void OneNewBar(benchmark::State& state, const std::vector<int>& columns) {
   Row& row = SharedRow();
   for (int nColumn : columns) row.Calculate(nColumn, kHistoryBars, true);
+  tagBAR bar = row.row.Asset().GetBars().front();
   for (auto _ : state) {
+    state.PauseTiming();
+    bar.tTime += 86400;
+    bar.dClose += (bar.tTime / 86400 % 7 == 3) ? 0.75 : -0.25;
+    bar.dHigh = std::max(bar.dHigh, bar.dClose) + 0.1;
+    bar.dLow = std::min(bar.dLow, bar.dClose) - 0.1;
+    row.row.Quote(bar);
+    state.ResumeTiming();
     for (int nColumn : columns) benchmark::DoNotOptimize(row.Calculate(nColumn, 1, false));
   }
 }
@@ -112,6 +130,7 @@ void OneNewBar(benchmark::State& state, const std::vector<int>& columns) {
 std::vector<int> AllColumns() { return SharedRow().columns; }
 
 void BM_RestartAll31(benchmark::State& state) { RestartOver(state, AllColumns()); }
+void BM_RestartAfterMergeAll31(benchmark::State& state) { RestartAfterMerge(state, AllColumns()); }
 void BM_OneNewBarAll31(benchmark::State& state) { OneNewBar(state, AllColumns()); }
 std::string ColumnName(int nColumn) {
   return plat::Utf16ToUtf8(static_cast<CIndicatorColumnBase&>(SharedRow().row.Column(nColumn)).GetName());
@@ -132,6 +151,7 @@ void BM_OneNewBarColumn(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RestartAll31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestartAfterMergeAll31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneNewBarAll31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestartColumn)->DenseRange(0, 30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneNewBarColumn)->DenseRange(0, 30)->Unit(benchmark::kMicrosecond);

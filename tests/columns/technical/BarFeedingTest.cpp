@@ -132,13 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"FreshStoreShortOfBars", 9, 0, 5, 0, false, 0.0, {}, false, {11}, 0, 0.0, 0.0, 0, 0},
         // A larger new-bar count is fetched whole; computing starts on bar maxBarsBack + 1.
         FeedCase{"FreshStoreManyNewBars", 9, 0, 30, 30, false, 0.0, {}, false, {30}, 21, 10.0, 30.0, 30, 1},
-        // New bars: the newest bar held is fed again in place first (it may have changed since),
-        // then the new ones, oldest first.
-        FeedCase{"NewBarsRefreshTheNewestHeld", 9, 100, 103, 3, false, 0.0, {}, false, {4}, 4, 100.0, 103.0, 103, 1},
+        // New bars are fed oldest first; the newest bar held before them is read along to see
+        // whether it changed since it was fed (it did not here).
+        FeedCase{"NewBarsOldestFirst", 9, 100, 103, 3, false, 0.0, {}, false, {4}, 3, 101.0, 103.0, 103, 1},
         // No new bar: the newest bar is read again and recomputed in place.
         FeedCase{"NoNewBarRecomputesInPlace", 9, 100, 100, 0, false, 100.25, {}, false, {1}, 1, 100.25, 100.25, 100, 1},
         // Passing 12500 bars trims the window back to 10000.
-        FeedCase{"TrimAt12501", 9, 12500, 12501, 1, false, 0.0, {}, false, {2}, 2, 12500.0, 12501.0, 10000, 1},
+        FeedCase{"TrimAt12501", 9, 12500, 12501, 1, false, 0.0, {}, false, {2}, 1, 12501.0, 12501.0, 10000, 1},
         // A restart clears the store and fetches maxBarsBack + 2 bars again.
         FeedCase{"RestartRefetches", 14, 500, 500, 0, true, 0.0, {}, false, {16}, 2, 499.0, 500.0, 16, 1},
         // One bar failing leaves the output of the bar before it.
@@ -206,7 +206,7 @@ TEST(BarFeedingDetail, HistoryShorterThanNeededIsAskedForOnceAndThenUsedAsItIs) 
   }
   for (int nFetch : column.fetches) EXPECT_LE(nFetch, 2);
   EXPECT_EQ(column.Context().m_iBarCount, 12);
-  EXPECT_EQ(column.computedCloses, (std::vector<double>{10.0, 10.0, 11.0, 11.0, 12.0}));
+  EXPECT_EQ(column.computedCloses, (std::vector<double>{10.0, 11.0, 12.0}));
   EXPECT_EQ(column.Output(), 12.0);
 
   // The next restart (new inputs) asks in full again.
