@@ -24,10 +24,11 @@ struct tagBARREQUEST {
 
 inline constexpr char SYMBOL_CATEGORY_UNKNOWN = '?';
 
-// An underlying's category letter and the option series request that waits for it.
+// An underlying's category letter and the option series requests that wait for it: one per
+// requester, so every object that asked while the category was being looked up gets its answer.
 struct tagSYMBOLCATEGORY {
   char cCategory = SYMBOL_CATEGORY_UNKNOWN;
-  APCROUTINE pfnRoutine = nullptr;          // queued again when the category arrives
-  std::unique_ptr<tagAPCHEAD> pWaitingBlock;
-  int bErrorSeen = 0;                       // a category answer carried an error mark
+  APCROUTINE pfnRoutine = nullptr;  // queued again when the category arrives
+  std::vector<std::unique_ptr<tagAPCHEAD>> vWaitingBlocks;
+  int bErrorSeen = 0;  // a category answer carried an error mark
 };

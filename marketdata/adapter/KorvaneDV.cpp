@@ -3,37 +3,13 @@
 #include <new>
 
 #include "marketdata/adapter/SentMessages.h"
+#include "marketdata/adapter/SharedState.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/DynamicLibrary.h"
 #include "platform/system/SearchPath.h"
 #include "platform/text/Strings.h"
 #include "platform/threads/Apc.h"
 #include "platform/threads/Wait.h"
-
-// Everything the adapter objects share. Made on first use and never destroyed, so a data thread
-// that is still running at exit never meets freed state.
-struct CKorvaneDV::tagSHAREDSTATE {
-  std::mutex m_mtxDataVendorAccess;  // the access gate; not re-entrant
-  std::map<int, CKorvaneDV*> m_mID2Korvane;
-  int m_iIDCounter = 0;
-
-  std::mutex m_mtxInitialize;  // Initialize and Uninitialize
-  std::mutex m_mtxQueue;       // numbering and queueing a request are one step
-  std::mutex m_mtxSearchPath;
-  plat::Thread m_hThreadQueueUserAPC;
-  std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set once, for good, at shut-down
-  std::atomic<plat::ThreadId> m_idDataThread{0};
-  std::atomic<int> m_bInitialize{0};
-  int bBrisklaneRun = 0;
-  // The gate as held by the routine running on the data thread, so its retry pause can give it up.
-  std::unique_lock<std::mutex>* m_pRoutineGate = nullptr;
-
-  std::map<std::u16string, std::set<int>> m_mAdviseSymbol2SetDV;
-  std::map<std::u16string, tagSYMBOLCATEGORY> m_mSymbolCategory;
-  std::vector<tagOPTIONSYMBOL> m_vOptionSymbols;
-  std::map<std::string, std::string> m_mRequest2Options;
-  std::set<std::string> m_setGetStrikeFuture;
-};
 
 namespace {
 
@@ -308,20 +284,7 @@ int CKorvaneDV::APCIdle(int nVendorId) {
   return GetKorvaneDV(nVendorId) != nullptr ? 1 : 0;
 }
 
-// Every request operation below is answered by the routines that run it on the data thread; until
-// those exist the operations queue nothing.
-int CKorvaneDV::Connect(int) { return 0; }
-
-int CKorvaneDV::GetConnectionStatus(enumTypeServer, enumConnectionStatus&) { return 0; }
-
-int CKorvaneDV::AdviseSymbol(const char16_t*, int) { return 0; }
-
-int CKorvaneDV::UnadviseSymbol(const char16_t*) { return 0; }
-
-int CKorvaneDV::RequestOptions(const char16_t*) { return 0; }
-
-int CKorvaneDV::GetOptionStrikes(const char16_t*, double, double) { return 0; }
-
+// History bars and the symbol lookup are not served yet.
 int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, std::int32_t, std::int32_t) { return 0; }
 
 int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, int) { return 0; }
@@ -329,8 +292,6 @@ int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, int) { ret
 long CKorvaneDV::LookupSymbol(const char16_t*) { return 0; }
 
 int CKorvaneDV::CancelLookupSymbol(long) { return 0; }
-
-int CKorvaneDV::UnadviseAllSymbols() { return 1; }
 
 // --- pending request texts and subscriptions (gate held) ---
 
@@ -438,8 +399,6 @@ void CKorvaneDV::OnServerMessage(KvtHandle hConnection) {
   });
 }
 
-// The quote, record and list messages of the data manager, and the bar messages of the servers, are
-// read here once their parsers exist; until then they are taken off the connection and dropped.
-void CKorvaneDV::HandleDataManagerMessage(const tagKVTMESSAGE&) {}
-
+// The bar messages of the servers are read here once their parser exists; until then they are taken
+// off the connection and dropped.
 void CKorvaneDV::HandleServerMessage(KvtHandle, const tagKVTMESSAGE&) {}

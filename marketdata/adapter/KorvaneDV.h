@@ -25,6 +25,7 @@
 #include "marketdata/adapter/AdapterTables.h"
 #include "marketdata/adapter/ApcRequest.h"
 #include "marketdata/adapter/KorvaneConnection.h"
+#include "marketdata/adapter/LongQuote.h"
 #include "marketdata/adapter/MessageReader.h"
 #include "marketdata/adapter/VendorEventList.h"
 #include "marketdata/contract/IDataVendor.h"
@@ -137,6 +138,40 @@ class CKorvaneDV : public IDataVendor {
   void InitAPCHead(APCROUTINE pfnRoutine, tagAPCHEAD& head) const;
   // Ends every subscription of this object; gate held.
   int UnadviseAllSymbols();
+
+  // --- connections ---
+  static void APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
+  // The title the running data manager is known by.
+  static std::string DataManagerTitle();
+  // Starts the data manager program unless it runs (or this process started it once); false only
+  // when the system had no memory or resources to start it.
+  static bool StartDataManager(const std::string& strProgram);
+
+  // --- subscriptions, option series and strike lists ---
+  static void APCAdviseSymbol(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
+  static void APCUnadviseSymbol(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
+  static void APCRequestOptions(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
+  static void APCGetOptionStrikes(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
+  // Sends a text over the data manager connection, pausing after each refusal; true once accepted,
+  // false when the request gave up (shut-down, or the object is gone: do not touch it then).
+  static bool SendWithRetry(int nVendorId, const std::string& strText, int nKind);
+  // Takes the object's id out of the text's subscribers; the last one leaving cancels the
+  // subscription at the data manager (with retry: pausing after each refusal). Gate held.
+  static void EndSubscription(int nVendorId, const std::u16string& strText, bool bRetry);
+
+  // --- data manager messages and records (data thread, outside the gate) ---
+  static void OnReady();
+  static void ProcessGeneralLong(const std::string& strSymbol, const unsigned char* pData, std::size_t nSize);
+  static void ProcessInternationalLong(const std::string& strSymbol, const CLongQuote& quote);
+  // Collects a futures option quote of an awaited futures series; false when it is not one.
+  static bool TakeFuturesOption(const std::string& strSymbol);
+  static void OnCategoryAnswer(const tagKVTMESSAGE& message, const std::string& strText);
+  static void OnListEnd(const tagKVTMESSAGE& message, const std::string& strText);
+  static void ProcessLrt(const std::string& strRoute, const unsigned char* pData, std::size_t nSize);
+  static void ProcessDataLrt(KvtRecordHandle hRecord, const std::string& strRoute);
+  static void ProcessInfoLrt(KvtRecordHandle hRecord);
+  // The series with a leading '$' when the underlying of that name is known.
+  static std::u16string WithIndexMark(const std::u16string& strSeries, bool bIndexOnly);
 
   static void APCPreProcess(std::unique_ptr<tagAPCHEAD> pBlock);
   static void ThreadQueueUserAPC(plat::Event* pEndEvent);
