@@ -141,8 +141,9 @@ std::vector<WiringCase> Cases() {
 
 class TechnicalColumnWiring : public ::testing::TestWithParam<WiringCase> {};
 
-// 55 bars of history, then five bars by quotes (each calculated as it opens), then one quote that
-// moves the newest bar's prices: 60 bars in all.
+// 55 bars of history, then five bars by quotes: each calculated as it opens, except that bar 58
+// takes a second quote that is not calculated before bar 59 opens; then a quote that moves bar 59's
+// prices. 60 bars in all, each fed with its final values.
 TEST_P(TechnicalColumnWiring, OutputsEqualTheLibraryOnTheSameBars) {
   const WiringCase& c = GetParam();
   CTestAssetRow row;
@@ -150,10 +151,16 @@ TEST_P(TechnicalColumnWiring, OutputsEqualTheLibraryOnTheSameBars) {
   std::vector<tagBAR> bars = SampleBars(60);
   row.MergeHistory(std::vector<tagBAR>(bars.begin(), bars.begin() + 55));
   row.Calculated(nColumn);
-  for (std::size_t k = 55; k < 60; ++k) {
+  for (std::size_t k = 55; k < 59; ++k) {
     row.Quote(bars[k]);
     row.Calculated(nColumn);
   }
+  bars[58].dClose -= 0.6;
+  bars[58].dLow -= 0.9;
+  bars[58].nVolume += 250;
+  row.Quote(bars[58]);
+  row.Quote(bars[59]);
+  row.Calculated(nColumn);
   bars[59].dClose += 0.8;
   bars[59].dHigh += 1.0;
   bars[59].nVolume += 500;
