@@ -1,5 +1,6 @@
 #include "columns/catalogue/ColumnClasses.h"
 
+#include "columns/fields/QuoteFieldCatalogue.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "columns/technical/CompositeColumns.h"
 #include "columns/technical/SingleOutputColumns.h"
@@ -7,6 +8,8 @@
 // Each column family adds its classes here, one RegisterPrototypeOf<CClass>(registry) line each.
 void RegisterColumnClasses(CColumnPrototypeRegistry& registry) {
   static_cast<void>(registry);
+  // Quote fields of the asset and options groups.
+  RegisterQuoteFieldColumns(registry);
   // Technical indicators of the asset group.
   RegisterPrototypeOf<CMovingAverageColumn>(registry);
   RegisterPrototypeOf<CXAverageColumn>(registry);
