@@ -199,7 +199,7 @@ CSymbol* CEngineInstance::GetAssetSymbol() const {
   return m_pAssetGroup != nullptr ? m_pAssetGroup->GetFirstSymbol() : nullptr;
 }
 
-int CEngineInstance::GetSymbolKind(const char16_t* pszSymbol) const {
+int CEngineInstance::KindOfSymbol(const char16_t* pszSymbol) const {
   const CSymbol* pSymbol = FindSymbol(pszSymbol);
   return pSymbol != nullptr ? pSymbol->GetKind() : 0;
 }

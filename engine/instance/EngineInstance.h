@@ -142,7 +142,7 @@ class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGr
   plat::LRESULT OnGetPointValue(double* pdValue);
   plat::LRESULT OnSetPointValue(const double* pdValue);
   plat::LRESULT OnAddPosition(const char16_t* pszName, const tagADDPOSITIONRECORD& record);
-  int GetSymbolKind(const char16_t* pszSymbol) const;
+  int KindOfSymbol(const char16_t* pszSymbol) const;
   CSymbol* FindPosition(const char16_t* pszName) const;
 
   std::atomic<CEventQueue*> m_pEventSink{nullptr};

@@ -171,7 +171,7 @@ plat::LRESULT CEngineInstance::DispatchGroupMessage(plat::UINT nMessage, plat::W
 }
 
 plat::LRESULT CEngineInstance::OnGetFieldValue(int nKind, const tagGETFIELDVALUERECORD& record) {
-  if (nKind == 0) nKind = GetSymbolKind(record.pszSymbol);
+  if (nKind == 0) nKind = KindOfSymbol(record.pszSymbol);
   CQXIndicatorsGroup* pGroup = GetIndicatorsGroup(nKind);
   if (pGroup == nullptr) return 0;
   return pGroup->GetFieldValue(record.pszSymbol, record.pszColumn, record.pOut, record.nFlag != 0,
@@ -290,7 +290,7 @@ plat::LRESULT CEngineInstance::DispatchInstanceMessage(plat::UINT nMessage, plat
     case WM_ENGINE_GET_POINT_VALUE:
       return OnGetPointValue(PointerOf<double>(lParam));
     case WM_ENGINE_GET_SYMBOL_KIND:
-      return GetSymbolKind(NameOf(wParam));
+      return KindOfSymbol(NameOf(wParam));
     case WM_ENGINE_SET_ASSET: {
       if (lParam == 0) return 0;
       const auto& record = *PointerOf<tagSETASSETRECORD>(lParam);
