@@ -37,7 +37,9 @@ std::string FakeLibraryFolder() { return FAKE_LIBRARY_FOLDER; }
 
 void UseFakeLibrarySettings() { UseStartPath(FakeLibraryFolder() + "/"); }
 
-void UseStartPath(const std::string& strFolder) {
+namespace {
+
+const std::filesystem::path& SettingsRoot() {
   namespace fs = std::filesystem;
   // Removed when the program ends.
   static const struct SettingsFolder {
@@ -47,11 +49,21 @@ void UseStartPath(const std::string& strFolder) {
       fs::remove_all(path, error);
     }
   } folder;
-  const fs::path& root = folder.path;
-  fs::create_directories(root / "Korvane");
-  std::ofstream(root / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=" << strFolder << "\n";
+  return folder.path;
+}
+
+}  // namespace
+
+std::string SettingsFolder() { return (SettingsRoot() / "Korvane").string(); }
+
+void WriteSettings(const std::string& strText) {
+  const std::filesystem::path& root = SettingsRoot();
+  std::filesystem::create_directories(root / "Korvane");
+  std::ofstream(root / "Korvane" / "dalmux.ini", std::ios::trunc) << strText;
   ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
 }
+
+void UseStartPath(const std::string& strFolder) { WriteSettings("[dalmux]\nStartPath=" + strFolder + "\n"); }
 
 void FakeReset() { FakeFunction<FakeResetFn>(FAKE_ORD_RESET)(); }
 
@@ -69,6 +81,13 @@ int FakePushMessage(int connectionType, int type, int subtype, const std::string
                     const std::vector<unsigned char>& data, int flags) {
   return FakeFunction<FakePushMessageFn>(FAKE_ORD_PUSH_MESSAGE)(connectionType, type, subtype, symbol.c_str(),
                                                                 data.data(), static_cast<int>(data.size()), flags);
+}
+
+std::string FakePassword() {
+  auto pfnPassword = FakeFunction<FakePasswordFn>(FAKE_ORD_PASSWORD);
+  std::string text(static_cast<std::size_t>(pfnPassword(nullptr, 0)) + 1, '\0');
+  pfnPassword(text.data(), static_cast<int>(text.size()));
+  return text.c_str();
 }
 
 void FakeSetResult(int ordinal, int result) { FakeFunction<FakeSetResultFn>(FAKE_ORD_SET_RESULT)(ordinal, result); }

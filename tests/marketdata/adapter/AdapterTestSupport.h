@@ -20,6 +20,10 @@ void UseFakeLibrarySettings();
 // The same with StartPath naming folder (which ends with '/').
 void UseStartPath(const std::string& strFolder);
 std::string FakeLibraryFolder();
+// Writes dalmux.ini (section lines included) into the settings folder UseStartPath made.
+void WriteSettings(const std::string& strText);
+// The settings folder XDG_CONFIG_HOME points at.
+std::string SettingsFolder();
 
 // The fake library's scripting calls (the same loaded file the adapter uses).
 void FakeReset();
@@ -28,6 +32,7 @@ int FakePushMessage(int connectionType, int type, int subtype, const std::string
                     const std::vector<unsigned char>& data, int flags = 0);
 void FakeSetResult(int ordinal, int result);
 int FakePending(int connectionType);
+std::string FakePassword();
 
 struct SinkEvent {
   std::string strKind;  // "Data", "LastBars", "EndData", "Notify", "SeriesInfo", "OptionSymbols"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kvtapi/KvtApi.h"
+#include "platform/kvtapi/RecordCursor.h"
 #include "platform/system/OrdinalTable.h"
 #include "platform/threads/Event.h"
 #include "tests/marketdata/adapter/fake_library/FakeKvtScript.h"
@@ -22,6 +23,10 @@ struct FakeMessage {
   std::string symbol;
   std::vector<unsigned char> data;
   int flags = 0;
+};
+
+struct KvtRecord {
+  plat::kvt::RecordCursor cursor;
 };
 
 struct KvtConnection {
@@ -38,6 +43,8 @@ struct FakeState {
   std::vector<std::unique_ptr<KvtConnection>> connections;  // kept until reset, so stale handles stay readable
   std::vector<std::string> calls;
   std::map<int, int> results;  // ordinal -> scripted answer
+  std::string password;        // of the last connection opened
+  std::map<KvtRecord*, std::unique_ptr<KvtRecord>> records;
 };
 
 FakeState& State() {
@@ -69,11 +76,12 @@ void Shutdown() {
   for (auto& connection : state.connections) connection->open = false;
 }
 
-int OpenConnection(const char* host, const char* user, const char*, int type, KvtHandle* handle, plat::Event* event,
+int OpenConnection(const char* host, const char* user, const char* password, int type, KvtHandle* handle, plat::Event* event,
                    int, int, int) {
   auto& state = State();
   std::lock_guard lock(state.mutex);
   state.calls.push_back("OpenConnection " + std::to_string(type) + " " + (host ? host : "") + " " + (user ? user : ""));
+  state.password = password ? password : "";
   const int result = ResultOf(state, KVT_ORD_OPEN_CONNECTION);
   if (result != KVT_OK) return result;
   auto connection = std::make_unique<KvtConnection>();
@@ -139,12 +147,124 @@ int ReadMessage(KvtHandle handle, std::int32_t* type, std::int32_t* subtype, cha
   return KVT_OK;
 }
 
+// Accepted requests are logged as "SendRequest <kind> <text>", refused ones as "Refused <kind> <text>".
+int SendRequest(KvtHandle handle, const char* text, int kind) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  const int result = ResultOf(state, KVT_ORD_SEND_REQUEST);
+  state.calls.push_back((result == KVT_OK ? "SendRequest " : "Refused ") + std::to_string(kind) + " " + text);
+  return result;
+}
+
+int CancelRequest(KvtHandle handle, const char* text) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  const int result = ResultOf(state, KVT_ORD_CANCEL_REQUEST);
+  state.calls.push_back((result == KVT_OK ? "CancelRequest " : "RefusedCancel ") + std::string(text));
+  return result;
+}
+
+// Codes 0 to 9 count units of 10^-code; any other code counts whole units.
+double PriceToDouble(std::int32_t packed, unsigned char code) {
+  double value = packed;
+  for (int i = 0; code <= 9 && i < code; ++i) value /= 10.0;
+  return value;
+}
+
+// Records are walked by the same cursor the real library uses, so the tests build them with the
+// library's record writer.
+plat::kvt::RecordCursor* Cursor(KvtRecordHandle record) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  auto it = state.records.find(record);
+  return it == state.records.end() ? nullptr : &it->second->cursor;
+}
+
+int OpenRecord(std::int32_t size, KvtRecordHandle* record) {
+  if (size < 0 || record == nullptr) return KVT_ERR_ARGUMENT;
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  auto entry = std::make_unique<KvtRecord>(KvtRecord{plat::kvt::RecordCursor(static_cast<std::size_t>(size))});
+  *record = entry.get();
+  state.records.emplace(entry.get(), std::move(entry));
+  state.calls.push_back("OpenRecord");
+  return KVT_OK;
+}
+
+int CloseRecord(KvtRecordHandle record) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (state.records.erase(record) == 0) return KVT_ERR_HANDLE;
+  state.calls.push_back("CloseRecord");
+  return KVT_OK;
+}
+
+int LoadRecord(KvtRecordHandle record, const void* data, std::int32_t size) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Load(data, size) : KVT_ERR_HANDLE;
+}
+int PrepareRecord(KvtRecordHandle record, int, int) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Prepare() : KVT_ERR_HANDLE;
+}
+int FirstField(KvtRecordHandle record) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->First() : KVT_ERR_HANDLE;
+}
+int NextField(KvtRecordHandle record) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Next() : KVT_ERR_HANDLE;
+}
+std::uint16_t FieldId(KvtRecordHandle record) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Id() : 0;
+}
+std::int32_t FieldSize(KvtRecordHandle record) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Size() : 0;
+}
+char FieldChar(KvtRecordHandle record) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->NextChar() : '\0';
+}
+std::int32_t FieldNumber(KvtRecordHandle record) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Number() : 0;
+}
+int FieldText(KvtRecordHandle record, char* buffer, std::int32_t size) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Text(buffer, size) : 0;
+}
+void* FieldBlock(KvtRecordHandle record, void* buffer, std::int32_t size) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->Block(buffer, size) : nullptr;
+}
+char** FieldStringList(KvtRecordHandle record, void* buffer, std::int32_t size) {
+  auto* cursor = Cursor(record);
+  return cursor ? cursor->StringList(buffer, size) : nullptr;
+}
+
+int FakePassword(char* buffer, int size) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (size > 0) {
+    const auto length = std::min(state.password.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, state.password.data(), length);
+    buffer[length] = '\0';
+  }
+  return static_cast<int>(state.password.size());
+}
+
 void FakeReset() {
   auto& state = State();
   std::lock_guard lock(state.mutex);
   state.connections.clear();
   state.calls.clear();
   state.results.clear();
+  state.records.clear();
+  state.password.clear();
 }
 
 int FakeCalls(char* buffer, int size) {
@@ -200,6 +320,24 @@ extern "C" __attribute__((visibility("default"))) const plat::OrdinalTable* Velm
       plat::ExportOrdinal(KVT_ORD_SET_PROXY, &SetProxy),
       plat::ExportOrdinal(KVT_ORD_GET_CONNECTION_INFO, &GetConnectionInfo),
       plat::ExportOrdinal(KVT_ORD_READ_MESSAGE, &ReadMessage),
+      plat::ExportOrdinal(KVT_ORD_SEND_REQUEST, &SendRequest),
+      plat::ExportOrdinal(KVT_ORD_CANCEL_REQUEST, &CancelRequest),
+      plat::ExportOrdinal(KVT_ORD_PRICE_TO_DOUBLE, &PriceToDouble),
+      plat::ExportOrdinal(KVT_ORD_OPEN_RECORD, &OpenRecord),
+      plat::ExportOrdinal(KVT_ORD_CLOSE_RECORD, &CloseRecord),
+      plat::ExportOrdinal(KVT_ORD_LOAD_RECORD, &LoadRecord),
+      plat::ExportOrdinal(KVT_ORD_PREPARE_RECORD, &PrepareRecord),
+      plat::ExportOrdinal(KVT_ORD_FIRST_FIELD, &FirstField),
+      plat::ExportOrdinal(KVT_ORD_NEXT_FIELD, &NextField),
+      plat::ExportOrdinal(KVT_ORD_FIELD_ID, &FieldId),
+      plat::ExportOrdinal(KVT_ORD_FIELD_SIZE, &FieldSize),
+      plat::ExportOrdinal(KVT_ORD_FIELD_CHAR, &FieldChar),
+      plat::ExportOrdinal(KVT_ORD_FIELD_TIME, &FieldNumber),
+      plat::ExportOrdinal(KVT_ORD_FIELD_LONG, &FieldNumber),
+      plat::ExportOrdinal(KVT_ORD_FIELD_TEXT, &FieldText),
+      plat::ExportOrdinal(KVT_ORD_FIELD_BLOCK, &FieldBlock),
+      plat::ExportOrdinal(KVT_ORD_FIELD_STRING_LIST, &FieldStringList),
+      plat::ExportOrdinal(FAKE_ORD_PASSWORD, &FakePassword),
       plat::ExportOrdinal(FAKE_ORD_RESET, &FakeReset),
       plat::ExportOrdinal(FAKE_ORD_CALLS, &FakeCalls),
       plat::ExportOrdinal(FAKE_ORD_PUSH_MESSAGE, &FakePushMessage),

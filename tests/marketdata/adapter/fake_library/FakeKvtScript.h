@@ -10,6 +10,7 @@ inline constexpr std::uint16_t FAKE_ORD_CALLS = 1001;          // the call log, 
 inline constexpr std::uint16_t FAKE_ORD_PUSH_MESSAGE = 1002;   // queue a message on an open connection
 inline constexpr std::uint16_t FAKE_ORD_SET_RESULT = 1003;     // what an ordinal answers from now on
 inline constexpr std::uint16_t FAKE_ORD_PENDING = 1004;        // messages still queued on a connection type
+inline constexpr std::uint16_t FAKE_ORD_PASSWORD = 1005;       // the password the last connection was opened with
 
 // Misbehaviours a pushed message can be read with, to check that the reader bounds what it copies.
 inline constexpr int FAKE_MESSAGE_UNTERMINATED_SYMBOL = 1;  // fills the whole symbol buffer, no terminator
@@ -24,4 +25,6 @@ using FakePushMessageFn = int (*)(int connectionType, int type, int subtype, con
                                   int size, int flags);
 using FakeSetResultFn = void (*)(int ordinal, int result);
 using FakePendingFn = int (*)(int connectionType);
+// Copies the password into buffer, cut to size; answers its full length.
+using FakePasswordFn = int (*)(char* buffer, int size);
 }
