@@ -57,9 +57,14 @@ int CBarIndicatorColumn::FeedBars(CSymbol* pSymbol, int nOwnerKey, CValueRecord*
     const int nBars = BarsToFetch(pSymbol, nOwnerKey, pRecord->NewBarCount(), bRefreshNewest);
     if (nBars == 0) return RecomputeNewest(pSymbol, nOwnerKey, *pRecord);
     if (nBars > 0) {
-      const int nFetch = nBars + (bRefreshNewest ? 1 : 0);
-      m_vBars.assign(static_cast<std::size_t>(nFetch), tagBAR{});
-      if (ReadLastBars(pSymbol, nFetch, m_vBars.data(), nOwnerKey)) {
+      m_vBars.assign(static_cast<std::size_t>(nBars + 1), tagBAR{});
+      bool bRead = bRefreshNewest && ReadLastBars(pSymbol, nBars + 1, m_vBars.data(), nOwnerKey);
+      if (!bRead) {
+        // Without the bar before the new ones, the new ones are fed on their own.
+        bRefreshNewest = false;
+        bRead = ReadLastBars(pSymbol, nBars, m_vBars.data(), nOwnerKey);
+      }
+      if (bRead) {
         nOk = FeedFetched(nBars, bRefreshNewest, *pRecord);
       } else if (!m_bShortHistory) {
         // The engine's symbol asks its data source for the missing history now; its answer
