@@ -135,6 +135,26 @@ std::vector<CallCase> Cases() {
          return static_cast<int>(nResult);
        },
        1, [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 2.5); }},
+      {"bar resolution of the asset",
+       [](auto& c, Outs& o) {
+         int nResolution = 0;
+         int nInterval = 0;
+         const auto nResult = plat::SendMessage(c.GetWindow(), WM_ENGINE_GET_BAR_RESOLUTION,
+                                                reinterpret_cast<plat::WPARAM>(&nResolution),
+                                                reinterpret_cast<plat::LPARAM>(&nInterval));
+         if (nResult != 0) o.names = {std::u16string(1, u'0' + nResolution), std::u16string(1, u'0' + nInterval)};
+         return static_cast<int>(nResult);
+       },
+       1, [](const Outs& o) { EXPECT_EQ(o.names, (EngineNameList{u"3", u"1"})); }},
+      {"owner key removed",
+       [](auto& c, Outs&) { return static_cast<int>(plat::SendMessage(c.GetWindow(), WM_ENGINE_REMOVE_OWNER_KEY, 7, 0)); },
+       1},
+      {"unused message numbers get the default",
+       [](auto& c, Outs&) {
+         return static_cast<int>(plat::SendMessage(c.GetWindow(), plat::WM_USER + 24, 1, 2) +
+                                 plat::SendMessage(c.GetWindow(), plat::WM_USER + 25, 1, 2));
+       },
+       0},
       {"AddPosition named", [](auto& c, Outs&) { return c.AddPosition(u"Hedge", 0); }, 1},
       {"AddPosition name taken", [](auto& c, Outs&) { return c.AddPosition(u"Hedge", 0); }, 0},
       {"AddPosition next name", [](auto& c, Outs&) { return c.AddPosition(nullptr, 0); }, 1},
@@ -237,6 +257,23 @@ TEST_F(EngineCallsTest, ContinuousCalculationRunsOnTheEngineThreadAndAlwaysEnds)
     }
   }
   EXPECT_EQ(m_pInstance->CalculateContinuous(kAsset, u"IBM", u"Last", nullptr, 0), 0);
+}
+
+TEST_F(EngineCallsTest, ACalculationRequestCalculatesTheNamedRowOverTheShownColumns) {
+  ASSERT_EQ(m_pInstance->SelectDataSource(u"Fake"), 1);
+  ASSERT_EQ(m_pInstance->SetAsset(u"IBM", RES_DAILY, 1, 1.0), 1);
+  const EngineNameList shown{u"Last"};
+  ASSERT_EQ(m_pInstance->SetActiveIndicators(kAsset, &shown), 1);
+  Deliver([](FakeDataVendor& clone) { clone.RaiseData(MakeQuote(u"IBM", 55.0)); });  // no batch end: nothing scheduled
+  ASSERT_FALSE(FieldRecord(kAsset, u"IBM", u"Last", 0).IsCurrent());
+
+  auto* pName = new std::u16string(u"IBM");
+  ASSERT_TRUE(plat::PostMessage(m_pInstance->GetWindow(), WM_ENGINE_CALCULATE, kAsset, reinterpret_cast<plat::LPARAM>(pName)));
+  Flush();
+  const CValueRecord last = FieldRecord(kAsset, u"IBM", u"Last", 0);
+  ASSERT_TRUE(last.IsCurrent());
+  EXPECT_DOUBLE_EQ(last.Values().GetAt(0).DoubleValue(), 55.0);
+  EXPECT_FALSE(FieldRecord(kAsset, u"IBM", u"Scaled Last", 0).IsCurrent()) << "a column not shown was calculated";
 }
 
 }  // namespace
