@@ -140,7 +140,9 @@ TEST_F(DataEventsTest, OptionEventsWithoutAnAssetOrForAnEmptyBatchChangeNothing)
   SeriesSelectionMap selection;
   EXPECT_EQ(m_pInstance->GetSeriesSelection(selection), 1);
   EXPECT_TRUE(selection.empty());
-  EXPECT_EQ(m_pInstance->GetSymbolList(2, nullptr, 0, 0, nullptr), 0);
+  EngineNameList options{u"untouched"};
+  EXPECT_EQ(m_pInstance->GetSymbolList(2, &options, 0, 0, nullptr), 1);
+  EXPECT_EQ(options, EngineNameList{u"untouched"}) << "option rows appeared";
 }
 
 }  // namespace
