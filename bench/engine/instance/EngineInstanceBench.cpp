@@ -1,6 +1,6 @@
 // Quotes per second through an engine instance, and the round trip of a value query from another
-// thread. The columns are a dozen simple stand-ins per kind, each reading one quote field (or one
-// of those columns) of its row, in place of the real quote columns.
+// thread. The columns are either a dozen simple stand-ins per kind, each reading one quote field (or
+// one of those columns) of its row, or the quote field columns of the column catalogue.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "columns/fields/QuoteFieldCatalogue.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "engine/events/CalcContinuousSink.h"
 #include "engine/events/EventQueue.h"
@@ -54,13 +55,22 @@ std::u16string OptionName(int n) {
   return strName;
 }
 
+enum class Columns { StandIns, QuoteFields };
+
 // One engine with one instance over a fake source: the asset and 400 option rows, every row and
-// the stand-in columns shown.
+// every column shown.
 class Engine {
  public:
-  Engine() {
+  explicit Engine(Columns eColumns) {
     plat::SetRegistryFolder(m_registryFolder.Path());
-    RegisterQuoteLikeColumns(GetColumnPrototypeRegistry());
+    // The instance clones the registered prototypes when it is made; the registry is free again after.
+    CColumnPrototypeRegistry& registry = GetColumnPrototypeRegistry();
+    registry.Clear();
+    if (eColumns == Columns::StandIns) {
+      RegisterQuoteLikeColumns(registry);
+    } else {
+      RegisterQuoteFieldColumns(registry);
+    }
     m_manager.StartThread();
     m_manager.RegisterDataSource(&m_source);
     m_pInstance = m_manager.CreateInstance();
@@ -75,9 +85,12 @@ class Engine {
                                   1.0, 4000.0 + 5 * (i / 2));
       }
     });
-    const EngineNameList columns = QuoteLikeColumnNames();
-    m_pInstance->SetActiveIndicators(1, &columns);
-    m_pInstance->SetActiveIndicators(2, &columns);
+    for (int nKind : {1, 2}) {
+      EngineNameList columns;
+      m_pInstance->GetColumnNames(nKind, &columns, 0);
+      m_pInstance->SetActiveIndicators(nKind, &columns);
+      m_nColumns += static_cast<int>(columns.size());
+    }
     EngineNameList options;
     for (int i = 0; i < kOptions; ++i) options.push_back(OptionName(i));
     m_pInstance->SetActiveSymbols(2, &options);
@@ -111,6 +124,7 @@ class Engine {
   }
 
   CEngineInstance& Instance() { return *m_pInstance; }
+  int ColumnCount() const { return m_nColumns; }
 
  private:
   static tagsFundamentalData Quote(const char16_t* pszSymbol, double dLast, int nBatch) {
@@ -138,15 +152,20 @@ class Engine {
   FakeDataVendor m_source{u"Fake"};
   CDroppingQueue m_queue;
   CEngineInstance* m_pInstance = nullptr;
+  int m_nColumns = 0;
 };
 
-Engine& TheEngine() {
-  static Engine* pEngine = new Engine;  // lives to the end of the process, like the real engine
+// Each engine lives to the end of the process, like the real one.
+Engine& TheEngine(Columns eColumns) {
+  static Engine* pStandIns = nullptr;
+  static Engine* pQuoteFields = nullptr;
+  Engine*& pEngine = eColumns == Columns::StandIns ? pStandIns : pQuoteFields;
+  if (pEngine == nullptr) pEngine = new Engine(eColumns);
   return *pEngine;
 }
 
-void BM_QuotesThroughInstance(benchmark::State& state) {
-  Engine& engine = TheEngine();
+void BM_QuotesThroughInstance(benchmark::State& state, Columns eColumns) {
+  Engine& engine = TheEngine(eColumns);
   int nBatch = 0;
   for (auto _ : state) {
     engine.RaiseBatch(++nBatch);
@@ -155,14 +174,21 @@ void BM_QuotesThroughInstance(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (kOptions + 1));
   // 1 when the last batch's values were calculated by the engine, not on this query.
   CValueRecord record;
-  engine.Instance().GetFieldValue(2, OptionName(kOptions - 1).c_str(), u"Q Ask Scaled", &record, 0, -1);
+  EngineNameList columns;
+  engine.Instance().GetColumnNames(2, &columns, 0);
+  engine.Instance().GetFieldValue(2, OptionName(kOptions - 1).c_str(), columns.front().c_str(), &record, 0, -1);
   state.counters["calculated"] = record.IsCurrent() ? 1 : 0;
-  state.SetLabel("quotes; 401 rows, 12 columns per kind");
+  state.counters["columns"] = engine.ColumnCount();
 }
-BENCHMARK(BM_QuotesThroughInstance)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QuotesThroughInstance, stand_in_columns, Columns::StandIns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_QuotesThroughInstance, quote_field_columns, Columns::QuoteFields)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GetFieldValueRoundTrip(benchmark::State& state) {
-  Engine& engine = TheEngine();
+  Engine& engine = TheEngine(Columns::StandIns);
   const int nCalculate = static_cast<int>(state.range(0));
   CValueRecord record;
   for (auto _ : state) {
