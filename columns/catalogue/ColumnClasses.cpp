@@ -1,6 +1,7 @@
 #include "columns/catalogue/ColumnClasses.h"
 
 #include "columns/fields/QuoteFieldCatalogue.h"
+#include "columns/models/ModelColumnRegistration.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "columns/technical/CompositeColumns.h"
 #include "columns/technical/SingleOutputColumns.h"
@@ -42,4 +43,6 @@ void RegisterColumnClasses(CColumnPrototypeRegistry& registry) {
   RegisterPrototypeOf<CUltimateOscillatorColumn>(registry);
   RegisterPrototypeOf<C52WeekHighLowColumn>(registry);
   RegisterPrototypeOf<CCommoditySelectionIndexColumn>(registry);
+  // Option models, their selectors and the option output columns.
+  RegisterModelColumns(registry);
 }
