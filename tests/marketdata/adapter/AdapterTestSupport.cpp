@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -90,6 +91,74 @@ std::string FakePassword() {
   return text.c_str();
 }
 
+std::vector<std::string> CallsSince(std::size_t nFrom) {
+  std::vector<std::string> vCalls = FakeCalls();
+  vCalls.erase(vCalls.begin(), vCalls.begin() + static_cast<std::ptrdiff_t>(std::min(nFrom, vCalls.size())));
+  return vCalls;
+}
+
+bool WaitForCall(const std::string& strLine, std::size_t nFrom) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (CountCalls(strLine, nFrom) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+int CountCalls(const std::string& strLine, std::size_t nFrom) {
+  const auto vCalls = CallsSince(nFrom);
+  return static_cast<int>(std::count(vCalls.begin(), vCalls.end(), strLine));
+}
+
+std::vector<unsigned char> QuoteBytes(char cCategory, std::uint32_t dwFlags) {
+  std::vector<unsigned char> vData(202, 0);
+  auto store = [&vData](std::size_t nOffset, std::uint32_t dwValue) {
+    for (int i = 0; i < 4; ++i) vData[nOffset + i] = static_cast<unsigned char>(dwValue >> (8 * i));
+  };
+  store(0, dwFlags);
+  store(8, 15240);
+  store(48, 300);
+  vData[84] = 2;
+  vData[86] = static_cast<unsigned char>(cCategory);
+  return vData;
+}
+
+std::vector<unsigned char> StatusBytes(const std::string& strText, int nSubtype) {
+  std::vector<unsigned char> vData(316, 0);
+  std::copy(strText.begin(), strText.end(), vData.begin());
+  for (int i = 0; i < 4; ++i) vData[312 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(nSubtype) >> (8 * i));
+  return vData;
+}
+
+bool PushBatch(const std::vector<PushedMessage>& vMessages) {
+  // Held on the data thread while the batch is queued, so it is read as one.
+  Signal blocked, release;
+  if (!plat::QueueUserAPC(
+          [&] {
+            blocked.Set();
+            release.Wait();
+          },
+          CKorvaneDV::DataThreadId()) ||
+      !blocked.Wait()) {
+    return false;
+  }
+  bool bPushed = true;
+  for (const auto& message : vMessages) {
+    bPushed = bPushed && FakePushMessage(KVT_CONN_DATA_MANAGER, message.nType, message.nSubtype, message.strSymbol,
+                                         message.vData) == KVT_OK;
+  }
+  release.Set();
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (FakePending(KVT_CONN_DATA_MANAGER) > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // Runs once the data thread has finished handling what it took.
+  return bPushed && RunOnDataThread([] {});
+}
+
+bool Drain(CKorvaneDV& dv) { return RunAsRequest(dv, [](CKorvaneDV&) {}); }
+
 void FakeSetResult(int ordinal, int result) { FakeFunction<FakeSetResultFn>(FAKE_ORD_SET_RESULT)(ordinal, result); }
 
 int FakePending(int connectionType) { return FakeFunction<FakePendingFn>(FAKE_ORD_PENDING)(connectionType); }
@@ -105,7 +174,13 @@ void RecordingSink::Record(std::string strKind, std::string strText) {
   m_cv.notify_all();
 }
 
-void RecordingSink::OnVendorData(const tagsFundamentalData* pData) { Record("Data", plat::Utf16ToUtf8(pData->strSymbol)); }
+void RecordingSink::OnVendorData(const tagsFundamentalData* pData) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_vQuotes.push_back(*pData);
+  }
+  Record("Data", plat::Utf16ToUtf8(pData->strSymbol));
+}
 
 void RecordingSink::OnVendorLastBars(const char16_t* szSymbol, const tagBAR*, int) {
   Record("LastBars", plat::Utf16ToUtf8(szSymbol));
@@ -116,16 +191,39 @@ void RecordingSink::OnVendorEndData() { Record("EndData", {}); }
 void RecordingSink::OnVendorNotify(int nCode, void*) { Record("Notify", std::to_string(nCode)); }
 
 void RecordingSink::OnVendorSeriesInfo(const tagSERIESLIST* pList) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_vSeriesLists.push_back(*pList);
+  }
   Record("SeriesInfo", plat::Utf16ToUtf8(pList->strSymbol));
 }
 
 void RecordingSink::OnVendorOptionSymbols(const tagOPTIONSYMBOL* pSymbols, int nCount) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_vOptionLists.emplace_back(pSymbols, pSymbols + nCount);
+  }
   Record("OptionSymbols", nCount > 0 ? plat::Utf16ToUtf8(pSymbols[0].strSymbol) : std::string());
 }
 
 std::vector<SinkEvent> RecordingSink::Events() const {
   std::lock_guard lock(m_mutex);
   return m_vEvents;
+}
+
+std::vector<tagsFundamentalData> RecordingSink::Quotes() const {
+  std::lock_guard lock(m_mutex);
+  return m_vQuotes;
+}
+
+std::vector<tagSERIESLIST> RecordingSink::SeriesLists() const {
+  std::lock_guard lock(m_mutex);
+  return m_vSeriesLists;
+}
+
+std::vector<std::vector<tagOPTIONSYMBOL>> RecordingSink::OptionLists() const {
+  std::lock_guard lock(m_mutex);
+  return m_vOptionLists;
 }
 
 int RecordingSink::Count(const std::string& strKind) const {

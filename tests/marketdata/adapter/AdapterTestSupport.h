@@ -33,6 +33,28 @@ int FakePushMessage(int connectionType, int type, int subtype, const std::string
 void FakeSetResult(int ordinal, int result);
 int FakePending(int connectionType);
 std::string FakePassword();
+// The fake's call log from line nFrom on.
+std::vector<std::string> CallsSince(std::size_t nFrom);
+// Waits (at most a generous minute) until the log holds the line at or after nFrom.
+bool WaitForCall(const std::string& strLine, std::size_t nFrom = 0);
+// How often the line stands in the log from nFrom on.
+int CountCalls(const std::string& strLine, std::size_t nFrom = 0);
+
+// Message data as the data manager sends it: a 202-byte quote with the given flag word, category,
+// last price 152.40 (price code 2) and volume 300; a 316-byte status message.
+std::vector<unsigned char> QuoteBytes(char cCategory, std::uint32_t dwFlags);
+std::vector<unsigned char> StatusBytes(const std::string& strText, int nSubtype);
+// Queues the messages on the data manager connection as one batch and waits until the data thread
+// has handled them.
+struct PushedMessage {
+  int nType;
+  int nSubtype;
+  std::string strSymbol;
+  std::vector<unsigned char> vData;
+};
+bool PushBatch(const std::vector<PushedMessage>& vMessages);
+// Waits until every request queued so far by dv has run.
+bool Drain(CKorvaneDV& dv);
 
 struct SinkEvent {
   std::string strKind;  // "Data", "LastBars", "EndData", "Notify", "SeriesInfo", "OptionSymbols"
@@ -54,6 +76,10 @@ class RecordingSink : public IDataVendorEvent {
   void OnVendorOptionSymbols(const tagOPTIONSYMBOL* pSymbols, int nCount) override;
 
   std::vector<SinkEvent> Events() const;
+  // Copies of what arrived.
+  std::vector<tagsFundamentalData> Quotes() const;
+  std::vector<tagSERIESLIST> SeriesLists() const;
+  std::vector<std::vector<tagOPTIONSYMBOL>> OptionLists() const;
   int Count(const std::string& strKind) const;
   // Waits (at most a generous minute, so a broken build fails instead of hanging) until nCount
   // events of that kind have arrived; false when they did not.
@@ -70,6 +96,9 @@ class RecordingSink : public IDataVendorEvent {
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_cv;
   std::vector<SinkEvent> m_vEvents;
+  std::vector<tagsFundamentalData> m_vQuotes;
+  std::vector<tagSERIESLIST> m_vSeriesLists;
+  std::vector<std::vector<tagOPTIONSYMBOL>> m_vOptionLists;
 };
 
 // A request block that carries its body.
