@@ -1,0 +1,188 @@
+// Opening the connections from the settings file, starting the data manager program when it does
+// not run, and the connection status. Each case runs in a process of its own: the program is started
+// at most once per process.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "marketdata/adapter/KorvaneDV.h"
+#include "platform/system/PresenceMarker.h"
+#include "tests/marketdata/adapter/AdapterTestSupport.h"
+
+using adaptertest::CallsSince;
+using adaptertest::CountCalls;
+using adaptertest::Drain;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kInstance = "adaptertest-" + std::to_string(::getpid());
+
+void RunAlone(void (*scenario)()) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        scenario();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Settings naming the folder of the data library and the data manager program (startpath and
+// StartPath are one key: names ignore case).
+void WriteSettings(const std::string& strStartPath, bool bWithAddress = true) {
+  std::string strText = "[dalmux]\nStartPath=" + strStartPath + "\nInternetUserName=trader\n"
+                        "InternetPassword=Pa55-word\nInstance=" + kInstance + "\n";
+  if (bWithAddress) strText += "InternetAddress=127.0.0.1:9\n";
+  adaptertest::WriteSettings(strText);
+}
+
+// A folder holding the fake library and a stand-in program that notes each start in "started".
+std::string ProgramFolder() {
+  const fs::path folder = fs::path(adaptertest::SettingsFolder()) / "program";
+  fs::create_directories(folder);
+  fs::create_symlink(fs::path(adaptertest::FakeLibraryFolder()) / "libkvtapi.so", folder / "libkvtapi.so");
+  const fs::path program = folder / "dalmux.exe";
+  std::ofstream(program) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started\"\n";
+  fs::permissions(program, fs::perms::owner_all);
+  return folder.string() + "/";
+}
+
+int Starts(const std::string& strFolder) {
+  std::ifstream in(strFolder + "started");
+  return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
+bool WaitForStarts(const std::string& strFolder, int nStarts) {
+  for (int i = 0; i < 1000 && Starts(strFolder) < nStarts; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return Starts(strFolder) >= nStarts;
+}
+
+std::string DataManagerTitle() { return "Brisklane DataManager (" + kInstance + ")"; }
+
+void OpensEveryServerOfTheMaskOnce() {
+  WriteSettings(adaptertest::FakeLibraryFolder() + "/");
+  plat::PresenceMarker running(DataManagerTitle());
+  ASSERT_TRUE(running.Held());
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  enumConnectionStatus eStatus = CS_SHUTDOWN;
+  EXPECT_EQ(source.GetConnectionStatus(TS_DATA_MANAGER, eStatus), 0);
+  EXPECT_EQ(eStatus, CS_SHUTDOWN) << "no connection: the status is left alone";
+
+  EXPECT_GT(source.Connect(7), 0);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"OpenConnection 1 localhost trader",
+                                                     "OpenConnection 2 127.0.0.1:9 trader",
+                                                     "OpenConnection 32 127.0.0.1:9 trader",
+                                                     "OpenConnection 4 127.0.0.1:9 trader"}));
+  EXPECT_EQ(adaptertest::FakePassword(), "Pa55-word");
+  IDataVendor* pClone = source.Clone();
+  pClone->Connect(7);
+  pClone->Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CallsSince(0).size(), 4u) << "an open connection is not opened again";
+
+  for (enumTypeServer eServer : {TS_DATA_MANAGER, TS_INTERNET, TS_HISTORY}) {
+    eStatus = CS_SHUTDOWN;
+    EXPECT_EQ(pClone->GetConnectionStatus(eServer, eStatus), 1) << eServer;
+    EXPECT_EQ(eStatus, CS_CONNECTED) << eServer;
+  }
+  EXPECT_EQ(source.GetConnectionStatus(static_cast<enumTypeServer>(8), eStatus), 0);
+  pClone->DestroyClone();
+  source.Uninitialize();
+}
+
+void MissingSettingsOpenNothing() {
+  WriteSettings(adaptertest::FakeLibraryFolder() + "/", false);
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  EXPECT_GT(source.Connect(1), 0);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CountCalls("OpenConnection 1 localhost trader"), 0);
+  EXPECT_FALSE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER));
+  source.Uninitialize();
+}
+
+void StartsTheProgramOnceWhenItDoesNotRun() {
+  const std::string strFolder = ProgramFolder();
+  WriteSettings(strFolder);
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  adaptertest::FakeSetResult(KVT_ORD_OPEN_CONNECTION, KVT_ERR_ARGUMENT);
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  ASSERT_TRUE(WaitForStarts(strFolder, 1));
+  // Refused: a later Connect tries the connection again but never starts the program twice.
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CountCalls("OpenConnection 1 localhost trader"), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Starts(strFolder), 1);
+  adaptertest::FakeSetResult(KVT_ORD_OPEN_CONNECTION, KVT_OK);
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_TRUE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER));
+  source.Uninitialize();
+}
+
+void DoesNotStartARunningProgram() {
+  const std::string strFolder = ProgramFolder();
+  WriteSettings(strFolder);
+  plat::PresenceMarker running(DataManagerTitle());
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CountCalls("OpenConnection 1 localhost trader"), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Starts(strFolder), 0);
+  source.Uninitialize();
+}
+
+void AMissingProgramStillLeavesTheConnectionAttempted() {
+  // No separator at the end: the program path names no file.
+  WriteSettings(adaptertest::FakeLibraryFolder());
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CountCalls("OpenConnection 1 localhost trader"), 1);
+  source.Uninitialize();
+}
+
+void TheSecondInternetConnectionStandsInForTheFirst() {
+  WriteSettings(adaptertest::FakeLibraryFolder() + "/");
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  ASSERT_TRUE(adaptertest::RunOnDataThread([] {
+    EXPECT_EQ(CKorvaneConnection::Instance().Open(CONN_INTERNET2, "127.0.0.1:9", "trader", "x"), KVT_OK);
+  }));
+  enumConnectionStatus eStatus = CS_SHUTDOWN;
+  EXPECT_EQ(source.GetConnectionStatus(TS_INTERNET, eStatus), 1);
+  EXPECT_EQ(eStatus, CS_CONNECTED);
+  EXPECT_EQ(source.GetConnectionStatus(TS_HISTORY, eStatus), 0);
+  source.Uninitialize();
+}
+
+}  // namespace
+
+TEST(AdapterConnections, ConnectOpensEveryServerOfTheMaskOnceWithTheSettings) { RunAlone(&OpensEveryServerOfTheMaskOnce); }
+TEST(AdapterConnections, WithoutTheInternetAddressNothingIsOpened) { RunAlone(&MissingSettingsOpenNothing); }
+TEST(AdapterConnections, TheDataManagerIsStartedOnceWhenItDoesNotRun) { RunAlone(&StartsTheProgramOnceWhenItDoesNotRun); }
+TEST(AdapterConnections, ARunningDataManagerIsNotStartedAgain) { RunAlone(&DoesNotStartARunningProgram); }
+TEST(AdapterConnections, AProgramThatCannotStartStillLeavesTheConnectionAttempted) {
+  RunAlone(&AMissingProgramStillLeavesTheConnectionAttempted);
+}
+TEST(AdapterConnections, TheInternetStatusComesFromTheSecondConnectionWhenTheFirstIsClosed) {
+  RunAlone(&TheSecondInternetConnectionStandsInForTheFirst);
+}
