@@ -251,7 +251,8 @@ TEST_F(EngineManagerTest, MessagesToADestroyedInstanceAnswerZeroAndFreeTheirPayl
 TEST_F(EngineManagerTest, UnknownMessagesGetTheDefaultResult) {
   CEngineInstance* pInstance = m_pManager->CreateInstance();
   ASSERT_NE(pInstance, nullptr);
-  const plat::UINT messages[] = {plat::WM_USER + 3, plat::WM_USER + 50, WM_TEST_NO_PAYLOAD, plat::WM_NULL};
+  // WM_USER+24 and +25 are numbers the engine protocol leaves unused.
+  const plat::UINT messages[] = {plat::WM_USER + 24, plat::WM_USER + 25, WM_TEST_NO_PAYLOAD, plat::WM_NULL};
   for (plat::UINT nMessage : messages) {
     EXPECT_EQ(plat::SendMessage(m_pManager->GetWindow(), nMessage, 1, 2), 0) << nMessage;
     EXPECT_EQ(plat::SendMessage(pInstance->GetWindow(), nMessage, 1, 2), 0) << nMessage;
