@@ -31,6 +31,7 @@ struct ClassRow {
   int format;
   int dependencyKind;
   const char16_t* dependency;  // null: none
+  std::u16string description;
 };
 
 template <class TColumn>
@@ -44,34 +45,61 @@ constexpr int I = FIELD_TYPE_INT;
 constexpr int D = FIELD_TYPE_DOUBLE;
 constexpr int S = FIELD_TYPE_STRING;
 
+// The help texts, as the user reads them.
+constexpr const char16_t* kLastText =
+    u"The closing price of the current bar. The value is displayed in dark green if the current bar\u2019s close "
+    u"is greater than the previous bar\u2019s close. The value is displayed in red if the current bar\u2019s close "
+    u"is less than the previous bar\u2019s close";
+constexpr const char16_t* kBidText =
+    u"The highest price a prospective buyer is prepared to pay at a particular time for a trading unit of a given "
+    u"symbol.";
+constexpr const char16_t* kAskText =
+    u"Price at which a security, futures, or other financial instrument is offered for sale.";
+constexpr const char16_t* kVolumeText =
+    u"Volume for current session, or the daily volume if data compression is set to daily. ";
+constexpr const char16_t* kOpenInterestText = u"The number of contracts outstanding";
+constexpr const char16_t* kTradeDateText = u"Date of the last trade.";
+constexpr const char16_t* kTradeTimeText = u"Time of the last trade.";
+constexpr const char16_t* kAssetText = u"Displays option`s underlying asset";
+constexpr const char16_t* kAskSizeText =
+    u"The number of trading units a prospective seller is prepared to sell for a symbol.";
+constexpr const char16_t* kBidSizeText =
+    u"The number of trading units a prospective buyer is prepared to purchase for a symbol.";
+
 std::vector<ClassRow> Classes() {
   return {
-      {Maker<CAssetLastColumn>(), A, 0, u"Last", 0, D, 0, A, u"RawLast"},
-      {Maker<CAssetBidColumn>(), A, 1, u"Bid", 0, D, 0, A, u"RawBid"},
-      {Maker<CAssetAskColumn>(), A, 2, u"Ask", 0, D, 0, A, u"RawAsk"},
-      {Maker<CAssetVolumeColumn>(), A, 3, u"Volume", 0, I, 0, A, u"RawTotalVolume"},
-      {Maker<CAssetOpenInterestColumn>(), A, 4, u"Open Interest", 0, I, 0, A, u"OpenInterest"},
-      {Maker<CAssetTradeDateColumn>(), A, 5, u"Trade Date", 0, I, DISPLAY_FORMAT_DATE, A, u"RawTradeDate"},
-      {Maker<CAssetTradeTimeColumn>(), A, 6, u"Trade Time", 0, I, DISPLAY_FORMAT_TIME, A, u"RawTradeDate"},
-      {Maker<CAssetAssetColumn>(), A, 38, u"Asset", 0, D, 0, A, u"RawAsset"},
-      {Maker<CAssetAskSizeColumn>(), A, 39, u"Ask Size", 0, D, 0, A, u"RawAskSize"},
-      {Maker<CAssetBidSizeColumn>(), A, 40, u"Bid Size", 0, D, 0, A, u"RawBidSize"},
-      {Maker<CSymbolColumn>(), O, 1, u"Symbol", 0, S, 0, 0, nullptr},
-      {Maker<COptionLastColumn>(), O, 2, u"Last", 0, D, 0, O, u"RawLast"},
-      {Maker<COptionBidColumn>(), O, 3, u"Bid", 0, D, 0, O, u"RawBid"},
-      {Maker<COptionAskColumn>(), O, 4, u"Ask", 0, D, 0, O, u"RawAsk"},
-      {Maker<COptionVolumeColumn>(), O, 5, u"Volume", 0, I, 0, O, u"RawTotalVolume"},
-      {Maker<COptionOpenInterestColumn>(), O, 6, u"Open Interest", 0, I, 0, O, u"OpenInterest"},
-      {Maker<COptionTradeDateColumn>(), O, 14, u"Trade Date", 0, I, DISPLAY_FORMAT_DATE, O, u"RawTradeDate"},
-      {Maker<COptionTradeTimeColumn>(), O, 15, u"Trade Time", 0, I, DISPLAY_FORMAT_TIME, O, u"RawTradeDate"},
-      {Maker<CStrikeColumn>(), O, 20, u"Strike", 0, D, 0, O, u"RawStrike"},
-      {Maker<CExpirationDateColumn>(), O, 21, u"Expiration Date", 0, I, DISPLAY_FORMAT_DATE, O, u"RawExpDate"},
-      {Maker<COpTypeColumn>(), O, 22, u"OpType", COLUMN_FLAG_HIDDEN, I, 0, O, u"RawOpType"},
-      {Maker<COptionTypeColumn>(), O, 23, u"Option Type", 0, S, 0, O, u"OpType"},
+      {Maker<CAssetLastColumn>(), A, 0, u"Last", 0, D, 0, A, u"RawLast", kLastText},
+      {Maker<CAssetBidColumn>(), A, 1, u"Bid", 0, D, 0, A, u"RawBid", kBidText},
+      {Maker<CAssetAskColumn>(), A, 2, u"Ask", 0, D, 0, A, u"RawAsk", kAskText},
+      {Maker<CAssetVolumeColumn>(), A, 3, u"Volume", 0, I, 0, A, u"RawTotalVolume", kVolumeText},
+      {Maker<CAssetOpenInterestColumn>(), A, 4, u"Open Interest", 0, I, 0, A, u"OpenInterest", kOpenInterestText},
+      {Maker<CAssetTradeDateColumn>(), A, 5, u"Trade Date", 0, I, DISPLAY_FORMAT_DATE, A, u"RawTradeDate",
+       kTradeDateText},
+      {Maker<CAssetTradeTimeColumn>(), A, 6, u"Trade Time", 0, I, DISPLAY_FORMAT_TIME, A, u"RawTradeDate",
+       kTradeTimeText},
+      {Maker<CAssetAssetColumn>(), A, 38, u"Asset", 0, D, 0, A, u"RawAsset", kAssetText},
+      {Maker<CAssetAskSizeColumn>(), A, 39, u"Ask Size", 0, D, 0, A, u"RawAskSize", kAskSizeText},
+      {Maker<CAssetBidSizeColumn>(), A, 40, u"Bid Size", 0, D, 0, A, u"RawBidSize", kBidSizeText},
+      {Maker<CSymbolColumn>(), O, 1, u"Symbol", 0, S, 0, 0, nullptr, u""},
+      {Maker<COptionLastColumn>(), O, 2, u"Last", 0, D, 0, O, u"RawLast", kLastText},
+      {Maker<COptionBidColumn>(), O, 3, u"Bid", 0, D, 0, O, u"RawBid", kBidText},
+      {Maker<COptionAskColumn>(), O, 4, u"Ask", 0, D, 0, O, u"RawAsk", std::u16string(kAskText) + u" "},
+      {Maker<COptionVolumeColumn>(), O, 5, u"Volume", 0, I, 0, O, u"RawTotalVolume", kVolumeText},
+      {Maker<COptionOpenInterestColumn>(), O, 6, u"Open Interest", 0, I, 0, O, u"OpenInterest", kOpenInterestText},
+      {Maker<COptionTradeDateColumn>(), O, 14, u"Trade Date", 0, I, DISPLAY_FORMAT_DATE, O, u"RawTradeDate",
+       kTradeDateText},
+      {Maker<COptionTradeTimeColumn>(), O, 15, u"Trade Time", 0, I, DISPLAY_FORMAT_TIME, O, u"RawTradeDate",
+       kTradeTimeText},
+      {Maker<CStrikeColumn>(), O, 20, u"Strike", 0, D, 0, O, u"RawStrike",
+       u"The strike price of the option contract. Represents the fixed price factor of the option contract."},
+      {Maker<CExpirationDateColumn>(), O, 21, u"Expiration Date", 0, I, DISPLAY_FORMAT_DATE, O, u"RawExpDate",
+       u"Date option contract expires."},
+      {Maker<COpTypeColumn>(), O, 22, u"OpType", COLUMN_FLAG_HIDDEN, I, 0, O, u"RawOpType", u"Option type (put/call)."},
+      {Maker<COptionTypeColumn>(), O, 23, u"Option Type", 0, S, 0, O, u"OpType", u"Displays Option Type: Call or Put"},
       // The underlying's price changes on the asset row only, so the option rows follow the asset's.
-      {Maker<COptionAssetColumn>(), O, 38, u"Asset", 0, D, 0, A, u"RawAsset"},
-      {Maker<COptionAskSizeColumn>(), O, 39, u"Ask Size", 0, I, 0, O, u"RawAskSize"},
-      {Maker<COptionBidSizeColumn>(), O, 40, u"Bid Size", 0, I, 0, O, u"RawBidSize"},
+      {Maker<COptionAssetColumn>(), O, 38, u"Asset", 0, D, 0, A, u"RawAsset", kAssetText},
+      {Maker<COptionAskSizeColumn>(), O, 39, u"Ask Size", 0, I, 0, O, u"RawAskSize", kAskSizeText},
+      {Maker<COptionBidSizeColumn>(), O, 40, u"Bid Size", 0, I, 0, O, u"RawBidSize", kBidSizeText},
   };
 }
 
@@ -87,9 +115,9 @@ TEST(QuoteFieldClasses, EachDeclaresItsNameKindFlagsOutputAndDependency) {
     EXPECT_EQ(column->GetFlags(), row.flags);
     EXPECT_TRUE(column->GetInputs()->IsEmpty());
 
-    // The description is the table's text for the class's own kind and id; "Symbol" has none.
-    EXPECT_EQ(std::u16string(column->GetDescription()), std::u16string(LookupColumnDescription(row.kind, row.id)));
-    EXPECT_EQ(std::u16string(column->GetDescription()).empty(), row.id == 1 && row.kind == O);
+    // The description is the text for the class's own kind and id; "Symbol" has none.
+    EXPECT_EQ(column->GetDescription(), LookupColumnDescription(row.kind, row.id));
+    EXPECT_EQ(std::u16string(column->GetDescription()), row.description);
 
     // One output, named as the column, starting at 0 or the empty text without a value.
     const CValueRecord& outputs = *column->GetOutputs();
