@@ -1,4 +1,135 @@
 #include "engine/symbols/PositionSymbol.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "engine/symbols/RawFields.h"
+#include "engine/symbols/SymbolGroup.h"
+#include "engine/symbols/SymbolInstance.h"
+
 CPositionSymbol::CPositionSymbol(const char16_t* pszName, ISymbolGroup* pGroup, int nOwnerKey)
     : CSymbol(pszName, SYMBOL_KIND_POSITION, 0, 0, pGroup, nOwnerKey) {}
+
+// --- the trade list ---
+
+int CPositionSymbol::AddTrade(const tagTRADE& trade, int nPropagate) {
+  if (!IsAcceptableTrade(trade)) return -1;
+  m_vTrades.push_back(trade);
+  AfterTradesChanged(nPropagate);
+  return static_cast<int>(m_vTrades.size()) - 1;
+}
+
+bool CPositionSymbol::RemoveTrade(int nIndex, int nPropagate) {
+  if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_vTrades.size()) return false;
+  m_vTrades.erase(m_vTrades.begin() + nIndex);
+  AfterTradesChanged(nPropagate);
+  return true;
+}
+
+bool CPositionSymbol::SetTrades(const std::vector<tagTRADE>& vTrades) {
+  if (!std::all_of(vTrades.begin(), vTrades.end(), IsAcceptableTrade)) return false;
+  m_vTrades = vTrades;
+  AfterTradesChanged(1);
+  return true;
+}
+
+void CPositionSymbol::ClearTrades() {
+  m_vTrades.clear();
+  AfterTradesChanged(1);
+}
+
+void CPositionSymbol::AfterTradesChanged(int nPropagate) {
+  if (ISymbolInstance* pInstance = GetInstance()) {
+    pInstance->NotifyValuesChanged(SYMBOL_KIND_POSITION, GetName(), nullptr, GetOwnerKey());
+  }
+  MarkRawChanged(RAW_POSITION_TRADES_MASK, 0, nPropagate);
+}
+
+// --- legs and holdings ---
+
+bool CPositionSymbol::GetLegSymbols(std::vector<std::u16string>& vOut) const {
+  vOut.clear();
+  for (const tagTRADE& trade : m_vTrades) {
+    if (std::find(vOut.begin(), vOut.end(), trade.strSymbol) == vOut.end()) vOut.push_back(trade.strSymbol);
+  }
+  return true;
+}
+
+int CPositionSymbol::GetLegCount() const {
+  std::vector<std::u16string> vLegs;
+  GetLegSymbols(vLegs);
+  return static_cast<int>(vLegs.size());
+}
+
+bool CPositionSymbol::GetHolding(const char16_t* pszSymbol, CHolding& out) const {
+  if (pszSymbol == nullptr) return false;
+  out.Reset(pszSymbol);
+  for (const tagTRADE& trade : m_vTrades) {
+    if (trade.strSymbol == pszSymbol) out.ApplyTrade(trade);
+  }
+  return !out.IsEmpty();
+}
+
+bool CPositionSymbol::GetNetPosition(const char16_t* pszSymbol, CValueRecord* pOut) {
+  CHolding holding;
+  if (pOut == nullptr || !GetHolding(pszSymbol, holding)) return false;
+  CFieldValue units(u"Units", nullptr, FIELD_TYPE_INT, 0);
+  units.SetInt(holding.IsLong() ? holding.GetTotalUnits() : -holding.GetTotalUnits());
+  CFieldValue price(u"Price", nullptr, FIELD_TYPE_DOUBLE, 0);
+  price.SetDouble(holding.GetLastPrice());
+  pOut->Values().Clear();
+  pOut->Values().Add(units);
+  pOut->Values().Add(price);
+  pOut->SetFlags((pOut->Flags() | RECORD_FLAG_HAS_VALUE) &
+                 ~(RECORD_FLAG_FAILED | RECORD_FLAG_PENDING | RECORD_FLAG_RESTART));
+  pOut->SetNewBarCount(0);
+  return true;
+}
+
+// --- CSymbol ---
+
+bool CPositionSymbol::GetRawById(int nId, void* pOut, CRawArgument argument) {
+  if (nId != RAW_POS_ITEMS_COUNT && nId != RAW_POS_ITEMS && nId != RAW_POS_LEGS) {
+    return CSymbol::GetRawById(nId, pOut, argument);
+  }
+  std::vector<std::u16string> vLegs;
+  GetLegSymbols(vLegs);
+  if (nId == RAW_POS_ITEMS_COUNT) {
+    if (pOut == nullptr) return false;
+    const std::int32_t nCount = static_cast<std::int32_t>(vLegs.size());
+    std::memcpy(pOut, &nCount, sizeof nCount);
+    return true;
+  }
+  // No legs: nothing to write, whatever room the caller gave.
+  if (vLegs.empty()) return true;
+  if (pOut == nullptr) return false;
+  if (nId == RAW_POS_LEGS) {
+    auto* pHoldings = static_cast<CHolding*>(pOut);
+    for (const std::u16string& strLeg : vLegs) GetHolding(strLeg.c_str(), *pHoldings++);
+    return true;
+  }
+  // The asset first, then the positions, then the options: the order in which the instance finds a
+  // symbol by name.
+  const ISymbolInstance* pInstance = GetInstance();
+  auto* ppItems = static_cast<CSymbol**>(pOut);
+  for (const std::u16string& strLeg : vLegs) {
+    CSymbol* pFound = nullptr;
+    for (const int nKind : {SYMBOL_KIND_ASSET, SYMBOL_KIND_POSITION, SYMBOL_KIND_OPTION}) {
+      const ISymbolGroup* pGroup = pInstance != nullptr ? pInstance->GetGroup(nKind) : nullptr;
+      if (pGroup != nullptr && (pFound = pGroup->FindSymbol(strLeg.c_str())) != nullptr) break;
+    }
+    *ppItems++ = pFound;
+  }
+  return true;
+}
+
+bool CPositionSymbol::IsSymbol(int nKind, const char16_t* pszName) const {
+  if (nKind == SYMBOL_KIND_POSITION && (pszName == nullptr || std::u16string_view(GetName()) == pszName)) return true;
+  if (pszName == nullptr) return true;
+  return TradesSymbol(pszName);
+}
+
+bool CPositionSymbol::TradesSymbol(const char16_t* pszName) const {
+  return std::any_of(m_vTrades.begin(), m_vTrades.end(),
+                     [pszName](const tagTRADE& trade) { return trade.strSymbol == pszName; });
+}

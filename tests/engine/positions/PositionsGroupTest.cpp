@@ -1,0 +1,169 @@
+// The positions group's operations: default names, and what every change of a position's trades
+// sets off (the value event, the invalidation of what reads the legs, the scheduling of every active
+// position).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/positions/PositionCounter.h"
+#include "engine/positions/PositionsGroup.h"
+#include "engine/symbols/PositionSymbol.h"
+#include "tests/engine/positions/PositionsTestSupport.h"
+
+namespace {
+
+class PositionsGroup : public testing::Test {
+ protected:
+  CPositionsTestInstance engine;
+  CPositionsGroup positions{engine.Positions()};
+
+  CSymbol& Row(const char16_t* pszName) { return *engine.Positions().FindSymbol(pszName); }
+  // Calculates every queued request and forgets the events, so that only what follows is seen.
+  void Settle() {
+    while (!engine.requests.empty()) {
+      engine.GetIndicatorsGroup(engine.requests.front())->CalculateSymbol(nullptr);
+      engine.requests.pop_front();
+    }
+    engine.valueEvents.clear();
+  }
+  int ValueOf(const char16_t* pszPosition, const char16_t* pszColumn) {
+    CValueRecord record;
+    engine.Positions().GetFieldValue(pszPosition, pszColumn, &record, false, -1);
+    return record.Values().GetAt(0).IntValue();
+  }
+};
+
+}  // namespace
+
+TEST_F(PositionsGroup, DefaultNamesCountFromOneAndATakenNameUsesItsNumberUp) {
+  ASSERT_TRUE(positions.AddPosition(nullptr, 0, true, false));
+  EXPECT_NE(positions.FindPosition(u"Pos1"), nullptr);
+  ASSERT_TRUE(positions.AddPosition(u"Pos2", 0, true, false));
+  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 2);
+  EXPECT_FALSE(positions.AddPosition(nullptr, 0, true, false));  // Pos2 is taken
+  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 3);
+  ASSERT_TRUE(positions.AddPosition(nullptr, 7, true, false));
+  EXPECT_EQ(Row(u"Pos3").GetOwnerKey(), 7);
+  EXPECT_FALSE(positions.AddPosition(u"Pos1", 0, true, false));
+  EXPECT_EQ(engine.Positions().GetSymbolCount(), 3);
+  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 4);
+}
+
+TEST_F(PositionsGroup, EveryTradeChangeTellsInvalidatesAndSchedulesAllActivePositions) {
+  ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false));
+  ASSERT_TRUE(positions.AddPosition(u"Pos2", 0, true, false));
+  ASSERT_TRUE(positions.AddPosition(u"Pos3", 0, false, false));
+  const std::vector<tagTRADE> kTwo{Buy(u"A", 10, 2.0), Sell(u"A", 4, 3.0)};
+
+  struct {
+    const char* what;
+    std::function<int()> change;
+    int result;
+    int unitsAfter;  // "Units Held" of Pos1 once calculated
+  } const kChanges[] = {
+      {"add", [&] { return positions.AddTrade(Row(u"Pos1"), &kTwo[0]); }, 0, 10},
+      {"add another", [&] { return positions.AddTrade(Row(u"Pos1"), &kTwo[1]); }, 1, 6},
+      {"remove", [&] { return positions.RemoveTrade(Row(u"Pos1"), 0); }, 1, -4},
+      {"set", [&] { return positions.SetTrades(Row(u"Pos1"), &kTwo); }, 1, 6},
+      {"close", [&] { return positions.ClosePosition(Row(u"Pos1")); }, 1, 0},
+  };
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(c.what);
+    Settle();
+    const unsigned kPos2Flags = FlagsOf(engine.Positions(), u"Pos2", u"Units Held");
+    EXPECT_EQ(c.change(), c.result);
+    EXPECT_EQ(engine.valueEvents, std::vector<int>{COLUMN_KIND_POSITION});
+    EXPECT_TRUE(FlagsOf(engine.Positions(), u"Pos1", u"Units Held") & RECORD_FLAG_PENDING);
+    EXPECT_TRUE(FlagsOf(engine.Positions(), u"Pos1", u"Leg Count") & RECORD_FLAG_PENDING);
+    EXPECT_EQ(FlagsOf(engine.Positions(), u"Pos2", u"Units Held"), kPos2Flags);  // not its trades
+    EXPECT_EQ(Row(u"Pos1").GetChangedRawMask(), 0u);                             // spread at once
+    // Every active position is scheduled, not only the changed one.
+    EXPECT_EQ(engine.requests, (std::deque<int>{COLUMN_KIND_POSITION, COLUMN_KIND_POSITION}));
+    EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos1"), 1);
+    EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos2"), 1);
+    EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos3"), 0);
+    Settle();
+    EXPECT_EQ(ValueOf(u"Pos1", u"Units Held"), c.unitsAfter);
+  }
+}
+
+TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
+  ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false));
+  const tagTRADE kBuy = Buy(u"A", 10, 2.0);
+  ASSERT_EQ(positions.AddTrade(Row(u"Pos1"), &kBuy), 0);
+  const tagTRADE kNoUnits = Sell(u"A", 0, 2.0);
+  const tagTRADE kNegative = Sell(u"A", -3, 2.0);
+  const std::vector<tagTRADE> kWithNegative{Buy(u"A", 1, 1.0), kNegative};
+  struct {
+    const char* what;
+    std::function<int()> change;
+    int result;
+  } const kRefused[] = {
+      {"no units", [&] { return positions.AddTrade(Row(u"Pos1"), &kNoUnits); }, -1},
+      {"negative units", [&] { return positions.AddTrade(Row(u"Pos1"), &kNegative); }, -1},
+      {"no trade", [&] { return positions.AddTrade(Row(u"Pos1"), nullptr); }, -1},
+      {"index below", [&] { return positions.RemoveTrade(Row(u"Pos1"), -1); }, 0},
+      {"index past", [&] { return positions.RemoveTrade(Row(u"Pos1"), 1); }, 0},
+      {"set with a negative trade", [&] { return positions.SetTrades(Row(u"Pos1"), &kWithNegative); }, 0},
+      {"set nothing", [&] { return positions.SetTrades(Row(u"Pos1"), nullptr); }, 0},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.what);
+    Settle();
+    EXPECT_EQ(c.change(), c.result);
+    EXPECT_TRUE(engine.valueEvents.empty());
+    EXPECT_TRUE(engine.requests.empty());
+    EXPECT_EQ(ValueOf(u"Pos1", u"Units Held"), 10);
+  }
+  std::vector<tagTRADE> vTrades;
+  EXPECT_EQ(positions.CopyTrades(Row(u"Pos1"), &vTrades), 1);
+  EXPECT_EQ(vTrades, std::vector<tagTRADE>{Buy(u"A", 10, 2.0)});
+}
+
+TEST_F(PositionsGroup, AQuoteOfALegRecalculatesOnlyThePositionsThatTradeIt) {
+  ASSERT_TRUE(engine.Options().AddOptionSymbol(u"SPX C100", 3, 0, u"SPX", 0, 0, true, false, 0, 100.0, 100.0));
+  ASSERT_TRUE(engine.Options().AddOptionSymbol(u"SPX P100", 3, 0, u"SPX", 0, 1, true, false, 0, 100.0, 100.0));
+  ASSERT_TRUE(positions.AddPosition(u"Call", 0, true, false));
+  ASSERT_TRUE(positions.AddPosition(u"Put", 0, true, false));
+  const tagTRADE kCall = Buy(u"SPX C100", 1, 4.0);
+  const tagTRADE kPut = Buy(u"SPX P100", 1, 3.0);
+  ASSERT_EQ(positions.AddTrade(Row(u"Call"), &kCall), 0);
+  ASSERT_EQ(positions.AddTrade(Row(u"Put"), &kPut), 0);
+  auto quote = [&](const char16_t* pszOption, double dLast) {
+    tagsFundamentalData record;
+    record.strSymbol = pszOption;
+    record.dLast = dLast;
+    record.dwMask = FD_LAST;
+    engine.Options().FindSymbol(pszOption)->UpdateData(record);
+  };
+  quote(u"SPX C100", 4.0);
+  quote(u"SPX P100", 3.0);
+  engine.Positions().ScheduleCalculation(nullptr);
+  Settle();
+  ASSERT_EQ(FlagsOf(engine.Positions(), u"Call", u"Leg Last"), RECORD_FLAG_HAS_VALUE);
+  ASSERT_EQ(FlagsOf(engine.Positions(), u"Put", u"Leg Last"), RECORD_FLAG_HAS_VALUE);
+
+  quote(u"SPX C100", 4.5);
+  EXPECT_TRUE(FlagsOf(engine.Positions(), u"Call", u"Leg Last") & RECORD_FLAG_PENDING);
+  EXPECT_EQ(FlagsOf(engine.Positions(), u"Put", u"Leg Last"), RECORD_FLAG_HAS_VALUE);
+}
+
+TEST_F(PositionsGroup, TradesLegsAndHoldingsAreCopiedOut) {
+  ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false));
+  const std::vector<tagTRADE> kTrades{Buy(u"B", 3, 1.0), Buy(u"A", 2, 2.0), Sell(u"B", 1, 1.5)};
+  ASSERT_EQ(positions.SetTrades(Row(u"Pos1"), &kTrades), 1);
+  std::vector<tagTRADE> vTrades;
+  EXPECT_EQ(positions.CopyTrades(Row(u"Pos1"), &vTrades), 1);
+  EXPECT_EQ(vTrades, kTrades);
+  std::vector<std::u16string> vLegs;
+  EXPECT_EQ(positions.CopyLegSymbols(Row(u"Pos1"), &vLegs), 1);
+  EXPECT_EQ(vLegs, (std::vector<std::u16string>{u"B", u"A"}));
+  CHolding holding;
+  EXPECT_EQ(positions.CopyHolding(Row(u"Pos1"), u"B", &holding), 1);
+  EXPECT_EQ(holding.GetLots(), (std::vector<tagTRADELOT>{{2, 1.0, 1, 0}}));
+  EXPECT_EQ(positions.CopyHolding(Row(u"Pos1"), u"C", &holding), 0);
+  EXPECT_EQ(positions.CopyHolding(Row(u"Pos1"), u"B", nullptr), 0);
+}

@@ -1,0 +1,200 @@
+#include "tests/engine/positions/PositionsTestSupport.h"
+
+#include <cstring>
+
+#include "columns/base/IndicatorColumnBase.h"
+#include "engine/positions/Holding.h"
+#include "engine/symbols/Symbol.h"
+
+namespace {
+
+constexpr int P = COLUMN_KIND_POSITION;
+constexpr int O = COLUMN_KIND_OPTION;
+
+class CLegCountColumn final : public CIndicatorColumnBase {
+ public:
+  CLegCountColumn() : CIndicatorColumnBase(P, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<CLegCountColumn>(); }
+
+ protected:
+  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
+    std::int32_t nCount = 0;
+    if (!pSymbol->GetRaw(u"RawPosItemsCount", nullptr, &nCount, nOwnerKey)) return false;
+    pResult->Values().MutableAt(0)->SetInt(nCount);
+    return true;
+  }
+
+ private:
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(u"Leg Count", 1, 0);
+    describer.AddOutput(CFieldValue(u"Value", nullptr, FIELD_TYPE_INT, 0));
+    describer.AddDependency(P, u"RawPosItemsCount");
+  }
+};
+
+class CUnitsHeldColumn final : public CIndicatorColumnBase {
+ public:
+  CUnitsHeldColumn() : CIndicatorColumnBase(P, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<CUnitsHeldColumn>(); }
+
+ protected:
+  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
+    std::int32_t nCount = 0;
+    if (!pSymbol->GetRaw(u"RawPosItemsCount", nullptr, &nCount, nOwnerKey)) return false;
+    std::vector<CHolding> vLegs(static_cast<std::size_t>(nCount));
+    if (!pSymbol->GetRaw(u"RawPosLegs", nullptr, vLegs.data(), nOwnerKey)) return false;
+    int nUnits = 0;
+    for (const CHolding& leg : vLegs) nUnits += leg.IsLong() ? leg.GetTotalUnits() : -leg.GetTotalUnits();
+    pResult->Values().MutableAt(0)->SetInt(nUnits);
+    return true;
+  }
+
+ private:
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(u"Units Held", 2, 0);
+    describer.AddOutput(CFieldValue(u"Value", nullptr, FIELD_TYPE_INT, 0));
+    describer.AddDependency(P, u"RawPosLegs");
+  }
+};
+
+class CLegLastColumn final : public CIndicatorColumnBase {
+ public:
+  CLegLastColumn() : CIndicatorColumnBase(P, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<CLegLastColumn>(); }
+
+ protected:
+  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
+    std::int32_t nCount = 0;
+    if (!pSymbol->GetRaw(u"RawPosItemsCount", nullptr, &nCount, nOwnerKey)) return false;
+    std::vector<CSymbol*> vItems(static_cast<std::size_t>(nCount));
+    if (!pSymbol->GetRaw(u"RawPosItems", nullptr, vItems.data(), nOwnerKey)) return false;
+    double dSum = 0.0;
+    for (CSymbol* pItem : vItems) {
+      double dLast = 0.0;
+      if (pItem == nullptr || !pItem->GetRaw(u"Last", nullptr, &dLast, -1)) return false;
+      dSum += dLast;
+    }
+    pResult->Values().MutableAt(0)->SetDouble(dSum);
+    return true;
+  }
+
+ private:
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(u"Leg Last", 3, 0);
+    describer.AddOutput(CFieldValue(u"Value", nullptr, FIELD_TYPE_DOUBLE, 0));
+    describer.AddDependency(P, u"RawPosItemsCount");
+    describer.AddDependency(O, u"Last");
+  }
+};
+
+class COptionLastColumn final : public CIndicatorColumnBase {
+ public:
+  COptionLastColumn() : CIndicatorColumnBase(O, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<COptionLastColumn>(); }
+
+ protected:
+  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
+    double dLast = 0.0;
+    if (!pSymbol->GetRaw(u"RawLast", nullptr, &dLast, nOwnerKey)) return false;
+    pResult->Values().MutableAt(0)->SetDouble(dLast);
+    return true;
+  }
+
+ private:
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(u"Last", 2, 0);
+    describer.AddOutput(CFieldValue(u"Value", nullptr, FIELD_TYPE_DOUBLE, 0));
+    describer.AddDependency(O, u"RawLast");
+  }
+};
+
+}  // namespace
+
+const CColumnPrototypeRegistry& PositionTestPrototypes() {
+  static const CColumnPrototypeRegistry* registry = [] {
+    auto* made = new CColumnPrototypeRegistry;
+    RegisterPrototypeOf<CLegCountColumn>(*made);
+    RegisterPrototypeOf<CUnitsHeldColumn>(*made);
+    RegisterPrototypeOf<CLegLastColumn>(*made);
+    RegisterPrototypeOf<COptionLastColumn>(*made);
+    return made;
+  }();
+  return *registry;
+}
+
+CPositionsTestInstance::CPositionsTestInstance() {
+  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
+  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
+  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
+  for (auto& pGroup : m_groups) pGroup->Initialize(PositionTestPrototypes());
+  for (auto& pGroup : m_groups) {
+    CQXIndicatorsGroup::NameList vColumns;
+    pGroup->GetColumnNames(vColumns, false);
+    pGroup->SetActiveIndicator(vColumns);
+  }
+  // Until the dependants maps are transitive (the asset group has no columns here, so the engine's
+  // own passes would stop at once).
+  bool bAdded = true;
+  while (bAdded) {
+    bAdded = false;
+    for (auto& pGroup : m_groups) bAdded = pGroup->ResolveDependencies() || bAdded;
+  }
+}
+
+CPositionsTestInstance::~CPositionsTestInstance() {
+  for (int i = 2; i >= 0; --i) {
+    m_groups[i]->RemoveAllSymbols();
+    m_groups[i]->RemoveAllColumns();
+  }
+  for (int i = 2; i >= 0; --i) m_groups[i].reset();
+}
+
+CQXIndicatorsGroup* CPositionsTestInstance::GetIndicatorsGroup(int nKind) const {
+  return nKind >= 1 && nKind <= 3 ? m_groups[nKind - 1].get() : nullptr;
+}
+
+void CPositionsTestInstance::NotifySymbolsChanged(int, bool bReschedule) {
+  if (!bReschedule) return;
+  for (auto& pGroup : m_groups) {
+    if (pGroup) pGroup->ScheduleCalculation(nullptr);
+  }
+}
+
+unsigned FlagsOf(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn) {
+  CValueRecord record;
+  if (!group.GetFieldValue(pszSymbol, pszColumn, &record, false, -1)) return 0xDEAD;
+  return record.Flags();
+}
+
+tagTRADE Buy(const char16_t* pszSymbol, int nUnits, double dPrice, int tTime) {
+  return {nUnits, dPrice, 1, tTime, pszSymbol};
+}
+
+tagTRADE Sell(const char16_t* pszSymbol, int nUnits, double dPrice, int tTime) {
+  return {nUnits, dPrice, 0, tTime, pszSymbol};
+}
+
+CBytes& CBytes::I16(std::uint16_t n) {
+  bytes.push_back(static_cast<std::uint8_t>(n & 0xFF));
+  bytes.push_back(static_cast<std::uint8_t>(n >> 8));
+  return *this;
+}
+
+CBytes& CBytes::I32(std::int32_t n) {
+  const auto u = static_cast<std::uint32_t>(n);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  return *this;
+}
+
+CBytes& CBytes::F64(double d) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &d, sizeof u);
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  return *this;
+}
+
+CBytes& CBytes::Str(const std::u16string& str) {
+  I32(static_cast<std::int32_t>(2 * (str.size() + 1)));
+  for (const char16_t c : str) I16(c);
+  return I16(0);
+}
