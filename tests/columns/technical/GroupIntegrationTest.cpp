@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <numeric>
 #include <vector>
 
@@ -93,6 +95,21 @@ class TechnicalColumnsInAGroup : public ::testing::Test {
   std::unique_ptr<CAssetInstance> instance;
   std::vector<tagBAR> bars;
 };
+
+TEST_F(TechnicalColumnsInAGroup, TheAssetGroupHoldsItsFortyOneColumnsInNameOrder) {
+  std::vector<std::u16string> expected = {
+      u"Last", u"Bid", u"Ask", u"Volume", u"Open Interest", u"Trade Date", u"Trade Time", u"Asset", u"Ask Size",
+      u"Bid Size", u"Moving Average", u"XAverage", u"Bollinger Bands", u"Average True Range", u"True Range",
+      u"DMI Minus", u"DMI Plus", u"ADX", u"CCI", u"MACD", u"Momentum", u"Money Flow", u"On Balance Volume",
+      u"Price Oscillator", u"Rate of change", u"RSI", u"Accumulation Distribution", u"Stohastic Classic",
+      u"Volatility", u"Chaikin Oscillator", u"Stohastic Fast", u"Parabolic", u"Detrended Price Osc", u"TRIX",
+      u"Ulcer Index", u"Accumulation Swing Index", u"Keltner Channel", u"Mass Index", u"Ultimate Oscillator",
+      u"52 Week High-Low", u"Commodity Selection Index"};
+  std::sort(expected.begin(), expected.end());  // code unit by code unit
+  CQXIndicatorsGroup::NameList names;
+  instance->Asset().GetColumnNames(names, false);
+  EXPECT_EQ(names, expected);
+}
 
 TEST_F(TechnicalColumnsInAGroup, NewInputsAreSavedForTheUserAndRestartTheColumn) {
   EXPECT_NEAR(Value(*instance, u"Moving Average"), MeanOfLastCloses(9), 1e-12);
