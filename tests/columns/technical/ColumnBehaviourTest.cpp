@@ -332,4 +332,29 @@ TEST(CompositeColumns, FiftyTwoWeekHighLowOnWeeklyBarsAgainstTheTwelveBarsBefore
   EXPECT_GT(Output(record, 2), 1.0);
 }
 
+TEST(CompositeColumns, CommoditySelectionIndexOnACloseOfZeroIsZero) {
+  CTestAssetRow row;
+  const int nColumn = row.AddColumn(std::make_unique<CCommoditySelectionIndexColumn>());
+  std::vector<tagBAR> bars = SampleBars(40);
+  bars.back().dClose = 0.0;
+  bars.back().dLow = 0.0;
+  row.MergeHistory(bars);
+  const CValueRecord& record = row.Calculated(nColumn);
+  ASSERT_TRUE(record.HasFlag(RECORD_FLAG_HAS_VALUE));
+  EXPECT_EQ(Output(record), 0.0);
+}
+
+TEST(CompositeColumns, KeltnerChannelWithoutAFactorIsTheAverageThreeTimes) {
+  CTestAssetRow row;
+  const int nColumn = row.AddColumn(std::make_unique<CKeltnerChannelColumn>());
+  row.Column(nColumn).GetInputs()->MutableAt(2)->SetDouble(0.0);
+  const std::vector<tagBAR> bars = SampleBars(30);
+  row.MergeHistory(bars);
+  const CValueRecord& record = row.Calculated(nColumn);
+  const double dMean = MeanOfLast(Closes(bars), 10);
+  EXPECT_NEAR(Output(record, 0), dMean, 1e-12);
+  EXPECT_NEAR(Output(record, 1), dMean, 1e-12);
+  EXPECT_NEAR(Output(record, 2), dMean, 1e-12);
+}
+
 }  // namespace
