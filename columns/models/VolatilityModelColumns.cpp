@@ -57,7 +57,8 @@ bool CImpliedWeightedAvgColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueR
   proximity.maxPercent = InputDouble(1);
   proximity.useWeight = InputBool(3);
   double dVolatility = 0.0;
-  return Written(ComputeImpliedWeightedAverage(pSymbol, nOwnerKey, InputInt(2), proximity, dVolatility), pResult,
+  const bool bOk = ComputeImpliedWeightedAverage(pSymbol, nOwnerKey, InputInt(2), proximity, dVolatility);
+  return Written(bOk, pResult,
                  dVolatility);
 }
 
@@ -77,7 +78,8 @@ bool CSeriesImpliedWeightedAvgColumn::Compute(CSymbol* pSymbol, int nOwnerKey, C
   proximity.maxPercent = InputDouble(1);
   proximity.useWeight = InputBool(2);
   double dVolatility = 0.0;
-  return Written(SeriesImpliedWeightedAverage(pSymbol, nOwnerKey, proximity, dVolatility), pResult, dVolatility);
+  const bool bOk = SeriesImpliedWeightedAverage(pSymbol, nOwnerKey, proximity, dVolatility);
+  return Written(bOk, pResult, dVolatility);
 }
 
 void CStatisticalExtremeValueColumn::Describe(CColumnDescriber& describer) {
@@ -87,7 +89,8 @@ void CStatisticalExtremeValueColumn::Describe(CColumnDescriber& describer) {
 
 bool CStatisticalExtremeValueColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dVolatility = 0.0;
-  return Written(StatisticalExtremeValueVolatility(pSymbol, nOwnerKey, InputInt(0), dVolatility), pResult,
+  const bool bOk = StatisticalExtremeValueVolatility(pSymbol, nOwnerKey, InputInt(0), dVolatility);
+  return Written(bOk, pResult,
                  dVolatility);
 }
 
@@ -99,5 +102,6 @@ void CStatisticalStandardDeviationColumn::Describe(CColumnDescriber& describer) 
 
 bool CStatisticalStandardDeviationColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dVolatility = 0.0;
-  return Written(StatisticalStdDevVolatility(pSymbol, nOwnerKey, InputInt(0), dVolatility), pResult, dVolatility);
+  const bool bOk = StatisticalStdDevVolatility(pSymbol, nOwnerKey, InputInt(0), dVolatility);
+  return Written(bOk, pResult, dVolatility);
 }

@@ -54,7 +54,8 @@ void TModelPriceOutputColumn<TColumn>::Describe(CColumnDescriber& describer) {
 template <class TColumn>
 bool TModelPriceOutputColumn<TColumn>::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dValue = 0.0;
-  return WrittenDouble(ReadRowOutput(pSymbol, u"Model Price", TColumn::kName, nOwnerKey, dValue), pResult, dValue);
+  const bool bOk = ReadRowOutput(pSymbol, u"Model Price", TColumn::kName, nOwnerKey, dValue);
+  return WrittenDouble(bOk, pResult, dValue);
 }
 
 void CVolatilityValueColumn::Describe(CColumnDescriber& describer) {
@@ -65,7 +66,8 @@ void CVolatilityValueColumn::Describe(CColumnDescriber& describer) {
 
 bool CVolatilityValueColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dValue = 0.0;
-  return WrittenDouble(ReadRowDouble(pSymbol, u"Model Volatility", nOwnerKey, dValue), pResult, dValue);
+  const bool bOk = ReadRowDouble(pSymbol, u"Model Volatility", nOwnerKey, dValue);
+  return WrittenDouble(bOk, pResult, dValue);
 }
 
 void CImpliedVolatilityBidColumn::Describe(CColumnDescriber& describer) {
@@ -74,7 +76,8 @@ void CImpliedVolatilityBidColumn::Describe(CColumnDescriber& describer) {
 
 bool CImpliedVolatilityBidColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dValue = 0.0;
-  return WrittenDouble(ComputeImpliedVolatilityBid(pSymbol, nOwnerKey, dValue), pResult, dValue);
+  const bool bOk = ComputeImpliedVolatilityBid(pSymbol, nOwnerKey, dValue);
+  return WrittenDouble(bOk, pResult, dValue);
 }
 
 void CImpliedVolatilityAskColumn::Describe(CColumnDescriber& describer) {
@@ -83,7 +86,8 @@ void CImpliedVolatilityAskColumn::Describe(CColumnDescriber& describer) {
 
 bool CImpliedVolatilityAskColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dValue = 0.0;
-  return WrittenDouble(ComputeImpliedVolatilityAsk(pSymbol, nOwnerKey, dValue), pResult, dValue);
+  const bool bOk = ComputeImpliedVolatilityAsk(pSymbol, nOwnerKey, dValue);
+  return WrittenDouble(bOk, pResult, dValue);
 }
 
 void CImpliedVolatilityCloseColumn::Describe(CColumnDescriber& describer) {
@@ -92,7 +96,8 @@ void CImpliedVolatilityCloseColumn::Describe(CColumnDescriber& describer) {
 
 bool CImpliedVolatilityCloseColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dValue = 0.0;
-  return WrittenDouble(ComputeImpliedVolatilityClose(pSymbol, nOwnerKey, dValue), pResult, dValue);
+  const bool bOk = ComputeImpliedVolatilityClose(pSymbol, nOwnerKey, dValue);
+  return WrittenDouble(bOk, pResult, dValue);
 }
 
 void CDaysToExpirationColumn::Describe(CColumnDescriber& describer) {
