@@ -118,6 +118,7 @@ void COptionChain::QuoteAsset(double dLast) {
   quote.dLast = dLast;
   quote.dwMask = FD_LAST;
   Asset().UpdateData(quote);
+  for (auto& pGroup : m_groups) pGroup->ScheduleCalculation(nullptr);
 }
 
 void COptionChain::Activate(const std::vector<std::u16string>& vColumns) {

@@ -45,7 +45,8 @@ class COptionChain final : public IGroupInstance {
                  int nResolution = RES_DAILY);
   // A quote on the option: the prices given as non-negative (a negative one is left out).
   void QuoteOption(const char16_t* pszName, double dBid, double dAsk, double dLast);
-  // A new last price of the asset within its newest bar.
+  // A new last price of the asset within its newest bar, as a batch of its own: at its end every
+  // active row is scheduled, as the engine does at the end of a data batch.
   void QuoteAsset(double dLast);
 
   // Makes every row and the named columns active, which schedules every row.
