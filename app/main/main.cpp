@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/startup/EngineAccess.h"
+#include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
 #if VELMORA_HAVE_ADAPTER
 #include "marketdata/adapter/KorvaneDV.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
   QApplication::setOrganizationName(QStringLiteral("Korvane"));
+  TerminationSignals termination;
 
   VelmoraServices services;
   services.createDataSource = CreateKorvaneDataSource;
