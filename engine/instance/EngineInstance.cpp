@@ -42,10 +42,13 @@ CEngineInstance::CEngineInstance(plat::HWND hWnd)
   m_pAssetGroup->Initialize();
   m_pOptionsGroup->Initialize();
   m_pPositionsGroup->Initialize();
-  // A column may depend on a column of another kind, so the transitive map needs passes over all
-  // three groups until one of them adds nothing.
-  while (m_pAssetGroup->ResolveDependencies() && m_pOptionsGroup->ResolveDependencies() &&
-         m_pPositionsGroup->ResolveDependencies()) {
+  // A column may depend on a column of another kind, so the transitive map needs whole passes over
+  // all three groups until a pass adds nothing: stopping at the first group that adds nothing would
+  // leave chains across groups (asset -> option -> position) incomplete.
+  for (bool bAdded = true; bAdded;) {
+    bAdded = false;
+    for (CQXIndicatorsGroup* pGroup : {m_pAssetGroup.get(), m_pOptionsGroup.get(), m_pPositionsGroup.get()})
+      bAdded = pGroup->ResolveDependencies() || bAdded;
   }
 }
 
