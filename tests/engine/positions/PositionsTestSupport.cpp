@@ -110,13 +110,17 @@ class COptionLastColumn final : public CIndicatorColumnBase {
 
 }  // namespace
 
+void RegisterPositionTestColumns(CColumnPrototypeRegistry& registry) {
+  RegisterPrototypeOf<CLegCountColumn>(registry);
+  RegisterPrototypeOf<CUnitsHeldColumn>(registry);
+  RegisterPrototypeOf<CLegLastColumn>(registry);
+  RegisterPrototypeOf<COptionLastColumn>(registry);
+}
+
 const CColumnPrototypeRegistry& PositionTestPrototypes() {
   static const CColumnPrototypeRegistry* registry = [] {
     auto* made = new CColumnPrototypeRegistry;
-    RegisterPrototypeOf<CLegCountColumn>(*made);
-    RegisterPrototypeOf<CUnitsHeldColumn>(*made);
-    RegisterPrototypeOf<CLegLastColumn>(*made);
-    RegisterPrototypeOf<COptionLastColumn>(*made);
+    RegisterPositionTestColumns(*made);
     return made;
   }();
   return *registry;

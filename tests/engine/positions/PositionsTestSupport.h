@@ -45,6 +45,8 @@ class CPositionsTestInstance final : public IGroupInstance {
 // of every leg through "RawPosLegs", "Leg Last" sums the option column "Last" of every leg through
 // "RawPosItems". Option column: "Last" reads "RawLast".
 const CColumnPrototypeRegistry& PositionTestPrototypes();
+// Registers the same columns in a registry (the engine's, for the tests through its thread).
+void RegisterPositionTestColumns(CColumnPrototypeRegistry& registry);
 
 // The flags of a row's record of a column under the row's own key; 0xDEAD when there is none.
 unsigned FlagsOf(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn);
