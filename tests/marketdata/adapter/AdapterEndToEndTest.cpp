@@ -62,6 +62,7 @@ CKorvaneDV* AdapterEndToEnd::s_pSource = nullptr;
 }  // namespace
 
 TEST_F(AdapterEndToEnd, TheRunningDataManagerIsConnectedAndItsStatusShown) {
+  ASSERT_TRUE(adaptertest::Drain(*s_pSource)) << "the connect request did not run";
   enumConnectionStatus eStatus = CS_SHUTDOWN;
   for (int i = 0; i < 1000 && (s_pSource->GetConnectionStatus(TS_DATA_MANAGER, eStatus) == 0 || eStatus != CS_CONNECTED);
        ++i) {
