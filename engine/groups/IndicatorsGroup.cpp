@@ -45,6 +45,7 @@ bool CQXIndicatorsGroup::AddSymbol(std::unique_ptr<CSymbol> pSymbol, bool bActiv
   const int nSymbolKind = pSymbol->GetKind();
   if (m_mSymbols.count(strName) != 0) return false;
   m_mSymbols.emplace(strName, tagSYMBOLROW{std::move(pSymbol), bActive ? 1u : 0u, 0});
+  if (nSymbolKind != m_nKind) ++m_nRowsOfOtherKinds;
   if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, bSchedule);
   if (CQXIndicatorsGroup* pSupplier = GroupOfKind(nSymbolKind)) {
     pSupplier->InvalidateDependantSymbols(g_RawFieldNameTable[RAW_SYMBOLS_COUNT], strName.c_str(), 0, nOwnerKey);
@@ -88,6 +89,7 @@ bool CQXIndicatorsGroup::RemoveSymbol(const char16_t* pszName, bool bSchedule) {
   // Out of the map first, so that nothing reached from here finds the row any more.
   const std::unique_ptr<CSymbol> pRemoved = std::move(it->second.pSymbol);
   m_mSymbols.erase(it);
+  if (pRemoved->GetKind() != m_nKind) --m_nRowsOfOtherKinds;
   if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, true);
   InvalidateDependantSymbols(g_RawFieldNameTable[RAW_SYMBOLS_COUNT], strName.c_str(), 0, 0);
   if (bSchedule) ScheduleCalculation(nullptr);

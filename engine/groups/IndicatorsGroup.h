@@ -168,6 +168,9 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   const char16_t* ColumnName(int nIndex) const;
   CIndicatorColumnBase* FollowedColumn(const char16_t* pszName, int* pnIndex = nullptr) const;
   bool IsPositions() const { return m_nKind == COLUMN_KIND_POSITION; }
+  // Whether IsSymbol (supplier kind, name) can hold for no row but the one of that name, so that the
+  // row is found in the map instead of asking every row.
+  bool OnlyTheNamedRowAnswers(int nSupplierKind, const char16_t* pszSymbol) const;
   std::vector<int> SortColumns(int nFlags, const char16_t* pszSortColumns) const;
   std::vector<CSymbol*> ListCandidates(int nFlags, int nOwnerKey) const;
   bool AnswerNetPosition(const char16_t* pszSymbol, const char16_t* pszPosition, CValueRecord* pOut) const;
@@ -176,6 +179,7 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   IGroupInstance* m_pInstance;
   int m_nKind;
   std::map<std::u16string, tagSYMBOLROW> m_mSymbols;
+  int m_nRowsOfOtherKinds = 0;  // rows whose kind is not the group's
   std::map<std::u16string, int> m_mColumnIndex;
   std::vector<std::unique_ptr<CIndicatorColumnBase>> m_vColumns;
   std::vector<CValueRecord> m_vTemplates;

@@ -87,11 +87,28 @@ bool CQXIndicatorsGroup::InvalidateDependantSymbols(const char16_t* pszName, con
 
 bool CQXIndicatorsGroup::InvalidateSymbolColumns(int nSupplierKind, const std::vector<int>& vColumns,
                                                  const char16_t* pszSymbol, int nNewBars, int nOwnerKey) {
-  for (auto& [strName, row] : m_mSymbols) {
-    if (!row.pSymbol->IsSymbol(nSupplierKind, pszSymbol)) continue;
-    for (const int nColumn : vColumns) row.pSymbol->MarkColumnPending(nColumn, nOwnerKey, nNewBars);
+  const auto Mark = [&](CSymbol& symbol) {
+    if (!symbol.IsSymbol(nSupplierKind, pszSymbol)) return;
+    for (const int nColumn : vColumns) symbol.MarkColumnPending(nColumn, nOwnerKey, nNewBars);
+  };
+  // Every quote of a row comes here once per changed field: a walk over all rows for each would make
+  // a batch of quotes cost the square of the rows.
+  if (OnlyTheNamedRowAnswers(nSupplierKind, pszSymbol)) {
+    const auto it = m_mSymbols.find(pszSymbol);
+    if (it != m_mSymbols.end()) Mark(*it->second.pSymbol);
+    return true;
   }
+  for (auto& [strName, row] : m_mSymbols) Mark(*row.pSymbol);
   return true;
+}
+
+bool CQXIndicatorsGroup::OnlyTheNamedRowAnswers(int nSupplierKind, const char16_t* pszSymbol) const {
+  // An asset or option row answers a change of its own kind only under its own name (an option also
+  // answers every asset name, a position every symbol it trades, positions included). So in the asset
+  // and options groups, while each row is of the group's kind, a named change of that kind concerns
+  // the row of that name alone.
+  const bool bNamedRowsOnly = m_nKind == COLUMN_KIND_ASSET || m_nKind == COLUMN_KIND_OPTION;
+  return bNamedRowsOnly && pszSymbol != nullptr && nSupplierKind == m_nKind && m_nRowsOfOtherKinds == 0;
 }
 
 int CQXIndicatorsGroup::InvalidateColumn(int nIndex, int nOwnerKey, int nNewBars) {

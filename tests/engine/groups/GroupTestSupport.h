@@ -98,8 +98,8 @@ class CTestSumColumn final : public CIndicatorColumnBase {
   static void Describe(CColumnDescriber& describer);
 };
 
-// A position whose net holdings the test sets.
-class CTestPosition final : public CPositionSymbol, public INetPositionSource {
+// A position whose net holdings the test sets instead of trades.
+class CTestPosition final : public CPositionSymbol {
  public:
   CTestPosition(const char16_t* pszName, ISymbolGroup* pGroup) : CPositionSymbol(pszName, pGroup, 0) {}
   std::map<std::u16string, std::pair<int, double>> holdings;  // symbol -> units, price
