@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chain/OptionDefinitions.h"
 #include "engine/groups/GroupInstance.h"
 #include "engine/instance/EngineCalls.h"
 #include "engine/protocol/EngineMessageRecords.h"
@@ -29,18 +30,6 @@
 class CEventQueue;
 class CQXIndicatorsGroup;
 class CSymbol;
-
-// Option definitions in the order the chain takes them: strike ascending, then calls before puts;
-// one definition per strike and type.
-struct OptionDefinitionLess {
-  bool operator()(const tagOPTIONSYMBOL& left, const tagOPTIONSYMBOL& right) const {
-    if (left.fStrike != right.fStrike) return left.fStrike < right.fStrike;
-    return left.nPut < right.nPut;
-  }
-};
-using OptionDefinitionSet = std::set<tagOPTIONSYMBOL, OptionDefinitionLess>;
-// Keyed by (root name, month start).
-using OptionDefinitionMap = std::map<std::pair<std::u16string, std::int32_t>, OptionDefinitionSet>;
 
 class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGroupInstance {
  public:

@@ -1,15 +1,24 @@
-// The option-chain state of the instance: the series selection, the pending selection that waits
-// for the asset's last price, and the option definitions the data source delivers.
-//
-// The choice of the option rows around the last price (BuildOptionSymbols, and the series and
-// definition handlers that feed it) comes with the option-chain logic; these handlers keep the
-// instance's state consistent until then.
+// The option chain of the instance: the series selection, the pending selection that waits for the
+// asset's last price, the option definitions the data source delivers, and the option rows chosen
+// from them around the last price (the choice itself is engine/chain's).
 
 #include "columns/base/ColumnKinds.h"
+#include "engine/chain/ChainPlan.h"
+#include "engine/chain/OptionRoot.h"
+#include "engine/chain/SeriesSelection.h"
 #include "engine/groups/IndicatorsGroup.h"
 #include "engine/instance/EngineInstance.h"
+#include "engine/symbols/OptionSymbol.h"
 #include "engine/symbols/RawFields.h"
 #include "engine/symbols/Symbol.h"
+
+namespace {
+
+bool LastPriceOf(CSymbol* pAsset, double& dLast) {
+  return pAsset != nullptr && pAsset->GetRawById(RAW_LAST, &dLast, nullptr);
+}
+
+}  // namespace
 
 int CEngineInstance::OnRequestOptionChain(int nStrikes, int nHorizon) {
   CSymbol* pAsset = GetAssetSymbol();
@@ -21,9 +30,8 @@ int CEngineInstance::OnRequestOptionChain(int nStrikes, int nHorizon) {
 }
 
 int CEngineInstance::OnSetSeriesSelection(const SeriesSelectionMap& mSelection) {
-  CSymbol* pAsset = GetAssetSymbol();
   double dLast = 0.0;
-  if (pAsset == nullptr || !pAsset->GetRawById(RAW_LAST, &dLast, nullptr)) {
+  if (!LastPriceOf(GetAssetSymbol(), dLast)) {
     m_bSelectionPending = 1;
     if (&mSelection != &m_mPendingSelection) m_mPendingSelection = mSelection;
     return 1;
@@ -45,17 +53,49 @@ int CEngineInstance::OnSetSeriesSelection(const SeriesSelectionMap& mSelection) 
 }
 
 void CEngineInstance::OnSeriesInfo(const tagSERIESLIST& list) {
-  // Filled by the option-chain logic: taking the list over and reducing it to the nearest month.
-  (void)list;
+  const CSymbol* pAsset = GetAssetSymbol();
+  if (pAsset == nullptr || !IsOfUnderlying(pAsset->GetName(), list.strSymbol)) return;
+  // An empty answer for the series already shown keeps them.
+  if (list.strSymbol != m_SeriesList.strSymbol || !list.mSeries.empty()) {
+    m_SeriesList = list;
+    if (m_tHorizon != 0) {
+      KeepNearestMonth(m_SeriesList.mSeries, m_nStrikes);
+      m_tHorizon = 0;
+    }
+  }
+  plat::SendMessage(GetWindow(), WM_ENGINE_SET_SERIES_SELECTION, reinterpret_cast<plat::WPARAM>(&m_SeriesList.mSeries),
+                    0);
 }
 
 void CEngineInstance::OnOptionSymbols(const std::vector<tagOPTIONSYMBOL>& vDefinitions) {
-  // Filled by the option-chain logic: filing the definitions by root and month, then building.
-  (void)vDefinitions;
+  CSymbol* pAsset = GetAssetSymbol();
+  if (pAsset == nullptr || vDefinitions.empty()) return;
+  FileOptionDefinitions(pAsset->GetName(), vDefinitions, m_SeriesList.mSeries, m_mOptionDefinitions, &MonthStart);
+  double dLast = 0.0;
+  if (LastPriceOf(pAsset, dLast)) {
+    BuildOptionSymbols(nullptr);
+    return;
+  }
+  // The whole selection is applied once the asset has a price to centre the chain on.
+  m_bSelectionPending = 1;
+  m_mPendingSelection = m_SeriesList.mSeries;
 }
 
 void CEngineInstance::BuildOptionSymbols(std::set<std::u16string>* pDrop) {
-  // Filled by the option-chain logic: choosing, adding and advising the option rows. Until then no
-  // row is chosen, so a selection keeps every name in pDrop.
-  (void)pDrop;
+  CSymbol* pAsset = GetAssetSymbol();
+  double dLast = 0.0;
+  if (!LastPriceOf(pAsset, dLast)) return;
+  const bool bCanRequestStrikes = m_pDataSource != nullptr && m_pDataSource->IsSupported(SUPPORT_STRIKES);
+  const tagCHAINPLAN plan = PlanOptionChain(m_SeriesList.mSeries, m_mOptionDefinitions, dLast, bCanRequestStrikes,
+                                            &MonthStart);
+  for (const std::u16string& strRoot : plan.vStrikeRequests) m_pDataSource->GetOptionStrikes(strRoot.c_str(), 0.0, 0.0);
+  for (const tagOPTIONSYMBOL& definition : plan.vChosen) {
+    // A row chosen again stays as it is, with the subscription it has.
+    if (pDrop != nullptr && pDrop->erase(definition.strSymbol) != 0) continue;
+    m_pOptionsGroup->AddOptionSymbol(definition.strSymbol.c_str(), pAsset->GetBarResolution(), pAsset->GetInterval(),
+                                     definition.strSeries.c_str(), definition.tExpiration,
+                                     definition.nPut != 0 ? OPTION_TYPE_PUT : OPTION_TYPE_CALL, true, false, 0,
+                                     pAsset->GetPointValue(), static_cast<double>(definition.fStrike));
+    if (m_pDataSource != nullptr) m_pDataSource->AdviseSymbol(definition.strSymbol.c_str(), 0);
+  }
 }
