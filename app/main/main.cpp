@@ -9,18 +9,12 @@
 #include "app/startup/EngineAccess.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
-#if VELMORA_HAVE_ADAPTER
 #include "marketdata/adapter/KorvaneDV.h"
-#endif
 
 namespace {
 
 DataSourceHandle CreateKorvaneDataSource() {
-#if VELMORA_HAVE_ADAPTER
   return DataSourceHandle(new CKorvaneDV, [](IDataVendor* source) { delete static_cast<CKorvaneDV*>(source); });
-#else
-  return DataSourceHandle(nullptr, [](IDataVendor*) {});
-#endif
 }
 
 }  // namespace
