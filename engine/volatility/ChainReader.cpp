@@ -4,13 +4,16 @@
 #include "engine/symbols/RawFields.h"
 #include "engine/symbols/Symbol.h"
 #include "engine/symbols/SymbolGroup.h"
+#include "engine/values/ColumnFlags.h"
 #include "engine/values/ValueRecord.h"
 
 CChainColumnReader::CChainColumnReader(CSymbol* pRow, const char16_t* pszName) : m_pszName(pszName) {
   // Raw fields are answered by the symbol itself and are read by name.
   if (pRow == nullptr || pRow->GetGroup() == nullptr || RawFieldId(pszName) != 0) return;
   m_nIndex = pRow->GetGroup()->GetColumnIndex(pszName);
-  if (m_nIndex >= 0) m_pGroup = pRow->GetGroup();
+  if (m_nIndex < 0) return;
+  m_pGroup = pRow->GetGroup();
+  m_bSelector = (pRow->GetGroup()->GetColumnFlags(m_nIndex) & COLUMN_FLAG_SELECTOR) != 0;
 }
 
 bool CChainColumnReader::IsDirect(const CSymbol* pOption) const {
@@ -18,7 +21,12 @@ bool CChainColumnReader::IsDirect(const CSymbol* pOption) const {
 }
 
 const CFieldValue* CChainColumnReader::CurrentValue(CSymbol* pOption, int nOwnerKey) const {
-  const CValueRecord* pRecord = pOption->GetValueRecord(m_nIndex, true, nOwnerKey, true);
+  // Most records of a walk are current already: they are looked at first without the calculation
+  // step, which would find nothing to do; only a record that needs calculation goes through it.
+  const CValueRecord* pRecord = pOption->GetValueRecord(m_nIndex, false, nOwnerKey, m_bSelector);
+  if (pRecord == nullptr || pRecord->NeedsCalculation()) {
+    pRecord = pOption->GetValueRecord(m_nIndex, true, nOwnerKey, true);
+  }
   if (pRecord == nullptr || !pRecord->IsCurrent()) return nullptr;
   return &pRecord->Values().FindByName(nullptr);
 }

@@ -24,4 +24,5 @@ class CChainColumnReader {
   const char16_t* m_pszName;
   const void* m_pGroup = nullptr;  // the group whose column index m_nIndex is
   int m_nIndex = -1;
+  bool m_bSelector = false;  // a model selector's record is that of the column it chose
 };
