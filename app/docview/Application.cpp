@@ -118,7 +118,11 @@ void CApplication::SetPrompt(std::unique_ptr<prompt::IPrompt> pPrompt) {
 int AfxMessageBox(const std::string& text, unsigned type, unsigned promptId) {
   if (CApplication* app = CApplication::Current()) return app->DoMessageBox(text, type, promptId);
   std::string caption = plat::ProgramFilePath().string();
-  if (caption.size() > kMaxCaptionChars) caption.resize(kMaxCaptionChars);
+  if (caption.size() > kMaxCaptionChars) {
+    std::size_t end = kMaxCaptionChars;
+    while (end > 0 && (static_cast<unsigned char>(caption[end]) & 0xC0) == 0x80) --end;  // never inside a character
+    caption.resize(end);
+  }
   prompt::MessageBoxPrompt interactive;
   return interactive.Ask(CApplication::MessageBoxRequest(caption, text, type, promptId));
 }

@@ -1,6 +1,7 @@
 #include "app/docview/DocTemplate.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/docview/ChildFrame.h"
 #include "app/docview/Document.h"
@@ -24,6 +25,16 @@ std::string CMultiDocTemplate::GetDocString(DocStringIndex index) const {
 }
 
 CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFrame& mainFrame, bool bMakeVisible) {
+  // A file that is open already is shown, not read a second time.
+  if (CDocument* open = FindOpenDocument(path)) {
+    open->SetPathName(open->GetPathName());  // the most recent file again
+    for (CView* view : open->GetViews())
+      if (CMDIChildFrame* frame = view->GetParentFrame()) {
+        frame->ActivateFrame();
+        break;
+      }
+    return open;
+  }
   std::unique_ptr<CDocument> owned = m_classes.createDocument();
   if (!owned) return nullptr;
   CDocument* document = owned.get();
@@ -56,6 +67,17 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFram
   view->OnInitialUpdate();
   if (bMakeVisible) frame->ActivateFrame();
   return document;
+}
+
+CDocument* CMultiDocTemplate::FindOpenDocument(const std::string& path) const {
+  if (path.empty()) return nullptr;
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, error);
+  for (const auto& owned : m_documents) {
+    if (owned->GetPathName().empty()) continue;
+    if (std::filesystem::weakly_canonical(owned->GetPathName(), error) == wanted) return owned.get();
+  }
+  return nullptr;
 }
 
 void CMultiDocTemplate::RemoveDocument(CDocument* pDocument) {

@@ -36,6 +36,8 @@ class CMultiDocTemplate {
   // A new document (empty path) or the document of that file, in a new window of mainFrame; null when
   // the document refused (its window is then gone again).
   CDocument* OpenDocumentFile(const std::string& path, CMDIFrame& mainFrame, bool bMakeVisible = true);
+  // The open document of that file, or null.
+  CDocument* FindOpenDocument(const std::string& path) const;
   // Deletes a document of this template.
   void RemoveDocument(CDocument* pDocument);
   // Closes every document (their windows first).

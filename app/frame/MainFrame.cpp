@@ -64,7 +64,6 @@ bool CMainFrame::Create() {
   OnCommand(ID_WINDOW_TILE_VERT, [this] { MdiArea()->tileSubWindows(); });
   OnCommand(ID_WINDOW_ARRANGE, [this] { MdiArea()->tileSubWindows(); });
   for (unsigned id : {ID_HELP_FINDER, ID_CONTEXT_HELP, ID_HELP, ID_DEFAULT_HELP}) OnCommand(id, [this] { OnHelp(); });
-  OnUpdateCommand(ID_INDICATOR_CONNECTION, [this](CCmdUI&) { RefreshConnectionState(); });
 
   m_bCreated = true;
   LoadBarState();

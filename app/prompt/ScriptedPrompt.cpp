@@ -4,6 +4,7 @@ namespace prompt {
 
 int ScriptedPrompt::Ask(const PromptRequest& request) {
   requests_.push_back(request);
+  if (echo_) std::fprintf(echo_, "%s: %s\n", request.caption.c_str(), request.text.c_str());
   if (answers_.empty()) return DefaultAnswer(request.type);
   const int answer = answers_.front();
   answers_.pop_front();

@@ -71,7 +71,7 @@ bool CVelmoraApp::InitInstance() {
   if (m_services.prompt)
     SetPrompt(std::move(m_services.prompt));
   else if (m_cmdInfo.IsHiddenStart())
-    SetPrompt(std::make_unique<prompt::ScriptedPrompt>());
+    SetPrompt(std::make_unique<prompt::ScriptedPrompt>(stderr));
 
   const bool registration = m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister ||
                             m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;

@@ -239,10 +239,15 @@ TEST_F(DocViewFixture, OpenedFilesBecomeTheRecentFilesKeptInTheProfile) {
   stored.Load(app_->Profile());
   EXPECT_EQ(stored.Files(), expected);
 
+  // A file that is open already is not read again.
+  EXPECT_EQ(app_->OpenDocumentFile("/d/./e.vm"), app_->OpenDocumentFile("/d/e.vm"));
+  EXPECT_EQ(app_->RecentFileList()->Files().front(), "/d/e.vm");
+  app_->OpenDocumentFile("/d/c.vm");
+
   // The recent-file commands open them, and one that cannot be opened leaves the list.
-  const std::size_t documents = DocumentCount();
+  app_->DocTemplates().front()->CloseAllDocuments();
   EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_MRU_FILE1 + 3));
-  EXPECT_EQ(DocumentCount(), documents + 1);
+  EXPECT_EQ(DocumentCount(), 1u);
   EXPECT_EQ(app_->RecentFileList()->Files().front(), "/d/b.vm");
   app_->AddToRecentFileList("/d/missing.vm");
   EXPECT_EQ(app_->OpenRecentFile(0), nullptr);
