@@ -8,6 +8,7 @@
 
 #include "app/docview/DocTemplate.h"
 #include "app/docview/Document.h"
+#include "app/docview/View.h"
 #include "app/frame/ColorStatic.h"
 #include "app/frame/MainFrame.h"
 #include "app/prompt/ScriptedPrompt.h"
@@ -20,6 +21,19 @@ namespace {
 bool Contains(const std::vector<std::string>& calls, const std::string& call) {
   return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
+
+class FileDocument : public CDocument {
+ public:
+  bool OnOpenDocument(const std::string& path) override { return path.find("missing") == std::string::npos; }
+};
+
+class PrintingView : public CView {
+ public:
+  explicit PrintingView(std::shared_ptr<Journal> journal) {
+    OnCommand(kPrintDirect, [journal] { journal->push_back("view.PrintDirect"); });
+  }
+  static constexpr unsigned kPrintDirect = 57608;
+};
 
 // An application over a fake data source and a recording engine, with dalmux.ini in place; PATH is
 // restored afterwards.
@@ -60,6 +74,9 @@ class StartupFixture : public ::testing::Test {
       journal_->push_back("server.Unregister");
       return true;
     };
+    // Documents that read any file except those named "missing", and views that note a direct print.
+    services.documentClasses.createDocument = [] { return std::make_unique<FileDocument>(); };
+    services.documentClasses.createView = [this] { return new PrintingView(journal_); };
     app_ = std::make_unique<CVelmoraApp>(std::move(services), std::move(arguments));
     return *app_;
   }
@@ -130,6 +147,28 @@ TEST_F(StartupFixture, HiddenStartsRunTheSourceAndEngineButShowNoWindowAndRegist
     EXPECT_EQ(app.MainFrame()->ConnectionState()->text().toStdString(), "Connected");
     app_.reset();
   }
+}
+
+TEST_F(StartupFixture, AFileOnTheCommandLineIsOpenedInsteadOfANewDocument) {
+  CVelmoraApp& app = MakeApp({"/data/ibm.vm"});
+  ASSERT_TRUE(app.InitInstance()) << app.StartupError();
+  ASSERT_EQ(DocumentCount(), 1u);
+  EXPECT_EQ(app_->DocTemplates().front()->GetDocuments().front()->GetPathName(), "/data/ibm.vm");
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
+TEST_F(StartupFixture, AFileThatCannotBeOpenedEndsTheStart) {
+  CVelmoraApp& app = MakeApp({"/data/missing.vm"});
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_NE(app.StartupError().find("/data/missing.vm"), std::string::npos);
+  EXPECT_FALSE(app.MainFrame()->isVisible());
+}
+
+TEST_F(StartupFixture, APrintRunPrintsTheFileAndEnds) {
+  CVelmoraApp& app = MakeApp({"-p", "/data/ibm.vm"});
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(app.StartupError().empty());
+  EXPECT_EQ(journal_->back(), "view.PrintDirect");
 }
 
 TEST_F(StartupFixture, TheFileMenuListsTheRecentFiles) {
