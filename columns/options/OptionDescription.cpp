@@ -1,8 +1,8 @@
 #include "columns/options/OptionDescription.h"
 
-#include <array>
 #include <charconv>
-#include <limits>
+#include <string>
+#include <system_error>
 
 #include "engine/pricing/RowReads.h"
 
@@ -34,23 +34,18 @@ std::int64_t FloorDays(std::int64_t nSeconds) {
   return nSeconds >= 0 ? nSeconds / kSecondsPerDay : -((-nSeconds + kSecondsPerDay - 1) / kSecondsPerDay);
 }
 
-// Plain ASCII digits into UTF-16.
-void AppendAscii(std::u16string& text, const char* pBegin, const char* pEnd) {
-  for (const char* p = pBegin; p != pEnd; ++p) text.push_back(static_cast<char16_t>(*p));
-}
-
-void AppendYear(std::u16string& text, std::int64_t nYear) {
-  std::array<char, std::numeric_limits<std::int64_t>::digits10 + 3> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), nYear);
-  AppendAscii(text, digits.data(), result.ptr);
-}
-
-// Two decimals with a point, whatever the locale; the room holds every double in this form.
-void AppendStrike(std::u16string& text, double dStrike) {
-  std::array<char, std::numeric_limits<double>::max_exponent10 + 8> digits{};
-  const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), dStrike, std::chars_format::fixed, 2);
-  AppendAscii(text, digits.data(), result.ptr);
+// Appends what to_chars writes for the value, in plain ASCII digits, growing the room until it fits.
+template <class TValue, class... TFormat>
+void AppendNumber(std::u16string& text, TValue value, TFormat... format) {
+  std::string digits(32, '\0');
+  for (;;) {
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, format...);
+    if (result.ec == std::errc()) {
+      for (const char* p = digits.data(); p != result.ptr; ++p) text.push_back(static_cast<char16_t>(*p));
+      return;
+    }
+    digits.resize(digits.size() * 2);
+  }
 }
 
 }  // namespace
@@ -59,9 +54,10 @@ std::u16string OptionDescriptionText(std::int32_t nExpiration, double dStrike, i
   const CCivilMonth month = MonthOfDay(FloorDays(nExpiration));
   std::u16string text = kMonthNames[month.month - 1];
   text.push_back(u' ');
-  AppendYear(text, month.year);
+  AppendNumber(text, month.year);
   text.push_back(u' ');
-  AppendStrike(text, dStrike);
+  // Two decimals with a point, whatever the locale.
+  AppendNumber(text, dStrike, std::chars_format::fixed, 2);
   text += nOpType != 0 ? u" Put" : u" Call";
   return text;
 }

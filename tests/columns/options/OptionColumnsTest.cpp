@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,14 @@ TEST(OptionDescription, NamesTheMonthTheStrikeAndTheType) {
       {-1, 100.0, 0, u"Dec 1969 100.00 Call"},
   };
   for (const Case& c : cases) EXPECT_EQ(OptionDescriptionText(c.expiration, c.strike, c.opType), c.text);
+}
+
+TEST(OptionDescription, HoldsTheLargestStrikeInFull) {
+  const std::u16string text = OptionDescriptionText(k19June2004, DBL_MAX, 0);
+  // "Jun 2004 ", the 309 digits of the largest double, ".00 Call".
+  ASSERT_EQ(text.size(), 9u + 309u + 3u + 5u);
+  EXPECT_EQ(text.substr(0, 12), u"Jun 2004 179");
+  EXPECT_EQ(text.substr(text.size() - 8), u".00 Call");
 }
 
 // A process locale whose numbers use a decimal comma does not reach the description.
