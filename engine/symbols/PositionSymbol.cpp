@@ -89,43 +89,60 @@ bool CPositionSymbol::GetNetPosition(const char16_t* pszSymbol, CValueRecord* pO
 // --- CSymbol ---
 
 bool CPositionSymbol::GetRawById(int nId, void* pOut, CRawArgument argument) {
-  if (nId != RAW_POS_ITEMS_COUNT && nId != RAW_POS_ITEMS && nId != RAW_POS_LEGS) {
-    return CSymbol::GetRawById(nId, pOut, argument);
+  switch (nId) {
+    case RAW_POS_ITEMS_COUNT:
+      return PutLegCount(pOut);
+    case RAW_POS_ITEMS:
+      return PutLegSymbols(static_cast<CSymbol**>(pOut));
+    case RAW_POS_LEGS:
+      return PutLegHoldings(static_cast<CHolding*>(pOut));
+    default:
+      return CSymbol::GetRawById(nId, pOut, argument);
   }
-  std::vector<std::u16string> vLegs;
-  GetLegSymbols(vLegs);
-  if (nId == RAW_POS_ITEMS_COUNT) {
-    if (pOut == nullptr) return false;
-    const std::int32_t nCount = static_cast<std::int32_t>(vLegs.size());
-    std::memcpy(pOut, &nCount, sizeof nCount);
-    return true;
-  }
-  // No legs: nothing to write, whatever room the caller gave.
-  if (vLegs.empty()) return true;
+}
+
+bool CPositionSymbol::PutLegCount(void* pOut) const {
   if (pOut == nullptr) return false;
-  if (nId == RAW_POS_LEGS) {
-    auto* pHoldings = static_cast<CHolding*>(pOut);
-    for (const std::u16string& strLeg : vLegs) GetHolding(strLeg.c_str(), *pHoldings++);
-    return true;
-  }
-  // The asset first, then the positions, then the options: the order in which the instance finds a
-  // symbol by name.
-  const ISymbolInstance* pInstance = GetInstance();
-  auto* ppItems = static_cast<CSymbol**>(pOut);
-  for (const std::u16string& strLeg : vLegs) {
-    CSymbol* pFound = nullptr;
-    for (const int nKind : {SYMBOL_KIND_ASSET, SYMBOL_KIND_POSITION, SYMBOL_KIND_OPTION}) {
-      const ISymbolGroup* pGroup = pInstance != nullptr ? pInstance->GetGroup(nKind) : nullptr;
-      if (pGroup != nullptr && (pFound = pGroup->FindSymbol(strLeg.c_str())) != nullptr) break;
-    }
-    *ppItems++ = pFound;
-  }
+  const std::int32_t nCount = GetLegCount();
+  std::memcpy(pOut, &nCount, sizeof nCount);
   return true;
 }
 
+// Without legs there is nothing to write, whatever room the caller gave.
+bool CPositionSymbol::PutLegSymbols(CSymbol** ppOut) const {
+  std::vector<std::u16string> vLegs;
+  GetLegSymbols(vLegs);
+  if (vLegs.empty()) return true;
+  if (ppOut == nullptr) return false;
+  for (const std::u16string& strLeg : vLegs) *ppOut++ = FindLegSymbol(strLeg.c_str());
+  return true;
+}
+
+bool CPositionSymbol::PutLegHoldings(CHolding* pOut) const {
+  std::vector<std::u16string> vLegs;
+  GetLegSymbols(vLegs);
+  if (vLegs.empty()) return true;
+  if (pOut == nullptr) return false;
+  for (const std::u16string& strLeg : vLegs) GetHolding(strLeg.c_str(), *pOut++);
+  return true;
+}
+
+// The asset first, then the positions, then the options: the order in which the instance finds a
+// symbol by name.
+CSymbol* CPositionSymbol::FindLegSymbol(const char16_t* pszName) const {
+  const ISymbolInstance* pInstance = GetInstance();
+  if (pInstance == nullptr) return nullptr;
+  for (const int nKind : {SYMBOL_KIND_ASSET, SYMBOL_KIND_POSITION, SYMBOL_KIND_OPTION}) {
+    const ISymbolGroup* pGroup = pInstance->GetGroup(nKind);
+    CSymbol* pFound = pGroup != nullptr ? pGroup->FindSymbol(pszName) : nullptr;
+    if (pFound != nullptr) return pFound;
+  }
+  return nullptr;
+}
+
 bool CPositionSymbol::IsSymbol(int nKind, const char16_t* pszName) const {
-  if (nKind == SYMBOL_KIND_POSITION && (pszName == nullptr || std::u16string_view(GetName()) == pszName)) return true;
   if (pszName == nullptr) return true;
+  if (nKind == SYMBOL_KIND_POSITION && std::u16string_view(GetName()) == pszName) return true;
   return TradesSymbol(pszName);
 }
 

@@ -66,6 +66,10 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
 
  private:
   void AfterTradesChanged(int nPropagate);
+  bool PutLegCount(void* pOut) const;
+  bool PutLegSymbols(CSymbol** ppOut) const;
+  bool PutLegHoldings(CHolding* pOut) const;
+  CSymbol* FindLegSymbol(const char16_t* pszName) const;
   bool TradesSymbol(const char16_t* pszName) const;
 
   std::vector<tagTRADE> m_vTrades;
