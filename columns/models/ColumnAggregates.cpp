@@ -37,7 +37,8 @@ void Combine(EColumnAggregate how, bool bFirst, CFieldValueList& out, const CFie
       AddInto(out.MutableAt(1), contribution.GetAt(1));
       break;
     case EColumnAggregate::Minimum:
-      if (pFirst != nullptr && (bFirst || pFirst->IsGreater(contribution.GetAt(0)))) pFirst->Assign(contribution.GetAt(0));
+      if (pFirst != nullptr && (bFirst || pFirst->IsGreater(contribution.GetAt(0))))
+        pFirst->Assign(contribution.GetAt(0));
       break;
     case EColumnAggregate::Maximum:
       if (pFirst != nullptr && (bFirst || pFirst->IsLess(contribution.GetAt(0)))) pFirst->Assign(contribution.GetAt(0));

@@ -6,12 +6,9 @@ const char16_t* const g_ModelPriceChoices[] = {u"Black-Scholes Model", u"Bjerksu
                                                u"Black Model",         u"Black-Scholes Model",
                                                u"Binomial Model",      nullptr};
 
-const char16_t* const g_ModelVolatilityChoices[] = {u"Series Implied Weighted Avg",
-                                                    u"Statistical Standard Deviation",
-                                                    u"Statistical Extreme Value",
-                                                    u"Series Implied Weighted Avg",
-                                                    u"Implied Weighted Avg",
-                                                    nullptr};
+const char16_t* const g_ModelVolatilityChoices[] = {u"Series Implied Weighted Avg", u"Statistical Standard Deviation",
+                                                    u"Statistical Extreme Value",   u"Series Implied Weighted Avg",
+                                                    u"Implied Weighted Avg",        nullptr};
 
 const char16_t* const g_ModelBidAskChoices[] = {u"Raw Bid-Ask", u"Bid-Ask Theoretical Value", u"Raw Bid-Ask",
                                                 u"Close Of Option", nullptr};

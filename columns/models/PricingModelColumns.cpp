@@ -88,6 +88,7 @@ void CBinomialModelColumn::Describe(CColumnDescriber& describer) {
 
 bool CBinomialModelColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   COptionModelValues values;
-  const bool bOk = ComputeBinomial(pSymbol, nOwnerKey, InputBool(1), InputInt(2), InputDouble(0), InputDouble(3), values);
+  const bool bOk =
+      ComputeBinomial(pSymbol, nOwnerKey, InputBool(1), InputInt(2), InputDouble(0), InputDouble(3), values);
   return Written(bOk, pResult, values);
 }

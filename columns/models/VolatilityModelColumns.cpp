@@ -13,11 +13,12 @@ void DescribeVolatilityModel(CColumnDescriber& describer, const char16_t* pszNam
 }
 
 void DescribeProximityInputs(CColumnDescriber& describer, bool bWithSeries) {
-  describer.AddInput(MakeDoubleValue(
-      u"MaxPointProximity", u"The Maximum number of points, for strike prices to be considered in the weighting", 20.0, 0));
-  describer.AddInput(MakeDoubleValue(
-      u"MaxPercentProximity", u"The Maximum point percentage, for strike prices to be considered in the weighting", 10.0,
-      0));
+  describer.AddInput(
+      MakeDoubleValue(u"MaxPointProximity",
+                      u"The Maximum number of points, for strike prices to be considered in the weighting", 20.0, 0));
+  describer.AddInput(
+      MakeDoubleValue(u"MaxPercentProximity",
+                      u"The Maximum point percentage, for strike prices to be considered in the weighting", 10.0, 0));
   if (bWithSeries) {
     describer.AddInput(MakeIntValue(
         u"MaxSeriesProximity",
@@ -29,7 +30,8 @@ void DescribeProximityInputs(CColumnDescriber& describer, bool bWithSeries) {
 
 void DescribeNumDays(CColumnDescriber& describer) {
   describer.AddInput(MakeIntValue(
-      u"NumDays", u"Number of days of the underlying asset's price data to use when calculating the volatility", 30, 0));
+      u"NumDays", u"Number of days of the underlying asset's price data to use when calculating the volatility", 30,
+      0));
   describer.AddDependency(COLUMN_KIND_ASSET, u"RawLastBars");
   describer.AddDependency(COLUMN_KIND_OPTION, u"RawBarResolution");
 }
@@ -58,8 +60,7 @@ bool CImpliedWeightedAvgColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueR
   proximity.useWeight = InputBool(3);
   double dVolatility = 0.0;
   const bool bOk = ComputeImpliedWeightedAverage(pSymbol, nOwnerKey, InputInt(2), proximity, dVolatility);
-  return Written(bOk, pResult,
-                 dVolatility);
+  return Written(bOk, pResult, dVolatility);
 }
 
 void CSeriesImpliedWeightedAvgColumn::Describe(CColumnDescriber& describer) {
@@ -90,8 +91,7 @@ void CStatisticalExtremeValueColumn::Describe(CColumnDescriber& describer) {
 bool CStatisticalExtremeValueColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   double dVolatility = 0.0;
   const bool bOk = StatisticalExtremeValueVolatility(pSymbol, nOwnerKey, InputInt(0), dVolatility);
-  return Written(bOk, pResult,
-                 dVolatility);
+  return Written(bOk, pResult, dVolatility);
 }
 
 void CStatisticalStandardDeviationColumn::Describe(CColumnDescriber& describer) {

@@ -12,8 +12,8 @@
 namespace {
 
 // Identifies the column and declares its one output, named and described like the column.
-void DescribeSingleOutput(CColumnDescriber& describer, const char16_t* pszName, int nId, unsigned dwFlags,
-                          int nType, int nFormat) {
+void DescribeSingleOutput(CColumnDescriber& describer, const char16_t* pszName, int nId, unsigned dwFlags, int nType,
+                          int nFormat) {
   describer.Identify(pszName, nId, dwFlags);
   describer.AddOutput(CFieldValue(pszName, LookupColumnDescription(COLUMN_KIND_OPTION, nId), nType, nFormat));
 }
@@ -22,8 +22,8 @@ void DescribeSingleOutput(CColumnDescriber& describer, const char16_t* pszName, 
 void DescribeImpliedVolatility(CColumnDescriber& describer, const char16_t* pszName, int nId,
                                const char16_t* pszPrice) {
   describer.Identify(pszName, nId, 0);
-  describer.AddOutput(MakeDoubleValue(pszName, LookupColumnDescription(COLUMN_KIND_OPTION, nId), 0.0,
-                                      DISPLAY_FORMAT_PERCENT));
+  describer.AddOutput(
+      MakeDoubleValue(pszName, LookupColumnDescription(COLUMN_KIND_OPTION, nId), 0.0, DISPLAY_FORMAT_PERCENT));
   describer.AddDependency(COLUMN_KIND_ASSET, u"Last");
   if (pszPrice == std::u16string_view(u"Last")) {
     describer.AddDependency(COLUMN_KIND_OPTION, u"Strike");

@@ -24,11 +24,11 @@ class TModelPriceOutputColumn : public TOptionOutputColumn<TColumn> {
   bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override;
 };
 
-#define VELMORA_MODEL_PRICE_OUTPUT(CLASS, NAME, ID)                         \
-  class CLASS final : public TModelPriceOutputColumn<CLASS> {               \
-   public:                                                                  \
-    static constexpr const char16_t* kName = NAME;                          \
-    static constexpr int kId = ID;                                          \
+#define VELMORA_MODEL_PRICE_OUTPUT(CLASS, NAME, ID)           \
+  class CLASS final : public TModelPriceOutputColumn<CLASS> { \
+   public:                                                    \
+    static constexpr const char16_t* kName = NAME;            \
+    static constexpr int kId = ID;                            \
   }
 
 VELMORA_MODEL_PRICE_OUTPUT(CTheoreticalValueColumn, u"Theoretical Value", 7);

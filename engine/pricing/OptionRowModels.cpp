@@ -5,7 +5,8 @@
 #include "engine/pricing/RowReads.h"
 
 bool ReadOptionModelInputs(CSymbol* pRow, int nOwnerKey, COptionModelInputs& in) {
-  return ReadRowDouble(pRow, u"Strike", nOwnerKey, in.strike) && ReadRowInt(pRow, u"OpType", nOwnerKey, in.opType) &&
+  return ReadRowDouble(pRow, u"Strike", nOwnerKey, in.strike) &&
+         ReadRowInt(pRow, u"OpType", nOwnerKey, in.opType) &&
          ReadRowDouble(pRow, u"Asset", nOwnerKey, in.asset) &&
          ReadRowDouble(pRow, u"Model Volatility", nOwnerKey, in.volatility) &&
          ReadRowInt(pRow, u"Days To Expiration", nOwnerKey, in.days);
@@ -25,7 +26,8 @@ bool ComputeClosedForm(ClosedFormModel model, CSymbol* pRow, int nOwnerKey, doub
 
 }  // namespace
 
-bool ComputeBlackScholes(CSymbol* pRow, int nOwnerKey, double ratePercent, COptionModelValues& out) {
+bool ComputeBlackScholes(CSymbol* pRow, int nOwnerKey, double ratePercent,
+                         COptionModelValues& out) {
   return ComputeClosedForm(&BlackScholesModel, pRow, nOwnerKey, ratePercent, out);
 }
 
@@ -33,12 +35,13 @@ bool ComputeBlack(CSymbol* pRow, int nOwnerKey, double ratePercent, COptionModel
   return ComputeClosedForm(&BlackModel, pRow, nOwnerKey, ratePercent, out);
 }
 
-bool ComputeBjerksundStensland(CSymbol* pRow, int nOwnerKey, double ratePercent, COptionModelValues& out) {
+bool ComputeBjerksundStensland(CSymbol* pRow, int nOwnerKey, double ratePercent,
+                               COptionModelValues& out) {
   return ComputeClosedForm(&BjerksundStenslandModel, pRow, nOwnerKey, ratePercent, out);
 }
 
-bool ComputeBinomial(CSymbol* pRow, int nOwnerKey, bool isEuropean, int branches, double carryPercent,
-                     double ratePercent, COptionModelValues& out) {
+bool ComputeBinomial(CSymbol* pRow, int nOwnerKey, bool isEuropean, int branches,
+                     double carryPercent, double ratePercent, COptionModelValues& out) {
   COptionModelInputs in;
   if (!ReadOptionModelInputs(pRow, nOwnerKey, in)) return false;
   return BinomialModel(in, isEuropean, branches, carryPercent, ratePercent, out);

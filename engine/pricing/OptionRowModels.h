@@ -14,10 +14,12 @@ bool ReadOptionModelInputs(CSymbol* pRow, int nOwnerKey, COptionModelInputs& in)
 
 bool ComputeBlackScholes(CSymbol* pRow, int nOwnerKey, double ratePercent, COptionModelValues& out);
 bool ComputeBlack(CSymbol* pRow, int nOwnerKey, double ratePercent, COptionModelValues& out);
-bool ComputeBjerksundStensland(CSymbol* pRow, int nOwnerKey, double ratePercent, COptionModelValues& out);
-// Also false when the tree cannot value the row's inputs (see BinomialModel); `out` is then untouched.
-bool ComputeBinomial(CSymbol* pRow, int nOwnerKey, bool isEuropean, int branches, double carryPercent,
-                     double ratePercent, COptionModelValues& out);
+bool ComputeBjerksundStensland(CSymbol* pRow, int nOwnerKey, double ratePercent,
+                               COptionModelValues& out);
+// Also false when the tree cannot value the row's inputs (see BinomialModel); `out` is then
+// untouched.
+bool ComputeBinomial(CSymbol* pRow, int nOwnerKey, bool isEuropean, int branches,
+                     double carryPercent, double ratePercent, COptionModelValues& out);
 
 // Whole days from the asset's last bar to the row's "Expiration Date" (never below 0). With
 // bAdjust, a count of one day or more loses the day when the session of the last bar's day is over

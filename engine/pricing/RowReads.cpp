@@ -14,7 +14,8 @@ union RawAnswer {
   CSymbol* p;
 };
 
-bool Read(CSymbol* pRow, const char16_t* pszName, CRawArgument argument, int nOwnerKey, RawAnswer& answer) {
+bool Read(CSymbol* pRow, const char16_t* pszName, CRawArgument argument, int nOwnerKey,
+          RawAnswer& answer) {
   answer.d = 0.0;
   return pRow != nullptr && pRow->GetRaw(pszName, argument, &answer, nOwnerKey);
 }
@@ -43,8 +44,8 @@ bool ReadRowSymbol(CSymbol* pRow, const char16_t* pszName, int nOwnerKey, CSymbo
   return true;
 }
 
-bool ReadRowOutput(CSymbol* pRow, const char16_t* pszColumn, const char16_t* pszOutput, int nOwnerKey,
-                   double& dOut) {
+bool ReadRowOutput(CSymbol* pRow, const char16_t* pszColumn, const char16_t* pszOutput,
+                   int nOwnerKey, double& dOut) {
   RawAnswer answer;
   if (!Read(pRow, pszColumn, pszOutput, nOwnerKey, answer)) return false;
   dOut = answer.d;

@@ -10,5 +10,5 @@ bool ReadRowDouble(CSymbol* pRow, const char16_t* pszName, int nOwnerKey, double
 // A symbol pointer, such as "RawAssetSymbol"; a null answer counts as not available.
 bool ReadRowSymbol(CSymbol* pRow, const char16_t* pszName, int nOwnerKey, CSymbol*& pOut);
 // The output of that name of a column (a model selector's "Theoretical Value", ...).
-bool ReadRowOutput(CSymbol* pRow, const char16_t* pszColumn, const char16_t* pszOutput, int nOwnerKey,
-                   double& dOut);
+bool ReadRowOutput(CSymbol* pRow, const char16_t* pszColumn, const char16_t* pszOutput,
+                   int nOwnerKey, double& dOut);

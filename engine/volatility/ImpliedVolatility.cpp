@@ -58,8 +58,7 @@ bool ImpliedVolatility(int days, bool isPut, double& volatility, double strike, 
 
 bool GetAssetLastPrice(CSymbol* pRow, int nOwnerKey, double& asset) {
   CSymbol* pAsset = nullptr;
-  return ReadRowSymbol(pRow, u"RawAssetSymbol", nOwnerKey, pAsset) &&
-         ReadRowDouble(pAsset, u"Last", nOwnerKey, asset);
+  return ReadRowSymbol(pRow, u"RawAssetSymbol", nOwnerKey, pAsset) && ReadRowDouble(pAsset, u"Last", nOwnerKey, asset);
 }
 
 namespace {
@@ -71,8 +70,8 @@ bool ImpliedVolatilityOfPrice(CSymbol* pRow, int nOwnerKey, const char16_t* pszP
   int days = 0;
   double asset = 0.0;
   if (!ReadRowDouble(pRow, u"Strike", nOwnerKey, strike) || !ReadRowInt(pRow, u"OpType", nOwnerKey, opType) ||
-      !ReadRowDouble(pRow, pszPrice, nOwnerKey, price) ||
-      !ReadRowInt(pRow, u"Days To Expiration", nOwnerKey, days) || !GetAssetLastPrice(pRow, nOwnerKey, asset)) {
+      !ReadRowDouble(pRow, pszPrice, nOwnerKey, price) || !ReadRowInt(pRow, u"Days To Expiration", nOwnerKey, days) ||
+      !GetAssetLastPrice(pRow, nOwnerKey, asset)) {
     return false;
   }
   // Implied volatilities are taken at a zero rate.

@@ -61,7 +61,8 @@ bool CollectStrikes(const std::vector<CSymbol*>& vChain, int nOwnerKey, int opti
     if (nOptionExpiration != nExpiration) continue;
     double dStrike = 0.0;
     if (!strike.ReadDouble(pOption, nOwnerKey, dStrike)) return false;
-    const bool bKnown = std::any_of(vOut.begin(), vOut.end(), [&](const CStrikeEntry& e) { return e.strike == dStrike; });
+    const bool bKnown =
+        std::any_of(vOut.begin(), vOut.end(), [&](const CStrikeEntry& e) { return e.strike == dStrike; });
     if (!bKnown) vOut.push_back({dStrike, pOption});
   }
   const bool bCalls = IsCallType(optionType);

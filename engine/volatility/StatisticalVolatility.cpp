@@ -38,7 +38,8 @@ bool StatisticalStdDevVolatility(CSymbol* pRow, int nOwnerKey, int numDays, doub
   std::vector<tagBAR> vBars;
   if (!ReadDailyBars(pRow, nOwnerKey, numDays, vBars)) return false;
   std::vector<double> vChanges;
-  for (std::size_t i = 0; i + 1 < vBars.size(); ++i) vChanges.push_back(std::log(vBars[i].dClose / vBars[i + 1].dClose));
+  for (std::size_t i = 0; i + 1 < vBars.size(); ++i)
+    vChanges.push_back(std::log(vBars[i].dClose / vBars[i + 1].dClose));
   double dMean = 0.0;
   for (const double d : vChanges) dMean += d;
   dMean /= static_cast<double>(vChanges.size());

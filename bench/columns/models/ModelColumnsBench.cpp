@@ -15,11 +15,16 @@ namespace {
 constexpr int kSeries = 4;
 constexpr int kStrikesPerSeries = 50;  // calls and puts: 400 options
 
-const std::vector<std::u16string> kDefaultColumns = {
-    u"Theoretical Value",      u"Delta",           u"Gamma",
-    u"Theta",                  u"Vega",            u"Rho",
-    u"Implied Volatility Bid", u"Implied Volatility Ask", u"Implied Volatility Close",
-    u"Volatility Value"};
+const std::vector<std::u16string> kDefaultColumns = {u"Theoretical Value",
+                                                     u"Delta",
+                                                     u"Gamma",
+                                                     u"Theta",
+                                                     u"Vega",
+                                                     u"Rho",
+                                                     u"Implied Volatility Bid",
+                                                     u"Implied Volatility Ask",
+                                                     u"Implied Volatility Close",
+                                                     u"Volatility Value"};
 
 double ZeroRateValue(bool isPut, double asset, double strike, int days, double volatility) {
   const double years = days / 365.0;
@@ -70,9 +75,8 @@ void BM_AssetTickOverChain(benchmark::State& state) {
     benchmark::DoNotOptimize(chain.Serve());
   }
   state.counters["options"] = options;
-  state.counters["per_option"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * options, benchmark::Counter::kIsRate |
-                                                                                benchmark::Counter::kInvert);
+  state.counters["per_option"] = benchmark::Counter(static_cast<double>(state.iterations()) * options,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AssetTickOverChain)->ArgName("statistical")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -65,8 +65,8 @@ class ColumnAggregates : public testing::Test {
 
   CQXIndicatorsGroup& Positions() { return *chain.GetIndicatorsGroup(COLUMN_KIND_POSITION); }
   void AddPosition(const char16_t* pszName, int nOwnerKey) {
-    ASSERT_TRUE(Positions().AddSymbol(std::make_unique<CPositionSymbol>(pszName, &Positions(), nOwnerKey), true,
-                                      false, nOwnerKey));
+    ASSERT_TRUE(Positions().AddSymbol(std::make_unique<CPositionSymbol>(pszName, &Positions(), nOwnerKey), true, false,
+                                      nOwnerKey));
   }
   // Stores the values as the column's calculated record of the position under the key.
   void Store(const char16_t* pszPosition, const char16_t* pszColumn, double dFirst, double dSecond = 0.0,

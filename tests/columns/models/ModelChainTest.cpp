@@ -17,13 +17,20 @@ namespace {
 constexpr std::int32_t kExpiration = kChainToday + 45 * kSecondsPerDay + 20 * 3600;
 constexpr int kDays = 45;
 
-const std::vector<std::u16string> kOptionColumns = {
-    u"Option Description", u"Theoretical Value", u"Delta", u"Gamma", u"Theta", u"Vega", u"Rho",
-    u"Days To Expiration", u"Volatility Value", u"Implied Volatility Bid", u"Implied Volatility Ask",
-    u"Implied Volatility Close"};
+const std::vector<std::u16string> kOptionColumns = {u"Option Description",
+                                                    u"Theoretical Value",
+                                                    u"Delta",
+                                                    u"Gamma",
+                                                    u"Theta",
+                                                    u"Vega",
+                                                    u"Rho",
+                                                    u"Days To Expiration",
+                                                    u"Volatility Value",
+                                                    u"Implied Volatility Bid",
+                                                    u"Implied Volatility Ask",
+                                                    u"Implied Volatility Close"};
 
-const std::vector<std::u16string> kModelOutputs = {u"Theoretical Value", u"Delta", u"Gamma",
-                                                   u"Theta",             u"Vega",  u"Rho"};
+const std::vector<std::u16string> kModelOutputs = {u"Theoretical Value", u"Delta", u"Gamma", u"Theta", u"Vega", u"Rho"};
 
 // Thirty daily closes around 100, the newest 100.
 std::vector<double> ThirtyDays() {
@@ -172,8 +179,8 @@ TEST_F(ModelChain, EachBidAskModelQuotesTheRow) {
   ASSERT_TRUE(chain.SelectModel(u"Model Price", u"Binomial Model"));
   chain.Serve();
   EXPECT_NE(chain.Value(u"XYZ C100", u"Model Bid-Ask", u"Bid"), bidUnderBlackScholes);
-  EXPECT_NEAR(chain.Value(u"XYZ C100", u"Model Bid-Ask", u"Bid"),
-              chain.Value(u"XYZ C100", u"Theoretical Value") - 0.05, 1e-12);
+  EXPECT_NEAR(chain.Value(u"XYZ C100", u"Model Bid-Ask", u"Bid"), chain.Value(u"XYZ C100", u"Theoretical Value") - 0.05,
+              1e-12);
 }
 
 TEST_F(ModelChain, AnAssetMoveRepricesTheChain) {

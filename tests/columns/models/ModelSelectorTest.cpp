@@ -37,13 +37,21 @@ struct CSelectorCase {
 
 std::vector<CSelectorCase> Selectors() {
   std::vector<CSelectorCase> cases;
-  cases.push_back({std::make_unique<CModelPriceColumn>(), u"Model Price", 24, u"Black-Scholes Model",
+  cases.push_back({std::make_unique<CModelPriceColumn>(),
+                   u"Model Price",
+                   24,
+                   u"Black-Scholes Model",
                    {u"Bjerksund-Stensland Model", u"Black Model", u"Black-Scholes Model", u"Binomial Model"}});
-  cases.push_back({std::make_unique<CModelVolatilityColumn>(), u"Model Volatility", 25,
+  cases.push_back({std::make_unique<CModelVolatilityColumn>(),
+                   u"Model Volatility",
+                   25,
                    u"Series Implied Weighted Avg",
                    {u"Statistical Standard Deviation", u"Statistical Extreme Value", u"Series Implied Weighted Avg",
                     u"Implied Weighted Avg"}});
-  cases.push_back({std::make_unique<CModelBidAskColumn>(), u"Model Bid-Ask", 26, u"Raw Bid-Ask",
+  cases.push_back({std::make_unique<CModelBidAskColumn>(),
+                   u"Model Bid-Ask",
+                   26,
+                   u"Raw Bid-Ask",
                    {u"Bid-Ask Theoretical Value", u"Raw Bid-Ask", u"Close Of Option"}});
   return cases;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::int32_t k19June2004 = 1087603200;   // 2004-06-19 00:00 UTC
+constexpr std::int32_t k19June2004 = 1087603200;     // 2004-06-19 00:00 UTC
 constexpr std::int32_t k21January2005 = 1106265600;  // 2005-01-21 00:00 UTC
 
 TEST(OptionDescription, NamesTheMonthTheStrikeAndTheType) {
@@ -28,12 +28,10 @@ TEST(OptionDescription, NamesTheMonthTheStrikeAndTheType) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {k19June2004, 25.0, 0, u"Jun 2004 25.00 Call"},
-      {k21January2005, 7.5, 1, u"Jan 2005 7.50 Put"},
+      {k19June2004, 25.0, 0, u"Jun 2004 25.00 Call"},         {k21January2005, 7.5, 1, u"Jan 2005 7.50 Put"},
       {k21January2005 + 86399, 7.5, 2, u"Jan 2005 7.50 Put"},  // any type but 0 is a put
       {1767225599, 1234.567, 0, u"Dec 2025 1234.57 Call"},     // the last second of 2025
-      {1767225600, 0.004, 0, u"Jan 2026 0.00 Call"},
-      {-1, 100.0, 0, u"Dec 1969 100.00 Call"},
+      {1767225600, 0.004, 0, u"Jan 2026 0.00 Call"},          {-1, 100.0, 0, u"Dec 1969 100.00 Call"},
   };
   for (const Case& c : cases) EXPECT_EQ(OptionDescriptionText(c.expiration, c.strike, c.opType), c.text);
 }
@@ -49,8 +47,8 @@ TEST(OptionDescription, HoldsTheLargestStrikeInFull) {
 // A process locale whose numbers use a decimal comma does not reach the description.
 TEST(OptionDescription, IgnoresTheProcessLocale) {
   TempFolder folder;
-  const std::string command = "localedef -i de_DE -f UTF-8 " + (folder.Path() / "de_DE.UTF-8").string() +
-                              " >/dev/null 2>&1";
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 " + (folder.Path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no German locale can be built here";
   ::setenv("LOCPATH", folder.Path().c_str(), 1);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "the German locale cannot be set";

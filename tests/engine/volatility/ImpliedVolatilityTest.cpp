@@ -43,16 +43,15 @@ TEST_P(ImpliedVolatilityRoundTrip, APriceMadeAtAVolatilityGivesItBack) {
   EXPECT_NEAR(found, c.volatility, 2e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StrikesDaysAndVolatilities, ImpliedVolatilityRoundTrip,
-    testing::Values(CRoundTrip{false, 100.0, 30, 0.25}, CRoundTrip{true, 100.0, 30, 0.25},
-                    CRoundTrip{false, 90.0, 30, 0.40}, CRoundTrip{true, 110.0, 30, 0.40},
-                    CRoundTrip{false, 110.0, 90, 0.15}, CRoundTrip{true, 90.0, 90, 0.15},
-                    CRoundTrip{false, 105.0, 7, 0.60}, CRoundTrip{true, 95.0, 7, 0.60},
-                    CRoundTrip{false, 120.0, 365, 0.35}, CRoundTrip{true, 80.0, 365, 0.35},
-                    CRoundTrip{false, 100.0, 180, 0.90}, CRoundTrip{true, 100.0, 180, 1.50},
-                    // At the first bound of the bracket: the bound itself, not half of it.
-                    CRoundTrip{false, 100.0, 60, 0.3}, CRoundTrip{true, 97.0, 45, 0.3}));
+INSTANTIATE_TEST_SUITE_P(StrikesDaysAndVolatilities, ImpliedVolatilityRoundTrip,
+                         testing::Values(CRoundTrip{false, 100.0, 30, 0.25}, CRoundTrip{true, 100.0, 30, 0.25},
+                                         CRoundTrip{false, 90.0, 30, 0.40}, CRoundTrip{true, 110.0, 30, 0.40},
+                                         CRoundTrip{false, 110.0, 90, 0.15}, CRoundTrip{true, 90.0, 90, 0.15},
+                                         CRoundTrip{false, 105.0, 7, 0.60}, CRoundTrip{true, 95.0, 7, 0.60},
+                                         CRoundTrip{false, 120.0, 365, 0.35}, CRoundTrip{true, 80.0, 365, 0.35},
+                                         CRoundTrip{false, 100.0, 180, 0.90}, CRoundTrip{true, 100.0, 180, 1.50},
+                                         // At the first bound of the bracket: the bound itself, not half of it.
+                                         CRoundTrip{false, 100.0, 60, 0.3}, CRoundTrip{true, 97.0, 45, 0.3}));
 
 TEST(ImpliedVolatility, ThePriceAtTheFirstBoundAnswersThatBound) {
   double price = 0.0;

@@ -51,8 +51,8 @@ TEST(FindSeriesOption, CountsStrikesFromTheAssetPrice) {
     double strike;  // -1: not found
   };
   const Case cases[] = {
-      {0, 0, 95.0},  {0, 1, 100.0}, {0, 2, 105.0}, {0, -1, 95.0}, {0, -2, 90.0}, {0, 3, -1.0}, {0, -3, -1.0},
-      {1, 0, 95.0},  {1, 1, 95.0},  {1, 2, 90.0},  {1, -1, 100.0}, {1, -2, 105.0}, {1, 3, -1.0},
+      {0, 0, 95.0}, {0, 1, 100.0}, {0, 2, 105.0}, {0, -1, 95.0},  {0, -2, 90.0},  {0, 3, -1.0}, {0, -3, -1.0},
+      {1, 0, 95.0}, {1, 1, 95.0},  {1, 2, 90.0},  {1, -1, 100.0}, {1, -2, 105.0}, {1, 3, -1.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FoundStrike(chain, 0, c.offset, c.type), c.strike) << "type " << c.type << " offset " << c.offset;
@@ -110,10 +110,10 @@ struct CQuotedOption {
 };
 
 const CQuotedOption kTwoSeries[] = {
-    {u"XYZ N C090", kNear, 0, 90.0, 0.20, 0.22, 0.21},  {u"XYZ N C100", kNear, 0, 100.0, 0.24, 0.26, 0.25},
-    {u"XYZ N C110", kNear, 0, 110.0, 0.28, 0.30, 0.29}, {u"XYZ N P090", kNear, 1, 90.0, 0.30, 0.34, 0.32},
-    {u"XYZ N P100", kNear, 1, 100.0, 0.26, 0.26, 0.26}, {u"XYZ N P110", kNear, 1, 110.0, 0.23, 0.27, 0.24},
-    {u"XYZ F C090", kMiddle, 0, 90.0, 0.35, 0.37, 0.36}, {u"XYZ F C100", kMiddle, 0, 100.0, 0.33, 0.35, 0.34},
+    {u"XYZ N C090", kNear, 0, 90.0, 0.20, 0.22, 0.21},    {u"XYZ N C100", kNear, 0, 100.0, 0.24, 0.26, 0.25},
+    {u"XYZ N C110", kNear, 0, 110.0, 0.28, 0.30, 0.29},   {u"XYZ N P090", kNear, 1, 90.0, 0.30, 0.34, 0.32},
+    {u"XYZ N P100", kNear, 1, 100.0, 0.26, 0.26, 0.26},   {u"XYZ N P110", kNear, 1, 110.0, 0.23, 0.27, 0.24},
+    {u"XYZ F C090", kMiddle, 0, 90.0, 0.35, 0.37, 0.36},  {u"XYZ F C100", kMiddle, 0, 100.0, 0.33, 0.35, 0.34},
     {u"XYZ F C110", kMiddle, 0, 110.0, 0.31, 0.33, 0.32}, {u"XYZ F P090", kMiddle, 1, 90.0, 0.40, 0.44, 0.42},
     {u"XYZ F P100", kMiddle, 1, 100.0, 0.38, 0.36, 0.37}, {u"XYZ F P110", kMiddle, 1, 110.0, 0.30, 0.34, 0.33},
 };

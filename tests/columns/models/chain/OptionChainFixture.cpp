@@ -143,8 +143,7 @@ int COptionChain::Serve() {
   return nServed;
 }
 
-bool COptionChain::Read(const char16_t* pszSymbol, const char16_t* pszColumn, const char16_t* pszOutput,
-                        double& dOut) {
+bool COptionChain::Read(const char16_t* pszSymbol, const char16_t* pszColumn, const char16_t* pszOutput, double& dOut) {
   CQXIndicatorsGroup& group = Options().FindSymbol(pszSymbol) != nullptr ? Options() : Assets();
   CValueRecord record;
   if (!group.GetFieldValue(pszSymbol, pszColumn, &record, true, -1) || !record.IsCurrent()) return false;
