@@ -88,6 +88,7 @@ bool CQXIndicatorsGroup::RemoveSymbol(const char16_t* pszName, bool bSchedule) {
   const std::u16string strName = it->first;
   // Out of the map first, so that nothing reached from here finds the row any more.
   const std::unique_ptr<CSymbol> pRemoved = std::move(it->second.pSymbol);
+  SetPending(it, 0);
   m_mSymbols.erase(it);
   if (pRemoved->GetKind() != m_nKind) --m_nRowsOfOtherKinds;
   if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, true);
@@ -116,14 +117,14 @@ bool CQXIndicatorsGroup::SetSymbolOwner(const char16_t* pszName, int nOwnerKey) 
 
 void CQXIndicatorsGroup::SetActiveSymbol(const NameList& vNames) {
   const std::set<std::u16string> sNames(vNames.begin(), vNames.end());
-  for (auto& [strName, row] : m_mSymbols) {
-    if (sNames.count(strName) != 0) {
-      row.dwActive = 1;
-      ++row.nPending;
+  for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {
+    if (sNames.count(it->first) != 0) {
+      it->second.dwActive = 1;
+      SetPending(it, it->second.nPending + 1);
       if (m_pInstance != nullptr) m_pInstance->ScheduleCalculate(m_nKind);
     } else {
-      row.dwActive = 0;
-      row.nPending = 0;
+      it->second.dwActive = 0;
+      SetPending(it, 0);
     }
   }
 }
@@ -187,32 +188,38 @@ bool CQXIndicatorsGroup::GetPointValue(const char16_t* pszSymbol, double* pdValu
 // --- scheduling ---
 
 void CQXIndicatorsGroup::ScheduleCalculation(const char16_t* pszSymbol) {
-  const auto Bump = [this](tagSYMBOLROW& row) {
-    ++row.nPending;
+  const auto Bump = [this](SymbolMap::iterator it) {
+    SetPending(it, it->second.nPending + 1);
     if (m_pInstance != nullptr) m_pInstance->ScheduleCalculate(m_nKind);
   };
   if (pszSymbol != nullptr) {
     const auto it = m_mSymbols.find(pszSymbol);
-    if (it != m_mSymbols.end()) Bump(it->second);
+    if (it != m_mSymbols.end()) Bump(it);
     return;
   }
-  for (auto& [strName, row] : m_mSymbols) {
-    if (row.dwActive & 1) Bump(row);
+  for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {
+    if (it->second.dwActive & 1) Bump(it);
   }
+}
+
+bool CQXIndicatorsGroup::tagMOSTPENDINGFIRST::operator()(SymbolMap::iterator a, SymbolMap::iterator b) const {
+  if (a->second.nPending != b->second.nPending) return a->second.nPending > b->second.nPending;
+  return SymbolMap::key_compare()(a->first, b->first);
+}
+
+void CQXIndicatorsGroup::SetPending(SymbolMap::iterator it, int nCount) {
+  // The count is part of the row's place in the order: out of it before the count changes.
+  m_sPendingRows.erase(it);
+  it->second.nPending = nCount;
+  if (nCount > 0) m_sPendingRows.insert(it);
 }
 
 CSymbol* CQXIndicatorsGroup::CalculateSymbol(const char16_t* pszSymbol) {
   auto chosen = m_mSymbols.end();
   if (pszSymbol != nullptr) {
     chosen = m_mSymbols.find(pszSymbol);
-  } else {
-    int nMost = 0;
-    for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {
-      if (it->second.nPending > nMost) {  // strictly more: the first in name order wins a tie
-        nMost = it->second.nPending;
-        chosen = it;
-      }
-    }
+  } else if (!m_sPendingRows.empty()) {
+    chosen = *m_sPendingRows.begin();  // the most requests, the first in name order among equals
   }
   if (chosen == m_mSymbols.end()) return nullptr;
   const std::u16string strName = chosen->first;
@@ -222,7 +229,7 @@ CSymbol* CQXIndicatorsGroup::CalculateSymbol(const char16_t* pszSymbol) {
   pSymbol->CalculateColumns(vColumns);
   // Looked up again by name: the row is cleared only if it is still there.
   const auto after = m_mSymbols.find(strName);
-  if (after != m_mSymbols.end()) after->second.nPending = 0;
+  if (after != m_mSymbols.end()) SetPending(after, 0);
   return pSymbol;
 }
 

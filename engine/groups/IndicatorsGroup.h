@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,13 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   struct tagSYMBOLROW {
     std::unique_ptr<CSymbol> pSymbol;
     unsigned dwActive = 0;  // bit 0
-    int nPending = 0;
+    int nPending = 0;       // changed only through SetPending, which keeps m_sPendingRows in step
+  };
+  using SymbolMap = std::map<std::u16string, tagSYMBOLROW>;
+  // The order in which calculation requests serve the rows: the most pending requests first, then
+  // name order.
+  struct tagMOSTPENDINGFIRST {
+    bool operator()(SymbolMap::iterator a, SymbolMap::iterator b) const;
   };
   using DependantKinds = std::map<int, std::vector<int>>;
 
@@ -173,12 +180,15 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   bool OnlyTheNamedRowAnswers(int nSupplierKind, const char16_t* pszSymbol) const;
   std::vector<int> SortColumns(int nFlags, const char16_t* pszSortColumns) const;
   std::vector<CSymbol*> ListCandidates(int nFlags, int nOwnerKey) const;
+  void SetPending(SymbolMap::iterator it, int nCount);
   bool AnswerNetPosition(const char16_t* pszSymbol, const char16_t* pszPosition, CValueRecord* pOut) const;
 
   const char16_t* m_pszName;
   IGroupInstance* m_pInstance;
   int m_nKind;
-  std::map<std::u16string, tagSYMBOLROW> m_mSymbols;
+  SymbolMap m_mSymbols;
+  // The rows with pending requests, so that a request finds the next row without a walk over all.
+  std::set<SymbolMap::iterator, tagMOSTPENDINGFIRST> m_sPendingRows;
   int m_nRowsOfOtherKinds = 0;  // rows whose kind is not the group's
   std::map<std::u16string, int> m_mColumnIndex;
   std::vector<std::unique_ptr<CIndicatorColumnBase>> m_vColumns;

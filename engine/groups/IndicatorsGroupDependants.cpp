@@ -75,9 +75,8 @@ bool CQXIndicatorsGroup::InvalidateDependantSymbols(const char16_t* pszName, con
   if (pszName == nullptr) return false;
   const auto itName = m_mDependants.find(pszName);
   if (itName == m_mDependants.end()) return false;
-  // A copy: marking records must not depend on the map staying as it is.
-  const DependantKinds mKinds = itName->second;
-  for (const auto& [nDependantKind, vColumns] : mKinds) {
+  // Walked in place: marking records only sets their flags and never changes a dependants map.
+  for (const auto& [nDependantKind, vColumns] : itName->second) {
     if (CQXIndicatorsGroup* pDependants = GroupOfKind(nDependantKind)) {
       pDependants->InvalidateSymbolColumns(m_nKind, vColumns, pszSymbol, nNewBars, nOwnerKey);
     }

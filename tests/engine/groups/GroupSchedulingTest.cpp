@@ -110,6 +110,24 @@ TEST_F(GroupScheduling, AddingAndRemovingRows) {
   EXPECT_EQ(engine.Serve().back(), u"");
 }
 
+TEST_F(GroupScheduling, ARowRemovedOrMadeInactiveLeavesNoRequestBehind) {
+  engine.Options().SetActiveSymbol({u"A 1", u"B 2", u"C 3"});
+  engine.Options().ScheduleCalculation(u"B 2");
+  engine.Options().ScheduleCalculation(u"B 2");  // A 1: 1, B 2: 3, C 3: 1
+  ASSERT_TRUE(engine.Options().RemoveSymbol(u"B 2", false));  // reschedules A 1 and C 3: 2 each
+  ASSERT_TRUE(engine.Options().AddOptionSymbol(u"B 2", 3, 1, u"A", 0, 0, false, false, 0, 100.0, 10.0));
+  EXPECT_EQ(engine.Options().GetPendingCount(u"B 2"), 0);
+  // Back with no requests of its own, the row waits for a named one; A 1 and C 3 go in name order.
+  EXPECT_EQ(engine.Options().CalculateSymbol(nullptr)->GetName(), std::u16string(u"A 1"));
+  engine.Options().ScheduleCalculation(u"B 2");
+  engine.Options().ScheduleCalculation(u"B 2");  // B 2: 2 passes C 3's 2 by name
+  EXPECT_EQ(engine.Options().CalculateSymbol(nullptr)->GetName(), std::u16string(u"B 2"));
+  // Made inactive, C 3 loses its requests; what is left finds nothing to do.
+  engine.Options().SetActiveSymbol({u"A 1"});
+  EXPECT_EQ(engine.Options().CalculateSymbol(nullptr)->GetName(), std::u16string(u"A 1"));
+  EXPECT_EQ(engine.Options().CalculateSymbol(nullptr), nullptr);
+}
+
 TEST_F(GroupScheduling, PointValueSchedulesTheRowsItChanged) {
   double dValue = 0.0;
   EXPECT_EQ(engine.Options().SetPointValue(u"B 2", 50.0), 1);
