@@ -32,11 +32,13 @@ CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) {
 }
 
 void CSeriesStore::AdvanceBar() {
+  ++m_iBarsAdvanced;
   for (auto& entry : m_mSeries) entry.second->AppendCarry();
 }
 
 int CSeriesStore::Trim(int count) {
   const std::size_t keep = static_cast<std::size_t>(std::max(count, 0));
+  m_mMemos.clear();
   for (auto& entry : m_mSeries) {
     if (!entry.second->OwnsValues()) return 0;
     entry.second->KeepNewest(keep);
@@ -46,6 +48,8 @@ int CSeriesStore::Trim(int count) {
 
 void CSeriesStore::Clear() {
   m_mSeries.clear();
+  m_mMemos.clear();
+  m_iBarsAdvanced = 0;
   m_vSeedStack.clear();
   m_uSeed = 0;
 }

@@ -12,6 +12,15 @@
 
 #include "engine/indicators/BarSeries.h"
 
+// What a function keeps between its calls outside the series, so that it can resume a computation
+// over the window instead of repeating it from the window's first bar. The store drops every memo
+// whenever the values of the window may move (Clear and Trim); a memo must itself check that the
+// bars it covers are the ones of the call.
+class CCallMemo {
+ public:
+  virtual ~CCallMemo() = default;
+};
+
 // Folds UTF-16 units into h: h = h * 33 + unit, unsigned 32-bit.
 inline std::uint32_t FoldHash(std::uint32_t h, std::uint32_t unit) { return h * 33u + unit; }
 std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units);
@@ -42,8 +51,27 @@ class CSeriesStore {
   std::size_t ScopeDepth() const { return m_vSeedStack.size(); }
   std::size_t SeriesCount() const { return m_mSeries.size(); }
 
+  // How many times AdvanceBar ran since the store was made or cleared: the bar standing n bars
+  // back from the newest is bar BarsAdvanced() - n, whatever was trimmed in between.
+  std::int64_t BarsAdvanced() const { return m_iBarsAdvanced; }
+
+  // The memo of type TMemo under that key (a call's seed), made empty when there is none yet.
+  template <class TMemo>
+  TMemo& Memo(std::uint32_t key) {
+    std::unique_ptr<CCallMemo>& slot = m_mMemos[key];
+    auto* memo = dynamic_cast<TMemo*>(slot.get());
+    if (memo == nullptr) {
+      auto made = std::make_unique<TMemo>();
+      memo = made.get();
+      slot = std::move(made);
+    }
+    return *memo;
+  }
+
  private:
   std::unordered_map<std::uint32_t, std::unique_ptr<CBarSeries>> m_mSeries;
+  std::unordered_map<std::uint32_t, std::unique_ptr<CCallMemo>> m_mMemos;
+  std::int64_t m_iBarsAdvanced = 0;
   std::vector<std::uint32_t> m_vSeedStack;
   std::uint32_t m_uSeed = 0;
 };
