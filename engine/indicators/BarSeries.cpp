@@ -14,17 +14,14 @@ CBarSeries::CBarSeries(CBarSeries* owner, int offset)
 
 CBarSeries::~CBarSeries() = default;
 
-CCalcValue& CBarSeries::Current() { return Slot(static_cast<std::size_t>(m_iOffset)); }
-
-CCalcValue& CBarSeries::Slot(std::size_t offset) {
+void CBarSeries::PadFront(std::size_t offset) {
   std::vector<CCalcValue>& values = *m_pValues;
   if (offset >= values.size()) values.insert(values.begin(), offset + 1 - values.size(), CCalcValue());
-  return values[values.size() - 1 - offset];
 }
 
 // Every view hangs off the owning series, so a view of a view is the owner's view at the summed
 // distance: the same values, hash and offset, and only one view per distance in memory.
-CBarSeries* CBarSeries::BarsAgo(int n) {
+CBarSeries* CBarSeries::MakeViews(int n) {
   if (n == 0) return this;
   if (n < 0) ThrowCalcError();
   if (m_iOffset > std::numeric_limits<int>::max() - n) ThrowCalcError();
@@ -35,12 +32,6 @@ CBarSeries* CBarSeries::BarsAgo(int n) {
     views.push_back(std::unique_ptr<CBarSeries>(new CBarSeries(m_pOwner, offset)));
   }
   return views[static_cast<std::size_t>(distance) - 1].get();
-}
-
-CCalcValue CBarSeries::ValueBack(int n) {
-  if (n < 0) ThrowCalcError();
-  if (m_iOffset > std::numeric_limits<int>::max() - n) ThrowCalcError();
-  return Slot(static_cast<std::size_t>(m_iOffset) + static_cast<std::size_t>(n));
 }
 
 std::span<const CCalcValue> CBarSeries::Window(int count) {

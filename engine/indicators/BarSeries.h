@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -21,12 +22,23 @@ class CBarSeries {
 
   // The value this object stands at: the element size - 1 - offset, padding the front first when
   // the values do not reach that far back.
-  CCalcValue& Current();
+  CCalcValue& Current() { return Slot(static_cast<std::size_t>(m_iOffset)); }
   // The object standing n bars further back than this one (n = 0: this object). Views are made
   // once per distance and kept. A negative n would read bars that do not exist: calculation error.
-  CBarSeries* BarsAgo(int n);
+  CBarSeries* BarsAgo(int n) {
+    if (n == 0) return this;
+    if (n > 0 && m_iOffset <= std::numeric_limits<int>::max() - n) {
+      const std::size_t distance = static_cast<std::size_t>(m_iOffset) + static_cast<std::size_t>(n);
+      const std::vector<std::unique_ptr<CBarSeries>>& views = m_pOwner->m_vViews;
+      if (distance <= views.size()) return views[distance - 1].get();
+    }
+    return MakeViews(n);
+  }
   // The value n bars further back, read without making a view (same padding and errors).
-  CCalcValue ValueBack(int n);
+  CCalcValue ValueBack(int n) {
+    if (n < 0 || m_iOffset > std::numeric_limits<int>::max() - n) ThrowCalcError();
+    return Slot(static_cast<std::size_t>(m_iOffset) + static_cast<std::size_t>(n));
+  }
   // The `count` values ending at this object's bar, oldest first (padded like a read that far
   // back). Valid until the series is next written, advanced or read further back.
   std::span<const CCalcValue> Window(int count);
@@ -60,7 +72,14 @@ class CBarSeries {
  private:
   CBarSeries(CBarSeries* owner, int offset);
   // The value `offset` bars back from the newest, padding the front with integer 0 first.
-  CCalcValue& Slot(std::size_t offset);
+  CCalcValue& Slot(std::size_t offset) {
+    std::vector<CCalcValue>& values = *m_pValues;
+    if (offset >= values.size()) PadFront(offset);
+    return values[values.size() - 1 - offset];
+  }
+  void PadFront(std::size_t offset);
+  // BarsAgo when the view does not exist yet (or n is out of range: calculation error).
+  CBarSeries* MakeViews(int n);
 
   std::unique_ptr<std::vector<CCalcValue>> m_pOwnedValues;  // null in a view
   std::vector<CCalcValue>* m_pValues;

@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <array>
 
-std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units) {
-  for (char16_t unit : units) h = FoldHash(h, static_cast<std::uint32_t>(unit));
-  return h;
-}
-
 CSeriesStore::~CSeriesStore() { Clear(); }
 
 namespace {
 
+constexpr std::array<std::uint32_t, 6> kBaseHashes = {
+    FoldHash(0, u"Open"),  FoldHash(0, u"High"),   FoldHash(0, u"Low"),
+    FoldHash(0, u"Close"), FoldHash(0, u"Volume"), FoldHash(0, u"DailyLimit")};
+
 bool IsBaseHash(std::uint32_t hashFromZero) {
-  static const std::array<std::uint32_t, 6> kBaseHashes = {
-      FoldHash(0, u"Open"),  FoldHash(0, u"High"),   FoldHash(0, u"Low"),
-      FoldHash(0, u"Close"), FoldHash(0, u"Volume"), FoldHash(0, u"DailyLimit")};
   return std::find(kBaseHashes.begin(), kBaseHashes.end(), hashFromZero) != kBaseHashes.end();
 }
 
@@ -23,11 +19,25 @@ bool IsBaseHash(std::uint32_t hashFromZero) {
 
 bool CSeriesStore::IsBaseField(std::u16string_view name) { return IsBaseHash(FoldHash(0, name)); }
 
+// The fold is linear in its start: folding a name from the seed gives seed x 33^length plus the
+// fold from 0, so one pass over the name gives both hashes.
 CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) {
-  const std::uint32_t hashFromZero = FoldHash(0, name);
-  const std::uint32_t hash = IsBaseHash(hashFromZero) ? hashFromZero : FoldHash(m_uSeed, name);
+  std::uint32_t hashFromZero = 0;
+  std::uint32_t scale = 1;
+  for (char16_t unit : name) {
+    hashFromZero = FoldHash(hashFromZero, static_cast<std::uint32_t>(unit));
+    scale *= 33u;
+  }
+  const std::uint32_t hash = IsBaseHash(hashFromZero) ? hashFromZero : m_uSeed * scale + hashFromZero;
+  return FindOrMake(hash);
+}
+
+CBarSeries* CSeriesStore::FindOrMake(std::uint32_t hash) {
+  RecentSeries& recent = m_aRecent[(hash ^ (hash >> 9) ^ (hash >> 18)) % kRecentSlots];
+  if (recent.series != nullptr && recent.hash == hash) return recent.series;
   std::unique_ptr<CBarSeries>& slot = m_mSeries[hash];
   if (!slot) slot = std::make_unique<CBarSeries>(hash);
+  recent = RecentSeries{hash, slot.get()};
   return slot.get();
 }
 
@@ -48,6 +58,7 @@ int CSeriesStore::Trim(int count) {
 
 void CSeriesStore::Clear() {
   m_mSeries.clear();
+  m_aRecent.fill(RecentSeries{});
   m_mMemos.clear();
   m_iBarsAdvanced = 0;
   m_vSeedStack.clear();

@@ -4,6 +4,7 @@
 // six base fields ("Open", "High", "Low", "Close", "Volume", "DailyLimit") are hashed from 0 and so
 // are shared by every call.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -22,8 +23,11 @@ class CCallMemo {
 };
 
 // Folds UTF-16 units into h: h = h * 33 + unit, unsigned 32-bit.
-inline std::uint32_t FoldHash(std::uint32_t h, std::uint32_t unit) { return h * 33u + unit; }
-std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units);
+constexpr std::uint32_t FoldHash(std::uint32_t h, std::uint32_t unit) { return h * 33u + unit; }
+constexpr std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units) {
+  for (char16_t unit : units) h = FoldHash(h, static_cast<std::uint32_t>(unit));
+  return h;
+}
 
 class CSeriesStore {
  public:
@@ -69,7 +73,18 @@ class CSeriesStore {
   }
 
  private:
+  // The series found last under each hash slot, so that the calls made on every bar mostly skip the
+  // map. Series are only ever dropped all at once (Clear), which empties this too.
+  struct RecentSeries {
+    std::uint32_t hash = 0;
+    CBarSeries* series = nullptr;
+  };
+  static constexpr std::size_t kRecentSlots = 512;
+
+  CBarSeries* FindOrMake(std::uint32_t hash);
+
   std::unordered_map<std::uint32_t, std::unique_ptr<CBarSeries>> m_mSeries;
+  std::array<RecentSeries, kRecentSlots> m_aRecent{};
   std::unordered_map<std::uint32_t, std::unique_ptr<CCallMemo>> m_mMemos;
   std::int64_t m_iBarsAdvanced = 0;
   std::vector<std::uint32_t> m_vSeedStack;
