@@ -19,8 +19,9 @@ constexpr std::int32_t kMiddle = kChainToday + 58 * kSecondsPerDay + 16 * 3600;
 constexpr std::int32_t kFar = kChainToday + 86 * kSecondsPerDay + 16 * 3600;
 
 std::u16string OptionName(char16_t type, int strike, int series) {
+  const std::string digits = std::to_string(strike);
   return std::u16string(u"XYZ ") + type + u"_" + static_cast<char16_t>(u'0' + series) + u"_" +
-         std::u16string(std::to_string(strike).begin(), std::to_string(strike).end());
+         std::u16string(digits.begin(), digits.end());
 }
 
 // Calls and puts at 90, 95, 100, 105 in the given series.
