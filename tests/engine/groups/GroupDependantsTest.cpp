@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "engine/symbols/RawFields.h"
 #include "tests/engine/groups/GroupTestSupport.h"
@@ -85,6 +87,48 @@ TEST_F(GroupDependants, AChangeReachesColumnsBehindASelectorInAnotherGroup) {
   engine.Options().SetActiveIndicator({u"Delta"});
   engine.Options().CalculateSymbol(u"SPX C100");
   EXPECT_EQ(ValueOf(engine.Options(), u"SPX C100", u"Delta"), 102.0);
+}
+
+TEST_F(GroupDependants, ANamedChangeReachesExactlyTheRowsThatAnswerForTheName) {
+  // Marks are counted as new bars on the option rows' "Last" (nothing is calculated, so each change
+  // adds one to every record it reaches).
+  const auto Reached = [this](const char16_t* pszChanged) {
+    std::vector<CSymbol*> vRows;
+    engine.Options().GetSymbols(vRows);
+    std::map<std::u16string, int> mBefore;
+    for (CSymbol* pRow : vRows) mBefore[pRow->GetName()] = pRow->GetField(u"Last", false, -1)->NewBarCount();
+    engine.Options().InvalidateDependantSymbols(u"RawLast", pszChanged, 1, -1);
+    std::vector<std::u16string> vReached;
+    for (CSymbol* pRow : vRows) {
+      if (pRow->GetField(u"Last", false, -1)->NewBarCount() != mBefore[pRow->GetName()]) {
+        vReached.push_back(pRow->GetName());
+      }
+    }
+    return vReached;
+  };
+  struct {
+    const char16_t* changed;
+    std::vector<std::u16string> withHedge;
+    std::vector<std::u16string> withoutHedge;
+  } const cases[] = {
+      {u"SPX C100", {u"Hedge", u"SPX C100"}, {u"SPX C100"}},
+      {u"SPX P100", {u"SPX P100"}, {u"SPX P100"}},
+      {u"spx c100", {}, {}},  // names compare case-sensitively
+      {u"SPX", {}, {}},       // an option name, not the asset's change
+      {nullptr, {u"Hedge", u"SPX C100", u"SPX P100"}, {u"SPX C100", u"SPX P100"}},
+  };
+
+  // A row of another kind among the options: a position that trades "SPX C100" answers for it too.
+  auto pHedge = std::make_unique<CPositionSymbol>(u"Hedge", &engine.Options(), 0);
+  pHedge->AdoptTrades({tagTRADE{1, 2.5, 1, 0, u"SPX C100"}});
+  ASSERT_TRUE(engine.Options().AddSymbol(std::move(pHedge), false, false, 0));
+  for (const auto& c : cases) EXPECT_EQ(Reached(c.changed), c.withHedge) << (c.changed ? "named" : "all");
+
+  // Without it, and with a row taken out and put back under the same name.
+  ASSERT_TRUE(engine.Options().RemoveSymbol(u"Hedge", false));
+  ASSERT_TRUE(engine.Options().RemoveSymbol(u"SPX P100", false));
+  ASSERT_TRUE(engine.Options().AddOptionSymbol(u"SPX P100", 3, 1, u"SPX", 0, 1, true, false, 0, 100.0, 100.0));
+  for (const auto& c : cases) EXPECT_EQ(Reached(c.changed), c.withoutHedge) << (c.changed ? "named" : "all");
 }
 
 TEST_F(GroupDependants, ResolvingAgainAddsNothingAndAddingTwiceIsRefused) {
