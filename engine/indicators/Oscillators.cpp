@@ -1,5 +1,8 @@
 #include "engine/indicators/Oscillators.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/indicators/AverageFunctions.h"
 #include "engine/indicators/CalcMath.h"
 #include "engine/indicators/FunctionCall.h"
@@ -109,19 +112,21 @@ CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
   CCalcValue positive(0);
   CCalcValue negative(0);
   const int count = LoopCount(length);
-  for (int loop = 0; loop < count; ++loop) {
-    const CCalcContext older = context->Shifted(loop + 1);
-    SetAt(averagePrice, loop + 1, AvgPrice(&older)->Current());
-    const CCalcContext current = context->Shifted(loop);
-    SetAt(averagePrice, loop, AvgPrice(&current)->Current());
-    const CCalcValue price = At(averagePrice, loop);
-    const CCalcValue flow = At(volume, loop) * price;
-    if (price <= At(averagePrice, loop + 1)) {
-      negative += flow;
-    } else {
-      positive += flow;
+  // Each bar's average price is taken once (the bar before the window's oldest one too); bar
+  // `loop`'s flow is counted when the price of the bar before it is known.
+  CCalcValue price;
+  EachAvgPrice(context, count > 0 ? std::min(count, std::numeric_limits<int>::max() - 1) + 1 : 0, [&](int k, const CCalcValue& value) {
+    SetAt(averagePrice, k, value);
+    if (k > 0) {
+      const CCalcValue flow = At(volume, k - 1) * price;
+      if (price <= value) {
+        negative += flow;
+      } else {
+        positive += flow;
+      }
     }
-  }
+    price = value;
+  });
   *positiveFlow = positive;
   *negativeFlow = negative;
   const CCalcValue ratio = negative != CCalcValue(0) ? positive / negative : CCalcValue(0);

@@ -9,19 +9,40 @@ CBarSeries* Range(const CCalcContext* context) {
   return result;
 }
 
+namespace {
+
+// The prices are read in this order: a read may pad the front of its series.
+CCalcValue AveragePriceAt(CBarSeries* open, CBarSeries* high, CBarSeries* low, CBarSeries* close, int k) {
+  const CCalcValue openPrice = At(open, k);
+  const CCalcValue highPrice = At(high, k);
+  const CCalcValue lowPrice = At(low, k);
+  const CCalcValue closePrice = At(close, k);
+  if (openPrice != CCalcValue(0)) return (openPrice + highPrice + lowPrice + closePrice) * CCalcValue(0.25);
+  return (highPrice + lowPrice + closePrice) / CCalcValue(3);
+}
+
+}  // namespace
+
 CBarSeries* AvgPrice(const CCalcContext* context) {
   CFunctionCall call(context, u"AvgPrice", {});
   CBarSeries* result = call.Result(u"AvgPrice");
-  const CCalcValue open = At(call.Series(u"Open"), 0);
-  const CCalcValue high = At(call.Series(u"High"), 0);
-  const CCalcValue low = At(call.Series(u"Low"), 0);
-  const CCalcValue close = At(call.Series(u"Close"), 0);
-  if (open != CCalcValue(0)) {
-    *result = (open + high + low + close) * CCalcValue(0.25);
-  } else {
-    *result = (high + low + close) / CCalcValue(3);
-  }
+  *result = AveragePriceAt(call.Series(u"Open"), call.Series(u"High"), call.Series(u"Low"), call.Series(u"Close"), 0);
   return result;
+}
+
+void EachAvgPrice(const CCalcContext* context, int count, const std::function<void(int, const CCalcValue&)>& take) {
+  if (count <= 0) return;
+  CFunctionCall call(context, u"AvgPrice", {});
+  CBarSeries* result = call.Series(u"AvgPrice");
+  CBarSeries* open = call.Series(u"Open");
+  CBarSeries* high = call.Series(u"High");
+  CBarSeries* low = call.Series(u"Low");
+  CBarSeries* close = call.Series(u"Close");
+  for (int k = 0; k < count; ++k) {
+    const CCalcValue value = AveragePriceAt(open, high, low, close, k);
+    SetAt(result, k, value);
+    take(k, value);
+  }
 }
 
 CBarSeries* TrueHigh(const CCalcContext* context) {
