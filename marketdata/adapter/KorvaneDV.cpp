@@ -75,8 +75,7 @@ CKorvaneDV* CKorvaneDV::GetKorvaneDV(int nVendorId) {
 std::unique_lock<std::mutex> CKorvaneDV::LockAccess() { return std::unique_lock(Shared().m_mtxDataVendorAccess); }
 
 bool CKorvaneDV::ExtendSearchPath() {
-  auto& shared = Shared();
-  std::lock_guard lock(shared.m_mtxSearchPath);
+  std::lock_guard lock(CKvtLibrary::EnvironmentMutex());
   if (plat::GetSearchPath().empty()) return false;
   char szStartPath[START_PATH_BUFFER_SIZE] = {};
   plat::GetPrivateProfileString(SETTINGS_SECTION, "StartPath", "", szStartPath, sizeof szStartPath, SETTINGS_FILE);

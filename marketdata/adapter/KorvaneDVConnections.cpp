@@ -67,6 +67,9 @@ bool CKorvaneDV::StartDataManager(const std::string& strProgram) {
 
 void CKorvaneDV::APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) {
   const int nServerMask = static_cast<tagCONNECTREQUEST&>(*pBlock).nServerMask;
+  // The settings file is found, the program started and the library loaded through the environment,
+  // which objects made on other threads change.
+  std::lock_guard environment(CKvtLibrary::EnvironmentMutex());
   const CSetting address("InternetAddress", SETTING_BUFFER_SIZE);
   const CSetting user("InternetUserName", SETTING_BUFFER_SIZE);
   const CSetting password("InternetPassword", SETTING_BUFFER_SIZE);

@@ -2,10 +2,16 @@
 
 #include <string>
 
+std::recursive_mutex& CKvtLibrary::EnvironmentMutex() {
+  static std::recursive_mutex* const pMutex = new std::recursive_mutex();
+  return *pMutex;
+}
+
 bool CKvtLibrary::Load() {
   if (IsLoaded()) return true;
   std::lock_guard lock(m_mtxLoad);
   if (m_pModule) return true;
+  std::lock_guard environment(EnvironmentMutex());
   std::string error;
   m_pModule = plat::DynamicLibrary::Load(kFileName, error);
   if (!m_pModule) return false;

@@ -24,6 +24,12 @@ class CKvtLibrary {
 
   // Loads the library unless it is loaded; true when it is.
   bool Load();
+
+  // Held by whoever changes or reads the process's environment (the search path the library is
+  // found on, the settings folder, the environment a started program inherits): the system's
+  // environment calls are not safe against a change made meanwhile on another thread. Recursive:
+  // the library may be loaded while it is held.
+  static std::recursive_mutex& EnvironmentMutex();
   bool IsLoaded() const { return m_bLoaded.load(std::memory_order_acquire); }
 
   void Shutdown();

@@ -23,7 +23,6 @@ struct CKorvaneDV::tagSHAREDSTATE {
 
   std::mutex m_mtxInitialize;  // Initialize and Uninitialize
   std::mutex m_mtxQueue;       // numbering and queueing a request are one step
-  std::mutex m_mtxSearchPath;
   plat::Thread m_hThreadQueueUserAPC;
   std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set once, for good, at shut-down
   std::atomic<plat::ThreadId> m_idDataThread{0};
