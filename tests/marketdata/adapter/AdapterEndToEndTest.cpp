@@ -166,11 +166,15 @@ TEST_F(AdapterEndToEnd, AFutureListsItsContractsAndTheirOptionsComeAsQuotes) {
   EXPECT_EQ(nPuts, 17);
 }
 
-TEST_F(AdapterEndToEnd, AnUnknownSymbolGetsAnEmptySeriesList) {
+TEST_F(AdapterEndToEnd, AnUnknownSymbolGetsAnEmptySeriesListAndAnEmptyStrikeList) {
   Client client(*s_pSource);
   ASSERT_GT(client->RequestOptions(u"XYZ"), 0);
   ASSERT_TRUE(client.sink.WaitFor("SeriesInfo", 1)) << s_pDalmux->Output();
   const tagSERIESLIST list = client.sink.SeriesLists().at(0);
   EXPECT_EQ(list.strSymbol, u"XYZ");
   EXPECT_TRUE(list.mSeries.empty());
+
+  ASSERT_GT(client->GetOptionStrikes(u"XYZ", 0, 0), 0);
+  ASSERT_TRUE(client.sink.WaitFor("OptionSymbols", 1));
+  EXPECT_TRUE(client.sink.OptionLists().at(0).empty());
 }
