@@ -91,6 +91,8 @@ std::string FakePassword() {
   return text.c_str();
 }
 
+void FakeRefuseType(int connectionType) { FakeFunction<FakeRefuseTypeFn>(FAKE_ORD_REFUSE_TYPE)(connectionType); }
+
 std::vector<std::string> CallsSince(std::size_t nFrom) {
   std::vector<std::string> vCalls = FakeCalls();
   vCalls.erase(vCalls.begin(), vCalls.begin() + static_cast<std::ptrdiff_t>(std::min(nFrom, vCalls.size())));

@@ -33,6 +33,8 @@ int FakePushMessage(int connectionType, int type, int subtype, const std::string
 void FakeSetResult(int ordinal, int result);
 int FakePending(int connectionType);
 std::string FakePassword();
+// Refuses opening connections of that library type from now on (0: none).
+void FakeRefuseType(int connectionType);
 // The fake's call log from line nFrom on.
 std::vector<std::string> CallsSince(std::size_t nFrom);
 // Waits (at most a generous minute) until the log holds the line at or after nFrom.

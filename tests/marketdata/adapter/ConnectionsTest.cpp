@@ -174,6 +174,24 @@ void TheSecondInternetConnectionStandsInForTheFirst() {
   source.Uninitialize();
 }
 
+void AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain() {
+  WriteSettings(adaptertest::FakeLibraryFolder() + "/");
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  adaptertest::FakeRefuseType(KVT_CONN_INTERNET2);
+  source.Connect(TS_INTERNET);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_TRUE(CKorvaneConnection::Instance().IsOpen(CONN_INTERNET));
+  EXPECT_FALSE(CKorvaneConnection::Instance().IsOpen(CONN_INTERNET2));
+  adaptertest::FakeRefuseType(0);
+  source.Connect(TS_INTERNET);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(CountCalls("OpenConnection 2 127.0.0.1:9 trader"), 1) << "the open first connection was opened again";
+  EXPECT_EQ(CountCalls("OpenConnection 32 127.0.0.1:9 trader"), 2);
+  EXPECT_TRUE(CKorvaneConnection::Instance().IsOpen(CONN_INTERNET2));
+  source.Uninitialize();
+}
+
 }  // namespace
 
 TEST(AdapterConnections, ConnectOpensEveryServerOfTheMaskOnceWithTheSettings) { RunAlone(&OpensEveryServerOfTheMaskOnce); }
@@ -185,4 +203,7 @@ TEST(AdapterConnections, AProgramThatCannotStartStillLeavesTheConnectionAttempte
 }
 TEST(AdapterConnections, TheInternetStatusComesFromTheSecondConnectionWhenTheFirstIsClosed) {
   RunAlone(&TheSecondInternetConnectionStandsInForTheFirst);
+}
+TEST(AdapterConnections, AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain) {
+  RunAlone(&AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain);
 }

@@ -44,6 +44,7 @@ struct FakeState {
   std::vector<std::string> calls;
   std::map<int, int> results;  // ordinal -> scripted answer
   std::string password;        // of the last connection opened
+  int refusedType = 0;         // connections of this type are refused
   std::map<KvtRecord*, std::unique_ptr<KvtRecord>> records;
 };
 
@@ -82,7 +83,7 @@ int OpenConnection(const char* host, const char* user, const char* password, int
   std::lock_guard lock(state.mutex);
   state.calls.push_back("OpenConnection " + std::to_string(type) + " " + (host ? host : "") + " " + (user ? user : ""));
   state.password = password ? password : "";
-  const int result = ResultOf(state, KVT_ORD_OPEN_CONNECTION);
+  const int result = type == state.refusedType ? KVT_ERR_ARGUMENT : ResultOf(state, KVT_ORD_OPEN_CONNECTION);
   if (result != KVT_OK) return result;
   auto connection = std::make_unique<KvtConnection>();
   connection->type = type;
@@ -257,6 +258,12 @@ int FakePassword(char* buffer, int size) {
   return static_cast<int>(state.password.size());
 }
 
+void FakeRefuseType(int connectionType) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.refusedType = connectionType;
+}
+
 void FakeReset() {
   auto& state = State();
   std::lock_guard lock(state.mutex);
@@ -265,6 +272,7 @@ void FakeReset() {
   state.results.clear();
   state.records.clear();
   state.password.clear();
+  state.refusedType = 0;
 }
 
 int FakeCalls(char* buffer, int size) {
@@ -338,6 +346,7 @@ extern "C" __attribute__((visibility("default"))) const plat::OrdinalTable* Velm
       plat::ExportOrdinal(KVT_ORD_FIELD_BLOCK, &FieldBlock),
       plat::ExportOrdinal(KVT_ORD_FIELD_STRING_LIST, &FieldStringList),
       plat::ExportOrdinal(FAKE_ORD_PASSWORD, &FakePassword),
+      plat::ExportOrdinal(FAKE_ORD_REFUSE_TYPE, &FakeRefuseType),
       plat::ExportOrdinal(FAKE_ORD_RESET, &FakeReset),
       plat::ExportOrdinal(FAKE_ORD_CALLS, &FakeCalls),
       plat::ExportOrdinal(FAKE_ORD_PUSH_MESSAGE, &FakePushMessage),

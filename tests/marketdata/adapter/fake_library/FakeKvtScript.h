@@ -11,6 +11,7 @@ inline constexpr std::uint16_t FAKE_ORD_PUSH_MESSAGE = 1002;   // queue a messag
 inline constexpr std::uint16_t FAKE_ORD_SET_RESULT = 1003;     // what an ordinal answers from now on
 inline constexpr std::uint16_t FAKE_ORD_PENDING = 1004;        // messages still queued on a connection type
 inline constexpr std::uint16_t FAKE_ORD_PASSWORD = 1005;       // the password the last connection was opened with
+inline constexpr std::uint16_t FAKE_ORD_REFUSE_TYPE = 1006;    // refuse opening connections of one type (0: none)
 
 // Misbehaviours a pushed message can be read with, to check that the reader bounds what it copies.
 inline constexpr int FAKE_MESSAGE_UNTERMINATED_SYMBOL = 1;  // fills the whole symbol buffer, no terminator
@@ -27,4 +28,5 @@ using FakeSetResultFn = void (*)(int ordinal, int result);
 using FakePendingFn = int (*)(int connectionType);
 // Copies the password into buffer, cut to size; answers its full length.
 using FakePasswordFn = int (*)(char* buffer, int size);
+using FakeRefuseTypeFn = void (*)(int connectionType);
 }
