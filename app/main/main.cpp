@@ -6,15 +6,35 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ManagerEngine.h"
+#include "app/document/VelmoraDoc.h"
 #include "app/startup/EngineAccess.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
+#include "app/view/VelmoraView.h"
 #include "marketdata/adapter/KorvaneDV.h"
 
 namespace {
 
 DataSourceHandle CreateKorvaneDataSource() {
   return DataSourceHandle(new CKorvaneDV, [](IDataVendor* source) { delete static_cast<CKorvaneDV*>(source); });
+}
+
+// The name the Korvane data source registers under, as a source of that kind reports it.
+std::u16string KorvaneDataSourceName() {
+  CKorvaneDV source;
+  tagVENDORINFO info;
+  source.GetInfo(info);
+  return info.strName;
+}
+
+// Each document gets an engine instance of its own, bound to the Korvane data source.
+DocTemplateClasses VelmoraDocumentClasses() {
+  std::shared_ptr<IEngineProvider> provider = ProcessEngineProvider(KorvaneDataSourceName);
+  DocTemplateClasses classes;
+  classes.createDocument = [provider] { return std::make_unique<CVelmoraDoc>(provider); };
+  classes.createView = [] { return new CVelmoraView; };
+  return classes;
 }
 
 }  // namespace
@@ -29,6 +49,7 @@ int main(int argc, char** argv) {
   VelmoraServices services;
   services.createDataSource = CreateKorvaneDataSource;
   services.engine = ProcessEngineAccess();
+  services.documentClasses = VelmoraDocumentClasses();
   CVelmoraApp app(std::move(services), std::vector<std::string>(argv + 1, argv + argc));
 
   if (!app.InitInstance()) {

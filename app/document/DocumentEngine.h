@@ -1,0 +1,80 @@
+#pragma once
+// What a document needs of its engine instance: one call per engine operation, in the engine's own
+// terms (UTF-16 texts, null where the engine takes null). The document talks to this interface only,
+// so tests can put a recording engine in place of a real instance.
+//
+// IDocumentEngine is one live instance: deleting it takes the instance down. IEngineProvider makes
+// instances and names the data source every new instance selects.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/protocol/EngineMessageRecords.h"
+#include "marketdata/contract/VendorRecords.h"
+
+class CEventQueue;
+class CFieldValueList;
+class CHolding;
+class CValueRecord;
+class ICalcContinuousSink;
+struct tagTRADE;
+
+class IDocumentEngine {
+ public:
+  virtual ~IDocumentEngine() = default;
+
+  // The queue that receives the instance's change codes; null stops them.
+  virtual void SetEventSink(CEventQueue* pSink) = 0;
+
+  virtual int GetSymbolKind(const char16_t* pszSymbol) = 0;
+  virtual int SetFormatMode(int nFlag) = 0;
+  virtual int GetColumnInputs(int nKind, const char16_t* pszColumn, CFieldValueList* pOut) = 0;
+  virtual int SetIndicatorInput(int nKind, const char16_t* pszColumn, const CFieldValueList* pInputs) = 0;
+  virtual int GetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, CValueRecord* pOut,
+                            int nFlag, int nOwnerKey) = 0;
+  virtual int SetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn,
+                            const CValueRecord* pValue, int nOwnerKey) = 0;
+  virtual int AggregateColumn(int nKind, const char16_t* pszColumn, CValueRecord* pOut, int nOwnerKey) = 0;
+
+  virtual int AddPosition(const char16_t* pszPosition, int nOwnerKey) = 0;
+  virtual int RemovePosition(const char16_t* pszPosition) = 0;
+  virtual int ClosePosition(const char16_t* pszPosition) = 0;
+  virtual int GetHolding(const char16_t* pszPosition, const char16_t* pszSymbol, CHolding* pOut) = 0;
+  virtual int GetPositionTrades(const char16_t* pszPosition, std::vector<tagTRADE>* pOut) = 0;
+  virtual int SetPositionTrades(const char16_t* pszPosition, const std::vector<tagTRADE>* pTrades) = 0;
+  virtual int AddTrade(const char16_t* pszPosition, const tagTRADE* pTrade) = 0;
+  virtual int GetPositionSymbols(const char16_t* pszPosition, EngineNameList* pOut) = 0;
+
+  virtual int GetSymbolList(int nKind, EngineNameList* pOut, int nFlags, int nOwnerKey,
+                            const char16_t* pszSortColumns) = 0;
+  virtual int GetColumnNames(int nKind, EngineNameList* pOut, int nById) = 0;
+  virtual int GetColumnDescription(int nKind, const char16_t* pszColumn, std::u16string* pOut) = 0;
+  virtual int GetColumnChoices(int nKind, const char16_t* pszColumn, EngineNameList* pChoices,
+                               std::u16string* pCurrent) = 0;
+  virtual int SelectColumnChoice(int nKind, const char16_t* pszColumn, const char16_t* pszChoice,
+                                 int nRecalculate) = 0;
+  virtual int SetActiveSymbols(int nKind, const EngineNameList* pNames) = 0;
+  virtual int SetActiveIndicators(int nKind, const EngineNameList* pNames) = 0;
+  // Posted: the engine calls the sink back on its own thread later.
+  virtual int CalculateContinuous(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn,
+                                  std::shared_ptr<ICalcContinuousSink> pSink, int nOwnerKey) = 0;
+  virtual int RemoveOwnerKey(int nOwnerKey) = 0;
+
+  virtual int GetBarResolution(int* pResolution, int* pInterval) = 0;
+  // 0 (strOut untouched) without an asset.
+  virtual int GetAssetName(std::u16string& strOut) = 0;
+  virtual int GetSeriesSelection(SeriesSelectionMap& mOut) = 0;
+  virtual int RequestOptionChain(int nStrikes, int nHorizon) = 0;
+  virtual int SelectDataSource(const char16_t* pszName) = 0;
+  virtual int ReleaseDataSource() = 0;
+};
+
+class IEngineProvider {
+ public:
+  virtual ~IEngineProvider() = default;
+  // A new instance with no event sink and no data source; null when the engine cannot make one.
+  virtual std::unique_ptr<IDocumentEngine> CreateInstance() = 0;
+  // The name under which the application's data source is registered with the engine.
+  virtual std::u16string DataSourceName() = 0;
+};

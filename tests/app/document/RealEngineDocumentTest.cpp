@@ -1,0 +1,97 @@
+// A document on the real engine with a scripted data source: the document's engine instance takes a
+// clone of the source registered under the name it asks for and connects it, the engine's change
+// events reach a view of the document through the proxy's Qt timer, and clearing the document
+// gives the clone back.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/document/ManagerEngine.h"
+#include "app/document/VelmoraDoc.h"
+#include "engine/manager/EngineManager.h"
+#include "engine/positions/Trade.h"
+#include "engine/protocol/EngineEvents.h"
+#include "tests/app/document/RecordingView.h"
+#include "tests/support/FakeDataVendor.h"
+
+namespace {
+
+bool HasCall(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class RealEngineDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(manager_.Initialize(), 1);
+    ASSERT_EQ(manager_.RegisterDataSource(&source_), 1);
+  }
+  void TearDown() override {
+    doc_.reset();
+    source_.WaitIdle();
+    manager_.UnregisterDataSource(&source_);
+  }
+
+  // Runs the Qt event loop until the view got the update or ten seconds passed.
+  bool WaitForUpdate(const RecordingView& view, int nCode) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::pair<long, int> wanted{HINT_ENGINE_EVENT, nCode};
+    while (std::find(view.updates.begin(), view.updates.end(), wanted) == view.updates.end()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+  }
+
+  CEngineManager manager_;
+  FakeDataVendor source_{u"TestFeed"};
+  std::unique_ptr<CVelmoraDoc> doc_;
+};
+
+TEST_F(RealEngineDocument, ANewDocumentConnectsAClonedSourceAndItsEngineEventsReachItsViews) {
+  auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
+                                                           [] { return std::u16string(u"testfeed"); });
+  doc_ = std::make_unique<CVelmoraDoc>(provider);
+  RecordingView view;
+  view.SetDocument(doc_.get());
+  ASSERT_TRUE(doc_->OnNewDocument());
+
+  source_.WaitIdle();
+  ASSERT_EQ(source_.LiveClones(), 1) << "the instance took a clone of the source named (case ignored)";
+  EXPECT_TRUE(HasCall(source_.LastClone()->Calls(), "Connect(7)"));
+
+  ASSERT_TRUE(doc_->AddPositionByName("Pos1", 0));
+  EXPECT_TRUE(doc_->IsModified());
+  ASSERT_EQ(doc_->AddTrade("Pos1", "IBM", tagTRADE{2, 101.25, 1, 1700000000, u""}), 0);
+  std::vector<tagTRADE> trades;
+  ASSERT_TRUE(doc_->GetPositionTrades("Pos1", trades));
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0].strSymbol, u"IBM");
+  EXPECT_EQ(doc_->GetSymbolKind("Pos1"), COLUMN_KIND_POSITION);
+
+  EXPECT_TRUE(WaitForUpdate(view, ENGINE_EVENT_POSITION_SYMBOLS));
+  EXPECT_TRUE(WaitForUpdate(view, ENGINE_EVENT_POSITION_VALUES));
+
+  doc_->DeleteContents();
+  source_.WaitIdle();
+  EXPECT_EQ(source_.LiveClones(), 0);
+  EXPECT_EQ(doc_->GetSymbolKind("Pos1"), 0);
+}
+
+TEST_F(RealEngineDocument, AnUnknownDataSourceNameLeavesTheDocumentWithAnEngineButNoSource) {
+  auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
+                                                           [] { return std::u16string(u"Nobody"); });
+  doc_ = std::make_unique<CVelmoraDoc>(provider);
+  ASSERT_TRUE(doc_->OnNewDocument());
+  source_.WaitIdle();
+  EXPECT_EQ(source_.LiveClones(), 0);
+  StringArray columns;
+  EXPECT_TRUE(doc_->GetColumnNames(COLUMN_KIND_ASSET, columns, true));
+  EXPECT_NE(std::find(columns.begin(), columns.end(), "Last"), columns.end());
+}
+
+}  // namespace
