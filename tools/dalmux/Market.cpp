@@ -54,6 +54,11 @@ std::vector<double> StrikeGrid(double price, double step, int count) {
   return strikes;
 }
 
+// Root, one space, month code (A-L calls, M-X puts) and strike code (position in the grid).
+std::string OptionSymbol(const std::string& root, int month, bool call, std::size_t strikeIndex) {
+  return root + ' ' + static_cast<char>((call ? 'A' : 'M') + month - 1) + static_cast<char>('A' + strikeIndex);
+}
+
 // Day number of the first monthly expiration not yet past, and its year and month.
 void FirstExpirationMonth(std::int64_t today, int& year, int& month) {
   const CivilDate date = CivilFromDays(today);
@@ -132,7 +137,7 @@ void Market::BuildRoots(Underlying& u, std::int64_t today) {
       for (std::size_t s = 0; s < root.strikes.size(); ++s) {
         for (bool call : {true, false}) {
           auto i = std::make_unique<Instrument>();
-          i->symbol = listing.name + static_cast<char>((call ? 'A' : 'M') + month - 1) + static_cast<char>('A' + s);
+          i->symbol = OptionSymbol(listing.name, month, call, s);
           i->category = kCategoryOption;
           i->priceCode = kPriceCodeCents;
           i->underlying = &u;

@@ -93,6 +93,13 @@ void MarketService::OnRequest(Session& session, const kvt::TextPayload& request,
       }
       SendStatus(session, text, text, kvt::kStatusListEnd);
       return;
+    case What::FutureOptionsSnapshot: {
+      const auto options = market_.Wildcard(parsed.base, true);
+      if (options.empty()) SendError(session, kvt::ErrorCode::UnknownRequest, "no futures options of '" + parsed.base + "'");
+      for (Instrument* option : options) SendSnapshot(session, *option, now);
+      SendStatus(session, text, text, kvt::kStatusListEnd);
+      return;
+    }
     case What::OptionSeries:
       OptionSeries(session, text, parsed.symbol);
       return;

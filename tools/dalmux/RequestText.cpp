@@ -56,7 +56,7 @@ RequestText Make(What what, std::string symbol = {}, std::string base = {}) {
   return r;
 }
 
-// "X *", "X * (STRIKE>=a STRIKE<=b)" and "X *FO (MONYYYY)" after "LIST_".
+// "X *", "X * (STRIKE>=a STRIKE<=b)", "X *FO" and "X *FO (MONYYYY)" after "LIST_".
 RequestText ParseList(std::string_view rest) {
   const auto star = rest.find(" *");
   if (star == std::string_view::npos) {
@@ -67,6 +67,7 @@ RequestText ParseList(std::string_view rest) {
   std::string_view tail = rest.substr(star + 2);
   if (base.empty() || base.find(' ') != std::string::npos) return Invalid("bad list base in '" + std::string(rest) + "'");
   if (tail.empty()) return Make(What::StrikeList, {}, base);
+  if (tail == "FO") return Make(What::FutureOptionsSnapshot, {}, base);
   if (StartsWith(tail, "FO (") && EndsWith(tail, ")") && tail.size() == 12) {
     RequestText r = Make(What::FutureStrikeList, {}, base);
     r.month = MonthFromName(tail.substr(4, 3));

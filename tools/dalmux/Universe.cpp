@@ -11,6 +11,9 @@ namespace dalmux {
 
 namespace {
 
+// Root, space and two code characters fill the seven characters an option symbol may have.
+constexpr std::size_t kMaxRootLength = 4;
+
 constexpr std::string_view kDefaultUniverse = R"(# The default simulated market.
 underlying IBM equity 152.40 0.28 International Business Machines Corp
 root IBM 5 17 1-6
@@ -147,7 +150,7 @@ class Parser {
     if (w.size() != 5) return "root needs name, strike step, strike count and months";
     RootListing r;
     r.name = w[1];
-    if (!IsRootName(r.name, 5) || !roots_.insert(r.name).second) return "bad or repeated root '" + w[1] + "'";
+    if (!IsRootName(r.name, kMaxRootLength) || !roots_.insert(r.name).second) return "bad or repeated root '" + w[1] + "'";
     if (!ParseNumber(w[2], r.strikeStep) || r.strikeStep <= 0) return "strike step must be positive";
     if (!ParseInt(w[3], r.strikeCount) || r.strikeCount < 1 || r.strikeCount > 26) return "strike count must be 1 to 26";
     if (!ParseMonths(w[4], r.monthsAhead)) return "months must be 1 to 60 and lie within twelve months";

@@ -9,8 +9,11 @@
 //   contracts <count of quarterly contracts> <strike step> <strikes per contract>   (futures only)
 //   unknown <symbol> <company name...>
 //
-// Blank lines and text after '#' are ignored. A root's months lie within twelve consecutive months,
-// so its option symbols (root, month code, strike code) never repeat.
+// Blank lines and text after '#' are ignored. An equity or index option's symbol is its root, one space,
+// a month code (A-L calls, M-X puts, January to December) and a strike code (A-Z, the position in the
+// root's strike grid): "IBM AL". A root's months lie within twelve consecutive months, so these symbols
+// never repeat within a root, and a root of at most four letters keeps them within seven characters,
+// the room an option block gives a symbol.
 
 #include <optional>
 #include <string>
@@ -22,7 +25,7 @@ namespace dalmux {
 enum class UnderlyingKind { Equity, Index, Future };
 
 struct RootListing {
-  std::string name;  // 1 to 5 capital letters
+  std::string name;  // 1 to 4 capital letters
   double strikeStep = 0;
   int strikeCount = 0;  // 1 to 26
   std::vector<int> monthsAhead;  // 1 = the next monthly expiration

@@ -68,11 +68,11 @@ class ServiceFixture : public ::testing::Test {
 
 TEST_F(ServiceFixture, SnapshotOnEverySubscriptionThenOneUpdatePerTick) {
   Request(a, 1, "IBM");
-  Request(a, 1, "IBMAH");
-  Request(a, 1, "IBM *");  // streams IBMAH a second time: still one update per tick
+  Request(a, 1, "IBM AH");
+  Request(a, 1, "IBM *");  // streams IBM AH a second time: still one update per tick
   auto first = Take(a);
   EXPECT_EQ(Count(first, kvt::kMsgInternationalLong, "IBM"), 1u);
-  EXPECT_EQ(Count(first, kvt::kMsgInternationalLong, "IBMAH"), 2u) << "each subscription gets its snapshot";
+  EXPECT_EQ(Count(first, kvt::kMsgInternationalLong, "IBM AH"), 2u) << "each subscription gets its snapshot";
   const auto snapshot = kvt::DecodeLong(first[0].data);
   EXPECT_EQ(snapshot.flags & kvt::quote::kBitLast, kvt::quote::kBitLast);
   EXPECT_EQ(snapshot.flags & kvt::quote::kBitOpenInterest, kvt::quote::kBitOpenInterest);
@@ -80,7 +80,7 @@ TEST_F(ServiceFixture, SnapshotOnEverySubscriptionThenOneUpdatePerTick) {
   service.Tick(kNow + 1);
   const auto ticks = Take(a);
   EXPECT_EQ(Count(ticks, kvt::kMsgGeneralLong, "IBM"), 1u);
-  EXPECT_LE(Count(ticks, kvt::kMsgGeneralLong, "IBMAH"), 1u);
+  EXPECT_LE(Count(ticks, kvt::kMsgGeneralLong, "IBM AH"), 1u);
   for (const auto& m : ticks) {
     EXPECT_EQ(m.data.size(), kvt::kGeneralLongSize);
     const auto q = kvt::DecodeLong(m.data);
@@ -91,7 +91,7 @@ TEST_F(ServiceFixture, SnapshotOnEverySubscriptionThenOneUpdatePerTick) {
 
   service.OnCancel(a, "IBM *");
   service.OnCancel(a, "IBM");
-  service.OnCancel(a, "IBMAH");
+  service.OnCancel(a, "IBM AH");
   service.Tick(kNow + 2);
   EXPECT_TRUE(Take(a).empty());
   EXPECT_EQ(service.ActiveInstruments(), 0u);
@@ -150,4 +150,45 @@ TEST_F(ServiceFixture, AStrikeRangeWithoutStrikesGetsTheNearest) {
     EXPECT_DOUBLE_EQ(contracts[0].strike, market.FindRoot("MSQ")->strikes.front());
   }
   EXPECT_EQ(out[4].type, kvt::kMsgStatus);
+}
+
+// A second object subscribing a future's options with the repeat flag asks for their current values.
+TEST_F(ServiceFixture, FuturesOptionsSnapshotListsEveryFuturesOption) {
+  Request(a, 3, "LIST_ES *FO");
+  const auto out = Take(a);
+  const auto options = market.Wildcard("ES", true);
+  ASSERT_EQ(out.size(), options.size() + 1);
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    EXPECT_EQ(out[i].type, kvt::kMsgInternationalLong);
+    EXPECT_EQ(out[i].symbol, options[i]->symbol);
+    EXPECT_EQ(kvt::DecodeLong(out[i].data).category, kCategoryFutureOption);
+  }
+  EXPECT_EQ(out.back().type, kvt::kMsgStatus);
+  EXPECT_EQ(out.back().symbol, "LIST_ES *FO");
+
+  Request(a, 3, "LIST_NOPE *FO");
+  const auto unknown = Take(a);
+  ASSERT_EQ(unknown.size(), 2u);
+  EXPECT_EQ(unknown[0].type, kvt::kMsgError);
+  EXPECT_EQ(unknown[1].type, kvt::kMsgStatus) << "the list still ends, so nobody waits for it";
+}
+
+TEST_F(ServiceFixture, StrikeListsNameOptionsAsTheyAreSubscribed) {
+  Request(a, 3, "LIST_IBM *");
+  const auto out = Take(a);
+  ASSERT_GE(out.size(), 2u);
+  kvt::ParsedRecord record;
+  std::string error;
+  ASSERT_TRUE(kvt::ParseRecord(out[0].data, record, error)) << error;
+  std::vector<kvt::OptionContract> contracts;
+  ASSERT_TRUE(kvt::DecodeOptionBlock(record.fields.at(0).value, contracts));
+  ASSERT_FALSE(contracts.empty());
+  for (const auto& c : contracts) {
+    EXPECT_EQ(c.symbol.substr(0, 4), "IBM ");
+    EXPECT_EQ(c.series, "IBM");
+    Request(b, 1, c.symbol);
+    const auto snapshot = Take(b);
+    ASSERT_EQ(snapshot.size(), 1u) << c.symbol;
+    EXPECT_EQ(snapshot[0].symbol, c.symbol);
+  }
 }

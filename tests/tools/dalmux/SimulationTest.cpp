@@ -52,6 +52,7 @@ TEST(Universe, RefusesBadLinesWithTheirNumber) {
       {"underlying IBM equity 10 0.2 A\nunderlying IBM equity 10 0.2 B\n", "repeated"},
       {"root IBM 5 17 1-6\n", "before any underlying"},
       {"underlying IBM equity 10 0.2 A\nroot TOOLONG 5 17 1-6\n", "root"},
+      {"underlying IBM equity 10 0.2 A\nroot IBMXY 5 17 1-6\n", "root"},  // symbols would pass 7 characters
       {"underlying IBM equity 10 0.2 A\nroot IBM 5 27 1-6\n", "1 to 26"},
       {"underlying IBM equity 10 0.2 A\nroot IBM 5 17 1,13\n", "twelve months"},
       {"underlying IBM equity 10 0.2 A\nroot IBM 0 17 1-6\n", "step"},
@@ -138,6 +139,8 @@ TEST(RequestText, ParsesTheAdaptersTexts) {
       {3, "LIST_IBM *", W::StrikeList, "IBM"},
       {3, "LIST_IBM * (STRIKE>=80.000000 STRIKE<=90.000000)", W::StrikeList, "IBM"},
       {3, "LIST_ES *FO (MAR2004)", W::FutureStrikeList, "ES"},
+      {3, "LIST_ES *FO", W::FutureOptionsSnapshot, "ES"},
+      {3, "LIST_IBM AL", W::Snapshot, "IBM AL"},
       {3, "LIST_ES *FO (BOB2004)", W::Invalid, ""},
       {3, "LIST_IBM * (STRIKE>=x STRIKE<=9)", W::Invalid, ""},
       {3, "LIST_", W::Invalid, ""},
@@ -220,7 +223,7 @@ TEST(Market, SameSeedRepeatsDifferentSeedDiffers) {
   const Universe u = DefaultUniverse();
   auto path = [&u](std::uint64_t seed) {
     Market market(u, seed, kNow, 0.5);
-    std::vector<Instrument*> active = {market.Find("IBM"), market.Find("IBMAH")};
+    std::vector<Instrument*> active = {market.Find("IBM"), market.Find("IBM AH")};
     std::vector<std::int32_t> prices;
     for (int tick = 0; tick < 50; ++tick) {
       market.Tick(kNow + tick, active);
@@ -263,6 +266,33 @@ TEST(Market, OptionQuotesAgreeWithTheUnderlying) {
   // Near the money, calls fall and puts rise with the strike.
   EXPECT_GT(root->contracts[16]->quote.ask, root->contracts[18]->quote.ask);
   EXPECT_LT(root->contracts[17]->quote.ask, root->contracts[19]->quote.ask);
+}
+
+// The engine files an option under the text before the space of its symbol (or that text, the space
+// and two more characters when at least three follow it), and an option block holds seven characters.
+TEST(Market, EquityAndIndexOptionSymbolsAreRootSpaceMonthAndStrikeCodes) {
+  Market market(DefaultUniverse(), 5, kNow, 0.0);
+  for (const char* underlying : {"IBM", "MSFT", "$SPX"}) {
+    std::set<std::string> seen;
+    for (const Instrument* o : market.Wildcard(underlying, false)) {
+      const auto space = o->symbol.find(' ');
+      ASSERT_NE(space, std::string::npos) << o->symbol;
+      EXPECT_EQ(o->symbol.substr(0, space), o->root) << o->symbol;
+      EXPECT_EQ(o->symbol.size(), space + 3) << o->symbol;
+      EXPECT_LE(o->symbol.size(), 7u) << o->symbol;
+      EXPECT_TRUE(seen.insert(o->symbol).second) << "repeated " << o->symbol;
+      EXPECT_EQ(market.Find(o->symbol), o);
+    }
+    EXPECT_FALSE(seen.empty()) << underlying;
+  }
+  // IBM's first expiration is December 2026 (the 18th, after the 14th): month code L for a call, X
+  // for a put; the strike code is the position in the grid.
+  const OptionRoot* ibm = market.FindRoot("IBM");
+  ASSERT_NE(ibm, nullptr);
+  EXPECT_EQ(ibm->contracts[0]->symbol, "IBM LA");
+  EXPECT_EQ(ibm->contracts[1]->symbol, "IBM XA");
+  EXPECT_EQ(ibm->contracts[2]->symbol, "IBM LB");
+  EXPECT_DOUBLE_EQ(ibm->contracts[2]->strike, ibm->strikes[1]);
 }
 
 TEST(Market, FuturesOptionsAndSeriesTexts) {
