@@ -11,15 +11,15 @@ CCalcValue SumOfBars(CBarSeries* price, const CCalcValue& length) {
 }
 
 CBarSeries* Summation(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"Summation", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"Summation");
+  CFunctionCall call(context, u"%s~%d~%d", u"Summation", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   *result = SumOfBars(price, length);
   return result;
 }
 
 CBarSeries* MovingAverage(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"MovingAverage", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"MovingAverage");
+  CFunctionCall call(context, u"%s~%d~%d", u"MovingAverage", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SumOfBars(price, length) / length;
   return result;
@@ -28,8 +28,8 @@ CBarSeries* MovingAverage(CBarSeries* price, const CCalcValue& length, const CCa
 // The running sum starts from the previous bar's sum, so recomputing the newest bar in place
 // (a quote within the bar) gives the same value instead of adding the bar twice.
 CBarSeries* AverageFC(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"AverageFC", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"AverageFC");
+  CFunctionCall call(context, u"%s~%d~%d", u"AverageFC", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* sum = call.Series(u"Sum");
   if (call.CurrentBar() == CCalcValue(1)) {
@@ -42,7 +42,7 @@ CBarSeries* AverageFC(CBarSeries* price, const CCalcValue& length, const CCalcCo
 }
 
 CBarSeries* XAverage(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"XAverage", price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, u"%s~%d~%d", u"XAverage", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Series(u"XAverage");  // keeps the value carried from the bar before
   context->RequireHistory();
   if (length + CCalcValue(1) == CCalcValue(0)) return result;
@@ -58,8 +58,8 @@ CBarSeries* XAverage(CBarSeries* price, const CCalcValue& length, const CCalcCon
 }
 
 CBarSeries* Highest(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"Highest", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"Highest");
+  CFunctionCall call(context, u"%s~%d~%d", u"Highest", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CCalcValue best(-999999);
   const int count = LoopCount(length);
@@ -73,8 +73,8 @@ CBarSeries* Highest(CBarSeries* price, const CCalcValue& length, const CCalcCont
 }
 
 CBarSeries* Lowest(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"Lowest", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"Lowest");
+  CFunctionCall call(context, u"%s~%d~%d", u"Lowest", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CCalcValue best(99999999);
   const int count = LoopCount(length);
@@ -88,8 +88,8 @@ CBarSeries* Lowest(CBarSeries* price, const CCalcValue& length, const CCalcConte
 }
 
 CBarSeries* StdDev(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"StdDev", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"StdDev");
+  CFunctionCall call(context, u"%s~%d~%d", u"StdDev", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* sumSqr = call.Series(u"SumSqr");
   CBarSeries* average = call.Series(u"Avg");

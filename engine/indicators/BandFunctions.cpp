@@ -9,7 +9,7 @@ void BollingerBand(CBarSeries* price, const CCalcValue& length, const CCalcValue
   bottom = CCalcValue(0);
   top = CCalcValue(0);
   if (!context->HasHistory()) return;
-  CFunctionCall call(context, u"%s~%d~%d", {u"BollingerBand", price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, u"%s~%d~%d", u"BollingerBand", {price->NameHash(), length.ToInt()});
   CBarSeries* deviation = call.Series(u"StdDev");
   CBarSeries* average = call.Series(u"MovingAverage");
   *deviation = StdDev(price, length, context)->Current();
@@ -19,8 +19,8 @@ void BollingerBand(CBarSeries* price, const CCalcValue& length, const CCalcValue
 }
 
 CBarSeries* AvgTrueRange(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"AvgTrueRange", length.ToInt()});
-  CBarSeries* result = call.Result(u"AvgTrueRange");
+  CFunctionCall call(context, u"%s~%d", u"AvgTrueRange", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   if (call.CurrentBar() == CCalcValue(1)) {
     // The true ranges of the earlier bars of the first window are computed nowhere else here.
@@ -35,8 +35,8 @@ CBarSeries* AvgTrueRange(const CCalcValue& length, const CCalcContext* context) 
 }
 
 CBarSeries* Volatility(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"Volatility", length.ToInt()});
-  CBarSeries* result = call.Result(u"Volatility");
+  CFunctionCall call(context, u"%s~%d", u"Volatility", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue currentBar = call.CurrentBar();
   if (!(currentBar >= CCalcValue(1)) || length == CCalcValue(0)) return result;
@@ -51,9 +51,9 @@ CBarSeries* Volatility(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* KeltnerChannel(CBarSeries* price, const CCalcValue& length, const CCalcValue& factor,
                            const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%f",
-                     {u"KeltnerChannel", price->NameHash(), length.ToInt(), factor.AsDouble()});
-  CBarSeries* result = call.Result(u"KeltnerChannel");
+  CFunctionCall call(context, u"%s~%d~%d~%f", u"KeltnerChannel",
+                     {price->NameHash(), length.ToInt(), factor.AsDouble()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue average = MovingAverage(price, length, context)->Current();
   *result = average + AvgTrueRange(length, context)->Current() * factor;

@@ -28,14 +28,14 @@ Movement MovementAt(const CFunctionCall& call, int j, Direction counted) {
 }
 
 struct DirectionalNames {
-  const char16_t* function;
-  const char16_t* accumulated;
+  CSeriesName function;
+  CSeriesName accumulated;
 };
 
 CBarSeries* DirectionalIndicator(const CCalcValue& length, const CCalcContext* context, Direction counted,
                                  const DirectionalNames& names) {
-  CFunctionCall call(context, u"%s~%d", {names.function, length.ToInt()});
-  CBarSeries* result = call.Result(names.function);
+  CFunctionCall call(context, u"%s~%d", names.function, {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* rangeSum = call.Series(u"TRange");
   CBarSeries* myRange = call.Series(u"MyRange");
@@ -91,8 +91,8 @@ CBarSeries* DMIMinus(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* DMI(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"DMI", length.ToInt()});
-  CBarSeries* result = call.Result(u"DMI");
+  CFunctionCall call(context, u"%s~%d", u"DMI", {length.ToInt()});
+  CBarSeries* result = call.Result();
   CBarSeries* plus = call.Series(u"DMIP");
   CBarSeries* minus = call.Series(u"DMIM");
   *plus = DMIPlus(length, context)->Current();
@@ -103,8 +103,8 @@ CBarSeries* DMI(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* ADX(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"ADX", length.ToInt()});
-  CBarSeries* result = call.Result(u"ADX");
+  CFunctionCall call(context, u"%s~%d", u"ADX", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* cumulative = call.Series(u"CummDMI");
   *cumulative = CCalcValue(0);
@@ -127,8 +127,8 @@ CBarSeries* ADX(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* ADXR(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"ADXR", length.ToInt()});
-  CBarSeries* result = call.Result(u"ADXR");
+  CFunctionCall call(context, u"%s~%d", u"ADXR", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue currentBar = call.CurrentBar();
   if (currentBar < length && currentBar == CCalcValue(1)) {
@@ -144,8 +144,8 @@ CBarSeries* ADXR(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* CSI(const CCalcValue& margin, const CCalcValue& commission, const CCalcValue& length,
                 const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%f~%f~%d", {u"CSI", margin.AsDouble(), commission.AsDouble(), length.ToInt()});
-  CBarSeries* result = call.Result(u"CSI");
+  CFunctionCall call(context, u"%s~%f~%f~%d", u"CSI", {margin.AsDouble(), commission.AsDouble(), length.ToInt()});
+  CBarSeries* result = call.Result();
   CBarSeries* trueRange = TrueRange(context);
   context->RequireHistory();
   CBarSeries* factor = call.Series(u"K");

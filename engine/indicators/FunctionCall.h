@@ -17,18 +17,25 @@ inline void SetAt(CBarSeries* series, int k, const CCalcValue& value) { series->
 // How many times a loop "for i from 0 while i < n" runs.
 int LoopCount(const CCalcValue& n);
 
+// Names are CSeriesName values, hashed as the library is compiled: the functions run on every bar
+// and open several scopes each.
 class CFunctionCall : public CSeriesScope {
  public:
-  CFunctionCall(const CCalcContext* context, std::u16string_view format, std::initializer_list<CScopeKeyArg> args)
-      : CSeriesScope(context, format, args), m_pContext(context) {}
+  // A function whose key is its name alone.
+  CFunctionCall(const CCalcContext* context, const CSeriesName& name)
+      : CSeriesScope(context, name.HashFromZero()), m_pContext(context), m_name(name) {}
+  // A function whose key format's first "%s" is its name, followed by the other arguments.
+  CFunctionCall(const CCalcContext* context, std::u16string_view format, const CSeriesName& name,
+                std::initializer_list<CScopeKeyArg> args)
+      : CSeriesScope(context, HashScopeKey(0, format, name, args)), m_pContext(context), m_name(name) {}
 
   // A series of this call (or a base series), standing at the context's bar.
-  CBarSeries* Series(std::u16string_view name) const {
-    return m_pContext->m_pStore->GetSeries(name)->BarsAgo(m_pContext->m_iBarsAgo);
+  CBarSeries* Series(const CSeriesName& name) const {
+    return m_pContext->m_pStore->SeriesNamed(name)->BarsAgo(m_pContext->m_iBarsAgo);
   }
   // The result series, named after the function, with its current value set to integer 0.
-  CBarSeries* Result(std::u16string_view name) const {
-    CBarSeries* result = Series(name);
+  CBarSeries* Result() const {
+    CBarSeries* result = Series(m_name);
     *result = CCalcValue(0);
     return result;
   }
@@ -37,4 +44,5 @@ class CFunctionCall : public CSeriesScope {
 
  private:
   const CCalcContext* m_pContext;
+  CSeriesName m_name;
 };

@@ -24,8 +24,8 @@ void SplitChange(const CCalcValue& change, CCalcValue& up, CCalcValue& down) {
 }  // namespace
 
 CBarSeries* RSI(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"RSI", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"RSI");
+  CFunctionCall call(context, u"%s~%d~%d", u"RSI", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* upAmount = call.Series(u"UpAmt");
   CBarSeries* downAmount = call.Series(u"DownAmt");
@@ -74,8 +74,8 @@ CBarSeries* RSI(CBarSeries* price, const CCalcValue& length, const CCalcContext*
 }
 
 CBarSeries* CCI(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"CCI", length.ToInt()});
-  CBarSeries* result = call.Result(u"CCI");
+  CFunctionCall call(context, u"%s~%d", u"CCI", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* average = call.Series(u"Avg");
   CBarSeries* meanDeviation = call.Series(u"MD");
@@ -101,8 +101,8 @@ CBarSeries* CCI(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"MoneyFlow", length.ToInt()});
-  CBarSeries* result = call.Result(u"MoneyFlow");
+  CFunctionCall call(context, u"%s~%d", u"MoneyFlow", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* positiveFlow = call.Series(u"PositiveMoneyFlow");
   CBarSeries* negativeFlow = call.Series(u"NegativeMoneyFlow");
@@ -115,7 +115,8 @@ CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
   // Each bar's average price is taken once (the bar before the window's oldest one too); bar
   // `loop`'s flow is counted when the price of the bar before it is known.
   CCalcValue price;
-  EachAvgPrice(context, count > 0 ? std::min(count, std::numeric_limits<int>::max() - 1) + 1 : 0, [&](int k, const CCalcValue& value) {
+  const int bars = count > 0 ? std::min(count, std::numeric_limits<int>::max() - 1) + 1 : 0;
+  EachAvgPrice(context, bars, [&](int k, const CCalcValue& value) {
     SetAt(averagePrice, k, value);
     if (k > 0) {
       const CCalcValue flow = At(volume, k - 1) * price;
@@ -138,9 +139,9 @@ CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* UltimateOsc(const CCalcValue& shortLength, const CCalcValue& middleLength, const CCalcValue& longLength,
                         const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d",
-                     {u"UltimateOsc", shortLength.ToInt(), middleLength.ToInt(), longLength.ToInt()});
-  CBarSeries* result = call.Result(u"UltimateOsc");
+  CFunctionCall call(context, u"%s~%d~%d~%d", u"UltimateOsc",
+                     {shortLength.ToInt(), middleLength.ToInt(), longLength.ToInt()});
+  CBarSeries* result = call.Result();
   CBarSeries* trueRange = TrueRange(context);
   CBarSeries* closeAboveLow = call.Series(u"Close_TrueLow_Diff");
   *closeAboveLow = At(call.Series(u"Close"), 0) - TrueLow(context)->Current();
@@ -160,9 +161,9 @@ CBarSeries* UltimateOsc(const CCalcValue& shortLength, const CCalcValue& middleL
   }
 
   const CCalcValue* lengths[3] = {&shortLength, &middleLength, &longLength};
-  const char16_t* rangeNames[3] = {u"SumTR1", u"SumTR2", u"SumTR3"};
-  const char16_t* diffSumNames[3] = {u"SumDiff1", u"SumDiff2", u"SumDiff3"};
-  const char16_t* diffNames[3] = {u"Diff1", u"Diff2", u"Diff3"};
+  static constexpr CSeriesName rangeNames[3] = {u"SumTR1", u"SumTR2", u"SumTR3"};
+  static constexpr CSeriesName diffSumNames[3] = {u"SumDiff1", u"SumDiff2", u"SumDiff3"};
+  static constexpr CSeriesName diffNames[3] = {u"Diff1", u"Diff2", u"Diff3"};
   CCalcValue rangeSums[3];
   for (int k = 0; k < 3; ++k) {
     rangeSums[k] = Summation(trueRange, *lengths[k], context)->Current();

@@ -3,8 +3,8 @@
 #include "engine/indicators/FunctionCall.h"
 
 CBarSeries* Range(const CCalcContext* context) {
-  CFunctionCall call(context, u"Range", {});
-  CBarSeries* result = call.Result(u"Range");
+  CFunctionCall call(context, u"Range");
+  CBarSeries* result = call.Result();
   *result = At(call.Series(u"High"), 0) - At(call.Series(u"Low"), 0);
   return result;
 }
@@ -24,15 +24,15 @@ CCalcValue AveragePriceAt(CBarSeries* open, CBarSeries* high, CBarSeries* low, C
 }  // namespace
 
 CBarSeries* AvgPrice(const CCalcContext* context) {
-  CFunctionCall call(context, u"AvgPrice", {});
-  CBarSeries* result = call.Result(u"AvgPrice");
+  CFunctionCall call(context, u"AvgPrice");
+  CBarSeries* result = call.Result();
   *result = AveragePriceAt(call.Series(u"Open"), call.Series(u"High"), call.Series(u"Low"), call.Series(u"Close"), 0);
   return result;
 }
 
 void EachAvgPrice(const CCalcContext* context, int count, const std::function<void(int, const CCalcValue&)>& take) {
   if (count <= 0) return;
-  CFunctionCall call(context, u"AvgPrice", {});
+  CFunctionCall call(context, u"AvgPrice");
   CBarSeries* result = call.Series(u"AvgPrice");
   CBarSeries* open = call.Series(u"Open");
   CBarSeries* high = call.Series(u"High");
@@ -46,8 +46,8 @@ void EachAvgPrice(const CCalcContext* context, int count, const std::function<vo
 }
 
 CBarSeries* TrueHigh(const CCalcContext* context) {
-  CFunctionCall call(context, u"TrueHigh", {});
-  CBarSeries* result = call.Result(u"TrueHigh");
+  CFunctionCall call(context, u"TrueHigh");
+  CBarSeries* result = call.Result();
   context->RequirePreviousBar();
   const CCalcValue high = At(call.Series(u"High"), 0);
   const CCalcValue previousClose = At(call.Series(u"Close"), 1);
@@ -56,8 +56,8 @@ CBarSeries* TrueHigh(const CCalcContext* context) {
 }
 
 CBarSeries* TrueLow(const CCalcContext* context) {
-  CFunctionCall call(context, u"TrueLow", {});
-  CBarSeries* result = call.Result(u"TrueLow");
+  CFunctionCall call(context, u"TrueLow");
+  CBarSeries* result = call.Result();
   context->RequirePreviousBar();
   const CCalcValue low = At(call.Series(u"Low"), 0);
   const CCalcValue previousClose = At(call.Series(u"Close"), 1);
@@ -66,8 +66,8 @@ CBarSeries* TrueLow(const CCalcContext* context) {
 }
 
 CBarSeries* TrueRange(const CCalcContext* context) {
-  CFunctionCall call(context, u"TrueRange", {});
-  CBarSeries* result = call.Result(u"TrueRange");
+  CFunctionCall call(context, u"TrueRange");
+  CBarSeries* result = call.Result();
   context->RequirePreviousBar();
   const CCalcValue high = TrueHigh(context)->Current();
   *result = high - TrueLow(context)->Current();

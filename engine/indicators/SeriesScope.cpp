@@ -13,9 +13,8 @@ std::uint32_t FoldDouble(std::uint32_t h, double value) {
   return h;
 }
 
-}  // namespace
-
-std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::initializer_list<CScopeKeyArg> args) {
+std::uint32_t FoldKey(std::uint32_t h, std::u16string_view format, const CSeriesName* firstText,
+                      std::initializer_list<CScopeKeyArg> args) {
   const CScopeKeyArg none(0);
   auto next = args.begin();
   auto take = [&]() -> const CScopeKeyArg& { return next == args.end() ? none : *next++; };
@@ -26,7 +25,14 @@ std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::ini
     }
     if (++i == format.size()) break;
     switch (format[i]) {
-      case u's': h = FoldHash(h, take().Text()); break;
+      case u's':
+        if (firstText != nullptr) {
+          h = firstText->FoldInto(h);
+          firstText = nullptr;
+        } else {
+          h = FoldHash(h, take().Text());
+        }
+        break;
       case u'd': {
         const std::uint32_t bits = take().Bits();
         h = FoldHash(FoldHash(h, bits & 0xFFFFu), bits >> 16);
@@ -44,10 +50,25 @@ std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::ini
   return h;
 }
 
+}  // namespace
+
+std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::initializer_list<CScopeKeyArg> args) {
+  return FoldKey(h, format, nullptr, args);
+}
+
+std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, const CSeriesName& firstText,
+                           std::initializer_list<CScopeKeyArg> args) {
+  return FoldKey(h, format, &firstText, args);
+}
+
 CSeriesScope::CSeriesScope(const CCalcContext* context, std::u16string_view format,
                            std::initializer_list<CScopeKeyArg> args)
     : m_pContext(context) {
   m_pContext->m_pStore->EnterScope(HashScopeKey(0, format, args));
+}
+
+CSeriesScope::CSeriesScope(const CCalcContext* context, std::uint32_t keyHash) : m_pContext(context) {
+  m_pContext->m_pStore->EnterScope(keyHash);
 }
 
 CSeriesScope::~CSeriesScope() { m_pContext->m_pStore->LeaveScope(); }

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "engine/indicators/CalcValue.h"
+#include "engine/indicators/SeriesStore.h"
 
 class CCalcContext;
-class CSeriesStore;
 
 // One argument of a scope key: text for "%s", an int for "%d" and "%c", a double for "%f".
 class CScopeKeyArg {
@@ -19,7 +19,8 @@ class CScopeKeyArg {
   CScopeKeyArg(const char16_t* text) : m_text(text) {}      // NOLINT
   CScopeKeyArg(int value) : m_uBits(static_cast<std::uint32_t>(value)), m_dValue(value) {}  // NOLINT
   CScopeKeyArg(std::uint32_t value) : m_uBits(value), m_dValue(value) {}                      // NOLINT
-  CScopeKeyArg(double value) : m_uBits(static_cast<std::uint32_t>(CCalcValue(value).ToInt())), m_dValue(value) {}  // NOLINT
+  CScopeKeyArg(double value)  // NOLINT
+      : m_uBits(static_cast<std::uint32_t>(CCalcValue(value).ToInt())), m_dValue(value) {}
 
   std::u16string_view Text() const { return m_text; }
   std::uint32_t Bits() const { return m_uBits; }
@@ -35,10 +36,15 @@ class CScopeKeyArg {
 // outside conversions; "%s" the string's units; "%d" the low then the high 16 bits; "%f" the four
 // 16-bit units of the double from the lowest; "%c" the low 16 bits; any other conversion nothing.
 std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::initializer_list<CScopeKeyArg> args);
+// The same with the text of the format's first "%s" hashed beforehand (the function's name).
+std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, const CSeriesName& firstText,
+                           std::initializer_list<CScopeKeyArg> args);
 
 class CSeriesScope {
  public:
   CSeriesScope(const CCalcContext* context, std::u16string_view format, std::initializer_list<CScopeKeyArg> args);
+  // A scope whose key hash is known already.
+  CSeriesScope(const CCalcContext* context, std::uint32_t keyHash);
   virtual ~CSeriesScope();
   CSeriesScope(const CSeriesScope&) = delete;
   CSeriesScope& operator=(const CSeriesScope&) = delete;

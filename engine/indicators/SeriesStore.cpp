@@ -32,6 +32,11 @@ CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) {
   return FindOrMake(hash);
 }
 
+CBarSeries* CSeriesStore::SeriesNamed(const CSeriesName& name) {
+  const std::uint32_t hashFromZero = name.HashFromZero();
+  return FindOrMake(IsBaseHash(hashFromZero) ? hashFromZero : name.FoldInto(m_uSeed));
+}
+
 CBarSeries* CSeriesStore::FindOrMake(std::uint32_t hash) {
   RecentSeries& recent = m_aRecent[(hash ^ (hash >> 9) ^ (hash >> 18)) % kRecentSlots];
   if (recent.series != nullptr && recent.hash == hash) return recent.series;

@@ -29,6 +29,31 @@ constexpr std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units) {
   return h;
 }
 
+// A name as the library spells it, hashed as it is compiled: its fold from 0 and 33 to the power of
+// its length, so that its fold from any start h is h x Scale() + HashFromZero().
+class CSeriesName {
+ public:
+  template <std::size_t N>
+  consteval CSeriesName(const char16_t (&name)[N])  // NOLINT: implicit from a literal by design
+      : CSeriesName(std::u16string_view(name, N - 1)) {}
+  constexpr explicit CSeriesName(std::u16string_view name) : m_text(name) {
+    for (char16_t unit : name) {
+      m_uHashFromZero = FoldHash(m_uHashFromZero, static_cast<std::uint32_t>(unit));
+      m_uScale *= 33u;
+    }
+  }
+
+  std::u16string_view Text() const { return m_text; }
+  std::uint32_t HashFromZero() const { return m_uHashFromZero; }
+  std::uint32_t Scale() const { return m_uScale; }
+  std::uint32_t FoldInto(std::uint32_t h) const { return h * m_uScale + m_uHashFromZero; }
+
+ private:
+  std::u16string_view m_text;
+  std::uint32_t m_uHashFromZero = 0;
+  std::uint32_t m_uScale = 1;
+};
+
 class CSeriesStore {
  public:
   CSeriesStore() = default;
@@ -39,6 +64,8 @@ class CSeriesStore {
   // The series of that name in the current scope, made empty on first use. Names whose hashes
   // collide share one series.
   CBarSeries* GetSeries(std::u16string_view name);
+  // The same for a name hashed beforehand.
+  CBarSeries* SeriesNamed(const CSeriesName& name);
   static bool IsBaseField(std::u16string_view name);
 
   // One new bar for every series, carrying its newest value.

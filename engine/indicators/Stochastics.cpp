@@ -22,7 +22,7 @@ using InnerFunction = CBarSeries* (*)(const CCalcValue& length, const CCalcConte
 
 // The average over m bars of an inner function's values, kept in an own series named after it; on
 // the first computable bar the m - 1 earlier values are filled once.
-CCalcValue SmoothedInner(InnerFunction inner, const char16_t* innerName, const CCalcValue& length,
+CCalcValue SmoothedInner(InnerFunction inner, const CSeriesName& innerName, const CCalcValue& length,
                          const CCalcValue& smoothing, const CFunctionCall& call) {
   const CCalcContext* context = call.Context();
   CBarSeries* own = call.Series(innerName);
@@ -40,8 +40,8 @@ CCalcValue SmoothedInner(InnerFunction inner, const char16_t* innerName, const C
 }  // namespace
 
 CBarSeries* FastK(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"FastK", length.ToInt()});
-  CBarSeries* result = call.Result(u"FastK");
+  CFunctionCall call(context, u"%s~%d", u"FastK", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = StochasticOf(call.Series(u"High"), call.Series(u"Low"), call.Series(u"Close"), length, call);
   return result;
@@ -49,17 +49,17 @@ CBarSeries* FastK(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* FastKCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, const CCalcValue& length,
                         const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d~%d",
-                     {u"FastKCustom", high->NameHash(), low->NameHash(), close->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"FastKCustom");
+  CFunctionCall call(context, u"%s~%d~%d~%d~%d", u"FastKCustom",
+                     {high->NameHash(), low->NameHash(), close->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = StochasticOf(high, low, close, length, call);
   return result;
 }
 
 CBarSeries* FastDClassic(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"FastDClassic", length.ToInt()});
-  CBarSeries* result = call.Result(u"FastDClassic");
+  CFunctionCall call(context, u"%s~%d", u"FastDClassic", {length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SmoothedInner(FastK, u"FastK", length, CCalcValue(3), call);
   return result;
@@ -67,9 +67,9 @@ CBarSeries* FastDClassic(const CCalcValue& length, const CCalcContext* context) 
 
 CBarSeries* FastDCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, const CCalcValue& length,
                         const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d~%d",
-                     {u"FastDCustom", high->NameHash(), low->NameHash(), close->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"FastDCustom");
+  CFunctionCall call(context, u"%s~%d~%d~%d~%d", u"FastDCustom",
+                     {high->NameHash(), low->NameHash(), close->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue fastK = FastKCustom(high, low, close, length, context)->Current();
   if (call.CurrentBar() <= CCalcValue(1)) {
@@ -82,16 +82,16 @@ CBarSeries* FastDCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, co
 }
 
 CBarSeries* SlowKClassic(const CCalcValue& length, const CCalcValue& smoothing, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"SlowKClassic", length.ToInt(), smoothing.ToInt()});
-  CBarSeries* result = call.Result(u"SlowKClassic");
+  CFunctionCall call(context, u"%s~%d~%d", u"SlowKClassic", {length.ToInt(), smoothing.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SmoothedInner(FastK, u"FastK", length, smoothing, call);
   return result;
 }
 
 CBarSeries* SlowDClassic(const CCalcValue& length, const CCalcValue& smoothing, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"SlowDClassic", length.ToInt(), smoothing.ToInt()});
-  CBarSeries* result = call.Result(u"SlowDClassic");
+  CFunctionCall call(context, u"%s~%d~%d", u"SlowDClassic", {length.ToInt(), smoothing.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SmoothedInner(FastDClassic, u"FastDClassic", length, smoothing, call);
   return result;

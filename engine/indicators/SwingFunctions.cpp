@@ -5,8 +5,8 @@
 #include "engine/indicators/PriceFunctions.h"
 
 CBarSeries* SwingIndex(const CCalcContext* context) {
-  CFunctionCall call(context, u"SwingIndex", {});
-  CBarSeries* result = call.Result(u"SwingIndex");
+  CFunctionCall call(context, u"SwingIndex");
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue range = Range(context)->Current();
   CBarSeries* open = call.Series(u"Open");
@@ -49,8 +49,8 @@ CBarSeries* SwingIndex(const CCalcContext* context) {
 }
 
 CBarSeries* AccumSwingIndex(const CCalcContext* context) {
-  CFunctionCall call(context, u"AccumSwingIndex", {});
-  CBarSeries* result = call.Result(u"AccumSwingIndex");
+  CFunctionCall call(context, u"AccumSwingIndex");
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue previous = At(result, 1);
   *result = previous + SwingIndex(context)->Current();
@@ -95,8 +95,8 @@ CCalcValue NextAcceleration(const CCalcValue& acceleration, const CCalcValue& st
 }  // namespace
 
 CBarSeries* Parabolic(const CCalcValue& accelerationFactor, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%f", {u"Parabolic", accelerationFactor.AsDouble()});
-  CBarSeries* result = call.Result(u"Parabolic");
+  CFunctionCall call(context, u"%s~%f", u"Parabolic", {accelerationFactor.AsDouble()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const ParabolicState state{call.Series(u"Pos"), call.Series(u"SAR"), call.Series(u"AF"), call.Series(u"HighValue"),
                              call.Series(u"LowValue")};

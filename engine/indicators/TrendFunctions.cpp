@@ -7,16 +7,16 @@
 #include "engine/values/Rounding.h"
 
 CBarSeries* Momentum(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"Momentum", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"Momentum");
+  CFunctionCall call(context, u"%s~%d~%d", u"Momentum", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = At(price, 0) - At(price, length.ToInt());
   return result;
 }
 
 CBarSeries* ROC(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"ROC", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"ROC");
+  CFunctionCall call(context, u"%s~%d~%d", u"ROC", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue earlier = At(price, length.ToInt());
   if (earlier != CCalcValue(0)) *result = (At(price, 0) / earlier - CCalcValue(1)) * CCalcValue(100);
@@ -24,8 +24,8 @@ CBarSeries* ROC(CBarSeries* price, const CCalcValue& length, const CCalcContext*
 }
 
 CBarSeries* Detrend(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"Detrend", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"Detrend");
+  CFunctionCall call(context, u"%s~%d~%d", u"Detrend", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* shift = call.Series(u"DFact");
   CBarSeries* average = call.Series(u"AvgVal");
@@ -38,8 +38,8 @@ CBarSeries* Detrend(CBarSeries* price, const CCalcValue& length, const CCalcCont
 
 CBarSeries* MACD(CBarSeries* price, const CCalcValue& fastLength, const CCalcValue& slowLength,
                  const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d", {u"MACD", price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
-  CBarSeries* result = call.Result(u"MACD");
+  CFunctionCall call(context, u"%s~%d~%d~%d", u"MACD", {price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
+  CBarSeries* result = call.Result();
   const CCalcValue fast = XAverage(price, fastLength, context)->Current();
   *result = fast - XAverage(price, slowLength, context)->Current();
   return result;
@@ -47,9 +47,9 @@ CBarSeries* MACD(CBarSeries* price, const CCalcValue& fastLength, const CCalcVal
 
 CBarSeries* PriceOscillator(CBarSeries* price, const CCalcValue& fastLength, const CCalcValue& slowLength,
                             const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d",
-                     {u"PriceOscillator", price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
-  CBarSeries* result = call.Result(u"PriceOscillator");
+  CFunctionCall call(context, u"%s~%d~%d~%d", u"PriceOscillator",
+                     {price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue slow = AverageFC(price, slowLength, context)->Current();
   *result = AverageFC(price, fastLength, context)->Current() - slow;
@@ -57,8 +57,8 @@ CBarSeries* PriceOscillator(CBarSeries* price, const CCalcValue& fastLength, con
 }
 
 CBarSeries* TRIX(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"TRIX", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"TRIX");
+  CFunctionCall call(context, u"%s~%d~%d", u"TRIX", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   CBarSeries* logPrice = call.Series(u"_Log");
   *logPrice = NaturalLog(At(price, 0));
   context->RequireHistory();
@@ -73,8 +73,8 @@ CBarSeries* TRIX(CBarSeries* price, const CCalcValue& length, const CCalcContext
 }
 
 CBarSeries* MassIndex(const CCalcValue& smoothingLength, const CCalcValue& sumLength, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"MassIndex", smoothingLength.ToInt(), sumLength.ToInt()});
-  CBarSeries* result = call.Result(u"MassIndex");
+  CFunctionCall call(context, u"%s~%d~%d", u"MassIndex", {smoothingLength.ToInt(), sumLength.ToInt()});
+  CBarSeries* result = call.Result();
   CBarSeries* smoothedRange = XAverage(Range(context), smoothingLength, context);
   context->RequireHistory();
   CBarSeries* sum = call.Series(u"SumXAvg");
@@ -87,8 +87,8 @@ CBarSeries* MassIndex(const CCalcValue& smoothingLength, const CCalcValue& sumLe
 }
 
 CBarSeries* UlcerIndex(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", {u"UlcerIndex", price->NameHash(), length.ToInt()});
-  CBarSeries* result = call.Result(u"UlcerIndex");
+  CFunctionCall call(context, u"%s~%d~%d", u"UlcerIndex", {price->NameHash(), length.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* sumSqr = call.Series(u"SumSqr");
   CBarSeries* runningHigh = call.Series(u"HH");

@@ -10,8 +10,8 @@
 #include "engine/indicators/PriceFunctions.h"
 
 CBarSeries* AccumDist(CBarSeries* volume, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", {u"AccumDist", volume->NameHash()});
-  CBarSeries* result = call.Result(u"AccumDist");
+  CFunctionCall call(context, u"%s~%d", u"AccumDist", {volume->NameHash()});
+  CBarSeries* result = call.Result();
   const CCalcValue range = Range(context)->Current();
   const CCalcValue barVolume = At(volume, 0);
   if (range * barVolume <= CCalcValue(0)) {
@@ -25,9 +25,9 @@ CBarSeries* AccumDist(CBarSeries* volume, const CCalcContext* context) {
 
 CBarSeries* ChaikinOsc(CBarSeries* volume, const CCalcValue& fastLength, const CCalcValue& slowLength,
                        const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d",
-                     {u"ChaikinOsc", volume->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
-  CBarSeries* result = call.Result(u"ChaikinOsc");
+  CFunctionCall call(context, u"%s~%d~%d~%d", u"ChaikinOsc",
+                     {volume->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
+  CBarSeries* result = call.Result();
   context->RequireHistory();
   if (call.CurrentBar() == CCalcValue(1)) {
     const CCalcValue longest = fastLength > slowLength ? fastLength : slowLength;
@@ -74,8 +74,8 @@ class CBalanceMemo : public CCallMemo {
 // the moment an integer sum turns real) is the same as over the whole window. It starts afresh when
 // the first bar moves (a trim, another maxBarsBack) or the call stands before the previous one.
 CBarSeries* OBV(const CCalcContext* context) {
-  CFunctionCall call(context, u"OBV", {});
-  CBarSeries* result = call.Result(u"OBV");
+  CFunctionCall call(context, u"OBV");
+  CBarSeries* result = call.Result();
   const CCalcValue currentBar = call.CurrentBar();
   if (currentBar <= CCalcValue(1)) return result;
   // Bars before the oldest one held read as integer 0 and change nothing, so the sum stops there
