@@ -87,26 +87,50 @@ class CLegLastColumn final : public CIndicatorColumnBase {
   }
 };
 
-class COptionLastColumn final : public CIndicatorColumnBase {
+// A column that shows one raw field of its row.
+struct tagRAWCOLUMN {
+  const char16_t* name;
+  int kind;
+  int id;
+  const char16_t* raw;
+  int type;  // FIELD_TYPE_INT or FIELD_TYPE_DOUBLE
+};
+
+template <const tagRAWCOLUMN& TSpec>
+class TRawColumn final : public CIndicatorColumnBase {
  public:
-  COptionLastColumn() : CIndicatorColumnBase(O, &Describe) {}
-  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<COptionLastColumn>(); }
+  TRawColumn() : CIndicatorColumnBase(TSpec.kind, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<TRawColumn>(); }
 
  protected:
   bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
-    double dLast = 0.0;
-    if (!pSymbol->GetRaw(u"RawLast", nullptr, &dLast, nOwnerKey)) return false;
-    pResult->Values().MutableAt(0)->SetDouble(dLast);
+    union {
+      std::int32_t n;
+      double d;
+    } value{};
+    if (!pSymbol->GetRaw(TSpec.raw, nullptr, &value, nOwnerKey)) return false;
+    CFieldValue* pOut = pResult->Values().MutableAt(0);
+    if (TSpec.type == FIELD_TYPE_INT) {
+      pOut->SetInt(value.n);
+    } else {
+      pOut->SetDouble(value.d);
+    }
     return true;
   }
 
  private:
   static void Describe(CColumnDescriber& describer) {
-    describer.Identify(u"Last", 2, 0);
-    describer.AddOutput(CFieldValue(u"Value", nullptr, FIELD_TYPE_DOUBLE, 0));
-    describer.AddDependency(O, u"RawLast");
+    describer.Identify(TSpec.name, TSpec.id, 0);
+    describer.AddOutput(CFieldValue(u"Value", nullptr, TSpec.type, 0));
+    describer.AddDependency(TSpec.kind, TSpec.raw);
   }
 };
+
+constexpr tagRAWCOLUMN kAssetLast{u"Last", COLUMN_KIND_ASSET, 2, u"RawLast", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOptionLast{u"Last", O, 2, u"RawLast", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOpType{u"OpType", O, 22, u"RawOpType", FIELD_TYPE_INT};
+constexpr tagRAWCOLUMN kStrike{u"Strike", O, 20, u"RawStrike", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kExpiration{u"Expiration Date", O, 21, u"RawExpDate", FIELD_TYPE_INT};
 
 }  // namespace
 
@@ -114,7 +138,11 @@ void RegisterPositionTestColumns(CColumnPrototypeRegistry& registry) {
   RegisterPrototypeOf<CLegCountColumn>(registry);
   RegisterPrototypeOf<CUnitsHeldColumn>(registry);
   RegisterPrototypeOf<CLegLastColumn>(registry);
-  RegisterPrototypeOf<COptionLastColumn>(registry);
+  RegisterPrototypeOf<TRawColumn<kAssetLast>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOptionLast>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOpType>>(registry);
+  RegisterPrototypeOf<TRawColumn<kStrike>>(registry);
+  RegisterPrototypeOf<TRawColumn<kExpiration>>(registry);
 }
 
 const CColumnPrototypeRegistry& PositionTestPrototypes() {

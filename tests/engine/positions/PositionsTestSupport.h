@@ -43,7 +43,8 @@ class CPositionsTestInstance final : public IGroupInstance {
 
 // Position columns: "Leg Count" reads "RawPosItemsCount", "Units Held" sums the signed open units
 // of every leg through "RawPosLegs", "Leg Last" sums the option column "Last" of every leg through
-// "RawPosItems". Option column: "Last" reads "RawLast".
+// "RawPosItems". Asset column "Last" and option columns "Last", "OpType", "Strike" and "Expiration
+// Date" show the raw field of the same meaning.
 const CColumnPrototypeRegistry& PositionTestPrototypes();
 // Registers the same columns in a registry (the engine's, for the tests through its thread).
 void RegisterPositionTestColumns(CColumnPrototypeRegistry& registry);
