@@ -237,6 +237,25 @@ TEST_F(ModelChain, TheBinomialTreeIsEuropeanUntilEuroIsCleared) {
   EXPECT_GT(chain.Value(u"XYZ P110", u"Theoretical Value"), european);
 }
 
+TEST_F(ModelChain, ATreeThatCannotValueTheOptionLeavesNoPrice) {
+  // A cost of carry of 300 % a year outgrows the up move of a 4.5-day step at these volatilities:
+  // the up probability passes 1 and the tree declines, which the model column records as a failure.
+  CFieldValueList inputs;
+  ASSERT_TRUE(chain.Options().GetColumnInputs(u"Binomial Model", inputs));
+  inputs.MutableByName(u"Carrying Costs")->SetDouble(300.0);
+  ASSERT_TRUE(chain.Options().SetIndicatorInput(u"Binomial Model", inputs));
+  ASSERT_TRUE(chain.SelectModel(u"Model Price", u"Binomial Model"));
+  chain.Serve();
+  for (const std::u16string& column : kModelOutputs) {
+    CValueRecord record;
+    chain.Options().GetFieldValue(u"XYZ C100", column.c_str(), &record, false, -1);
+    EXPECT_FALSE(record.HasFlag(RECORD_FLAG_HAS_VALUE)) << std::string(column.begin(), column.end());
+  }
+  CValueRecord model;
+  chain.Options().GetFieldValue(u"XYZ C100", u"Binomial Model", &model, false, -1);
+  EXPECT_TRUE(model.HasFlag(RECORD_FLAG_FAILED));
+}
+
 TEST_F(ModelChain, SwitchingASelectorMarksItsDependantsAtOnce) {
   ASSERT_TRUE(chain.SelectModel(u"Model Price", u"Black Model"));
   // Before any calculation: the option outputs wait for the new model.
