@@ -1,0 +1,166 @@
+// The velmora program on a real X display (under xvfb-run): its new document's engine instance
+// connects the data source, which starts the data manager named in a private dalmux.ini; the main
+// window's connection pane turns from red or yellow to green ("Connected"), read from the screen;
+// then the program ends in order when asked to.
+//
+// Run by CTest as "xvfb-run <this program>", so DISPLAY names a fresh server of its own.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Pixels of the screen of exactly the pane's colours.
+struct PaneColours {
+  int green = 0;
+  int redOrYellow = 0;
+};
+
+PaneColours ReadScreen() {
+  PaneColours colours;
+  const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = line[x] & 0xFFFFFF;
+      if (pixel == 0x00FF00) ++colours.green;
+      if (pixel == 0xFF0000 || pixel == 0xFFFF00) ++colours.redOrYellow;
+    }
+  }
+  return colours;
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The data managers started with this test's settings folder in their environment.
+std::vector<pid_t> DataManagersOf(const fs::path& settingsHome) {
+  const std::string marker = "XDG_CONFIG_HOME=" + settingsHome.string();
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "exe", error) != fs::path(DATA_MANAGER_PROGRAM)) continue;
+    const std::string environment = FileText(entry.path() / "environ");
+    std::size_t start = 0;
+    while (start < environment.size()) {
+      const std::size_t end = environment.find('\0', start);
+      if (environment.compare(start, end - start, marker) == 0) found.push_back(std::stoi(name));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  return found;
+}
+
+// Polls until done() holds or the time is up; the screen is read on the way.
+template <typename Done>
+bool WaitFor(std::chrono::seconds limit, Done done) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+// The exit status once the process ended within the limit; -1 (and the process killed) otherwise.
+int WaitForExit(pid_t pid, std::chrono::seconds limit) {
+  int status = 0;
+  if (WaitFor(limit, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }))
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+class ProgramWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-window-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    home_ = pattern;
+    fs::create_directories(home_ / "Korvane");
+    std::random_device random;
+    std::ofstream(home_ / "Korvane" / "dalmux.ini")
+        << "[dalmux]\nStartPath=" << fs::path(DATA_MANAGER_PROGRAM).parent_path().string() << "/\n"
+        << "Instance=windowtest" << ::getpid() << "\nInternetAddress=127.0.0.1:0\nLookupAddress=127.0.0.1:0\n"
+        << "InternetUserName=trader\nInternetPassword=pw" << random() << "\nTickMilliseconds=250\n";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (pid_t manager : DataManagersOf(home_)) ::kill(manager, SIGTERM);
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+
+  // Starts velmora on this display with the private settings folder.
+  void StartProgram() {
+    std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                                            "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"};
+    for (const char* name : {"DISPLAY", "XAUTHORITY", "HOME"})
+      if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = VELMORA_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(ProgramWindow, ANewDocumentConnectsTheDataSourceAndThePaneTurnsGreenThenTheProgramEndsInOrder) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_EQ(ReadScreen().green, 0) << "the screen starts without the connected colour";
+  StartProgram();
+
+  EXPECT_TRUE(WaitFor(std::chrono::seconds(30), [] { return ReadScreen().redOrYellow > 0; }))
+      << "the main window with its pane, not connected yet";
+  EXPECT_TRUE(WaitFor(std::chrono::seconds(60), [] { return ReadScreen().green > 0; }))
+      << "the pane shows the connection";
+  EXPECT_EQ(DataManagersOf(home_).size(), 1u) << "the data source started the data manager";
+
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(pid_, std::chrono::seconds(30)), 0);
+  pid_ = -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QGuiApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
