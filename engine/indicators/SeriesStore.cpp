@@ -1,40 +1,15 @@
 #include "engine/indicators/SeriesStore.h"
 
 #include <algorithm>
-#include <array>
 
 CSeriesStore::~CSeriesStore() { Clear(); }
 
-namespace {
+bool CSeriesStore::IsBaseField(std::u16string_view name) { return IsBaseFieldHash(FoldHash(0, name)); }
 
-constexpr std::array<std::uint32_t, 6> kBaseHashes = {
-    FoldHash(0, u"Open"),  FoldHash(0, u"High"),   FoldHash(0, u"Low"),
-    FoldHash(0, u"Close"), FoldHash(0, u"Volume"), FoldHash(0, u"DailyLimit")};
-
-bool IsBaseHash(std::uint32_t hashFromZero) {
-  return std::find(kBaseHashes.begin(), kBaseHashes.end(), hashFromZero) != kBaseHashes.end();
-}
-
-}  // namespace
-
-bool CSeriesStore::IsBaseField(std::u16string_view name) { return IsBaseHash(FoldHash(0, name)); }
-
-// The fold is linear in its start: folding a name from the seed gives seed x 33^length plus the
-// fold from 0, so one pass over the name gives both hashes.
-CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) {
-  std::uint32_t hashFromZero = 0;
-  std::uint32_t scale = 1;
-  for (char16_t unit : name) {
-    hashFromZero = FoldHash(hashFromZero, static_cast<std::uint32_t>(unit));
-    scale *= 33u;
-  }
-  const std::uint32_t hash = IsBaseHash(hashFromZero) ? hashFromZero : m_uSeed * scale + hashFromZero;
-  return FindOrMake(hash);
-}
+CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) { return SeriesNamed(CSeriesName(name)); }
 
 CBarSeries* CSeriesStore::SeriesNamed(const CSeriesName& name) {
-  const std::uint32_t hashFromZero = name.HashFromZero();
-  return FindOrMake(IsBaseHash(hashFromZero) ? hashFromZero : name.FoldInto(m_uSeed));
+  return FindOrMake(name.IsBaseField() ? name.HashFromZero() : name.FoldInto(m_uSeed));
 }
 
 CBarSeries* CSeriesStore::FindOrMake(std::uint32_t hash) {

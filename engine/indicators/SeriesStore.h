@@ -29,6 +29,17 @@ constexpr std::uint32_t FoldHash(std::uint32_t h, std::u16string_view units) {
   return h;
 }
 
+// The folds from 0 of the six base field names.
+inline constexpr std::uint32_t kBaseFieldHashes[] = {FoldHash(0, u"Open"),  FoldHash(0, u"High"),
+                                                     FoldHash(0, u"Low"),   FoldHash(0, u"Close"),
+                                                     FoldHash(0, u"Volume"), FoldHash(0, u"DailyLimit")};
+constexpr bool IsBaseFieldHash(std::uint32_t hashFromZero) {
+  for (std::uint32_t base : kBaseFieldHashes) {
+    if (base == hashFromZero) return true;
+  }
+  return false;
+}
+
 // A name as the library spells it, hashed as it is compiled: its fold from 0 and 33 to the power of
 // its length, so that its fold from any start h is h x Scale() + HashFromZero().
 class CSeriesName {
@@ -41,17 +52,21 @@ class CSeriesName {
       m_uHashFromZero = FoldHash(m_uHashFromZero, static_cast<std::uint32_t>(unit));
       m_uScale *= 33u;
     }
+    m_bBaseField = IsBaseFieldHash(m_uHashFromZero);
   }
 
   std::u16string_view Text() const { return m_text; }
   std::uint32_t HashFromZero() const { return m_uHashFromZero; }
   std::uint32_t Scale() const { return m_uScale; }
   std::uint32_t FoldInto(std::uint32_t h) const { return h * m_uScale + m_uHashFromZero; }
+  // Base fields are hashed from 0 in every scope.
+  bool IsBaseField() const { return m_bBaseField; }
 
  private:
   std::u16string_view m_text;
   std::uint32_t m_uHashFromZero = 0;
   std::uint32_t m_uScale = 1;
+  bool m_bBaseField = false;
 };
 
 class CSeriesStore {
