@@ -33,7 +33,7 @@ class CQuietQueue final : public CEventQueue {
   void Deliver(int) override {}
 };
 
-// Runs a piece of work on the engine thread, inside the Begin of a continuous calculation that
+// Runs some work on the engine thread, inside the Begin of a continuous calculation that
 // reaches no group, and signals when it is over.
 class CEngineThreadWork final : public ICalcContinuousSink {
  public:
