@@ -178,7 +178,9 @@ TEST_F(PendingSelectionTest, WaitsForTheFirstLastPriceOfTheSameUnderlyingOnly) {
       clone.RaiseData(MakeQuote(c.pszNextAsset, 11.0));
     });
     ASSERT_EQ(m_pInstance->GetSeriesSelection(current), 1);
-    EXPECT_EQ(current, c.bApplied ? selection : SeriesSelectionMap{});
+    SeriesSelectionMap requested = selection;  // applying it asks the source for the strike list
+    requested.begin()->second.nReserved2 = 1;
+    EXPECT_EQ(current, c.bApplied ? requested : SeriesSelectionMap{});
 
     // Start the next case from a fresh instance.
     ASSERT_EQ(m_pInstance->ReleaseDataSource(), 1);

@@ -178,7 +178,12 @@ std::vector<CallCase> Cases() {
        },
        1},
       {"GetSeriesSelection", [](auto& c, Outs& o) { return c.GetSeriesSelection(o.selection); }, 1,
-       [](const Outs& o) { EXPECT_EQ(o.selection, OneSeries()); }},
+       [](const Outs& o) {
+         // Applying the selection asked the source for the series' strike list.
+         SeriesSelectionMap requested = OneSeries();
+         requested.begin()->second.nReserved2 = 1;
+         EXPECT_EQ(o.selection, requested);
+       }},
       {"RequestOptionChain", [](auto& c, Outs&) { return c.RequestOptionChain(5, 1'800'000'000); }, 1},
       {"GetDataSource", [](auto& c, Outs& o) { return c.GetDataSource(o.pSource); }, 1,
        [](const Outs& o) { EXPECT_NE(o.pSource, nullptr); }},
