@@ -239,4 +239,9 @@ TEST_F(PositionsStream, ADamagedStreamIsRefusedWholeAndTheGroupKeepsItsPositions
   }
   EXPECT_FALSE(positions.Load(nullptr));
   EXPECT_EQ(Snapshot(), kBefore);
+
+  // A counter the group cannot be set to in good time is refused by the load, not by the format.
+  plat::MemoryStream farCounter(patched(0, {0x41, 0x42, 0x0F, 0x00}));  // 1000001
+  EXPECT_FALSE(positions.Load(&farCounter));
+  EXPECT_EQ(Snapshot(), kBefore);
 }
