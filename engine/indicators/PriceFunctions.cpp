@@ -45,31 +45,91 @@ void EachAvgPrice(const CCalcContext* context, int count, const std::function<vo
   }
 }
 
+namespace {
+
+CCalcValue TrueHighOf(const CCalcValue& high, const CCalcValue& previousClose) {
+  return previousClose <= high ? high : previousClose;
+}
+
+CCalcValue TrueLowOf(const CCalcValue& low, const CCalcValue& previousClose) {
+  return previousClose < low ? previousClose : low;
+}
+
+constexpr CSeriesName kTrueRange = u"TrueRange";
+constexpr CSeriesName kTrueHigh = u"TrueHigh";
+constexpr CSeriesName kTrueLow = u"TrueLow";
+
+// The series that TrueRange writes, its own and those of the TrueHigh and TrueLow it calls, found
+// once for each scope it is called from: the directional movement family calls it several times
+// on every bar. The store drops this on a trim or a clear, and they are found again.
+class CTrueRangeSeries : public CCallMemo {
+ public:
+  bool m_bFound = false;
+  CBarSeries* m_pTrueRange = nullptr;
+  CBarSeries* m_pTrueHigh = nullptr;
+  CBarSeries* m_pTrueLow = nullptr;
+  CBarSeries* m_pHigh = nullptr;
+  CBarSeries* m_pLow = nullptr;
+  CBarSeries* m_pClose = nullptr;
+};
+
+void FindTrueRangeSeries(const CCalcContext* context, CTrueRangeSeries& series) {
+  CSeriesStore* store = context->m_pStore;
+  CFunctionCall call(context, kTrueRange);
+  series.m_pTrueRange = store->SeriesNamed(kTrueRange);
+  {
+    CFunctionCall high(context, kTrueHigh);
+    series.m_pTrueHigh = store->SeriesNamed(kTrueHigh);
+  }
+  {
+    CFunctionCall low(context, kTrueLow);
+    series.m_pTrueLow = store->SeriesNamed(kTrueLow);
+  }
+  series.m_pHigh = store->SeriesNamed(u"High");
+  series.m_pLow = store->SeriesNamed(u"Low");
+  series.m_pClose = store->SeriesNamed(u"Close");
+  series.m_bFound = true;
+}
+
+}  // namespace
+
 CBarSeries* TrueHigh(const CCalcContext* context) {
-  CFunctionCall call(context, u"TrueHigh");
+  CFunctionCall call(context, kTrueHigh);
   CBarSeries* result = call.Result();
   context->RequirePreviousBar();
   const CCalcValue high = At(call.Series(u"High"), 0);
-  const CCalcValue previousClose = At(call.Series(u"Close"), 1);
-  *result = previousClose <= high ? high : previousClose;
+  *result = TrueHighOf(high, At(call.Series(u"Close"), 1));
   return result;
 }
 
 CBarSeries* TrueLow(const CCalcContext* context) {
-  CFunctionCall call(context, u"TrueLow");
+  CFunctionCall call(context, kTrueLow);
   CBarSeries* result = call.Result();
   context->RequirePreviousBar();
   const CCalcValue low = At(call.Series(u"Low"), 0);
-  const CCalcValue previousClose = At(call.Series(u"Close"), 1);
-  *result = previousClose < low ? previousClose : low;
+  *result = TrueLowOf(low, At(call.Series(u"Close"), 1));
   return result;
 }
 
+// Writes and values as TrueHigh and TrueLow called inside its scope would, without entering the
+// three scopes on every call.
 CBarSeries* TrueRange(const CCalcContext* context) {
-  CFunctionCall call(context, u"TrueRange");
-  CBarSeries* result = call.Result();
+  CSeriesStore* store = context->m_pStore;
+  CTrueRangeSeries& series = store->Memo<CTrueRangeSeries>(store->SeedInside(kTrueRange.HashFromZero()));
+  if (!series.m_bFound) FindTrueRangeSeries(context, series);
+  const int barsAgo = context->m_iBarsAgo;
+  CBarSeries* result = series.m_pTrueRange->BarsAgo(barsAgo);
+  *result = CCalcValue(0);
   context->RequirePreviousBar();
-  const CCalcValue high = TrueHigh(context)->Current();
-  *result = high - TrueLow(context)->Current();
+  CBarSeries* close = series.m_pClose->BarsAgo(barsAgo);
+  CBarSeries* trueHigh = series.m_pTrueHigh->BarsAgo(barsAgo);
+  *trueHigh = CCalcValue(0);
+  const CCalcValue high = At(series.m_pHigh->BarsAgo(barsAgo), 0);
+  *trueHigh = TrueHighOf(high, At(close, 1));
+  CBarSeries* trueLow = series.m_pTrueLow->BarsAgo(barsAgo);
+  *trueLow = CCalcValue(0);
+  const CCalcValue low = At(series.m_pLow->BarsAgo(barsAgo), 0);
+  *trueLow = TrueLowOf(low, At(close, 1));
+  *result = trueHigh->Current() - trueLow->Current();
   return result;
 }

@@ -16,27 +16,31 @@ CBarSeries* CSeriesStore::FindOrMake(std::uint32_t hash) {
   RecentSeries& recent = m_aRecent[(hash ^ (hash >> 9) ^ (hash >> 18)) % kRecentSlots];
   if (recent.series != nullptr && recent.hash == hash) return recent.series;
   std::unique_ptr<CBarSeries>& slot = m_mSeries[hash];
-  if (!slot) slot = std::make_unique<CBarSeries>(hash);
+  if (!slot) {
+    slot = std::make_unique<CBarSeries>(hash);
+    m_vSeries.push_back(slot.get());
+  }
   recent = RecentSeries{hash, slot.get()};
   return slot.get();
 }
 
 void CSeriesStore::AdvanceBar() {
   ++m_iBarsAdvanced;
-  for (auto& entry : m_mSeries) entry.second->AppendCarry();
+  for (CBarSeries* series : m_vSeries) series->AppendCarry();
 }
 
 int CSeriesStore::Trim(int count) {
   const std::size_t keep = static_cast<std::size_t>(std::max(count, 0));
   m_mMemos.clear();
-  for (auto& entry : m_mSeries) {
-    if (!entry.second->OwnsValues()) return 0;
-    entry.second->KeepNewest(keep);
+  for (CBarSeries* series : m_vSeries) {
+    if (!series->OwnsValues()) return 0;
+    series->KeepNewest(keep);
   }
   return 1;
 }
 
 void CSeriesStore::Clear() {
+  m_vSeries.clear();
   m_mSeries.clear();
   m_aRecent.fill(RecentSeries{});
   m_mMemos.clear();
@@ -47,7 +51,7 @@ void CSeriesStore::Clear() {
 
 void CSeriesStore::EnterScope(std::uint32_t keyHash) {
   m_vSeedStack.push_back(m_uSeed);
-  m_uSeed = FoldHash(FoldHash(m_uSeed, keyHash & 0xFFFFu), keyHash >> 16);
+  m_uSeed = SeedInside(keyHash);
 }
 
 void CSeriesStore::LeaveScope() {

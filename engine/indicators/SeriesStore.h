@@ -92,6 +92,10 @@ class CSeriesStore {
 
   // Call scopes (see CSeriesScope): enter with the scope's key hash, leave restores the seed.
   void EnterScope(std::uint32_t keyHash);
+  // The seed that EnterScope (keyHash) would set, without entering.
+  std::uint32_t SeedInside(std::uint32_t keyHash) const {
+    return FoldHash(FoldHash(m_uSeed, keyHash & 0xFFFFu), keyHash >> 16);
+  }
   void LeaveScope();
   std::uint32_t Seed() const { return m_uSeed; }
   std::size_t ScopeDepth() const { return m_vSeedStack.size(); }
@@ -126,6 +130,7 @@ class CSeriesStore {
   CBarSeries* FindOrMake(std::uint32_t hash);
 
   std::unordered_map<std::uint32_t, std::unique_ptr<CBarSeries>> m_mSeries;
+  std::vector<CBarSeries*> m_vSeries;  // the series of the map, in the order they were made, for the per-bar walks
   std::array<RecentSeries, kRecentSlots> m_aRecent{};
   std::unordered_map<std::uint32_t, std::unique_ptr<CCallMemo>> m_mMemos;
   std::int64_t m_iBarsAdvanced = 0;
