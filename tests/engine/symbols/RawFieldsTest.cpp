@@ -188,7 +188,7 @@ TEST_F(RawFields, IsSymbolByKindAndName) {
   EXPECT_FALSE(call.IsSymbol(SYMBOL_KIND_OPTION, u"ibm c"));
   EXPECT_TRUE(asset.IsSymbol(SYMBOL_KIND_ASSET, u"IBM"));
   EXPECT_FALSE(asset.IsSymbol(SYMBOL_KIND_OPTION, nullptr));
-  EXPECT_FALSE(position.IsSymbol(SYMBOL_KIND_ASSET, nullptr));
+  EXPECT_TRUE(position.IsSymbol(SYMBOL_KIND_ASSET, nullptr)) << "a change without a name concerns every position";
 }
 
 // Column names: the value of a current record, calculated first when stale.
