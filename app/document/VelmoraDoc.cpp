@@ -287,10 +287,15 @@ bool CVelmoraDoc::SetPositionTrades(const char* pszPosition, const std::vector<t
   return Modifying(m_pEngine->SetPositionTrades(EngineText(pszPosition).Get(), &trades)) != 0;
 }
 
-int CVelmoraDoc::AddTrade(const char* pszPosition, const char* pszSymbol, const tagTRADE& trade) {
+int CVelmoraDoc::AddTrade(const char* pszPosition, const char* pszSymbol, int nUnits, double dPrice, bool bBuy,
+                          std::int32_t tTime) {
   if (!m_pEngine) return -1;
-  tagTRADE record = trade;
-  record.strSymbol = pszSymbol != nullptr ? plat::Utf8ToUtf16(pszSymbol) : std::u16string();
+  tagTRADE record;
+  record.nUnits = nUnits;
+  record.dPrice = dPrice;
+  record.bIsBuy = bBuy ? 1 : 0;
+  record.tTime = tTime;
+  if (pszSymbol != nullptr) record.strSymbol = plat::Utf8ToUtf16(pszSymbol);
   const int nIndex = m_pEngine->AddTrade(EngineText(pszPosition).Get(), &record);
   if (nIndex != -1) SetModifiedFlag();
   return nIndex;

@@ -8,6 +8,7 @@
 //
 // The document's event proxy receives the instance's change codes and hands them to the views.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +102,9 @@ class CVelmoraDoc : public CDocument {
   bool GetHolding(const char* pszPosition, const char* pszSymbol, CHolding& holding);
   bool GetPositionTrades(const char* pszPosition, std::vector<tagTRADE>& trades);
   bool SetPositionTrades(const char* pszPosition, const std::vector<tagTRADE>& trades);
-  // The new trade's index, or -1. trade's symbol is ignored: pszSymbol names it.
-  int AddTrade(const char* pszPosition, const char* pszSymbol, const tagTRADE& trade);
+  // The new trade's index, or -1.
+  int AddTrade(const char* pszPosition, const char* pszSymbol, int nUnits, double dPrice, bool bBuy,
+               std::int32_t tTime);
   bool GetPositionSymbols(const char* pszPosition, StringArray& symbols);
   bool HasPositionTrades();
 

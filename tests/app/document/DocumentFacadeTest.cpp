@@ -108,8 +108,8 @@ std::vector<FacadeCase> FacadeCases() {
        [](CVelmoraDoc& d) { return int(d.SetPositionTrades("Pos1", std::vector<tagTRADE>(2))); },
        {"SetPositionTrades(Pos1, 2 trades)"}, true, 0},
       {"AddTrade",
-       [](CVelmoraDoc& d) { return d.AddTrade("Pos1", "IBM", tagTRADE{3, 101.5, 1, 1700000000, u"ignored"}); },
-       {"AddTrade(Pos1, IBM, 3 units, buy 1, time 1700000000)"}, true, -1},
+       [](CVelmoraDoc& d) { return d.AddTrade("Pos1", "IBM", 3, 101.5, true, 1700000000); },
+       {"AddTrade(Pos1, IBM, 3 units at 101.5, buy 1, time 1700000000)"}, true, -1},
       {"GetPositionSymbols",
        [](CVelmoraDoc& d) {
          StringArray symbols;
@@ -399,7 +399,7 @@ TEST(DocumentLifetime, ADocumentGoingAwayTakesItsEngineInstanceDown) {
 TEST(DocumentLifetime, ADocumentWithoutProviderHasNoEngine) {
   CVelmoraDoc doc(nullptr, std::make_unique<StillTimer>());
   EXPECT_FALSE(doc.CreateEngine());
-  EXPECT_EQ(doc.AddTrade("Pos1", "IBM", tagTRADE{}), -1);
+  EXPECT_EQ(doc.AddTrade("Pos1", "IBM", 1, 1.0, true, 0), -1);
 }
 
 TEST(DocumentItemNames, AnItemNameIsTheTextBeforeTheFirstNewline) {

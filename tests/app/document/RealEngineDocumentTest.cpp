@@ -66,11 +66,11 @@ TEST_F(RealEngineDocument, ANewDocumentConnectsAClonedSourceAndItsEngineEventsRe
 
   ASSERT_TRUE(doc_->AddPositionByName("Pos1", 0));
   EXPECT_TRUE(doc_->IsModified());
-  ASSERT_EQ(doc_->AddTrade("Pos1", "IBM", tagTRADE{2, 101.25, 1, 1700000000, u""}), 0);
+  ASSERT_EQ(doc_->AddTrade("Pos1", "IBM", 2, 101.25, true, 1700000000), 0);
   std::vector<tagTRADE> trades;
   ASSERT_TRUE(doc_->GetPositionTrades("Pos1", trades));
   ASSERT_EQ(trades.size(), 1u);
-  EXPECT_EQ(trades[0].strSymbol, u"IBM");
+  EXPECT_EQ(trades[0], (tagTRADE{2, 101.25, 1, 1700000000, u"IBM"}));
   EXPECT_EQ(doc_->GetSymbolKind("Pos1"), COLUMN_KIND_POSITION);
 
   EXPECT_TRUE(WaitForUpdate(view, ENGINE_EVENT_POSITION_SYMBOLS));

@@ -3,6 +3,7 @@
 // of text (texts shown as UTF-8, a null text as "null"), answers a scripted result (by default 1)
 // and fills out-objects from scripted contents. The provider makes such engines and logs their end.
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,8 +80,10 @@ class RecordingEngine final : public IDocumentEngine {
     return Answer("SetPositionTrades", T(p) + ", " + std::to_string(pTrades->size()) + " trades");
   }
   int AddTrade(const char16_t* p, const tagTRADE* t) override {
-    Log("AddTrade(" + T(p) + ", " + T(t->strSymbol.c_str()) + ", " + std::to_string(t->nUnits) + " units, buy " +
-        std::to_string(t->bIsBuy) + ", time " + std::to_string(t->tTime) + ")");
+    char price[32];
+    std::snprintf(price, sizeof price, "%g", t->dPrice);
+    Log("AddTrade(" + T(p) + ", " + T(t->strSymbol.c_str()) + ", " + std::to_string(t->nUnits) + " units at " + price +
+        ", buy " + std::to_string(t->bIsBuy) + ", time " + std::to_string(t->tTime) + ")");
     const auto found = m_script->results.find("AddTrade");
     return found == m_script->results.end() ? 0 : found->second;
   }
