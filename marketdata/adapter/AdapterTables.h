@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ struct tagBARREQUEST {
   std::int32_t tWindowStart = 0;    // start of the window asked last
   std::int32_t tWindowEnd = 0;      // end of the first window asked
   std::int32_t bDone = 0;           // 1 once delivered complete
+  bool bIntraday = false;           // minute bars (else daily or weekly)
+  int nSlot = 0;                    // the connection the windows are asked on (enumConnectionSlot)
+  bool bWindowOpen = false;         // a window was asked and its last message has not come
+  std::int32_t nConnects = 0;       // logins of that connection when the window was asked
+  std::set<std::int32_t> setTimes;  // times of the bars received, so none is taken twice
 };
-
 inline constexpr char SYMBOL_CATEGORY_UNKNOWN = '?';
 
 // An underlying's category letter and the option series requests that wait for it: one per

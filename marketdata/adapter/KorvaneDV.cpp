@@ -1,5 +1,6 @@
 #include "marketdata/adapter/KorvaneDV.h"
 
+#include <chrono>
 #include <new>
 
 #include "marketdata/adapter/SentMessages.h"
@@ -18,6 +19,8 @@ constexpr std::size_t SERVER_BUFFER_SIZE = 500000;
 constexpr plat::DWORD RETRY_PAUSE_MS = 1000;
 constexpr plat::DWORD SHUTDOWN_POLL_MS = 10;
 constexpr int START_PATH_BUFFER_SIZE = 260;
+// How often the data thread looks whether the connection of an open bar window dropped.
+constexpr std::chrono::milliseconds BAR_WINDOW_CHECK_INTERVAL{500};
 
 // The system's proxy settings library: ordinal 1 fills the proxy host, a number and two texts, each
 // text bounded by its size, and answers nonzero when a proxy is configured.
@@ -283,11 +286,7 @@ int CKorvaneDV::APCIdle(int nVendorId) {
   return GetKorvaneDV(nVendorId) != nullptr ? 1 : 0;
 }
 
-// History bars and the symbol lookup are not served yet.
-int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, std::int32_t, std::int32_t) { return 0; }
-
-int CKorvaneDV::RequestLastBars(const char16_t*, enumResolution, int, int) { return 0; }
-
+// The symbol lookup is not served yet.
 long CKorvaneDV::LookupSymbol(const char16_t*) { return 0; }
 
 int CKorvaneDV::CancelLookupSymbol(long) { return 0; }
@@ -356,7 +355,18 @@ bool CKorvaneDV::DeliverTo(int nVendorId, const VendorEventCall& call) {
 
 void CKorvaneDV::ThreadQueueUserAPC(plat::Event* pEndEvent) {
   CKorvaneConnection& connection = CKorvaneConnection::Instance();
+  auto& shared = Shared();
+  auto tLastCheck = std::chrono::steady_clock::now();
   for (;;) {
+    // While bar windows are open, a connection that drops must not leave them waiting for good.
+    if (shared.m_bBarWindowsOpen && std::chrono::steady_clock::now() - tLastCheck >= BAR_WINDOW_CHECK_INTERVAL) {
+      tLastCheck = std::chrono::steady_clock::now();
+      try {
+        CheckBarWindows();
+      } catch (...) {
+        // Checked again on the next pass.
+      }
+    }
     // Rebuilt on every pass, so connections opened by a request meanwhile join the wait.
     std::vector<plat::Event*> vEvents{pEndEvent};
     std::vector<enumConnectionSlot> vSlots{CONN_DATA_MANAGER};  // [0] stands for the end event
@@ -367,8 +377,10 @@ void CKorvaneDV::ThreadQueueUserAPC(plat::Event* pEndEvent) {
         vSlots.push_back(eSlot);
       }
     }
-    const plat::DWORD dwResult = plat::WaitForMultipleObjectsEx(vEvents, plat::INFINITE, true);
-    if (dwResult == plat::WAIT_IO_COMPLETION) continue;
+    const plat::DWORD dwTimeout =
+        shared.m_bBarWindowsOpen ? static_cast<plat::DWORD>(BAR_WINDOW_CHECK_INTERVAL.count()) : plat::INFINITE;
+    const plat::DWORD dwResult = plat::WaitForMultipleObjectsEx(vEvents, dwTimeout, true);
+    if (dwResult == plat::WAIT_IO_COMPLETION || dwResult == plat::WAIT_TIMEOUT) continue;
     const plat::DWORD dwIndex = dwResult - plat::WAIT_OBJECT_0;
     if (dwIndex == 0 || dwIndex >= vEvents.size()) return;
     try {
@@ -398,6 +410,3 @@ void CKorvaneDV::OnServerMessage(KvtHandle hConnection) {
   });
 }
 
-// The bar messages of the servers are read here once their parser exists; until then they are taken
-// off the connection and dropped.
-void CKorvaneDV::HandleServerMessage(KvtHandle, const tagKVTMESSAGE&) {}

@@ -42,6 +42,10 @@ enum enumVendorEventId : int {
 
 using VendorEventCall = std::function<void(IDataVendorEvent& events)>;
 
+namespace korvane {
+struct tagBARWINDOW;
+}
+
 class CKorvaneDV : public IDataVendor {
  public:
   static constexpr char16_t VENDOR_NAME[] = u"Korvane";
@@ -172,6 +176,18 @@ class CKorvaneDV : public IDataVendor {
   static void ProcessInfoLrt(KvtRecordHandle hRecord);
   // The series with a leading '$' when the underlying of that name is known.
   static std::u16string WithIndexMark(const std::u16string& strSeries, bool bIndexOnly);
+
+  // --- history bars ---
+  static void APCRequestLastBars(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
+  // A bar request number (1 to 65535) not held by a request that still waits; 0 when all are.
+  int NextBarRequestNumber();
+  // Asks one window of the request over the connection while it is connected; false when it is not
+  // or the library refused. Gate held.
+  static bool AskBarWindow(KvtHandle hConnection, int nVendorId, int nNumber, tagBARREQUEST& request,
+                           const korvane::tagBARWINDOW& window);
+  // Ends the requests whose window's connection dropped (or logged in again) since it was asked,
+  // delivering the bars they have. Data thread, outside the gate.
+  static void CheckBarWindows();
 
   static void APCPreProcess(std::unique_ptr<tagAPCHEAD> pBlock);
   static void ThreadQueueUserAPC(plat::Event* pEndEvent);

@@ -1,7 +1,8 @@
 #pragma once
-// The request blocks of the connection, subscription, option series and strike list operations:
+// The request blocks of the connection, subscription, option series, strike list and history operations:
 // the head every block begins with, then the request's own fields.
 
+#include <cstdint>
 #include <string>
 
 #include "marketdata/adapter/ApcRequest.h"
@@ -29,4 +30,14 @@ struct tagSTRIKESREQUEST : tagAPCHEAD {
   std::u16string strSeries;
   double dLowStrike = 0.0;
   double dHighStrike = 0.0;
+};
+
+struct tagBARSREQUEST : tagAPCHEAD {
+  std::u16string strSymbol;
+  int eResolution = 0;  // enumResolution
+  int nInterval = 0;    // minutes per intraday bar
+  int nCount = 0;
+  std::int32_t tFrom = 0;
+  std::int32_t tTo = 0;
+  int nMode = 0;  // 0 the last count bars, 1 a time range
 };

@@ -38,4 +38,5 @@ struct CKorvaneDV::tagSHAREDSTATE {
   std::map<std::string, std::vector<tagOPTIONSYMBOL>> m_mOptionSymbols;
   std::map<std::string, std::string> m_mRequest2Options;  // futures strike request text -> series
   std::set<std::string> m_setGetStrikeFuture;             // futures series whose strike lists are awaited
+  bool m_bBarWindowsOpen = false;  // a bar window was asked and may not have been answered yet
 };

@@ -91,6 +91,10 @@ std::string FakePassword() {
   return text.c_str();
 }
 
+int FakeSetStatus(int connectionType, int status, int logins) {
+  return FakeFunction<FakeSetStatusFn>(FAKE_ORD_SET_STATUS)(connectionType, status, logins);
+}
+
 void FakeRefuseType(int connectionType) { FakeFunction<FakeRefuseTypeFn>(FAKE_ORD_REFUSE_TYPE)(connectionType); }
 
 std::vector<std::string> CallsSince(std::size_t nFrom) {
@@ -184,7 +188,11 @@ void RecordingSink::OnVendorData(const tagsFundamentalData* pData) {
   Record("Data", plat::Utf16ToUtf8(pData->strSymbol));
 }
 
-void RecordingSink::OnVendorLastBars(const char16_t* szSymbol, const tagBAR*, int) {
+void RecordingSink::OnVendorLastBars(const char16_t* szSymbol, const tagBAR* pBars, int nCount) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_vBarLists.emplace_back(pBars, pBars + std::max(nCount, 0));
+  }
   Record("LastBars", plat::Utf16ToUtf8(szSymbol));
 }
 
@@ -221,6 +229,11 @@ std::vector<tagsFundamentalData> RecordingSink::Quotes() const {
 std::vector<tagSERIESLIST> RecordingSink::SeriesLists() const {
   std::lock_guard lock(m_mutex);
   return m_vSeriesLists;
+}
+
+std::vector<std::vector<tagBAR>> RecordingSink::BarLists() const {
+  std::lock_guard lock(m_mutex);
+  return m_vBarLists;
 }
 
 std::vector<std::vector<tagOPTIONSYMBOL>> RecordingSink::OptionLists() const {

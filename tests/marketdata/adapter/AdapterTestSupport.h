@@ -35,6 +35,8 @@ int FakePending(int connectionType);
 std::string FakePassword();
 // Refuses opening connections of that library type from now on (0: none).
 void FakeRefuseType(int connectionType);
+// The status and login count the open connection of that library type reports from now on.
+int FakeSetStatus(int connectionType, int status, int logins);
 // The fake's call log from line nFrom on.
 std::vector<std::string> CallsSince(std::size_t nFrom);
 // Waits (at most a generous minute) until the log holds the line at or after nFrom.
@@ -82,6 +84,7 @@ class RecordingSink : public IDataVendorEvent {
   std::vector<tagsFundamentalData> Quotes() const;
   std::vector<tagSERIESLIST> SeriesLists() const;
   std::vector<std::vector<tagOPTIONSYMBOL>> OptionLists() const;
+  std::vector<std::vector<tagBAR>> BarLists() const;
   int Count(const std::string& strKind) const;
   // Waits (at most a generous minute, so a broken build fails instead of hanging) until nCount
   // events of that kind have arrived; false when they did not.
@@ -101,6 +104,7 @@ class RecordingSink : public IDataVendorEvent {
   std::vector<tagsFundamentalData> m_vQuotes;
   std::vector<tagSERIESLIST> m_vSeriesLists;
   std::vector<std::vector<tagOPTIONSYMBOL>> m_vOptionLists;
+  std::vector<std::vector<tagBAR>> m_vBarLists;
 };
 
 // A request block that carries its body.

@@ -33,6 +33,8 @@ struct KvtConnection {
   int type = 0;
   plat::Event* event = nullptr;
   bool open = true;
+  int status = KVT_STATUS_CONNECTED;
+  int logins = 1;
   std::deque<FakeMessage> messages;
 };
 
@@ -117,7 +119,8 @@ int GetConnectionInfo(KvtHandle handle, std::int32_t* info) {
   if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
   std::fill(info, info + KVT_INFO_SIZE, 0);
   info[KVT_INFO_TYPE] = handle->type;
-  info[KVT_INFO_STATUS] = KVT_STATUS_CONNECTED;
+  info[KVT_INFO_STATUS] = handle->status;
+  info[KVT_INFO_CONNECTS] = handle->logins;
   return KVT_OK;
 }
 
@@ -165,6 +168,49 @@ int CancelRequest(KvtHandle handle, const char* text) {
   const int result = ResultOf(state, KVT_ORD_CANCEL_REQUEST);
   state.calls.push_back((result == KVT_OK ? "CancelRequest " : "RefusedCancel ") + std::string(text));
   return result;
+}
+
+// Logged as "RequestIntradayBars <type> <symbol> <from> <to> <minutes> <key>" and "RequestDailyBars
+// <symbol> <from> <to> <weekly> <key>"; refused ones begin with "Refused".
+int RequestIntradayBars(KvtHandle handle, const char* symbol, std::int32_t from, std::int32_t to, int minutes, int,
+                        std::int32_t key) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  const int result = ResultOf(state, KVT_ORD_REQUEST_INTRADAY_BARS);
+  state.calls.push_back((result == KVT_OK ? "" : "Refused") + std::string("RequestIntradayBars ") +
+                        std::to_string(handle->type) + " " + symbol + " " + std::to_string(from) + " " +
+                        std::to_string(to) + " " + std::to_string(minutes) + " " + std::to_string(key));
+  return result;
+}
+
+int RequestDailyBars(KvtHandle handle, const char* symbol, std::int32_t from, std::int32_t to, int weekly, int, int,
+                     std::int32_t key) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!IsLive(state, handle)) return KVT_ERR_HANDLE;
+  const int result = ResultOf(state, KVT_ORD_REQUEST_DAILY_BARS);
+  state.calls.push_back((result == KVT_OK ? "" : "Refused") + std::string("RequestDailyBars ") + symbol + " " +
+                        std::to_string(from) + " " + std::to_string(to) + " " + std::to_string(weekly) + " " +
+                        std::to_string(key));
+  return result;
+}
+
+// Answers what the test set for the ordinal (0 unless set): nonzero picks the first internet connection.
+int ClassifySymbol(const char*) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  return ResultOf(state, KVT_ORD_CLASSIFY_SYMBOL);
+}
+
+int FakeSetStatus(int connectionType, int status, int logins) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  KvtConnection* connection = OpenOfType(state, connectionType);
+  if (connection == nullptr) return KVT_ERR_HANDLE;
+  connection->status = status;
+  connection->logins = logins;
+  return KVT_OK;
 }
 
 // Codes 0 to 9 count units of 10^-code; any other code counts whole units.
@@ -331,6 +377,10 @@ extern "C" __attribute__((visibility("default"))) const plat::OrdinalTable* Velm
       plat::ExportOrdinal(KVT_ORD_SEND_REQUEST, &SendRequest),
       plat::ExportOrdinal(KVT_ORD_CANCEL_REQUEST, &CancelRequest),
       plat::ExportOrdinal(KVT_ORD_PRICE_TO_DOUBLE, &PriceToDouble),
+      plat::ExportOrdinal(KVT_ORD_REQUEST_INTRADAY_BARS, &RequestIntradayBars),
+      plat::ExportOrdinal(KVT_ORD_REQUEST_DAILY_BARS, &RequestDailyBars),
+      plat::ExportOrdinal(KVT_ORD_CLASSIFY_SYMBOL, &ClassifySymbol),
+      plat::ExportOrdinal(FAKE_ORD_SET_STATUS, &FakeSetStatus),
       plat::ExportOrdinal(KVT_ORD_OPEN_RECORD, &OpenRecord),
       plat::ExportOrdinal(KVT_ORD_CLOSE_RECORD, &CloseRecord),
       plat::ExportOrdinal(KVT_ORD_LOAD_RECORD, &LoadRecord),

@@ -12,6 +12,7 @@ inline constexpr std::uint16_t FAKE_ORD_SET_RESULT = 1003;     // what an ordina
 inline constexpr std::uint16_t FAKE_ORD_PENDING = 1004;        // messages still queued on a connection type
 inline constexpr std::uint16_t FAKE_ORD_PASSWORD = 1005;       // the password the last connection was opened with
 inline constexpr std::uint16_t FAKE_ORD_REFUSE_TYPE = 1006;    // refuse opening connections of one type (0: none)
+inline constexpr std::uint16_t FAKE_ORD_SET_STATUS = 1007;     // status and login count an open connection reports
 
 // Misbehaviours a pushed message can be read with, to check that the reader bounds what it copies.
 inline constexpr int FAKE_MESSAGE_UNTERMINATED_SYMBOL = 1;  // fills the whole symbol buffer, no terminator
@@ -29,4 +30,7 @@ using FakePendingFn = int (*)(int connectionType);
 // Copies the password into buffer, cut to size; answers its full length.
 using FakePasswordFn = int (*)(char* buffer, int size);
 using FakeRefuseTypeFn = void (*)(int connectionType);
+// The status (KVT_STATUS_...) and login count the open connection of that type reports from now on;
+// 0 when there is one. New connections report connected, after one login.
+using FakeSetStatusFn = int (*)(int connectionType, int status, int logins);
 }
