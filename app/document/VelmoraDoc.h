@@ -16,6 +16,7 @@
 #include "app/docview/Document.h"
 #include "app/document/DocumentEngine.h"
 #include "app/document/QXEventProxy.h"
+#include "columns/base/ColumnKinds.h"
 
 class CFieldValue;
 class CFieldValueList;
@@ -23,10 +24,6 @@ class CHolding;
 class CValueRecord;
 class ICalcContinuousSink;
 struct tagTRADE;
-
-inline constexpr int COLUMN_KIND_ASSET = 1;
-inline constexpr int COLUMN_KIND_OPTION = 2;
-inline constexpr int COLUMN_KIND_POSITION = 3;
 
 using StringArray = std::vector<std::string>;
 

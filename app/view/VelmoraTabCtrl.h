@@ -10,8 +10,6 @@ class QToolButton;
 
 class CVelmoraTabCtrl : public QTabWidget {
  public:
-  static constexpr int kControlId = 1001;
-
   explicit CVelmoraTabCtrl(QWidget* parent = nullptr);
 
   // Appends a tab showing pView (the control takes the widget over) and answers its index.
