@@ -6,7 +6,7 @@
 CCalcValue SumOfBars(CBarSeries* price, const CCalcValue& length) {
   CCalcValue sum(0);
   const int count = LoopCount(length);
-  for (int i = 0; i < count; ++i) sum += At(price, i);
+  for (const CCalcValue& value : NearestFirst(price, count)) sum += value;
   return sum;
 }
 
@@ -62,9 +62,7 @@ CBarSeries* Highest(CBarSeries* price, const CCalcValue& length, const CCalcCont
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CCalcValue best(-999999);
-  const int count = LoopCount(length);
-  for (int i = 0; i < count; ++i) {
-    const CCalcValue value = At(price, i);
+  for (const CCalcValue& value : NearestFirst(price, LoopCount(length))) {
     if (value > best) best = value;
   }
   if (length <= CCalcValue(0)) best = At(price, 0);
@@ -77,9 +75,7 @@ CBarSeries* Lowest(CBarSeries* price, const CCalcValue& length, const CCalcConte
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CCalcValue best(99999999);
-  const int count = LoopCount(length);
-  for (int i = 0; i < count; ++i) {
-    const CCalcValue value = At(price, i);
+  for (const CCalcValue& value : NearestFirst(price, LoopCount(length))) {
     if (value < best) best = value;
   }
   if (length <= CCalcValue(0)) best = At(price, 0);
@@ -99,9 +95,8 @@ CBarSeries* StdDev(CBarSeries* price, const CCalcValue& length, const CCalcConte
   const CCalcValue mean = MovingAverage(price, length, context)->Current();
   *average = mean;
   CCalcValue squares(0);
-  const int count = LoopCount(length);
-  for (int i = 0; i < count; ++i) {
-    const CCalcValue deviation = At(price, i) - mean;
+  for (const CCalcValue& value : NearestFirst(price, LoopCount(length))) {
+    const CCalcValue deviation = value - mean;
     squares += deviation * deviation;
   }
   *sumSqr = squares;

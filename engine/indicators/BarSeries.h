@@ -68,6 +68,8 @@ class CBarSeries {
   void AppendCarry();
   // Keeps only the newest `count` values.
   void KeepNewest(std::size_t count);
+  // Makes room for `count` values without moving them again while they grow.
+  void Reserve(std::size_t count) { m_pValues->reserve(count); }
 
  private:
   CBarSeries(CBarSeries* owner, int offset);

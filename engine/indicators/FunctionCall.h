@@ -2,6 +2,7 @@
 // The frame shared by the indicator functions: one call scope plus the series it names, standing at
 // the context's bar. Not part of the library's interface.
 
+#include <ranges>
 #include <string_view>
 
 #include "engine/indicators/BarSeries.h"
@@ -13,6 +14,9 @@
 // front of the values and move them.
 inline CCalcValue At(CBarSeries* series, int k) { return series->ValueBack(k); }
 inline void SetAt(CBarSeries* series, int k, const CCalcValue& value) { series->BarsAgo(k)->Current() = value; }
+// The values 0 .. count - 1 bars back, nearest first, read as At would read them one by one (the
+// same padding). Valid until the series is next written, advanced or read further back.
+inline auto NearestFirst(CBarSeries* series, int count) { return series->Window(count) | std::views::reverse; }
 
 // How many times a loop "for i from 0 while i < n" runs.
 int LoopCount(const CCalcValue& n);

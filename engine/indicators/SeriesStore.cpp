@@ -18,6 +18,7 @@ CBarSeries* CSeriesStore::FindOrMake(std::uint32_t hash) {
   std::unique_ptr<CBarSeries>& slot = m_mSeries[hash];
   if (!slot) {
     slot = std::make_unique<CBarSeries>(hash);
+    if (m_uReserve > 0) slot->Reserve(m_uReserve);
     m_vSeries.push_back(slot.get());
   }
   recent = RecentSeries{hash, slot.get()};
@@ -40,6 +41,9 @@ int CSeriesStore::Trim(int count) {
 }
 
 void CSeriesStore::Clear() {
+  std::size_t longest = 0;
+  for (const CBarSeries* series : m_vSeries) longest = std::max(longest, series->ValueCount());
+  m_uReserve = longest;
   m_vSeries.clear();
   m_mSeries.clear();
   m_aRecent.fill(RecentSeries{});

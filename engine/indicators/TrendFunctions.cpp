@@ -1,5 +1,7 @@
 #include "engine/indicators/TrendFunctions.h"
 
+#include <span>
+
 #include "engine/indicators/AverageFunctions.h"
 #include "engine/indicators/CalcMath.h"
 #include "engine/indicators/FunctionCall.h"
@@ -97,9 +99,11 @@ CBarSeries* UlcerIndex(CBarSeries* price, const CCalcValue& length, const CCalcC
   // A window of no bars has no oldest bar to start the running high from (reading p[-1] would read
   // past the newest bar); it sums nothing.
   CCalcValue high(0);
-  if (bars >= 1) high = At(price, bars - 1);
-  for (int i = bars - 2; i >= 0; --i) {
-    const CCalcValue value = At(price, i);
+  // Oldest first: window[j] stands bars - 1 - j bars back.
+  const std::span<const CCalcValue> window = price->Window(bars);
+  if (bars >= 1) high = window[0];
+  for (std::size_t j = 1; j < window.size(); ++j) {
+    const CCalcValue value = window[j];
     if (value < high && high != CCalcValue(0)) {
       const double drawdown = RoundTo(((high - value) / high * CCalcValue(100)).AsDouble(), 2);
       squares += CCalcValue(drawdown * drawdown);
