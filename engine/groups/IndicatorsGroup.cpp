@@ -2,6 +2,7 @@
 
 #include "engine/groups/IndicatorsGroup.h"
 
+#include <climits>
 #include <set>
 #include <stdexcept>
 
@@ -157,7 +158,7 @@ void CQXIndicatorsGroup::PropagateAllChanges() {
 std::u16string CQXIndicatorsGroup::NextPositionName() {
   std::u16string strName = u"Pos";
   for (const char c : std::to_string(m_nNextPosition)) strName += static_cast<char16_t>(c);
-  ++m_nNextPosition;
+  if (m_nNextPosition < INT_MAX) ++m_nNextPosition;
   return strName;
 }
 

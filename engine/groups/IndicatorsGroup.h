@@ -7,6 +7,7 @@
 // row to calculate next, and produces the sorted and filtered symbol lists the grids show.
 // Everything here runs on the engine thread.
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <set>
@@ -96,6 +97,15 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   // Positions group: the next generated position name "Pos<n>", counting from 1.
   std::u16string NextPositionName();
   void ResetPositionCounter() { m_nNextPosition = 1; }
+  // The number the next default name will carry (the positions stream saves and restores it).
+  int GetPositionCounter() const { return m_nNextPosition; }
+  // Takes counters from 1 below the largest int (so the next name's increment cannot overflow).
+  static bool IsValidPositionCounter(int nCounter) { return nCounter >= 1 && nCounter < INT_MAX; }
+  bool SetPositionCounter(int nCounter) {
+    if (!IsValidPositionCounter(nCounter)) return false;
+    m_nNextPosition = nCounter;
+    return true;
+  }
 
   // --- columns ---
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/groups/IndicatorsGroup.h"
-#include "engine/positions/PositionCounter.h"
 #include "engine/positions/PositionsStream.h"
 #include "engine/symbols/PositionSymbol.h"
 
@@ -87,7 +86,7 @@ int CPositionsGroup::CopyHolding(const CSymbol& position, const char16_t* pszSym
 bool CPositionsGroup::Save(plat::IByteStream* pStream) const {
   if (pStream == nullptr) return false;
   tagSTOREDPOSITIONS stored;
-  stored.nCounter = ReadPositionCounter(m_group);
+  stored.nCounter = m_group.GetPositionCounter();
   std::vector<CSymbol*> vRows;
   m_group.GetSymbols(vRows);
   for (CSymbol* pRow : vRows) {
@@ -100,11 +99,12 @@ bool CPositionsGroup::Save(plat::IByteStream* pStream) const {
 
 bool CPositionsGroup::Load(plat::IByteStream* pStream) {
   tagSTOREDPOSITIONS stored;
-  if (pStream == nullptr || !ReadPositionsStream(*pStream, stored) || !CanSetPositionCounter(stored.nCounter)) {
+  if (pStream == nullptr || !ReadPositionsStream(*pStream, stored) ||
+      !CQXIndicatorsGroup::IsValidPositionCounter(stored.nCounter)) {
     return false;
   }
   m_group.RemoveAllSymbols();
-  SetPositionCounter(m_group, stored.nCounter);
+  m_group.SetPositionCounter(stored.nCounter);
   bool bAllAdded = true;
   for (tagSTOREDPOSITION& position : stored.vPositions) {
     auto pPosition = std::make_unique<CPositionSymbol>(position.strName.c_str(), &m_group, position.nOwnerKey);

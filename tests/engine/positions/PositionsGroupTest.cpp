@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/positions/PositionCounter.h"
 #include "engine/positions/PositionsGroup.h"
 #include "engine/symbols/PositionSymbol.h"
 #include "tests/engine/positions/PositionsTestSupport.h"
@@ -42,14 +41,14 @@ TEST_F(PositionsGroup, DefaultNamesCountFromOneAndATakenNameUsesItsNumberUp) {
   ASSERT_TRUE(positions.AddPosition(nullptr, 0, true, false));
   EXPECT_NE(positions.FindPosition(u"Pos1"), nullptr);
   ASSERT_TRUE(positions.AddPosition(u"Pos2", 0, true, false));
-  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 2);
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 2);
   EXPECT_FALSE(positions.AddPosition(nullptr, 0, true, false));  // Pos2 is taken
-  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 3);
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 3);
   ASSERT_TRUE(positions.AddPosition(nullptr, 7, true, false));
   EXPECT_EQ(Row(u"Pos3").GetOwnerKey(), 7);
   EXPECT_FALSE(positions.AddPosition(u"Pos1", 0, true, false));
   EXPECT_EQ(engine.Positions().GetSymbolCount(), 3);
-  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 4);
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 4);
 }
 
 TEST_F(PositionsGroup, EveryTradeChangeTellsInvalidatesAndSchedulesAllActivePositions) {

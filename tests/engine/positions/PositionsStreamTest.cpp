@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/positions/PositionCounter.h"
 #include "engine/positions/PositionsGroup.h"
 #include "engine/positions/PositionsStream.h"
 #include "engine/symbols/PositionSymbol.h"
@@ -70,7 +69,7 @@ class PositionsStream : public testing::Test {
   // What the group holds: names with owner keys and trades, and the counter.
   tagSTOREDPOSITIONS Snapshot() {
     tagSTOREDPOSITIONS state;
-    state.nCounter = ReadPositionCounter(engine.Positions());
+    state.nCounter = engine.Positions().GetPositionCounter();
     std::vector<CSymbol*> vRows;
     engine.Positions().GetSymbols(vRows);
     for (CSymbol* pRow : vRows) {
@@ -100,7 +99,7 @@ TEST_F(PositionsStream, SavesTheGroupAsTheLayoutSays) {
   plat::MemoryStream stream;
   ASSERT_TRUE(positions.Save(&stream));
   EXPECT_EQ(stream.Bytes(), kGolden);
-  EXPECT_EQ(ReadPositionCounter(engine.Positions()), 2);  // saving leaves the counter as it was
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 2);  // saving leaves the counter as it was
 }
 
 TEST_F(PositionsStream, LoadsTheGoldenBytesBack) {
@@ -240,8 +239,12 @@ TEST_F(PositionsStream, ADamagedStreamIsRefusedWholeAndTheGroupKeepsItsPositions
   EXPECT_FALSE(positions.Load(nullptr));
   EXPECT_EQ(Snapshot(), kBefore);
 
-  // A counter the group cannot be set to in good time is refused by the load, not by the format.
-  plat::MemoryStream farCounter(patched(0, {0x41, 0x42, 0x0F, 0x00}));  // 1000001
-  EXPECT_FALSE(positions.Load(&farCounter));
+  // The largest int is a counter the next default name could not step past: refused by the load.
+  plat::MemoryStream lastCounter(patched(0, {0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_FALSE(positions.Load(&lastCounter));
   EXPECT_EQ(Snapshot(), kBefore);
+  // A large counter below it is taken as it is.
+  plat::MemoryStream largeCounter(patched(0, {0x41, 0x42, 0x0F, 0x00}));  // 1000001
+  EXPECT_TRUE(positions.Load(&largeCounter));
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 1000001);
 }
