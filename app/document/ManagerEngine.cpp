@@ -83,15 +83,9 @@ class CManagedEngine final : public IDocumentEngine {
                           std::shared_ptr<ICalcContinuousSink> pSink, int nOwnerKey) override {
     return Calls().CalculateContinuous(nKind, pszSymbol, pszColumn, std::move(pSink), nOwnerKey);
   }
-  // The instance's stubs have no call of their own for these two; the messages are plain.
-  int RemoveOwnerKey(int nOwnerKey) override {
-    return static_cast<int>(plat::SendMessage(Calls().GetWindow(), WM_ENGINE_REMOVE_OWNER_KEY,
-                                              static_cast<plat::WPARAM>(nOwnerKey), 0));
-  }
+  int RemoveOwnerKey(int nOwnerKey) override { return Calls().RemoveOwnerKey(nOwnerKey); }
   int GetBarResolution(int* pResolution, int* pInterval) override {
-    return static_cast<int>(plat::SendMessage(Calls().GetWindow(), WM_ENGINE_GET_BAR_RESOLUTION,
-                                              reinterpret_cast<plat::WPARAM>(pResolution),
-                                              reinterpret_cast<plat::LPARAM>(pInterval)));
+    return Calls().GetBarResolution(pResolution, pInterval);
   }
   int GetAssetName(std::u16string& strOut) override { return Calls().GetAssetName(strOut); }
   int GetSeriesSelection(SeriesSelectionMap& mOut) override { return Calls().GetSeriesSelection(mOut); }

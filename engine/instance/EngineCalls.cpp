@@ -182,6 +182,15 @@ int CEngineCalls::GetAssetName(std::u16string& strOut) const {
   return static_cast<int>(Send(WM_ENGINE_GET_ASSET_NAME, 0, PointerArgument(&strOut)));
 }
 
+int CEngineCalls::RemoveOwnerKey(int nOwnerKey) const {
+  return static_cast<int>(Send(WM_ENGINE_REMOVE_OWNER_KEY, static_cast<plat::WPARAM>(nOwnerKey), 0));
+}
+
+int CEngineCalls::GetBarResolution(int* pResolution, int* pInterval) const {
+  return static_cast<int>(Send(WM_ENGINE_GET_BAR_RESOLUTION, reinterpret_cast<plat::WPARAM>(pResolution),
+                               reinterpret_cast<plat::LPARAM>(pInterval)));
+}
+
 int CEngineCalls::SetFormatMode(int nFlag) const {
   return static_cast<int>(Send(WM_ENGINE_FORMAT_MODE, static_cast<plat::WPARAM>(nFlag), 0));
 }

@@ -55,6 +55,7 @@ class CEngineCalls {
   int SetActiveSymbols(int nKind, const EngineNameList* pNames) const;
   int SetActiveIndicators(int nKind, const EngineNameList* pNames) const;
   int AddOwnerKey(int nOwnerKey) const;
+  int RemoveOwnerKey(int nOwnerKey) const;
   int SetPointValue(double dPointValue) const;
   // 1, 2 or 3; 0 when no group holds the name.
   int GetSymbolKind(const char16_t* pszSymbol) const;
@@ -80,6 +81,8 @@ class CEngineCalls {
   // A copy of the asset's name; 0 (strOut untouched) without an asset.
   int GetAssetName(std::u16string& strOut) const;
   int SetFormatMode(int nFlag) const;
+  // The asset's bar resolution and minutes per bar; 0 (both untouched) without an asset.
+  int GetBarResolution(int* pResolution, int* pInterval) const;
   int SetSeriesSelection(const SeriesSelectionMap* pSelection) const;
   // A copy of the series selection, taken on the engine thread.
   int GetSeriesSelection(SeriesSelectionMap& mOut) const;

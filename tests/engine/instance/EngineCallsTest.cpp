@@ -23,6 +23,8 @@ struct Outs {
   std::u16string text{kUntouched};
   SeriesSelectionMap selection;
   std::shared_ptr<IDataVendor> pSource;
+  int nResolution = -1;
+  int nInterval = -1;
 };
 
 struct CallCase {
@@ -122,6 +124,12 @@ std::vector<CallCase> Cases() {
        },
        0},
       {"AddOwnerKey", [](auto& c, Outs&) { return c.AddOwnerKey(7); }, 1},
+      {"RemoveOwnerKey", [](auto& c, Outs&) { return c.RemoveOwnerKey(7); }, 1},
+      {"GetBarResolution", [](auto& c, Outs& o) { return c.GetBarResolution(&o.nResolution, &o.nInterval); }, 1,
+       [](const Outs& o) {
+         EXPECT_EQ(o.nResolution, RES_DAILY);
+         EXPECT_EQ(o.nInterval, 1);
+       }},
       {"GetFieldValue under the new key",
        [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 1, 7); }, 1,
        [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
@@ -227,6 +235,8 @@ TEST_F(EngineCallsTest, EveryCallAnswersOnALiveInstanceAndZeroOnceItIsGone) {
     EXPECT_TRUE(outs.names.empty());
     EXPECT_TRUE(outs.selection.empty());
     EXPECT_EQ(outs.pSource, nullptr);
+    EXPECT_EQ(outs.nResolution, -1);
+    EXPECT_EQ(outs.nInterval, -1);
   }
 }
 
