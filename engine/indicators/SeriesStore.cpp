@@ -8,20 +8,14 @@ bool CSeriesStore::IsBaseField(std::u16string_view name) { return IsBaseFieldHas
 
 CBarSeries* CSeriesStore::GetSeries(std::u16string_view name) { return SeriesNamed(CSeriesName(name)); }
 
-CBarSeries* CSeriesStore::SeriesNamed(const CSeriesName& name) {
-  return FindOrMake(name.IsBaseField() ? name.HashFromZero() : name.FoldInto(m_uSeed));
-}
-
-CBarSeries* CSeriesStore::FindOrMake(std::uint32_t hash) {
-  RecentSeries& recent = m_aRecent[(hash ^ (hash >> 9) ^ (hash >> 18)) % kRecentSlots];
-  if (recent.series != nullptr && recent.hash == hash) return recent.series;
+CBarSeries* CSeriesStore::FindOrMakeInMap(std::uint32_t hash) {
   std::unique_ptr<CBarSeries>& slot = m_mSeries[hash];
   if (!slot) {
     slot = std::make_unique<CBarSeries>(hash);
     if (m_uReserve > 0) slot->Reserve(m_uReserve);
     m_vSeries.push_back(slot.get());
   }
-  recent = RecentSeries{hash, slot.get()};
+  m_aRecent[(hash ^ (hash >> 9) ^ (hash >> 18)) % kRecentSlots] = RecentSeries{hash, slot.get()};
   return slot.get();
 }
 

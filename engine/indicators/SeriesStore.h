@@ -80,7 +80,9 @@ class CSeriesStore {
   // collide share one series.
   CBarSeries* GetSeries(std::u16string_view name);
   // The same for a name hashed beforehand.
-  CBarSeries* SeriesNamed(const CSeriesName& name);
+  CBarSeries* SeriesNamed(const CSeriesName& name) {
+    return FindOrMake(name.IsBaseField() ? name.HashFromZero() : name.FoldInto(m_uSeed));
+  }
   static bool IsBaseField(std::u16string_view name);
 
   // One new bar for every series, carrying its newest value.
@@ -127,7 +129,12 @@ class CSeriesStore {
   };
   static constexpr std::size_t kRecentSlots = 512;
 
-  CBarSeries* FindOrMake(std::uint32_t hash);
+  CBarSeries* FindOrMake(std::uint32_t hash) {
+    const RecentSeries& recent = m_aRecent[(hash ^ (hash >> 9) ^ (hash >> 18)) % kRecentSlots];
+    if (recent.series != nullptr && recent.hash == hash) return recent.series;
+    return FindOrMakeInMap(hash);
+  }
+  CBarSeries* FindOrMakeInMap(std::uint32_t hash);
 
   std::unordered_map<std::uint32_t, std::unique_ptr<CBarSeries>> m_mSeries;
   std::vector<CBarSeries*> m_vSeries;  // the series of the map, in the order they were made, for the per-bar walks
