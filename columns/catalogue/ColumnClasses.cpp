@@ -2,6 +2,7 @@
 
 #include "columns/fields/QuoteFieldCatalogue.h"
 #include "columns/models/ModelColumnRegistration.h"
+#include "columns/positions/PositionColumns.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "columns/technical/CompositeColumns.h"
 #include "columns/technical/SingleOutputColumns.h"
@@ -45,4 +46,6 @@ void RegisterColumnClasses(CColumnPrototypeRegistry& registry) {
   RegisterPrototypeOf<CCommoditySelectionIndexColumn>(registry);
   // Option models, their selectors and the option output columns.
   RegisterModelColumns(registry);
+  // Position figures of the positions group.
+  RegisterPositionColumns(registry);
 }

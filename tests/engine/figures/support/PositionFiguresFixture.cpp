@@ -1,0 +1,264 @@
+#include "tests/engine/figures/support/PositionFiguresFixture.h"
+
+#include <cstdint>
+#include <map>
+
+#include "columns/base/IndicatorColumnBase.h"
+#include "columns/positions/PositionColumns.h"
+#include "columns/registry/ColumnPrototypeRegistry.h"
+#include "engine/symbols/RawFields.h"
+#include "engine/symbols/Symbol.h"
+
+namespace {
+
+constexpr int A = COLUMN_KIND_ASSET;
+constexpr int O = COLUMN_KIND_OPTION;
+
+std::map<std::u16string, tagOPTIONFIGURES>& FiguresTable() {
+  static std::map<std::u16string, tagOPTIONFIGURES> table;
+  return table;
+}
+
+// A column that shows one raw field of its row.
+struct tagRAWCOLUMN {
+  const char16_t* name;
+  int kind;
+  int id;
+  const char16_t* raw;
+  int type;  // FIELD_TYPE_INT or FIELD_TYPE_DOUBLE
+};
+
+template <const tagRAWCOLUMN& TSpec>
+class TRawColumn final : public CIndicatorColumnBase {
+ public:
+  TRawColumn() : CIndicatorColumnBase(TSpec.kind, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<TRawColumn>(); }
+
+ protected:
+  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
+    union {
+      std::int32_t n;
+      double d;
+    } value{};
+    if (!pSymbol->GetRaw(TSpec.raw, nullptr, &value, nOwnerKey)) return false;
+    CFieldValue* pOut = pResult->Values().MutableAt(0);
+    if (TSpec.type == FIELD_TYPE_INT) {
+      pOut->SetInt(value.n);
+    } else {
+      pOut->SetDouble(value.d);
+    }
+    return true;
+  }
+
+ private:
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(TSpec.name, TSpec.id, COLUMN_FLAG_CLEAR_ON_FAIL);
+    describer.AddOutput(CFieldValue(TSpec.name, nullptr, TSpec.type, 0));
+    describer.AddDependency(TSpec.kind == O && TSpec.raw == std::u16string_view(u"RawAsset") ? A : TSpec.kind,
+                            TSpec.raw);
+  }
+};
+
+// An analytics column of an option: one figure of the table, by the option's name.
+struct tagFIGURECOLUMN {
+  const char16_t* name;
+  const char16_t* output;
+  int id;
+  int type;
+  double tagOPTIONFIGURES::*pDouble;
+  int tagOPTIONFIGURES::*pInt;
+};
+
+template <const tagFIGURECOLUMN& TSpec>
+class TFigureColumn final : public CIndicatorColumnBase {
+ public:
+  TFigureColumn() : CIndicatorColumnBase(O, &Describe) {}
+  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<TFigureColumn>(); }
+
+ protected:
+  bool Compute(CSymbol* pSymbol, int, CValueRecord* pResult) override {
+    const auto it = FiguresTable().find(pSymbol->GetName());
+    if (it == FiguresTable().end()) return false;
+    CFieldValue* pOut = pResult->Values().MutableAt(0);
+    if (TSpec.pInt != nullptr) {
+      pOut->SetInt(it->second.*TSpec.pInt);
+    } else {
+      pOut->SetDouble(it->second.*TSpec.pDouble);
+    }
+    return true;
+  }
+
+ private:
+  static void Describe(CColumnDescriber& describer) {
+    describer.Identify(TSpec.name, TSpec.id, COLUMN_FLAG_CLEAR_ON_FAIL);
+    describer.AddOutput(CFieldValue(TSpec.output, nullptr, TSpec.type, 0));
+    // A new model value is signalled as a change of the option's last price.
+    describer.AddDependency(O, u"RawLast");
+  }
+};
+
+constexpr tagRAWCOLUMN kAssetLast{u"Last", A, 2, u"RawLast", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kAssetBid{u"Bid", A, 1, u"RawBid", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kAssetAsk{u"Ask", A, 0, u"RawAsk", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kAssetAsset{u"Asset", A, 38, u"RawAsset", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOptionLast{u"Last", O, 2, u"RawLast", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOptionBid{u"Bid", O, 3, u"RawBid", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOptionAsk{u"Ask", O, 4, u"RawAsk", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOptionAsset{u"Asset", O, 38, u"RawAsset", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kOpType{u"OpType", O, 22, u"RawOpType", FIELD_TYPE_INT};
+constexpr tagRAWCOLUMN kStrike{u"Strike", O, 20, u"RawStrike", FIELD_TYPE_DOUBLE};
+constexpr tagRAWCOLUMN kExpiration{u"Expiration Date", O, 21, u"RawExpDate", FIELD_TYPE_INT};
+
+constexpr tagFIGURECOLUMN kDelta{u"Delta", u"Delta", 8, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::delta, nullptr};
+constexpr tagFIGURECOLUMN kGamma{u"Gamma", u"Gamma", 9, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::gamma, nullptr};
+constexpr tagFIGURECOLUMN kTheta{u"Theta", u"Theta", 10, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::theta, nullptr};
+constexpr tagFIGURECOLUMN kVega{u"Vega", u"Vega", 11, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::vega, nullptr};
+constexpr tagFIGURECOLUMN kModelPrice{u"Model Price", u"Theoretical Value", 100, FIELD_TYPE_DOUBLE,
+                                      &tagOPTIONFIGURES::theoretical, nullptr};
+constexpr tagFIGURECOLUMN kDays{u"Days To Expiration", u"Days To Expiration", 13, FIELD_TYPE_INT, nullptr,
+                                &tagOPTIONFIGURES::days};
+
+void Quote(CSymbol& symbol, double dLast, double dBid, double dAsk) {
+  tagsFundamentalData quote;
+  quote.strSymbol = symbol.GetName();
+  quote.dLast = dLast;
+  quote.dBid = dBid;
+  quote.dAsk = dAsk;
+  quote.dwMask = FD_LAST | FD_BID | FD_ASK;
+  symbol.UpdateData(quote);
+}
+
+}  // namespace
+
+void RegisterLegTestColumns(CColumnPrototypeRegistry& registry) {
+  RegisterPrototypeOf<TRawColumn<kAssetLast>>(registry);
+  RegisterPrototypeOf<TRawColumn<kAssetBid>>(registry);
+  RegisterPrototypeOf<TRawColumn<kAssetAsk>>(registry);
+  RegisterPrototypeOf<TRawColumn<kAssetAsset>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOptionLast>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOptionBid>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOptionAsk>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOptionAsset>>(registry);
+  RegisterPrototypeOf<TRawColumn<kOpType>>(registry);
+  RegisterPrototypeOf<TRawColumn<kStrike>>(registry);
+  RegisterPrototypeOf<TRawColumn<kExpiration>>(registry);
+  RegisterPrototypeOf<TFigureColumn<kDelta>>(registry);
+  RegisterPrototypeOf<TFigureColumn<kGamma>>(registry);
+  RegisterPrototypeOf<TFigureColumn<kTheta>>(registry);
+  RegisterPrototypeOf<TFigureColumn<kVega>>(registry);
+  RegisterPrototypeOf<TFigureColumn<kModelPrice>>(registry);
+  RegisterPrototypeOf<TFigureColumn<kDays>>(registry);
+}
+
+const CColumnPrototypeRegistry& FiguresTestPrototypes() {
+  static const CColumnPrototypeRegistry* registry = [] {
+    auto* made = new CColumnPrototypeRegistry;
+    RegisterLegTestColumns(*made);
+    RegisterPositionColumns(*made);
+    return made;
+  }();
+  return *registry;
+}
+
+void SetOptionFigures(const std::u16string& strOption, const tagOPTIONFIGURES& figures) {
+  FiguresTable()[strOption] = figures;
+}
+
+CFiguresEngine::CFiguresEngine() {
+  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
+  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
+  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
+  m_pPositionOps = std::make_unique<CPositionsGroup>(*m_groups[2]);
+  for (auto& pGroup : m_groups) pGroup->Initialize(FiguresTestPrototypes());
+  // Hidden columns too: the group reports only the visible ones by name.
+  for (auto& pGroup : m_groups) {
+    std::vector<IIndicatorColumn*> vPrototypes;
+    FiguresTestPrototypes().GetPrototypes(pGroup->GetKind(), vPrototypes);
+    CQXIndicatorsGroup::NameList vColumns;
+    for (IIndicatorColumn* pColumn : vPrototypes) {
+      vColumns.push_back(static_cast<CIndicatorColumnBase*>(pColumn)->GetName());
+    }
+    pGroup->SetActiveIndicator(vColumns);
+  }
+  bool bAdded = true;
+  while (bAdded) {
+    bAdded = false;
+    for (auto& pGroup : m_groups) bAdded = pGroup->ResolveDependencies() || bAdded;
+  }
+}
+
+CFiguresEngine::~CFiguresEngine() {
+  for (int i = 2; i >= 0; --i) {
+    m_groups[i]->RemoveAllSymbols();
+    m_groups[i]->RemoveAllColumns();
+  }
+  m_pPositionOps.reset();
+  for (int i = 2; i >= 0; --i) m_groups[i].reset();
+}
+
+void CFiguresEngine::AddAsset(const char16_t* pszName, double dPointValue) {
+  Assets().AddAssetSymbol(pszName, RES_DAILY, 0, true, false, 0, dPointValue);
+}
+
+void CFiguresEngine::AddOption(const char16_t* pszName, int nType, double dStrike, std::int32_t nExpiration,
+                               double dPointValue) {
+  Options().AddOptionSymbol(pszName, RES_DAILY, 0, u"XYZ", nExpiration, nType, true, false, 0, dPointValue, dStrike);
+}
+
+void CFiguresEngine::Quote(const char16_t* pszName, double dLast, double dBid, double dAsk) {
+  CSymbol* pSymbol = Assets().FindSymbol(pszName);
+  if (pSymbol == nullptr) pSymbol = Options().FindSymbol(pszName);
+  if (pSymbol != nullptr) ::Quote(*pSymbol, dLast, dBid, dAsk);
+}
+
+void CFiguresEngine::SetFigures(const char16_t* pszOption, const tagOPTIONFIGURES& figures) {
+  SetOptionFigures(pszOption, figures);
+  if (CSymbol* pOption = Options().FindSymbol(pszOption)) pOption->MarkRawChanged(RawBit(RAW_LAST), 0, 1);
+}
+
+CSymbol& CFiguresEngine::AddPosition(const char16_t* pszName, const std::vector<tagTRADE>& vTrades) {
+  PositionOps().AddPosition(pszName, 0, true, false);
+  CSymbol& position = *Positions().FindSymbol(pszName);
+  PositionOps().SetTrades(position, &vTrades);
+  return position;
+}
+
+bool CFiguresEngine::Read(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn,
+                          const char16_t* pszOutput, CFieldValue& out) {
+  CValueRecord record;
+  if (!group.GetFieldValue(pszSymbol, pszColumn, &record, true, -1) || !record.IsCurrent()) return false;
+  out = record.Values().FindByName(pszOutput);
+  return true;
+}
+
+unsigned CFiguresEngine::Flags(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn) {
+  CValueRecord record;
+  if (!group.GetFieldValue(pszSymbol, pszColumn, &record, false, -1)) return 0xDEAD;
+  return record.Flags();
+}
+
+CQXIndicatorsGroup* CFiguresEngine::GetIndicatorsGroup(int nKind) const {
+  return nKind >= 1 && nKind <= 3 ? m_groups[nKind - 1].get() : nullptr;
+}
+
+void CFiguresEngine::NotifySymbolsChanged(int, bool bReschedule) {
+  if (!bReschedule) return;
+  for (auto& pGroup : m_groups) {
+    if (pGroup) pGroup->ScheduleCalculation(nullptr);
+  }
+}
+
+tagTRADE Bought(const char16_t* pszSymbol, int nUnits, double dPrice) {
+  tagTRADE trade;
+  trade.strSymbol = pszSymbol;
+  trade.nUnits = nUnits;
+  trade.dPrice = dPrice;
+  trade.bIsBuy = 1;
+  return trade;
+}
+
+tagTRADE Sold(const char16_t* pszSymbol, int nUnits, double dPrice) {
+  tagTRADE trade = Bought(pszSymbol, nUnits, dPrice);
+  trade.bIsBuy = 0;
+  return trade;
+}
