@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "tests/engine/indicators/BarFeeder.h"
 #include "tests/engine/indicators/ReferenceBars.h"
@@ -24,6 +25,48 @@ std::vector<TestBar> FlatBars(const std::vector<double>& closes) {
   std::vector<TestBar> bars;
   for (double close : closes) bars.push_back(TestBar{close, close, close, close, 100});
   return bars;
+}
+
+// True range is called on every bar from many scopes. Whatever it keeps to find its series again
+// must follow the store: its own value and those of the true high and low it calls land in the
+// series of its scope under the caller's, apart for each caller, and again after a clear or a trim.
+TEST(PriceFunctions, TrueRangeWritesTheSeriesOfItsScopesForEachCallerAndAfterAClear) {
+  CBarFeeder feeder;
+  CCalcContext& context = feeder.Context();
+  CSeriesStore& store = feeder.Store();
+  auto innerValue = [&](const char16_t* function) {
+    CSeriesScope range(&context, u"TrueRange", {});
+    if (std::u16string_view(function) == u"TrueRange") return store.GetSeries(function)->Current().AsDouble();
+    CSeriesScope inner(&context, function, {});
+    return store.GetSeries(function)->Current().AsDouble();
+  };
+  auto expectBar = [&](double trueHigh, double trueLow) {
+    EXPECT_DOUBLE_EQ(TrueRange(&context)->Current().AsDouble(), trueHigh - trueLow);
+    EXPECT_DOUBLE_EQ(innerValue(u"TrueRange"), trueHigh - trueLow);
+    EXPECT_DOUBLE_EQ(innerValue(u"TrueHigh"), trueHigh);
+    EXPECT_DOUBLE_EQ(innerValue(u"TrueLow"), trueLow);
+  };
+
+  feeder.Append(TestBar{10, 12, 9, 11, 100});
+  EXPECT_THROW(TrueRange(&context), int);
+  feeder.Append(TestBar{11.5, 13, 11.2, 12.5, 200});  // high 13, previous close 11 below the low
+  expectBar(13, 11);
+  const CBarSeries* topLevel = TrueRange(&context);
+  {
+    CSeriesScope caller(&context, u"%s~%d", {u"Caller", 1});
+    CBarSeries* own = TrueRange(&context);
+    EXPECT_NE(own, topLevel);
+    EXPECT_DOUBLE_EQ(own->Current().AsDouble(), 2.0);
+  }
+
+  store.Clear();
+  context.m_iBarCount = 0;
+  feeder.Append(TestBar{20, 21, 19, 20, 100});
+  feeder.Append(TestBar{18, 19, 17, 18.5, 100});  // previous close 20 above the high
+  expectBar(20, 17);
+  store.Trim(2);
+  feeder.Overwrite(TestBar{18, 22, 16, 18.5, 100});
+  expectBar(22, 16);
 }
 
 TEST(PriceFunctions, RangesOfAGapUpAndAGapDown) {
