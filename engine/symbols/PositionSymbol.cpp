@@ -143,7 +143,18 @@ CSymbol* CPositionSymbol::FindLegSymbol(const char16_t* pszName) const {
 bool CPositionSymbol::IsSymbol(int nKind, const char16_t* pszName) const {
   if (pszName == nullptr) return true;
   if (nKind == SYMBOL_KIND_POSITION && std::u16string_view(GetName()) == pszName) return true;
-  return TradesSymbol(pszName);
+  return TradesSymbol(pszName) || (nKind == SYMBOL_KIND_ASSET && HoldsOptionOf(pszName));
+}
+
+// An option follows every move of its underlying, so a position holding the option does as well,
+// even when it trades no share of the underlying itself.
+bool CPositionSymbol::HoldsOptionOf(const char16_t* pszAsset) const {
+  std::vector<std::u16string> vLegs;
+  GetLegSymbols(vLegs);
+  return std::any_of(vLegs.begin(), vLegs.end(), [this, pszAsset](const std::u16string& strLeg) {
+    const CSymbol* pLeg = FindLegSymbol(strLeg.c_str());
+    return pLeg != nullptr && pLeg->GetKind() == SYMBOL_KIND_OPTION && pLeg->IsSymbol(SYMBOL_KIND_ASSET, pszAsset);
+  });
 }
 
 bool CPositionSymbol::TradesSymbol(const char16_t* pszName) const {

@@ -61,7 +61,8 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
   // just before. Any other id is the base's.
   bool GetRawById(int nId, void* pOut, CRawArgument argument) override;
   // A change concerns the position when it is of a position and names this one or none, when it
-  // names no symbol at all, or when it names a symbol the position trades.
+  // names no symbol at all, when it names a symbol the position trades, or when it is the underlying
+  // of an option the position trades.
   bool IsSymbol(int nKind, const char16_t* pszName) const override;
 
  private:
@@ -71,6 +72,7 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
   bool PutLegHoldings(CHolding* pOut) const;
   CSymbol* FindLegSymbol(const char16_t* pszName) const;
   bool TradesSymbol(const char16_t* pszName) const;
+  bool HoldsOptionOf(const char16_t* pszAsset) const;
 
   std::vector<tagTRADE> m_vTrades;
 };
