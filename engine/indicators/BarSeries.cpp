@@ -3,8 +3,7 @@
 #include <limits>
 
 CBarSeries::CBarSeries(std::uint32_t nameHash)
-    : m_pOwnedValues(std::make_unique<std::vector<CCalcValue>>()),
-      m_pValues(m_pOwnedValues.get()),
+    : m_pValues(&m_ownedValues),
       m_pOwner(this),
       m_iOffset(0),
       m_uNameHash(nameHash) {}

@@ -45,7 +45,7 @@ class CBarSeries {
 
   std::uint32_t NameHash() const { return m_uNameHash; }
   int Offset() const { return m_iOffset; }
-  bool OwnsValues() const { return m_pOwnedValues != nullptr; }
+  bool OwnsValues() const { return m_pOwner == this; }
   std::size_t ValueCount() const { return m_pValues->size(); }
 
   // Writes to the current value; a series on the right gives its current value.
@@ -83,8 +83,8 @@ class CBarSeries {
   // BarsAgo when the view does not exist yet (or n is out of range: calculation error).
   CBarSeries* MakeViews(int n);
 
-  std::unique_ptr<std::vector<CCalcValue>> m_pOwnedValues;  // null in a view
-  std::vector<CCalcValue>* m_pValues;
+  std::vector<CCalcValue> m_ownedValues;  // empty and unused in a view
+  std::vector<CCalcValue>* m_pValues;     // the owner's m_ownedValues
   CBarSeries* m_pOwner;  // the owning series (itself for an owner)
   std::vector<std::unique_ptr<CBarSeries>> m_vViews;  // an owner's views: view i is i + 1 bars back
   int m_iOffset;
