@@ -112,8 +112,8 @@ CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
   CCalcValue positive(0);
   CCalcValue negative(0);
   const int count = LoopCount(length);
-  // Each bar's average price is taken once (the bar before the window's oldest one too); bar
-  // `loop`'s flow is counted when the price of the bar before it is known.
+  // Each bar's average price is taken once, nearest bar first and the bar before the window's
+  // oldest one too; a bar's flow is counted once the price of the bar before it is known.
   CCalcValue price;
   const int bars = count > 0 ? std::min(count, std::numeric_limits<int>::max() - 1) + 1 : 0;
   EachAvgPrice(context, bars, [&](int k, const CCalcValue& value) {

@@ -13,10 +13,11 @@
 
 #include "engine/indicators/BarSeries.h"
 
-// What a function keeps between its calls outside the series, so that it can resume a computation
-// over the window instead of repeating it from the window's first bar. The store drops every memo
-// whenever the values of the window may move (Clear and Trim); a memo must itself check that the
-// bars it covers are the ones of the call.
+// What a function keeps between its calls outside the series: where a computation over the window
+// stopped, so the next call resumes it instead of starting again from the window's first bar, or
+// the series a call writes, so it need not look them up on every bar. The store drops every memo
+// whenever its series or the values of the window may move (Clear and Trim); a memo must itself
+// check that the bars it covers are the ones of the call.
 class CCallMemo {
  public:
   virtual ~CCallMemo() = default;
