@@ -25,13 +25,14 @@ struct tagRAWCOLUMN {
   int kind;
   int id;
   const char16_t* raw;
-  int type;  // FIELD_TYPE_INT or FIELD_TYPE_DOUBLE
+  int type;      // FIELD_TYPE_INT or FIELD_TYPE_DOUBLE
+  int supplier;  // whose change of the raw field concerns the column: "RawAsset" is the asset's
 };
 
-template <const tagRAWCOLUMN& TSpec>
+template <const tagRAWCOLUMN& TDef>
 class TRawColumn final : public CIndicatorColumnBase {
  public:
-  TRawColumn() : CIndicatorColumnBase(TSpec.kind, &Describe) {}
+  TRawColumn() : CIndicatorColumnBase(TDef.kind, &Describe) {}
   IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<TRawColumn>(); }
 
  protected:
@@ -40,9 +41,9 @@ class TRawColumn final : public CIndicatorColumnBase {
       std::int32_t n;
       double d;
     } value{};
-    if (!pSymbol->GetRaw(TSpec.raw, nullptr, &value, nOwnerKey)) return false;
+    if (!pSymbol->GetRaw(TDef.raw, nullptr, &value, nOwnerKey)) return false;
     CFieldValue* pOut = pResult->Values().MutableAt(0);
-    if (TSpec.type == FIELD_TYPE_INT) {
+    if (TDef.type == FIELD_TYPE_INT) {
       pOut->SetInt(value.n);
     } else {
       pOut->SetDouble(value.d);
@@ -52,10 +53,9 @@ class TRawColumn final : public CIndicatorColumnBase {
 
  private:
   static void Describe(CColumnDescriber& describer) {
-    describer.Identify(TSpec.name, TSpec.id, COLUMN_FLAG_CLEAR_ON_FAIL);
-    describer.AddOutput(CFieldValue(TSpec.name, nullptr, TSpec.type, 0));
-    describer.AddDependency(TSpec.kind == O && TSpec.raw == std::u16string_view(u"RawAsset") ? A : TSpec.kind,
-                            TSpec.raw);
+    describer.Identify(TDef.name, TDef.id, COLUMN_FLAG_CLEAR_ON_FAIL);
+    describer.AddOutput(CFieldValue(TDef.name, nullptr, TDef.type, 0));
+    describer.AddDependency(TDef.supplier, TDef.raw);
   }
 };
 
@@ -69,7 +69,7 @@ struct tagFIGURECOLUMN {
   int tagOPTIONFIGURES::*pInt;
 };
 
-template <const tagFIGURECOLUMN& TSpec>
+template <const tagFIGURECOLUMN& TDef>
 class TFigureColumn final : public CIndicatorColumnBase {
  public:
   TFigureColumn() : CIndicatorColumnBase(O, &Describe) {}
@@ -80,34 +80,34 @@ class TFigureColumn final : public CIndicatorColumnBase {
     const auto it = FiguresTable().find(pSymbol->GetName());
     if (it == FiguresTable().end()) return false;
     CFieldValue* pOut = pResult->Values().MutableAt(0);
-    if (TSpec.pInt != nullptr) {
-      pOut->SetInt(it->second.*TSpec.pInt);
+    if (TDef.pInt != nullptr) {
+      pOut->SetInt(it->second.*TDef.pInt);
     } else {
-      pOut->SetDouble(it->second.*TSpec.pDouble);
+      pOut->SetDouble(it->second.*TDef.pDouble);
     }
     return true;
   }
 
  private:
   static void Describe(CColumnDescriber& describer) {
-    describer.Identify(TSpec.name, TSpec.id, COLUMN_FLAG_CLEAR_ON_FAIL);
-    describer.AddOutput(CFieldValue(TSpec.output, nullptr, TSpec.type, 0));
+    describer.Identify(TDef.name, TDef.id, COLUMN_FLAG_CLEAR_ON_FAIL);
+    describer.AddOutput(CFieldValue(TDef.output, nullptr, TDef.type, 0));
     // A new model value is signalled as a change of the option's last price.
     describer.AddDependency(O, u"RawLast");
   }
 };
 
-constexpr tagRAWCOLUMN kAssetLast{u"Last", A, 2, u"RawLast", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kAssetBid{u"Bid", A, 1, u"RawBid", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kAssetAsk{u"Ask", A, 0, u"RawAsk", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kAssetAsset{u"Asset", A, 38, u"RawAsset", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOptionLast{u"Last", O, 2, u"RawLast", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOptionBid{u"Bid", O, 3, u"RawBid", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOptionAsk{u"Ask", O, 4, u"RawAsk", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOptionAsset{u"Asset", O, 38, u"RawAsset", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOpType{u"OpType", O, 22, u"RawOpType", FIELD_TYPE_INT};
-constexpr tagRAWCOLUMN kStrike{u"Strike", O, 20, u"RawStrike", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kExpiration{u"Expiration Date", O, 21, u"RawExpDate", FIELD_TYPE_INT};
+constexpr tagRAWCOLUMN kAssetLast{u"Last", A, 2, u"RawLast", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWCOLUMN kAssetBid{u"Bid", A, 1, u"RawBid", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWCOLUMN kAssetAsk{u"Ask", A, 0, u"RawAsk", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWCOLUMN kAssetAsset{u"Asset", A, 38, u"RawAsset", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWCOLUMN kOptionLast{u"Last", O, 2, u"RawLast", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWCOLUMN kOptionBid{u"Bid", O, 3, u"RawBid", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWCOLUMN kOptionAsk{u"Ask", O, 4, u"RawAsk", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWCOLUMN kOptionAsset{u"Asset", O, 38, u"RawAsset", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWCOLUMN kOpType{u"OpType", O, 22, u"RawOpType", FIELD_TYPE_INT, O};
+constexpr tagRAWCOLUMN kStrike{u"Strike", O, 20, u"RawStrike", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWCOLUMN kExpiration{u"Expiration Date", O, 21, u"RawExpDate", FIELD_TYPE_INT, O};
 
 constexpr tagFIGURECOLUMN kDelta{u"Delta", u"Delta", 8, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::delta, nullptr};
 constexpr tagFIGURECOLUMN kGamma{u"Gamma", u"Gamma", 9, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::gamma, nullptr};
