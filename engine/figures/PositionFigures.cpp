@@ -90,6 +90,7 @@ bool ComputeDaysToExpiration(CSymbol& position, int nOwnerKey, EExpirationEnd en
 
 bool ComputeGrossInActual(CSymbol& position, int nOwnerKey, double& dOut) {
   return SumOverLegs(position, nOwnerKey, dOut, [nOwnerKey](const tagPOSITIONLEG& leg, double& dAmount) {
+    // An option leg whose type cannot be read is not priced yet; its lots are not counted as known.
     bool bPut = false;
     if (leg.IsOption() && !ReadIsPut(*leg.pSymbol, nOwnerKey, bPut)) return false;
     const double dScale = leg.IsOption() ? kSharesPerContract : 1.0;

@@ -1,6 +1,7 @@
 // The text figures of a position: its status, the description of its legs and the name of the
 // strategy they form.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <limits>
