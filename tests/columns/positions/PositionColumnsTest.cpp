@@ -255,3 +255,15 @@ TEST_F(PositionColumns, SummaryRowCombinesThePositionsThatHaveAValue) {
   EXPECT_FALSE(Summary(u"Position Status", record)) << "no summary";
   EXPECT_FALSE(Summary(u"Theoretical P&L", record));
 }
+
+TEST(PositionColumnsAlone, GrossProfitAndLossNeedsItsTwoColumnsInTheGroup) {
+  CColumnPrototypeRegistry registry;
+  RegisterLegTestColumns(registry);
+  RegisterPrototypeOf<CGrossPLColumn>(registry);
+  CFiguresEngine engine(&registry);
+  engine.AddAsset(u"XYZ");
+  engine.Quote(u"XYZ", 52.0, 51.9, 52.1);
+  engine.AddPosition(u"Pos1", {Bought(u"XYZ", 100, 40.0)});
+  CFieldValue value(nullptr, nullptr, 0, 0);
+  EXPECT_FALSE(engine.Read(engine.Positions(), u"Pos1", u"Gross P&L", nullptr, value));
+}

@@ -164,16 +164,17 @@ void SetOptionFigures(const std::u16string& strOption, const tagOPTIONFIGURES& f
   FiguresTable()[strOption] = figures;
 }
 
-CFiguresEngine::CFiguresEngine() {
+CFiguresEngine::CFiguresEngine(const CColumnPrototypeRegistry* pPrototypes) {
+  const CColumnPrototypeRegistry& prototypes = pPrototypes != nullptr ? *pPrototypes : FiguresTestPrototypes();
   m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
   m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
   m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
   m_pPositionOps = std::make_unique<CPositionsGroup>(*m_groups[2]);
-  for (auto& pGroup : m_groups) pGroup->Initialize(FiguresTestPrototypes());
+  for (auto& pGroup : m_groups) pGroup->Initialize(prototypes);
   // Hidden columns too: the group reports only the visible ones by name.
   for (auto& pGroup : m_groups) {
     std::vector<IIndicatorColumn*> vPrototypes;
-    FiguresTestPrototypes().GetPrototypes(pGroup->GetKind(), vPrototypes);
+    prototypes.GetPrototypes(pGroup->GetKind(), vPrototypes);
     CQXIndicatorsGroup::NameList vColumns;
     for (IIndicatorColumn* pColumn : vPrototypes) {
       vColumns.push_back(static_cast<CIndicatorColumnBase*>(pColumn)->GetName());

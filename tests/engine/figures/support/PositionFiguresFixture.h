@@ -35,7 +35,8 @@ inline constexpr std::int32_t kMarchExpiry = 1774008000;
 
 class CFiguresEngine final : public IGroupInstance {
  public:
-  CFiguresEngine();
+  // The groups get the columns of the registry (by default those of FiguresTestPrototypes).
+  explicit CFiguresEngine(const CColumnPrototypeRegistry* pPrototypes = nullptr);
   ~CFiguresEngine();
   CFiguresEngine(const CFiguresEngine&) = delete;
   CFiguresEngine& operator=(const CFiguresEngine&) = delete;
