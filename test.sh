@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora and runs every test; then runs the unit tests again under
-# AddressSanitizer + UndefinedBehaviorSanitizer and the threading tests under ThreadSanitizer.
-# Exits non-zero on any failure.
+# Installs what is missing, builds Velmora and runs every test; then builds the unit tests again
+# under AddressSanitizer + UndefinedBehaviorSanitizer and the threading tests under ThreadSanitizer,
+# and runs them. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 velmora_install_deps
 
 jobs=$(nproc)
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+# The test programs of the given labels, as the configure step listed them.
+test_targets() {  # test_targets DIR LABEL...
+  local dir=$1; shift
+  local label
+  for label in "$@"; do
+    [ -f "$dir/test-targets-$label.txt" ] && cat "$dir/test-targets-$label.txt"
+  done
 }
 
 echo "== build and test"
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The sanitizer builds make only the test programs they run, at -O0 with line tables only.
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address -DVELMORA_BENCH=OFF
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+  -DVELMORA_SANITIZE=address -DVELMORA_BENCH=OFF
+cmake --build build-asan -j "$jobs" --target $(test_targets build-asan unit threads)
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "^(unit|threads)$"
 
 echo "== threading tests under ThreadSanitizer"
-build build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
+configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+  -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target $(test_targets build-tsan threads)
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "^threads$"

@@ -73,10 +73,28 @@ function(velmora_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  velmora_note_test_target(${name} ${label})
   # Tests never read or write the user's own settings: their configuration folder is in the build tree.
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
                        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# Remembers which test programs carry a label, so a sanitizer build can build just those
+# (velmora_write_test_target_lists writes them out as test-targets-<label>.txt in the build folder).
+function(velmora_note_test_target name label)
+  set_property(GLOBAL APPEND PROPERTY velmora_test_targets_${label} ${name})
+  set_property(GLOBAL APPEND PROPERTY velmora_test_labels ${label})
+endfunction()
+
+function(velmora_write_test_target_lists)
+  get_property(labels GLOBAL PROPERTY velmora_test_labels)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label ${labels})
+    get_property(targets GLOBAL PROPERTY velmora_test_targets_${label})
+    list(JOIN targets "\n" text)
+    file(WRITE ${CMAKE_BINARY_DIR}/test-targets-${label}.txt "${text}\n")
+  endforeach()
 endfunction()
 
 # velmora_bench(NAME [SOURCES files...] DEPS targets...): a Google Benchmark program; never run as a test.
