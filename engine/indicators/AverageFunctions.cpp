@@ -11,14 +11,14 @@ CCalcValue SumOfBars(CBarSeries* price, const CCalcValue& length) {
 }
 
 CBarSeries* Summation(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"Summation", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"Summation", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   *result = SumOfBars(price, length);
   return result;
 }
 
 CBarSeries* MovingAverage(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"MovingAverage", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"MovingAverage", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SumOfBars(price, length) / length;
@@ -28,7 +28,7 @@ CBarSeries* MovingAverage(CBarSeries* price, const CCalcValue& length, const CCa
 // The running sum starts from the previous bar's sum, so recomputing the newest bar in place
 // (a quote within the bar) gives the same value instead of adding the bar twice.
 CBarSeries* AverageFC(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"AverageFC", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"AverageFC", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* sum = call.Series(u"Sum");
@@ -42,7 +42,7 @@ CBarSeries* AverageFC(CBarSeries* price, const CCalcValue& length, const CCalcCo
 }
 
 CBarSeries* XAverage(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"XAverage", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"XAverage", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Series(u"XAverage");  // keeps the value carried from the bar before
   context->RequireHistory();
   if (length + CCalcValue(1) == CCalcValue(0)) return result;
@@ -58,7 +58,7 @@ CBarSeries* XAverage(CBarSeries* price, const CCalcValue& length, const CCalcCon
 }
 
 CBarSeries* Highest(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"Highest", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"Highest", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CCalcValue best(-999999);
@@ -71,7 +71,7 @@ CBarSeries* Highest(CBarSeries* price, const CCalcValue& length, const CCalcCont
 }
 
 CBarSeries* Lowest(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"Lowest", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"Lowest", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CCalcValue best(99999999);
@@ -84,7 +84,7 @@ CBarSeries* Lowest(CBarSeries* price, const CCalcValue& length, const CCalcConte
 }
 
 CBarSeries* StdDev(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"StdDev", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"StdDev", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* sumSqr = call.Series(u"SumSqr");

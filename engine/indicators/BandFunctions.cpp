@@ -9,7 +9,7 @@ void BollingerBand(CBarSeries* price, const CCalcValue& length, const CCalcValue
   bottom = CCalcValue(0);
   top = CCalcValue(0);
   if (!context->HasHistory()) return;
-  CFunctionCall call(context, u"%s~%d~%d", u"BollingerBand", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"BollingerBand", {price->NameHash(), length.ToInt()});
   CBarSeries* deviation = call.Series(u"StdDev");
   CBarSeries* average = call.Series(u"MovingAverage");
   *deviation = StdDev(price, length, context)->Current();
@@ -19,7 +19,7 @@ void BollingerBand(CBarSeries* price, const CCalcValue& length, const CCalcValue
 }
 
 CBarSeries* AvgTrueRange(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"AvgTrueRange", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"AvgTrueRange", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   if (call.CurrentBar() == CCalcValue(1)) {
@@ -35,7 +35,7 @@ CBarSeries* AvgTrueRange(const CCalcValue& length, const CCalcContext* context) 
 }
 
 CBarSeries* Volatility(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"Volatility", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"Volatility", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue currentBar = call.CurrentBar();
@@ -51,7 +51,7 @@ CBarSeries* Volatility(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* KeltnerChannel(CBarSeries* price, const CCalcValue& length, const CCalcValue& factor,
                            const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%f", u"KeltnerChannel",
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%f">, u"KeltnerChannel",
                      {price->NameHash(), length.ToInt(), factor.AsDouble()});
   CBarSeries* result = call.Result();
   context->RequireHistory();

@@ -34,7 +34,7 @@ struct DirectionalNames {
 
 CBarSeries* DirectionalIndicator(const CCalcValue& length, const CCalcContext* context, Direction counted,
                                  const DirectionalNames& names) {
-  CFunctionCall call(context, u"%s~%d", names.function, {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, names.function, {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* rangeSum = call.Series(u"TRange");
@@ -91,7 +91,7 @@ CBarSeries* DMIMinus(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* DMI(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"DMI", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"DMI", {length.ToInt()});
   CBarSeries* result = call.Result();
   CBarSeries* plus = call.Series(u"DMIP");
   CBarSeries* minus = call.Series(u"DMIM");
@@ -103,7 +103,7 @@ CBarSeries* DMI(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* ADX(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"ADX", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"ADX", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* cumulative = call.Series(u"CummDMI");
@@ -127,7 +127,7 @@ CBarSeries* ADX(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* ADXR(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"ADXR", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"ADXR", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue currentBar = call.CurrentBar();
@@ -144,7 +144,8 @@ CBarSeries* ADXR(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* CSI(const CCalcValue& margin, const CCalcValue& commission, const CCalcValue& length,
                 const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%f~%f~%d", u"CSI", {margin.AsDouble(), commission.AsDouble(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%f~%f~%d">, u"CSI",
+                     {margin.AsDouble(), commission.AsDouble(), length.ToInt()});
   CBarSeries* result = call.Result();
   CBarSeries* trueRange = TrueRange(context);
   context->RequireHistory();

@@ -29,7 +29,7 @@ class CFunctionCall : public CSeriesScope {
   CFunctionCall(const CCalcContext* context, const CSeriesName& name)
       : CSeriesScope(context, name.HashFromZero()), m_pContext(context), m_name(name) {}
   // A function whose key format's first "%s" is its name, followed by the other arguments.
-  CFunctionCall(const CCalcContext* context, std::u16string_view format, const CSeriesName& name,
+  CFunctionCall(const CCalcContext* context, const CKeyFormat& format, const CSeriesName& name,
                 std::initializer_list<CScopeKeyArg> args)
       : CSeriesScope(context, HashScopeKey(0, format, name, args)), m_pContext(context), m_name(name) {}
 

@@ -24,7 +24,7 @@ void SplitChange(const CCalcValue& change, CCalcValue& up, CCalcValue& down) {
 }  // namespace
 
 CBarSeries* RSI(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"RSI", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"RSI", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* upAmount = call.Series(u"UpAmt");
@@ -74,7 +74,7 @@ CBarSeries* RSI(CBarSeries* price, const CCalcValue& length, const CCalcContext*
 }
 
 CBarSeries* CCI(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"CCI", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"CCI", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* average = call.Series(u"Avg");
@@ -101,7 +101,7 @@ CBarSeries* CCI(const CCalcValue& length, const CCalcContext* context) {
 }
 
 CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"MoneyFlow", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"MoneyFlow", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* positiveFlow = call.Series(u"PositiveMoneyFlow");
@@ -139,7 +139,7 @@ CBarSeries* MoneyFlow(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* UltimateOsc(const CCalcValue& shortLength, const CCalcValue& middleLength, const CCalcValue& longLength,
                         const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d", u"UltimateOsc",
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%d">, u"UltimateOsc",
                      {shortLength.ToInt(), middleLength.ToInt(), longLength.ToInt()});
   CBarSeries* result = call.Result();
   CBarSeries* trueRange = TrueRange(context);

@@ -13,8 +13,9 @@ std::uint32_t FoldDouble(std::uint32_t h, double value) {
   return h;
 }
 
-std::uint32_t FoldKey(std::uint32_t h, std::u16string_view format, const CSeriesName* firstText,
-                      std::initializer_list<CScopeKeyArg> args) {
+}  // namespace
+
+std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::initializer_list<CScopeKeyArg> args) {
   const CScopeKeyArg none(0);
   auto next = args.begin();
   auto take = [&]() -> const CScopeKeyArg& { return next == args.end() ? none : *next++; };
@@ -25,14 +26,7 @@ std::uint32_t FoldKey(std::uint32_t h, std::u16string_view format, const CSeries
     }
     if (++i == format.size()) break;
     switch (format[i]) {
-      case u's':
-        if (firstText != nullptr) {
-          h = firstText->FoldInto(h);
-          firstText = nullptr;
-        } else {
-          h = FoldHash(h, take().Text());
-        }
-        break;
+      case u's': h = FoldHash(h, take().Text()); break;
       case u'd': {
         const std::uint32_t bits = take().Bits();
         h = FoldHash(FoldHash(h, bits & 0xFFFFu), bits >> 16);
@@ -50,15 +44,33 @@ std::uint32_t FoldKey(std::uint32_t h, std::u16string_view format, const CSeries
   return h;
 }
 
-}  // namespace
-
-std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, std::initializer_list<CScopeKeyArg> args) {
-  return FoldKey(h, format, nullptr, args);
-}
-
-std::uint32_t HashScopeKey(std::uint32_t h, std::u16string_view format, const CSeriesName& firstText,
+std::uint32_t HashScopeKey(std::uint32_t h, const CKeyFormat& format, const CSeriesName& firstText,
                            std::initializer_list<CScopeKeyArg> args) {
-  return FoldKey(h, format, &firstText, args);
+  const CScopeKeyArg none(0);
+  auto next = args.begin();
+  auto take = [&]() -> const CScopeKeyArg& { return next == args.end() ? none : *next++; };
+  bool nameFolded = false;
+  for (const CKeyFormat::Piece& piece : format.Pieces()) {
+    switch (piece.step) {
+      case CKeyFormat::Step::kText: h = h * piece.scale + piece.hash; break;
+      case CKeyFormat::Step::kString:
+        if (nameFolded) {
+          h = FoldHash(h, take().Text());
+        } else {
+          h = firstText.FoldInto(h);
+          nameFolded = true;
+        }
+        break;
+      case CKeyFormat::Step::kInt: {
+        const std::uint32_t bits = take().Bits();
+        h = FoldHash(FoldHash(h, bits & 0xFFFFu), bits >> 16);
+        break;
+      }
+      case CKeyFormat::Step::kReal: h = FoldDouble(h, take().Real()); break;
+      case CKeyFormat::Step::kChar: h = FoldHash(h, take().Bits() & 0xFFFFu); break;
+    }
+  }
+  return h;
 }
 
 CSeriesScope::CSeriesScope(const CCalcContext* context, std::u16string_view format,

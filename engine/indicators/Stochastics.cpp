@@ -40,7 +40,7 @@ CCalcValue SmoothedInner(InnerFunction inner, const CSeriesName& innerName, cons
 }  // namespace
 
 CBarSeries* FastK(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"FastK", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"FastK", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = StochasticOf(call.Series(u"High"), call.Series(u"Low"), call.Series(u"Close"), length, call);
@@ -49,7 +49,7 @@ CBarSeries* FastK(const CCalcValue& length, const CCalcContext* context) {
 
 CBarSeries* FastKCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, const CCalcValue& length,
                         const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d~%d", u"FastKCustom",
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%d~%d">, u"FastKCustom",
                      {high->NameHash(), low->NameHash(), close->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
@@ -58,7 +58,7 @@ CBarSeries* FastKCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, co
 }
 
 CBarSeries* FastDClassic(const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"FastDClassic", {length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"FastDClassic", {length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SmoothedInner(FastK, u"FastK", length, CCalcValue(3), call);
@@ -67,7 +67,7 @@ CBarSeries* FastDClassic(const CCalcValue& length, const CCalcContext* context) 
 
 CBarSeries* FastDCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, const CCalcValue& length,
                         const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d~%d", u"FastDCustom",
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%d~%d">, u"FastDCustom",
                      {high->NameHash(), low->NameHash(), close->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
@@ -82,7 +82,7 @@ CBarSeries* FastDCustom(CBarSeries* high, CBarSeries* low, CBarSeries* close, co
 }
 
 CBarSeries* SlowKClassic(const CCalcValue& length, const CCalcValue& smoothing, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"SlowKClassic", {length.ToInt(), smoothing.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"SlowKClassic", {length.ToInt(), smoothing.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SmoothedInner(FastK, u"FastK", length, smoothing, call);
@@ -90,7 +90,7 @@ CBarSeries* SlowKClassic(const CCalcValue& length, const CCalcValue& smoothing, 
 }
 
 CBarSeries* SlowDClassic(const CCalcValue& length, const CCalcValue& smoothing, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"SlowDClassic", {length.ToInt(), smoothing.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"SlowDClassic", {length.ToInt(), smoothing.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = SmoothedInner(FastDClassic, u"FastDClassic", length, smoothing, call);

@@ -95,7 +95,7 @@ CCalcValue NextAcceleration(const CCalcValue& acceleration, const CCalcValue& st
 }  // namespace
 
 CBarSeries* Parabolic(const CCalcValue& accelerationFactor, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%f", u"Parabolic", {accelerationFactor.AsDouble()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%f">, u"Parabolic", {accelerationFactor.AsDouble()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   const ParabolicState state{call.Series(u"Pos"), call.Series(u"SAR"), call.Series(u"AF"), call.Series(u"HighValue"),

@@ -9,7 +9,7 @@
 #include "engine/values/Rounding.h"
 
 CBarSeries* Momentum(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"Momentum", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"Momentum", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   *result = At(price, 0) - At(price, length.ToInt());
@@ -17,7 +17,7 @@ CBarSeries* Momentum(CBarSeries* price, const CCalcValue& length, const CCalcCon
 }
 
 CBarSeries* ROC(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"ROC", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"ROC", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   const CCalcValue earlier = At(price, length.ToInt());
@@ -26,7 +26,7 @@ CBarSeries* ROC(CBarSeries* price, const CCalcValue& length, const CCalcContext*
 }
 
 CBarSeries* Detrend(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"Detrend", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"Detrend", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* shift = call.Series(u"DFact");
@@ -40,7 +40,8 @@ CBarSeries* Detrend(CBarSeries* price, const CCalcValue& length, const CCalcCont
 
 CBarSeries* MACD(CBarSeries* price, const CCalcValue& fastLength, const CCalcValue& slowLength,
                  const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d", u"MACD", {price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%d">, u"MACD",
+                     {price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
   CBarSeries* result = call.Result();
   const CCalcValue fast = XAverage(price, fastLength, context)->Current();
   *result = fast - XAverage(price, slowLength, context)->Current();
@@ -49,7 +50,7 @@ CBarSeries* MACD(CBarSeries* price, const CCalcValue& fastLength, const CCalcVal
 
 CBarSeries* PriceOscillator(CBarSeries* price, const CCalcValue& fastLength, const CCalcValue& slowLength,
                             const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d", u"PriceOscillator",
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%d">, u"PriceOscillator",
                      {price->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
@@ -59,7 +60,7 @@ CBarSeries* PriceOscillator(CBarSeries* price, const CCalcValue& fastLength, con
 }
 
 CBarSeries* TRIX(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"TRIX", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"TRIX", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   CBarSeries* logPrice = call.Series(u"_Log");
   *logPrice = NaturalLog(At(price, 0));
@@ -75,7 +76,7 @@ CBarSeries* TRIX(CBarSeries* price, const CCalcValue& length, const CCalcContext
 }
 
 CBarSeries* MassIndex(const CCalcValue& smoothingLength, const CCalcValue& sumLength, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"MassIndex", {smoothingLength.ToInt(), sumLength.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"MassIndex", {smoothingLength.ToInt(), sumLength.ToInt()});
   CBarSeries* result = call.Result();
   CBarSeries* smoothedRange = XAverage(Range(context), smoothingLength, context);
   context->RequireHistory();
@@ -89,7 +90,7 @@ CBarSeries* MassIndex(const CCalcValue& smoothingLength, const CCalcValue& sumLe
 }
 
 CBarSeries* UlcerIndex(CBarSeries* price, const CCalcValue& length, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d", u"UlcerIndex", {price->NameHash(), length.ToInt()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d">, u"UlcerIndex", {price->NameHash(), length.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();
   CBarSeries* sumSqr = call.Series(u"SumSqr");

@@ -10,7 +10,7 @@
 #include "engine/indicators/PriceFunctions.h"
 
 CBarSeries* AccumDist(CBarSeries* volume, const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d", u"AccumDist", {volume->NameHash()});
+  CFunctionCall call(context, kKeyFormat<u"%s~%d">, u"AccumDist", {volume->NameHash()});
   CBarSeries* result = call.Result();
   const CCalcValue range = Range(context)->Current();
   const CCalcValue barVolume = At(volume, 0);
@@ -25,7 +25,7 @@ CBarSeries* AccumDist(CBarSeries* volume, const CCalcContext* context) {
 
 CBarSeries* ChaikinOsc(CBarSeries* volume, const CCalcValue& fastLength, const CCalcValue& slowLength,
                        const CCalcContext* context) {
-  CFunctionCall call(context, u"%s~%d~%d~%d", u"ChaikinOsc",
+  CFunctionCall call(context, kKeyFormat<u"%s~%d~%d~%d">, u"ChaikinOsc",
                      {volume->NameHash(), fastLength.ToInt(), slowLength.ToInt()});
   CBarSeries* result = call.Result();
   context->RequireHistory();

@@ -201,6 +201,22 @@ TEST(HashScopeKey, FoldsTheUnitsTheKeyWouldPrint) {
   EXPECT_EQ(HashScopeKey(0, u"%%d", {7}), Fold(0, {7, 0}));
 }
 
+// The functions read their key formats and hash their names as the library is compiled; that must
+// fold the same units as the format read when the key is made, for every shape of format.
+TEST(HashScopeKey, FormatsReadAtCompileTimeFoldTheSameUnits) {
+  const CSeriesName name = u"KeltnerChannel";
+  EXPECT_EQ(HashScopeKey(3, kKeyFormat<u"%s~%d~%d~%f">, name, {std::uint32_t{0xDEADBEEFu}, 20, 1.5}),
+            HashScopeKey(3, u"%s~%d~%d~%f", {u"KeltnerChannel", std::uint32_t{0xDEADBEEFu}, 20, 1.5}));
+  EXPECT_EQ(HashScopeKey(0, kKeyFormat<u"%s~%f~%f~%d">, name, {2500.0, -25.0, 14}),
+            HashScopeKey(0, u"%s~%f~%f~%d", {u"KeltnerChannel", 2500.0, -25.0, 14}));
+  // A second "%s" takes its text from the arguments; odd conversions, "%%", a '%' at the end and
+  // missing arguments behave as in the format read at run time.
+  EXPECT_EQ(HashScopeKey(7, kKeyFormat<u"ab%s-%s%c%q%%d%">, name, {u"Other", 0x12345, 9}),
+            HashScopeKey(7, u"ab%s-%s%c%q%%d%", {u"KeltnerChannel", u"Other", 0x12345, 9}));
+  EXPECT_EQ(HashScopeKey(0, kKeyFormat<u"%s~%d~%d">, name, {}), HashScopeKey(0, u"%s~%d~%d", {u"KeltnerChannel"}));
+  EXPECT_EQ(HashScopeKey(0, kKeyFormat<u"%d">, name, {5}), HashScopeKey(0, u"%d", {5}));
+}
+
 TEST(CalcContext, CurrentBarCountsFromTheFirstBarWithEnoughHistory) {
   CCalcContext context;
   context.m_iBarCount = 20;
