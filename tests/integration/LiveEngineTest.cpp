@@ -125,7 +125,9 @@ const std::map<int, std::vector<std::u16string>> kWantedColumns = {
     // Not the bid columns: a far option may be bid at zero, which is no price.
     {COLUMN_KIND_OPTION,
      {u"Last", u"Ask", u"Strike", u"Theoretical Value", u"Implied Volatility Ask", u"Delta", u"Gamma", u"Vega", u"Theta"}},
-    {COLUMN_KIND_POSITION, {u"Market Value", u"Profit Loss", u"Units", u"Net Delta", u"Cost"}},
+    {COLUMN_KIND_POSITION,
+     {u"Gross In Actual", u"Gross Out Actual", u"Gross P&L", u"Max Gain-Loss", u"Position Delta$", u"Position Gamma$",
+      u"Position Theta$", u"Position Vega$", u"Days to Near Expiration"}},
 };
 
 // The technical columns among them, whose values need the history bars.
@@ -291,6 +293,12 @@ TEST_F(LiveEngine, AssetOptionsAndPositionsHoldLiveValuesAndHistory) {
     }
     return false;
   })) << "no option's value followed the asset";
+  if (!mShown[COLUMN_KIND_POSITION].empty()) {
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto values = AllValues(COLUMN_KIND_POSITION, mShown[COLUMN_KIND_POSITION]);
+      return values && *values != mFirst[COLUMN_KIND_POSITION];
+    })) << "the position's values did not follow its option";
+  }
 
   // The history the engine got: the same request through a clone of the data source.
   IDataVendor* pClone = m_source.Clone();
