@@ -41,11 +41,6 @@ std::span<const CCalcValue> CBarSeries::Window(int count) {
   return {values.data() + (end - static_cast<std::size_t>(count)), static_cast<std::size_t>(count)};
 }
 
-CBarSeries& CBarSeries::operator=(const CCalcValue& value) {
-  Current() = value;
-  return *this;
-}
-
 CBarSeries& CBarSeries::Assign(CBarSeries& other) {
   Current() = other.Current();
   return *this;
@@ -59,15 +54,6 @@ CBarSeries& CBarSeries::operator+=(const CCalcValue& value) {
 CBarSeries& CBarSeries::operator/=(const CCalcValue& value) {
   Current() /= value;
   return *this;
-}
-
-void CBarSeries::AppendCarry() {
-  std::vector<CCalcValue>& values = *m_pValues;
-  if (values.empty()) {
-    values.resize(2);
-    return;
-  }
-  values.push_back(values.back());
 }
 
 void CBarSeries::KeepNewest(std::size_t count) {

@@ -49,7 +49,10 @@ class CBarSeries {
   std::size_t ValueCount() const { return m_pValues->size(); }
 
   // Writes to the current value; a series on the right gives its current value.
-  CBarSeries& operator=(const CCalcValue& value);
+  CBarSeries& operator=(const CCalcValue& value) {
+    Current() = value;
+    return *this;
+  }
   CBarSeries& Assign(CBarSeries& other);
 
   // Arithmetic and tests on the current value, with calculation-value semantics.
@@ -65,7 +68,14 @@ class CBarSeries {
 
   // Store operations on an owning series. Appends one value carrying the newest one into the new
   // bar (an empty series ends with two integer 0 values).
-  void AppendCarry();
+  void AppendCarry() {
+    std::vector<CCalcValue>& values = *m_pValues;
+    if (values.empty()) {
+      values.resize(2);
+      return;
+    }
+    values.push_back(values.back());
+  }
   // Keeps only the newest `count` values.
   void KeepNewest(std::size_t count);
   // Makes room for `count` values without moving them again while they grow.
