@@ -268,6 +268,27 @@ class Chain {
   EngineNameList m_vOptions;
 };
 
+// Once, first: from the first data source call (which starts the data manager program, connects
+// and asks IBM's series) to the first fully valued chain.
+void BM_DataManagerStartToValuedChain(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto tStart = Clock::now();
+    LiveSetup& live = Live();
+    if (!live.Ready()) {
+      state.SkipWithError("the data manager or the engine did not start");
+      return;
+    }
+    Chain chain(live);
+    if (!chain.Start() || !chain.WaitForRows() || !WaitUntil([&] { return chain.Sweep(); })) {
+      state.SkipWithError("the chain was not valued within a minute");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - tStart).count());
+  }
+}
+BENCHMARK(BM_DataManagerStartToValuedChain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A new engine instance on the running data manager, to its fully valued chain.
 void BM_StartToValuedChain(benchmark::State& state) {
   LiveSetup& live = Live();
   if (!live.Ready()) {
