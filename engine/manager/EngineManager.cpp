@@ -44,7 +44,11 @@ int CEngineManager::Initialize() {
 int CEngineManager::StartThread() {
   CCriticalSectionLock lock(m_csStart);
   if (IsStarted()) return 1;
-  plat::RegisterClass(kEngineWindowClass, &CEngineManager::WindowProc);  // fails harmlessly when registered
+  // Messages dropped undelivered with an instance window (destroyed, or the engine thread ended)
+  // have their payloads freed by DiscardEngineMessage. Only instance windows take posted messages
+  // with payloads: the manager window's own messages are sent, or carry no payload.
+  // Registration fails harmlessly when the class is registered already.
+  plat::RegisterClass(kEngineWindowClass, &CEngineManager::WindowProc, &DiscardEngineMessage);
   plat::Event ready(false, false);
   std::shared_ptr<ThreadLink> pLink = m_pLink;  // the thread keeps the link alive for as long as it runs
   if (!m_hThread.Start([this, pLink, &ready] { ThreadProc(&ready); })) return 0;
@@ -161,7 +165,10 @@ plat::LRESULT CEngineManager::OnDestroyInstance(CEngineInstance* pInstance) {
   m_mInstances.erase(it);
   delete pInstance;
   plat::KillTimer(hWnd, ENGINE_REFRESH_TIMER);
-  // The window goes once the messages already on their way to it have been disposed of.
+  // The window goes once the engine thread is back in its loop: until then, the work that destroyed
+  // the instance may still post to it, and those messages find no instance and are disposed of by
+  // the router. Whatever is still queued when the window goes is freed by the class's discard
+  // procedure; posts after that fail and stay with their poster.
   if (!plat::PostMessage(m_hWnd, WM_ENGINE_RETIRE_WINDOW, reinterpret_cast<plat::WPARAM>(hWnd), 0)) {
     RetireWindow(hWnd);
   }
@@ -170,21 +177,7 @@ plat::LRESULT CEngineManager::OnDestroyInstance(CEngineInstance* pInstance) {
 
 void CEngineManager::RetireWindow(plat::HWND hWnd) {
   if (hWnd == m_hWnd || m_mInstances.count(hWnd) != 0) return;
-  // Destroying a window drops whatever is still queued for it, payloads included. So first deliver,
-  // in order, everything this thread has queued; what reaches hWnd finds no instance and is
-  // disposed of. Posts that come after the window is gone fail, and their payload stays with the
-  // poster.
-  plat::MSG msg;
-  bool bQuit = false;
-  while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-    if (msg.message == plat::WM_QUIT && msg.hwnd == nullptr) {
-      bQuit = true;
-      break;
-    }
-    plat::DispatchMessage(&msg);
-  }
   plat::DestroyWindow(hWnd);
-  if (bQuit) plat::PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 int CEngineManager::RegisterDataSource(IDataVendor* pSource) {

@@ -23,7 +23,7 @@ bool MessageQueue::Post(const WindowRecord* window, const MSG& msg) {
   {
     std::lock_guard lock(mutex_);
     if (ended_ || (window != nullptr && !window->alive)) return false;
-    posted_.push_back(msg);
+    posted_.push_back({msg, window != nullptr ? window->discard : nullptr});
     wake = TakeWakeUp(Waiting::ForAny);
   }
   if (wake) cv_.notify_one();
@@ -120,7 +120,7 @@ int MessageQueue::Get(MSG* msg) {
       continue;
     }
     if (!posted_.empty()) {
-      *msg = posted_.front();
+      *msg = posted_.front().msg;
       posted_.pop_front();
       return msg->message == WM_QUIT ? 0 : 1;
     }
@@ -140,7 +140,7 @@ bool MessageQueue::Peek(MSG* msg, bool remove) {
   std::unique_lock lock(mutex_);
   while (!sent_.empty()) ServeOne(lock);
   if (!posted_.empty()) {
-    *msg = posted_.front();
+    *msg = posted_.front().msg;
     if (remove) posted_.pop_front();
     return true;
   }
@@ -152,8 +152,16 @@ void MessageQueue::ReplyZero(std::vector<SentMessage*>& senders) {
   for (SentMessage* sent : senders) sent->replyTo->Reply(*sent, 0);
 }
 
+// Called without the lock: a discard procedure may post, send or destroy windows like any code.
+void MessageQueue::Discard(const std::vector<PostedMessage>& dropped) {
+  for (const PostedMessage& posted : dropped) {
+    CallDiscardProcSafely(posted.discard, posted.msg.message, posted.msg.wParam, posted.msg.lParam);
+  }
+}
+
 void MessageQueue::ForgetWindow(WindowRecord& window, HWND hwnd) {
   std::vector<SentMessage*> orphans;
+  std::vector<PostedMessage> dropped;
   {
     std::lock_guard lock(mutex_);
     window.alive = false;
@@ -162,14 +170,20 @@ void MessageQueue::ForgetWindow(WindowRecord& window, HWND hwnd) {
       orphans.push_back(sent);
       return true;
     });
-    posted_.remove_if([&](const MSG& msg) { return msg.hwnd == hwnd; });
+    posted_.remove_if([&](const PostedMessage& posted) {
+      if (posted.msg.hwnd != hwnd) return false;
+      if (posted.discard != nullptr) dropped.push_back(posted);
+      return true;
+    });
     std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
   }
   ReplyZero(orphans);
+  Discard(dropped);
 }
 
 void MessageQueue::End() {
   std::vector<SentMessage*> orphans;
+  std::vector<PostedMessage> dropped;
   {
     std::lock_guard lock(mutex_);
     ended_ = true;
@@ -178,10 +192,14 @@ void MessageQueue::End() {
       sent_.pop_front();
     }
     sent_ = {};
+    for (; !posted_.empty(); posted_.pop_front()) {
+      if (posted_.front().discard != nullptr) dropped.push_back(posted_.front());
+    }
     posted_ = {};  // release the storage: a record that outlives its thread keeps the queue object
     timers_ = {};
   }
   ReplyZero(orphans);
+  Discard(dropped);
 }
 
 }  // namespace plat::detail

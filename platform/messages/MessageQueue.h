@@ -16,12 +16,13 @@ namespace plat::detail {
 
 class MessageQueue;
 
-// One window: its procedure, its thread's queue, and whether it still exists. alive is read and
+// One window: its procedures, its thread's queue, and whether it still exists. alive is read and
 // written only under that queue's lock, so a message is either queued before the window goes (and
-// then dropped with it) or refused. userData belongs to the registry's lock.
+// then dropped with it, through discard) or refused. userData belongs to the registry's lock.
 struct WindowRecord {
-  WindowRecord(WNDPROC p, std::shared_ptr<MessageQueue> q) : proc(p), queue(std::move(q)) {}
+  WindowRecord(WNDPROC p, DISCARDPROC d, std::shared_ptr<MessageQueue> q) : proc(p), discard(d), queue(std::move(q)) {}
   const WNDPROC proc;
+  const DISCARDPROC discard;
   const std::shared_ptr<MessageQueue> queue;
   bool alive = true;
   LPARAM userData = 0;
@@ -37,6 +38,13 @@ struct SentMessage {
   MessageQueue* replyTo;  // the sender's own queue, where the answer is delivered
   LRESULT result = 0;
   bool done = false;
+};
+
+// A posted message with the discard procedure of its window's class, taken along at posting time
+// so that dropping it later needs no look-up of a window that may be gone.
+struct PostedMessage {
+  MSG msg;
+  DISCARDPROC discard = nullptr;
 };
 
 class MessageQueue {
@@ -61,10 +69,12 @@ class MessageQueue {
   LRESULT WaitForReply(SentMessage& sent);
   int Get(MSG* msg);
   bool Peek(MSG* msg, bool remove);
-  // The window goes: nothing more is accepted for it, what is queued for it is dropped, and its
-  // waiting senders get 0.
+  // The window goes: nothing more is accepted for it, what is queued for it is dropped (posted
+  // messages through their discard procedure, once the lock is released), and its waiting senders
+  // get 0.
   void ForgetWindow(WindowRecord& window, HWND hwnd);
-  // The thread ends: waiting senders get 0, everything else is dropped, and nothing is accepted.
+  // The thread ends: waiting senders get 0, everything else is dropped (posted messages as above),
+  // and nothing is accepted.
   void End();
 
  private:
@@ -81,6 +91,7 @@ class MessageQueue {
   bool TakeDueTimer(MSG* msg, bool remove, Clock::time_point& nextDue);
   bool TakeWakeUp(Waiting what);
   static void ReplyZero(std::vector<SentMessage*>& senders);
+  static void Discard(const std::vector<PostedMessage>& dropped);
 
   const ThreadId owner_;
   std::mutex mutex_;
@@ -88,7 +99,7 @@ class MessageQueue {
   Waiting waiting_ = Waiting::No;
   bool ended_ = false;
   RingQueue<SentMessage*> sent_;
-  RingQueue<MSG> posted_;
+  RingQueue<PostedMessage> posted_;
   std::vector<Timer> timers_;
 };
 

@@ -18,4 +18,14 @@ LRESULT CallWindowProcSafely(WNDPROC proc, HWND hwnd, UINT message, WPARAM wPara
   return 0;
 }
 
+void CallDiscardProcSafely(DISCARDPROC proc, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    proc(message, wParam, lParam);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "discard procedure failed on message 0x%X: %s\n", message, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "discard procedure failed on message 0x%X with an unknown exception\n", message);
+  }
+}
+
 }  // namespace plat::detail

@@ -53,10 +53,12 @@ WindowRecord* FindTarget(HWND hwnd, std::shared_ptr<WindowRecord>& keep) {
 
 }  // namespace
 
-ATOM RegisterClass(std::u16string_view className, WNDPROC wndProc) { return Registry().AddClass(className, wndProc); }
+ATOM RegisterClass(std::u16string_view className, WNDPROC wndProc, DISCARDPROC discardProc) {
+  return Registry().AddClass(className, wndProc, discardProc);
+}
 
-ATOM RegisterClass(std::string_view className, WNDPROC wndProc) {
-  return RegisterClass(Utf8ToUtf16(className), wndProc);
+ATOM RegisterClass(std::string_view className, WNDPROC wndProc, DISCARDPROC discardProc) {
+  return RegisterClass(Utf8ToUtf16(className), wndProc, discardProc);
 }
 
 bool UnregisterClass(std::u16string_view className) { return Registry().RemoveClass(className); }

@@ -10,6 +10,14 @@
 // - Sent messages are served before posted ones. Posted messages are first in, first out per
 //   receiving thread across all its windows. A post to an invalid window fails (false): the poster
 //   still owns whatever the message would have carried.
+// - Who frees what a posted message carries: a post that fails leaves it with the poster; a
+//   message that is delivered leaves it to the window procedure; a message still queued when its
+//   window is destroyed or its thread ends is dropped undelivered and handed, exactly once, to the
+//   discard procedure of the window's class (none: it is simply dropped). The discard procedure
+//   runs on the thread that drops the message (the one in DestroyWindow, or the ending thread),
+//   outside every lock of this layer, in posting order. Nothing else drops a posted message, so a
+//   class with a discard procedure never loses a payload. Messages posted to a thread without a
+//   window have no discard procedure.
 // - Timers: WM_TIMER is produced only when nothing else is queued, at most one pending per timer,
 //   and always on the owning thread, whichever thread armed the timer.
 // - No exception leaves a window procedure through this layer: it is reported on stderr and the
@@ -34,6 +42,8 @@ using UINT_PTR = std::uintptr_t;
 using ATOM = std::uint16_t;
 
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Frees what a posted message carries when the message is dropped undelivered (see above).
+using DISCARDPROC = void (*)(UINT message, WPARAM wParam, LPARAM lParam);
 
 struct MSG {
   HWND hwnd = nullptr;
@@ -53,10 +63,11 @@ inline constexpr UINT PM_REMOVE = 0x0001;
 
 inline constexpr int GWLP_USERDATA = -21;
 
-// Registers a window class under name (compared ignoring case). 0 when the name is taken or the
+// Registers a window class under name (compared ignoring case), with an optional discard
+// procedure for its windows' dropped posted messages. 0 when the name is taken or the window
 // procedure is null; otherwise a nonzero class atom.
-ATOM RegisterClass(std::u16string_view className, WNDPROC wndProc);
-ATOM RegisterClass(std::string_view className, WNDPROC wndProc);
+ATOM RegisterClass(std::u16string_view className, WNDPROC wndProc, DISCARDPROC discardProc = nullptr);
+ATOM RegisterClass(std::string_view className, WNDPROC wndProc, DISCARDPROC discardProc = nullptr);
 bool UnregisterClass(std::u16string_view className);
 
 // Creates a window of a registered class, owned by the calling thread, which gets a message queue
@@ -64,7 +75,8 @@ bool UnregisterClass(std::u16string_view className);
 HWND CreateWindow(std::u16string_view className);
 HWND CreateWindow(std::string_view className);
 // Only the owning thread can destroy a window. Its procedure gets WM_DESTROY (sent, nested);
-// afterwards the handle is invalid, its timers are gone and its posted messages are dropped.
+// afterwards the handle is invalid, its timers are gone and its posted messages are dropped (each
+// handed to the class's discard procedure before DestroyWindow returns).
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 // The owning thread's id, 0 for an invalid window.

@@ -30,11 +30,11 @@ WindowRegistry& WindowRegistry::Instance() {
   return *registry;
 }
 
-ATOM WindowRegistry::AddClass(std::u16string_view name, WNDPROC proc) {
+ATOM WindowRegistry::AddClass(std::u16string_view name, WNDPROC proc, DISCARDPROC discard) {
   if (proc == nullptr || name.empty()) return 0;
   std::unique_lock lock(mutex_);
   if (lastAtom_ == 0xFFFF) return 0;
-  if (!classes_.emplace(std::u16string(name), proc).second) return 0;
+  if (!classes_.emplace(std::u16string(name), WindowClass{proc, discard}).second) return 0;
   return ++lastAtom_;
 }
 
@@ -51,9 +51,9 @@ HWND WindowRegistry::AddWindow(std::u16string_view className, std::shared_ptr<Me
   std::unique_lock lock(mutex_);
   auto cls = classes_.find(className);
   if (cls == classes_.end()) return nullptr;
-  proc = cls->second;
+  proc = cls->second.proc;
   HWND hwnd = reinterpret_cast<HWND>(++lastHandle_);
-  windows_.emplace(hwnd, std::make_shared<WindowRecord>(cls->second, std::move(queue)));
+  windows_.emplace(hwnd, std::make_shared<WindowRecord>(cls->second.proc, cls->second.discard, std::move(queue)));
   return hwnd;
 }
 

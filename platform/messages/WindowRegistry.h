@@ -22,7 +22,7 @@ class WindowRegistry {
   // Never destroyed: windows are used until the last thread ends, after static objects are gone.
   static WindowRegistry& Instance();
 
-  ATOM AddClass(std::u16string_view name, WNDPROC proc);
+  ATOM AddClass(std::u16string_view name, WNDPROC proc, DISCARDPROC discard);
   bool RemoveClass(std::u16string_view name);
 
   // A new window of the class for queue; proc receives the class's procedure. 0 for an unknown class.
@@ -60,8 +60,13 @@ class WindowRegistry {
  private:
   WindowRegistry() = default;
 
+  struct WindowClass {
+    WNDPROC proc;
+    DISCARDPROC discard;
+  };
+
   std::shared_mutex mutex_;
-  std::map<std::u16string, WNDPROC, LessNoCase> classes_;
+  std::map<std::u16string, WindowClass, LessNoCase> classes_;
   ATOM lastAtom_ = 0xC000;  // where Windows starts numbering registered classes
   std::uintptr_t lastHandle_ = 0;
   std::unordered_map<HWND, std::shared_ptr<WindowRecord>> windows_;
