@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/indicators/CalcContext.h"
+
+namespace {
+
+// No more room than the longest window a column keeps (it is trimmed when it passes this), so that
+// a series once read very far back does not make every later series that long.
+constexpr std::size_t kLongestReserve =
+    static_cast<std::size_t>(CCalcContext::kMaxBars + CCalcContext::kMaxBars / 4 + 2);
+
+}  // namespace
+
 CSeriesStore::~CSeriesStore() { Clear(); }
 
 bool CSeriesStore::IsBaseField(std::u16string_view name) { return IsBaseFieldHash(FoldHash(0, name)); }
@@ -37,7 +48,7 @@ int CSeriesStore::Trim(int count) {
 void CSeriesStore::Clear() {
   std::size_t longest = 0;
   for (const CBarSeries* series : m_vSeries) longest = std::max(longest, series->ValueCount());
-  m_uReserve = longest;
+  m_uReserve = std::min(longest, kLongestReserve);
   m_vSeries.clear();
   m_mSeries.clear();
   m_aRecent.fill(RecentSeries{});

@@ -142,9 +142,9 @@ class CSeriesStore {
   std::array<RecentSeries, kRecentSlots> m_aRecent{};
   std::unordered_map<std::uint32_t, std::unique_ptr<CCallMemo>> m_mMemos;
   std::int64_t m_iBarsAdvanced = 0;
-  // How many values the longest series held when the store was last cleared: a restart feeds the
-  // history again, and every series grows by one value per bar, so new series get that much room
-  // at once instead of being copied each time they double.
+  // How many values the longest series held when the store was last cleared (at most a full
+  // window): a restart feeds the history again, and every series grows by one value per bar, so new
+  // series get that much room at once instead of being copied each time they double.
   std::size_t m_uReserve = 0;
   std::vector<std::uint32_t> m_vSeedStack;
   std::uint32_t m_uSeed = 0;
