@@ -12,6 +12,7 @@
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
 #include "app/view/VelmoraView.h"
+#include "columns/registry/ColumnPrototypeRegistry.h"
 #include "marketdata/adapter/KorvaneDV.h"
 
 namespace {
@@ -39,6 +40,12 @@ DocTemplateClasses VelmoraDocumentClasses() {
 
 }  // namespace
 
+// Empties the column prototype registry when main ends, after the application (and with it every
+// document's engine instance) is gone, and before static destruction stops the engine thread.
+struct ColumnPrototypesCleared {
+  ~ColumnPrototypesCleared() { GetColumnPrototypeRegistry().Clear(); }
+};
+
 int main(int argc, char** argv) {
   QApplication qtApplication(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -46,6 +53,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Korvane"));
   TerminationSignals termination;
 
+  ColumnPrototypesCleared prototypesCleared;
   VelmoraServices services;
   services.createDataSource = CreateKorvaneDataSource;
   services.engine = ProcessEngineAccess();
