@@ -177,38 +177,14 @@ const CColumnPrototypeRegistry& TestPrototypes() {
 // --- instance ---
 
 CTestInstance::CTestInstance(const CColumnPrototypeRegistry& prototypes) {
-  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
-  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
-  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
-  for (auto& pGroup : m_groups) pGroup->Initialize(prototypes);
-  // The engine's passes: another pass only while every group still adds something.
-  bool bAgain = true;
-  while (bAgain) {
-    for (auto& pGroup : m_groups) {
-      bAgain = pGroup->ResolveDependencies();
-      if (!bAgain) break;
-    }
-  }
+  CreateGroups(prototypes);
+  ResolveDependenciesAsEngine();
 }
 
-CTestInstance::~CTestInstance() {
-  for (int i = 2; i >= 0; --i) {
-    m_groups[i]->RemoveAllSymbols();
-    m_groups[i]->RemoveAllColumns();
-  }
-  for (int i = 2; i >= 0; --i) m_groups[i].reset();
-}
-
-CQXIndicatorsGroup* CTestInstance::GetIndicatorsGroup(int nKind) const {
-  return nKind >= 1 && nKind <= 3 ? m_groups[nKind - 1].get() : nullptr;
-}
+CTestInstance::~CTestInstance() { DestroyGroups(); }
 
 void CTestInstance::NotifySymbolsChanged(int nKind, bool bReschedule) {
-  if (bReschedule) {
-    for (auto& pGroup : m_groups) {
-      if (pGroup) pGroup->ScheduleCalculation(nullptr);
-    }
-  }
+  CTestGroupsInstance::NotifySymbolsChanged(nKind, bReschedule);
   symbolEvents.push_back(nKind);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/groups/IndicatorsGroup.h"
 #include "engine/groups/NetPositionSource.h"
 #include "engine/symbols/PositionSymbol.h"
+#include "tests/support/TestGroupsInstance.h"
 #include "tests/platform/registry/TempFolder.h"
 
 // A test column: one output (a double, or an int) read from a raw field or another column with
@@ -110,14 +111,14 @@ class CTestPosition final : public CPositionSymbol {
 const CColumnPrototypeRegistry& TestPrototypes();
 
 // An engine instance of the three groups; calculation requests wait in a queue until Serve.
-class CTestInstance final : public IGroupInstance {
+class CTestInstance final : public CTestGroupsInstance {
  public:
   explicit CTestInstance(const CColumnPrototypeRegistry& prototypes = TestPrototypes());
   ~CTestInstance();
 
-  CQXIndicatorsGroup& Asset() { return *m_groups[0]; }
-  CQXIndicatorsGroup& Options() { return *m_groups[1]; }
-  CQXIndicatorsGroup& Positions() { return *m_groups[2]; }
+  CQXIndicatorsGroup& Asset() { return Group(0); }
+  CQXIndicatorsGroup& Options() { return Group(1); }
+  CQXIndicatorsGroup& Positions() { return Group(2); }
 
   // Serves the queued calculation requests in posting order; answers the rows calculated, an empty
   // name for a request that found nothing to do.
@@ -128,18 +129,10 @@ class CTestInstance final : public IGroupInstance {
   std::vector<int> columnEvents;  // kinds
   int valueNotices = 0;
 
-  CQXIndicatorsGroup* GetIndicatorsGroup(int nKind) const override;
   void NotifySymbolsChanged(int nKind, bool bReschedule) override;
   void NotifyColumnsChanged(int nKind) override { columnEvents.push_back(nKind); }
   void ScheduleCalculate(int nKind) override { requests.push_back(nKind); }
-  ISymbolGroup* GetGroup(int nKind) const override { return GetIndicatorsGroup(nKind); }
-  IDataVendor* GetDataSource() const override { return nullptr; }
-  int GetRefreshInterval() const override { return 0; }
   void NotifyValuesChanged(int, const char16_t*, const char16_t*, int) override { ++valueNotices; }
-  std::vector<std::int32_t> GetSeriesMonthStarts() const override { return {}; }
-
- private:
-  std::unique_ptr<CQXIndicatorsGroup> m_groups[3];
 };
 
 // Points the registry at a fresh folder for the life of the object.

@@ -155,42 +155,18 @@ const CColumnPrototypeRegistry& PositionTestPrototypes() {
 }
 
 CPositionsTestInstance::CPositionsTestInstance() {
-  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
-  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
-  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
-  for (auto& pGroup : m_groups) pGroup->Initialize(PositionTestPrototypes());
-  for (auto& pGroup : m_groups) {
+  CreateGroups(PositionTestPrototypes());
+  for (std::size_t i = 0; i < 3; ++i) {
     CQXIndicatorsGroup::NameList vColumns;
-    pGroup->GetColumnNames(vColumns, false);
-    pGroup->SetActiveIndicator(vColumns);
+    Group(i).GetColumnNames(vColumns, false);
+    Group(i).SetActiveIndicator(vColumns);
   }
   // Until the dependants maps are transitive (the asset group has no columns here, so the engine's
   // own passes would stop at once).
-  bool bAdded = true;
-  while (bAdded) {
-    bAdded = false;
-    for (auto& pGroup : m_groups) bAdded = pGroup->ResolveDependencies() || bAdded;
-  }
+  ResolveAllDependencies();
 }
 
-CPositionsTestInstance::~CPositionsTestInstance() {
-  for (int i = 2; i >= 0; --i) {
-    m_groups[i]->RemoveAllSymbols();
-    m_groups[i]->RemoveAllColumns();
-  }
-  for (int i = 2; i >= 0; --i) m_groups[i].reset();
-}
-
-CQXIndicatorsGroup* CPositionsTestInstance::GetIndicatorsGroup(int nKind) const {
-  return nKind >= 1 && nKind <= 3 ? m_groups[nKind - 1].get() : nullptr;
-}
-
-void CPositionsTestInstance::NotifySymbolsChanged(int, bool bReschedule) {
-  if (!bReschedule) return;
-  for (auto& pGroup : m_groups) {
-    if (pGroup) pGroup->ScheduleCalculation(nullptr);
-  }
-}
+CPositionsTestInstance::~CPositionsTestInstance() { DestroyGroups(); }
 
 unsigned FlagsOf(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn) {
   CValueRecord record;

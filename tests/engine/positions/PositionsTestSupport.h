@@ -10,35 +10,25 @@
 #include <vector>
 
 #include "columns/registry/ColumnPrototypeRegistry.h"
-#include "engine/groups/GroupInstance.h"
-#include "engine/groups/IndicatorsGroup.h"
 #include "engine/positions/Trade.h"
+#include "tests/support/TestGroupsInstance.h"
 
-class CPositionsTestInstance final : public IGroupInstance {
+class CPositionsTestInstance final : public CTestGroupsInstance {
  public:
   CPositionsTestInstance();
   ~CPositionsTestInstance();
 
-  CQXIndicatorsGroup& Asset() { return *m_groups[0]; }
-  CQXIndicatorsGroup& Options() { return *m_groups[1]; }
-  CQXIndicatorsGroup& Positions() { return *m_groups[2]; }
+  CQXIndicatorsGroup& Asset() { return Group(0); }
+  CQXIndicatorsGroup& Options() { return Group(1); }
+  CQXIndicatorsGroup& Positions() { return Group(2); }
 
   std::deque<int> requests;      // calculation requests, by kind, in posting order
   std::vector<int> valueEvents;  // kinds whose values changed
   int refreshInterval = 0;
 
-  CQXIndicatorsGroup* GetIndicatorsGroup(int nKind) const override;
-  void NotifySymbolsChanged(int nKind, bool bReschedule) override;
-  void NotifyColumnsChanged(int) override {}
   void ScheduleCalculate(int nKind) override { requests.push_back(nKind); }
-  ISymbolGroup* GetGroup(int nKind) const override { return GetIndicatorsGroup(nKind); }
-  IDataVendor* GetDataSource() const override { return nullptr; }
   int GetRefreshInterval() const override { return refreshInterval; }
   void NotifyValuesChanged(int nKind, const char16_t*, const char16_t*, int) override { valueEvents.push_back(nKind); }
-  std::vector<std::int32_t> GetSeriesMonthStarts() const override { return {}; }
-
- private:
-  std::unique_ptr<CQXIndicatorsGroup> m_groups[3];
 };
 
 // Position columns: "Leg Count" reads "RawPosItemsCount", "Units Held" sums the signed open units

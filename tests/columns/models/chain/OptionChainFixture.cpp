@@ -21,38 +21,13 @@ const CColumnPrototypeRegistry& OptionChainPrototypes() {
 COptionChain::COptionChain(const CColumnPrototypeRegistry* pPrototypes) {
   const CColumnPrototypeRegistry& prototypes = pPrototypes != nullptr ? *pPrototypes : OptionChainPrototypes();
   plat::SetRegistryFolder(m_registryFolder.Path());
-  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
-  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
-  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
-  for (auto& pGroup : m_groups) pGroup->Initialize(prototypes);
-  // The engine's passes: another pass only while every group still adds something.
-  bool bAgain = true;
-  while (bAgain) {
-    for (auto& pGroup : m_groups) {
-      bAgain = pGroup->ResolveDependencies();
-      if (!bAgain) break;
-    }
-  }
+  CreateGroups(prototypes);
+  ResolveDependenciesAsEngine();
 }
 
 COptionChain::~COptionChain() {
-  for (int i = 2; i >= 0; --i) {
-    m_groups[static_cast<std::size_t>(i)]->RemoveAllSymbols();
-    m_groups[static_cast<std::size_t>(i)]->RemoveAllColumns();
-  }
-  for (int i = 2; i >= 0; --i) m_groups[static_cast<std::size_t>(i)].reset();
+  DestroyGroups();
   plat::SetRegistryFolder({});
-}
-
-CQXIndicatorsGroup* COptionChain::GetIndicatorsGroup(int nKind) const {
-  return nKind >= 1 && nKind <= 3 ? m_groups[static_cast<std::size_t>(nKind - 1)].get() : nullptr;
-}
-
-void COptionChain::NotifySymbolsChanged(int, bool bReschedule) {
-  if (!bReschedule) return;
-  for (auto& pGroup : m_groups) {
-    if (pGroup) pGroup->ScheduleCalculation(nullptr);
-  }
 }
 
 CSymbol& COptionChain::Asset() {
@@ -118,16 +93,16 @@ void COptionChain::QuoteAsset(double dLast) {
   quote.dLast = dLast;
   quote.dwMask = FD_LAST;
   Asset().UpdateData(quote);
-  for (auto& pGroup : m_groups) pGroup->ScheduleCalculation(nullptr);
+  ScheduleAllGroups();
 }
 
 void COptionChain::Activate(const std::vector<std::u16string>& vColumns) {
-  for (auto& pGroup : m_groups) {
+  for (std::size_t i = 0; i < 3; ++i) {
     std::vector<CSymbol*> vRows;
-    pGroup->GetSymbols(vRows);
+    Group(i).GetSymbols(vRows);
     CQXIndicatorsGroup::NameList vNames;
     for (const CSymbol* pRow : vRows) vNames.emplace_back(pRow->GetName());
-    pGroup->SetActiveSymbol(vNames);
+    Group(i).SetActiveSymbol(vNames);
   }
   Options().SetActiveIndicator(vColumns);
 }

@@ -5,32 +5,28 @@
 // requests are queued and served on request, as the engine thread serves them; inputs the columns
 // save go to a registry folder of the fixture's own.
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/groups/GroupInstance.h"
-#include "engine/groups/IndicatorsGroup.h"
 #include "marketdata/contract/VendorRecords.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/TestGroupsInstance.h"
 
 // 2026-01-05 00:00 UTC, the day of the asset's newest bar unless a test moves it.
 inline constexpr std::int32_t kChainToday = 1767571200;
 inline constexpr std::int32_t kSecondsPerDay = 86400;
 
-class COptionChain final : public IGroupInstance {
+class COptionChain final : public CTestGroupsInstance {
  public:
   // The groups get the columns of the registry (by default those of OptionChainPrototypes).
   explicit COptionChain(const CColumnPrototypeRegistry* pPrototypes = nullptr);
   ~COptionChain();
-  COptionChain(const COptionChain&) = delete;
-  COptionChain& operator=(const COptionChain&) = delete;
 
-  CQXIndicatorsGroup& Assets() { return *m_groups[0]; }
-  CQXIndicatorsGroup& Options() { return *m_groups[1]; }
+  CQXIndicatorsGroup& Assets() { return Group(0); }
+  CQXIndicatorsGroup& Options() { return Group(1); }
   CSymbol& Asset();
   CSymbol& Option(const char16_t* pszName);
 
@@ -60,20 +56,10 @@ class COptionChain final : public IGroupInstance {
   double Value(const char16_t* pszSymbol, const char16_t* pszColumn, const char16_t* pszOutput = nullptr);
   bool SelectModel(const char16_t* pszSelector, const char16_t* pszChoice);
 
-  // --- IGroupInstance ---
-  CQXIndicatorsGroup* GetIndicatorsGroup(int nKind) const override;
-  void NotifySymbolsChanged(int nKind, bool bReschedule) override;
-  void NotifyColumnsChanged(int) override {}
   void ScheduleCalculate(int nKind) override { m_requests.push_back(nKind); }
-  ISymbolGroup* GetGroup(int nKind) const override { return GetIndicatorsGroup(nKind); }
-  IDataVendor* GetDataSource() const override { return nullptr; }
-  int GetRefreshInterval() const override { return 0; }
-  void NotifyValuesChanged(int, const char16_t*, const char16_t*, int) override {}
-  std::vector<std::int32_t> GetSeriesMonthStarts() const override { return {}; }
 
  private:
   TempFolder m_registryFolder;
-  std::array<std::unique_ptr<CQXIndicatorsGroup>, 3> m_groups;
   std::deque<int> m_requests;
 };
 

@@ -166,35 +166,26 @@ void SetOptionFigures(const std::u16string& strOption, const tagOPTIONFIGURES& f
 
 CFiguresEngine::CFiguresEngine(const CColumnPrototypeRegistry* pPrototypes) {
   const CColumnPrototypeRegistry& prototypes = pPrototypes != nullptr ? *pPrototypes : FiguresTestPrototypes();
-  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
-  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
-  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
-  m_pPositionOps = std::make_unique<CPositionsGroup>(*m_groups[2]);
-  for (auto& pGroup : m_groups) pGroup->Initialize(prototypes);
+  CreateGroups(prototypes);
+  m_pPositionOps = std::make_unique<CPositionsGroup>(Positions());
   // Hidden columns too: the group reports only the visible ones by name.
-  for (auto& pGroup : m_groups) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    CQXIndicatorsGroup& group = Group(i);
     std::vector<IIndicatorColumn*> vPrototypes;
-    prototypes.GetPrototypes(pGroup->GetKind(), vPrototypes);
+    prototypes.GetPrototypes(group.GetKind(), vPrototypes);
     CQXIndicatorsGroup::NameList vColumns;
     for (IIndicatorColumn* pColumn : vPrototypes) {
       vColumns.push_back(static_cast<CIndicatorColumnBase*>(pColumn)->GetName());
     }
-    pGroup->SetActiveIndicator(vColumns);
+    group.SetActiveIndicator(vColumns);
   }
-  bool bAdded = true;
-  while (bAdded) {
-    bAdded = false;
-    for (auto& pGroup : m_groups) bAdded = pGroup->ResolveDependencies() || bAdded;
-  }
+  ResolveAllDependencies();
 }
 
 CFiguresEngine::~CFiguresEngine() {
-  for (int i = 2; i >= 0; --i) {
-    m_groups[i]->RemoveAllSymbols();
-    m_groups[i]->RemoveAllColumns();
-  }
+  EmptyGroups();
   m_pPositionOps.reset();
-  for (int i = 2; i >= 0; --i) m_groups[i].reset();
+  DestroyGroups();
 }
 
 void CFiguresEngine::AddAsset(const char16_t* pszName, double dPointValue) {
@@ -236,17 +227,6 @@ unsigned CFiguresEngine::Flags(CQXIndicatorsGroup& group, const char16_t* pszSym
   CValueRecord record;
   if (!group.GetFieldValue(pszSymbol, pszColumn, &record, false, -1)) return 0xDEAD;
   return record.Flags();
-}
-
-CQXIndicatorsGroup* CFiguresEngine::GetIndicatorsGroup(int nKind) const {
-  return nKind >= 1 && nKind <= 3 ? m_groups[nKind - 1].get() : nullptr;
-}
-
-void CFiguresEngine::NotifySymbolsChanged(int, bool bReschedule) {
-  if (!bReschedule) return;
-  for (auto& pGroup : m_groups) {
-    if (pGroup) pGroup->ScheduleCalculation(nullptr);
-  }
 }
 
 tagTRADE Bought(const char16_t* pszSymbol, int nUnits, double dPrice) {

@@ -6,17 +6,15 @@
 // Value") come from figures the test sets per option. The positions group holds the real position
 // columns. Every column and row is active; calculation requests are queued and counted.
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/groups/GroupInstance.h"
-#include "engine/groups/IndicatorsGroup.h"
 #include "engine/positions/PositionsGroup.h"
 #include "engine/positions/Trade.h"
+#include "tests/support/TestGroupsInstance.h"
 
 class CColumnPrototypeRegistry;
 
@@ -33,17 +31,15 @@ struct tagOPTIONFIGURES {
 // 2026-03-20 12:00 UTC: the middle of a day in every time zone.
 inline constexpr std::int32_t kMarchExpiry = 1774008000;
 
-class CFiguresEngine final : public IGroupInstance {
+class CFiguresEngine final : public CTestGroupsInstance {
  public:
   // The groups get the columns of the registry (by default those of FiguresTestPrototypes).
   explicit CFiguresEngine(const CColumnPrototypeRegistry* pPrototypes = nullptr);
   ~CFiguresEngine();
-  CFiguresEngine(const CFiguresEngine&) = delete;
-  CFiguresEngine& operator=(const CFiguresEngine&) = delete;
 
-  CQXIndicatorsGroup& Assets() { return *m_groups[0]; }
-  CQXIndicatorsGroup& Options() { return *m_groups[1]; }
-  CQXIndicatorsGroup& Positions() { return *m_groups[2]; }
+  CQXIndicatorsGroup& Assets() { return Group(0); }
+  CQXIndicatorsGroup& Options() { return Group(1); }
+  CQXIndicatorsGroup& Positions() { return Group(2); }
   CPositionsGroup& PositionOps() { return *m_pPositionOps; }
 
   void AddAsset(const char16_t* pszName, double dPointValue = 1.0);
@@ -64,19 +60,9 @@ class CFiguresEngine final : public IGroupInstance {
   // The record's flags without calculating (0xDEAD for none).
   unsigned Flags(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn);
 
-  // --- IGroupInstance ---
-  CQXIndicatorsGroup* GetIndicatorsGroup(int nKind) const override;
-  void NotifySymbolsChanged(int nKind, bool bReschedule) override;
-  void NotifyColumnsChanged(int) override {}
   void ScheduleCalculate(int nKind) override { m_requests.push_back(nKind); }
-  ISymbolGroup* GetGroup(int nKind) const override { return GetIndicatorsGroup(nKind); }
-  IDataVendor* GetDataSource() const override { return nullptr; }
-  int GetRefreshInterval() const override { return 0; }
-  void NotifyValuesChanged(int, const char16_t*, const char16_t*, int) override {}
-  std::vector<std::int32_t> GetSeriesMonthStarts() const override { return {}; }
 
  private:
-  std::array<std::unique_ptr<CQXIndicatorsGroup>, 3> m_groups;
   std::unique_ptr<CPositionsGroup> m_pPositionOps;
   std::deque<int> m_requests;
 };
