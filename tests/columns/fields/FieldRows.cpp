@@ -8,25 +8,14 @@
 CFieldRows::CFieldRows() {
   plat::SetRegistryFolder(m_registryFolder.Path());
   RegisterQuoteFieldColumns(m_prototypes);
-  m_groups[0] = std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this);
-  m_groups[1] = std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this);
-  m_groups[2] = std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this);
-  for (auto& pGroup : m_groups) pGroup->Initialize(m_prototypes);
-  bool bAdded = true;
-  while (bAdded) {
-    bAdded = false;
-    for (auto& pGroup : m_groups) bAdded = pGroup->ResolveDependencies() || bAdded;
-  }
+  CreateGroups(m_prototypes);
+  ResolveAllDependencies();
   ActivateAllColumns(Asset());
   ActivateAllColumns(Options());
 }
 
 CFieldRows::~CFieldRows() {
-  for (int i = 2; i >= 0; --i) {
-    m_groups[i]->RemoveAllSymbols();
-    m_groups[i]->RemoveAllColumns();
-  }
-  for (int i = 2; i >= 0; --i) m_groups[i].reset();
+  DestroyGroups();
   plat::SetRegistryFolder({});
 }
 
@@ -86,16 +75,4 @@ CValueRecord CFieldRows::Calculated(CQXIndicatorsGroup& group, const char16_t* p
   CValueRecord record;
   group.GetFieldValue(pszSymbol, pszColumn, &record, true, OWN_OWNER_KEY);
   return record;
-}
-
-CQXIndicatorsGroup* CFieldRows::GetIndicatorsGroup(int nKind) const {
-  if (nKind < COLUMN_KIND_ASSET || nKind > COLUMN_KIND_POSITION) return nullptr;
-  return m_groups[nKind - 1].get();
-}
-
-void CFieldRows::NotifySymbolsChanged(int, bool bReschedule) {
-  if (!bReschedule) return;
-  for (auto& pGroup : m_groups) {
-    if (pGroup) pGroup->ScheduleCalculation(nullptr);
-  }
 }

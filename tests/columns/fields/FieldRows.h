@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "columns/registry/ColumnPrototypeRegistry.h"
-#include "engine/groups/GroupInstance.h"
-#include "engine/groups/IndicatorsGroup.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/TestGroupsInstance.h"
 
 // What a quote carries; each field set here is present in the quote, every other one absent.
 struct QuoteFields {
@@ -27,13 +26,13 @@ struct QuoteFields {
   std::uint32_t present = 0;  // FD_ bits
 };
 
-class CFieldRows final : public IGroupInstance {
+class CFieldRows final : public CTestGroupsInstance {
  public:
   CFieldRows();
   ~CFieldRows();
 
-  CQXIndicatorsGroup& Asset() { return *m_groups[0]; }
-  CQXIndicatorsGroup& Options() { return *m_groups[1]; }
+  CQXIndicatorsGroup& Asset() { return Group(0); }
+  CQXIndicatorsGroup& Options() { return Group(1); }
 
   // The asset "IBM" and options of it, active in their groups, with every column active.
   CSymbol& AddAsset(const char16_t* pszName = u"IBM");
@@ -50,22 +49,12 @@ class CFieldRows final : public IGroupInstance {
   // The same after calculating the column when it is stale.
   CValueRecord Calculated(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn);
 
-  // --- IGroupInstance ---
-  CQXIndicatorsGroup* GetIndicatorsGroup(int nKind) const override;
-  void NotifySymbolsChanged(int, bool bReschedule) override;
-  void NotifyColumnsChanged(int) override {}
   void ScheduleCalculate(int nKind) override { m_requests.push_back(nKind); }
-  ISymbolGroup* GetGroup(int nKind) const override { return GetIndicatorsGroup(nKind); }
-  IDataVendor* GetDataSource() const override { return nullptr; }
-  int GetRefreshInterval() const override { return 0; }
-  void NotifyValuesChanged(int, const char16_t*, const char16_t*, int) override {}
-  std::vector<std::int32_t> GetSeriesMonthStarts() const override { return {}; }
 
  private:
   void ActivateAllColumns(CQXIndicatorsGroup& group);
 
   TempFolder m_registryFolder;  // where the groups look for stored column inputs
   CColumnPrototypeRegistry m_prototypes;
-  std::unique_ptr<CQXIndicatorsGroup> m_groups[3];
   std::deque<int> m_requests;
 };
