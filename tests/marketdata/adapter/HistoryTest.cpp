@@ -12,51 +12,21 @@
 
 #include "marketdata/adapter/BarMessages.h"
 #include "marketdata/adapter/KorvaneDV.h"
-#include "tests/marketdata/adapter/AdapterTestSupport.h"
+#include "tests/marketdata/adapter/AdapterFixture.h"
 
+using adaptertest::Client;
 using adaptertest::RecordingSink;
 
 namespace {
 
 constexpr std::int32_t kDay = 86400;
 
-class ServerConnections : public testing::Environment {
- public:
-  void SetUp() override {
-    adaptertest::UseFakeLibrarySettings();
-    m_pSource = std::make_unique<CKorvaneDV>();
-    ASSERT_EQ(m_pSource->Initialize("Velmora", 1, 0), 1);
-    ASSERT_TRUE(adaptertest::RunOnDataThread([] {
-      auto& connection = CKorvaneConnection::Instance();
-      for (auto eSlot : {CONN_INTERNET, CONN_INTERNET2, CONN_HISTORY}) {
-        EXPECT_EQ(connection.Open(eSlot, "127.0.0.1:9", "trader", "secret"), KVT_OK);
-      }
-    }));
+const auto* const g_pEnvironment = testing::AddGlobalTestEnvironment(new adaptertest::AdapterEnvironment(1, [] {
+  auto& connection = CKorvaneConnection::Instance();
+  for (auto eSlot : {CONN_INTERNET, CONN_INTERNET2, CONN_HISTORY}) {
+    EXPECT_EQ(connection.Open(eSlot, "127.0.0.1:9", "trader", "secret"), KVT_OK);
   }
-  void TearDown() override {
-    m_pSource->Uninitialize();
-    m_pSource.reset();
-  }
-
- private:
-  std::unique_ptr<CKorvaneDV> m_pSource;
-};
-
-const auto* const g_pEnvironment = testing::AddGlobalTestEnvironment(new ServerConnections);
-
-struct Client {
-  Client() : pDV(new CKorvaneDV()) { pDV->AddEventObject(&sink); }
-  ~Client() { Destroy(); }
-  void Destroy() {
-    if (pDV == nullptr) return;
-    pDV->RemoveEventObject(&sink);
-    pDV->DestroyClone();
-    pDV = nullptr;
-  }
-  CKorvaneDV* operator->() const { return pDV; }
-  CKorvaneDV* pDV;
-  RecordingSink sink;
-};
+}));
 
 // Every test leaves the fake as it found it: connected, once logged in, nothing refused.
 class History : public testing::Test {

@@ -10,7 +10,7 @@
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/threads/Apc.h"
-#include "tests/marketdata/adapter/AdapterTestSupport.h"
+#include "tests/marketdata/adapter/AdapterFixture.h"
 #include "tests/marketdata/adapter/fake_library/FakeKvtScript.h"
 
 using adaptertest::RecordingSink;
@@ -20,23 +20,8 @@ using adaptertest::Signal;
 
 namespace {
 
-class InitialisedAdapter : public testing::Environment {
- public:
-  void SetUp() override {
-    adaptertest::UseFakeLibrarySettings();
-    m_pSource = std::make_unique<CKorvaneDV>();
-    ASSERT_EQ(m_pSource->Initialize("Velmora", 0x01000101, 0), 1);
-  }
-  void TearDown() override {
-    m_pSource->Uninitialize();
-    m_pSource.reset();
-  }
-
- private:
-  std::unique_ptr<CKorvaneDV> m_pSource;
-};
-
-const auto* const g_pEnvironment = testing::AddGlobalTestEnvironment(new InitialisedAdapter);
+const auto* const g_pEnvironment =
+    testing::AddGlobalTestEnvironment(new adaptertest::AdapterEnvironment(0x01000101, nullptr));
 
 // A clone that is given back when the test ends.
 struct Clone {

@@ -10,11 +10,13 @@
 #include "marketdata/adapter/VendorTime.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
 #include "platform/text/Strings.h"
-#include "tests/marketdata/adapter/AdapterTestSupport.h"
+#include "tests/marketdata/adapter/AdapterFixture.h"
 
 using adaptertest::CallsSince;
+using adaptertest::Client;
 using adaptertest::CountCalls;
 using adaptertest::Drain;
+using adaptertest::Mark;
 using adaptertest::PushBatch;
 using adaptertest::QuoteBytes;
 using adaptertest::RecordingSink;
@@ -22,39 +24,8 @@ using adaptertest::StatusBytes;
 
 namespace {
 
-class ConnectedAdapter : public testing::Environment {
- public:
-  void SetUp() override {
-    adaptertest::UseFakeLibrarySettings();
-    m_pSource = std::make_unique<CKorvaneDV>();
-    ASSERT_EQ(m_pSource->Initialize("Velmora", 1, 0), 1);
-    ASSERT_TRUE(adaptertest::RunOnDataThread([] {
-      EXPECT_EQ(CKorvaneConnection::Instance().Open(CONN_DATA_MANAGER, "localhost", "trader", "secret"), KVT_OK);
-    }));
-  }
-  void TearDown() override {
-    m_pSource->Uninitialize();
-    m_pSource.reset();
-  }
-
- private:
-  std::unique_ptr<CKorvaneDV> m_pSource;
-};
-
-const auto* const g_pEnvironment = testing::AddGlobalTestEnvironment(new ConnectedAdapter);
-
-struct Client {
-  Client() : pDV(new CKorvaneDV()) { pDV->AddEventObject(&sink); }
-  ~Client() {
-    pDV->RemoveEventObject(&sink);
-    pDV->DestroyClone();
-  }
-  CKorvaneDV* operator->() const { return pDV; }
-  CKorvaneDV* pDV;
-  RecordingSink sink;
-};
-
-std::size_t Mark() { return adaptertest::FakeCalls().size(); }
+const auto* const g_pEnvironment =
+    testing::AddGlobalTestEnvironment(new adaptertest::AdapterEnvironment(1, adaptertest::OpenDataManager));
 
 struct Contract {
   const char* szSymbol;

@@ -5,51 +5,21 @@
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
-#include "tests/marketdata/adapter/AdapterTestSupport.h"
+#include "tests/marketdata/adapter/AdapterFixture.h"
 
 using adaptertest::CallsSince;
+using adaptertest::Client;
 using adaptertest::CountCalls;
 using adaptertest::Drain;
+using adaptertest::Mark;
 using adaptertest::PushBatch;
 using adaptertest::RecordingSink;
 using adaptertest::RunAsRequest;
 
 namespace {
 
-class ConnectedAdapter : public testing::Environment {
- public:
-  void SetUp() override {
-    adaptertest::UseFakeLibrarySettings();
-    m_pSource = std::make_unique<CKorvaneDV>();
-    ASSERT_EQ(m_pSource->Initialize("Velmora", 1, 0), 1);
-    ASSERT_TRUE(adaptertest::RunOnDataThread([] {
-      EXPECT_EQ(CKorvaneConnection::Instance().Open(CONN_DATA_MANAGER, "localhost", "trader", "secret"), KVT_OK);
-    }));
-  }
-  void TearDown() override {
-    m_pSource->Uninitialize();
-    m_pSource.reset();
-  }
-
- private:
-  std::unique_ptr<CKorvaneDV> m_pSource;
-};
-
-const auto* const g_pEnvironment = testing::AddGlobalTestEnvironment(new ConnectedAdapter);
-
-// An object with a recording sink, given back when the test ends.
-struct Client {
-  Client() : pDV(new CKorvaneDV()) { pDV->AddEventObject(&sink); }
-  ~Client() {
-    pDV->RemoveEventObject(&sink);
-    pDV->DestroyClone();
-  }
-  CKorvaneDV* operator->() const { return pDV; }
-  CKorvaneDV* pDV;
-  RecordingSink sink;
-};
-
-std::size_t Mark() { return adaptertest::FakeCalls().size(); }
+const auto* const g_pEnvironment =
+    testing::AddGlobalTestEnvironment(new adaptertest::AdapterEnvironment(1, adaptertest::OpenDataManager));
 
 bool Subscribed(CKorvaneDV& dv, const std::u16string& strText) {
   int nSubscribed = -1;
