@@ -8,10 +8,8 @@
 // a private instance on loopback; the program is stopped at the end.
 
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +34,8 @@
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ConfigFolder.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -53,26 +53,6 @@ const std::map<int, std::vector<std::u16string>> kValuedColumns = {
     {COLUMN_KIND_OPTION,
      {u"Last", u"Ask", u"Strike", u"Theoretical Value", u"Implied Volatility Ask", u"Delta", u"Gamma", u"Vega", u"Theta"}},
 };
-
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t nLength = sizeof address;
-  int nPort = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
-    nPort = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return nPort;
-}
 
 bool WaitUntil(const std::function<bool()>& condition) {
   const auto deadline = Clock::now() + kPatience;
@@ -170,17 +150,7 @@ class LiveSetup {
   }
 
   std::vector<pid_t> DataManagers() const {
-    const std::string strMarker = "XDG_CONFIG_HOME=" + m_strSettings;
-    std::vector<pid_t> vFound;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string strName = entry.path().filename().string();
-      if (strName.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::error_code error;
-      if (fs::read_symlink(entry.path() / "exe", error) != fs::path(DATA_MANAGER_PROGRAM)) continue;
-      const std::string strEnvironment = FileText(entry.path() / "environ");
-      if (strEnvironment.find(strMarker + '\0') != std::string::npos) vFound.push_back(std::stoi(strName));
-    }
-    return vFound;
+    return ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, "XDG_CONFIG_HOME=" + m_strSettings);
   }
 
   std::string m_strSettings;

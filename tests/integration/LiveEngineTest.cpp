@@ -5,9 +5,7 @@
 // technical columns hold values computed from the daily history the data source delivered.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +34,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/system/ConfigFolder.h"
 #include "platform/text/Strings.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -44,45 +44,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPatience = std::chrono::seconds(60);
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The data managers started from the program file whose environment names this test's settings.
 std::vector<pid_t> DataManagersOfThisTest(const std::string& strSettings) {
-  const std::string strMarker = "XDG_CONFIG_HOME=" + strSettings;
-  std::vector<pid_t> vFound;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string strName = entry.path().filename().string();
-    if (strName.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error) != fs::path(DATA_MANAGER_PROGRAM)) continue;
-    const std::string strEnvironment = FileText(entry.path() / "environ");
-    for (std::size_t nStart = 0; nStart < strEnvironment.size();) {
-      const std::size_t nEnd = strEnvironment.find('\0', nStart);
-      if (strEnvironment.compare(nStart, nEnd - nStart, strMarker) == 0) vFound.push_back(std::stoi(strName));
-      if (nEnd == std::string::npos) break;
-      nStart = nEnd + 1;
-    }
-  }
-  return vFound;
-}
-
-// A loopback port free at this moment, for the bar service the data manager opens.
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t nLength = sizeof address;
-  int nPort = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
-    nPort = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return nPort;
+  return ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, "XDG_CONFIG_HOME=" + strSettings);
 }
 
 // Polls until the condition holds (at most kPatience).

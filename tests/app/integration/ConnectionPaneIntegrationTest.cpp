@@ -26,35 +26,15 @@
 #include "app/startup/VelmoraApp.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The ids of the data managers started from folder whose environment names this test's settings.
 std::vector<pid_t> DataManagersOfThisTest(const fs::path& program) {
-  const std::string marker = std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME");
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error) != program) continue;
-    const std::string environment = FileText(entry.path() / "environ");
-    std::size_t start = 0;
-    while (start < environment.size()) {
-      const std::size_t end = environment.find('\0', start);
-      if (environment.compare(start, end - start, marker) == 0) found.push_back(std::stoi(name));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
-  return found;
+  return ProcessesWithEnvironment(program, std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME"));
 }
 
 class ConnectionPaneIntegration : public ::testing::Test {

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Processes.h"
+
 extern char** environ;
 
 namespace {
@@ -52,30 +54,9 @@ PaneColours ReadScreen() {
   return colours;
 }
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The data managers started with this test's settings folder in their environment.
 std::vector<pid_t> DataManagersOf(const fs::path& settingsHome) {
-  const std::string marker = "XDG_CONFIG_HOME=" + settingsHome.string();
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error) != fs::path(DATA_MANAGER_PROGRAM)) continue;
-    const std::string environment = FileText(entry.path() / "environ");
-    std::size_t start = 0;
-    while (start < environment.size()) {
-      const std::size_t end = environment.find('\0', start);
-      if (environment.compare(start, end - start, marker) == 0) found.push_back(std::stoi(name));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
-  return found;
+  return ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, "XDG_CONFIG_HOME=" + settingsHome.string());
 }
 
 // Polls until done() holds or the time is up; the screen is read on the way.
