@@ -11,13 +11,14 @@
 //   receiving thread across all its windows. A post to an invalid window fails (false): the poster
 //   still owns whatever the message would have carried.
 // - Who frees what a posted message carries: a post that fails leaves it with the poster; a
-//   message that is delivered leaves it to the window procedure; a message still queued when its
-//   window is destroyed or its thread ends is dropped undelivered and handed, exactly once, to the
-//   discard procedure of the window's class (none: it is simply dropped). The discard procedure
-//   runs on the thread that drops the message (the one in DestroyWindow, or the ending thread),
-//   outside every lock of this layer, in posting order. Nothing else drops a posted message, so a
-//   class with a discard procedure never loses a payload. Messages posted to a thread without a
-//   window have no discard procedure.
+//   message taken from the queue (GetMessage, PeekMessage with PM_REMOVE) is the taker's to
+//   dispatch, and then the window procedure's; a message still queued when its window is destroyed
+//   or its thread ends is dropped undelivered and handed, exactly once, to the discard procedure of
+//   the window's class (without one it is simply dropped). The discard procedure runs on the
+//   thread that drops the message (the one in DestroyWindow, or the ending thread), outside every
+//   lock of this layer, in posting order, and may call this layer. Nothing else drops a posted
+//   message, so a class with a discard procedure never loses a payload. Messages posted to a
+//   thread rather than a window have no discard procedure.
 // - Timers: WM_TIMER is produced only when nothing else is queued, at most one pending per timer,
 //   and always on the owning thread, whichever thread armed the timer.
 // - No exception leaves a window procedure through this layer: it is reported on stderr and the

@@ -224,8 +224,9 @@ TEST_F(EngineManagerTest, MessagesToADestroyedInstanceAnswerZeroAndFreeTheirPayl
   plat::HWND hWnd = pInstance->GetWindow();
 
   // On the engine thread, so the destroyed instance's window is certainly still there: payloads
-  // posted before and after the destruction are handled after it (the later one queued behind the
-  // window's removal), one sent afterwards is answered at once.
+  // posted before and after the destruction are handled after it (the earlier one reaches the
+  // window and finds no instance; the later one, queued behind the window's removal, is dropped with
+  // the window and freed by its class's discard procedure), one sent afterwards is answered at once.
   plat::LRESULT nSentPayload = -1;
   plat::LRESULT nSentPlain = -1;
   RunOnEngineThread(pOther, [&] {
