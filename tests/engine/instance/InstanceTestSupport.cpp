@@ -2,7 +2,6 @@
 
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "engine/protocol/EngineMessages.h"
-#include "platform/registry/Registry.h"
 #include "platform/threads/Event.h"
 #include "tests/engine/instance/InstanceTestColumns.h"
 
@@ -56,20 +55,9 @@ tagsFundamentalData MakeQuote(const char16_t* pszSymbol, double dLast, std::int3
   return quote;
 }
 
-void InstanceTest::SetUpTestSuite() {
-  s_pRegistryFolder = new TempFolder;
-  plat::SetRegistryFolder(s_pRegistryFolder->Path());
-  CColumnPrototypeRegistry& registry = GetColumnPrototypeRegistry();
-  registry.Clear();
-  RegisterInstanceTestColumns(registry);
-}
+void InstanceTest::SetUpTestSuite() { s_pColumns = std::make_unique<CColumnsScope>(RegisterInstanceTestColumns); }
 
-void InstanceTest::TearDownTestSuite() {
-  GetColumnPrototypeRegistry().Clear();
-  plat::SetRegistryFolder({});
-  delete s_pRegistryFolder;
-  s_pRegistryFolder = nullptr;
-}
+void InstanceTest::TearDownTestSuite() { s_pColumns.reset(); }
 
 void InstanceTest::SetUp() {
   m_pManager = std::make_unique<CEngineManager>();

@@ -16,7 +16,7 @@
 #include "engine/events/EventQueue.h"
 #include "engine/instance/EngineInstance.h"
 #include "engine/manager/EngineManager.h"
-#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ColumnsScope.h"
 #include "tests/support/FakeDataVendor.h"
 
 // Records the codes it delivers, in order; drained on the test thread.
@@ -79,5 +79,5 @@ class InstanceTest : public ::testing::Test {
   FakeDataVendor m_source{u"Fake"};
   CRecordingQueue m_queue;
   CEngineInstance* m_pInstance = nullptr;
-  static inline TempFolder* s_pRegistryFolder = nullptr;
+  static inline std::unique_ptr<CColumnsScope> s_pColumns;
 };

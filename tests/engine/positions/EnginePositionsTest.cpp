@@ -15,10 +15,9 @@
 #include "engine/manager/EngineManager.h"
 #include "engine/positions/Holding.h"
 #include "engine/protocol/EngineEvents.h"
-#include "platform/registry/Registry.h"
 #include "platform/system/MemoryStream.h"
 #include "tests/engine/positions/PositionsTestSupport.h"
-#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ColumnsScope.h"
 
 namespace {
 
@@ -44,18 +43,8 @@ bool Holds(const std::vector<int>& vCodes, int nCode) {
 
 class EnginePositions : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_pRegistryFolder = new TempFolder;
-    plat::SetRegistryFolder(s_pRegistryFolder->Path());
-    GetColumnPrototypeRegistry().Clear();
-    RegisterPositionTestColumns(GetColumnPrototypeRegistry());
-  }
-  static void TearDownTestSuite() {
-    GetColumnPrototypeRegistry().Clear();
-    plat::SetRegistryFolder({});
-    delete s_pRegistryFolder;
-    s_pRegistryFolder = nullptr;
-  }
+  static void SetUpTestSuite() { s_pColumns = std::make_unique<CColumnsScope>(RegisterPositionTestColumns); }
+  static void TearDownTestSuite() { s_pColumns.reset(); }
   void SetUp() override {
     m_pManager = std::make_unique<CEngineManager>();
     ASSERT_EQ(m_pManager->StartThread(), 1);
@@ -83,7 +72,7 @@ class EnginePositions : public testing::Test {
   CCodeQueue m_queue;
   CEngineInstance* m_pInstance = nullptr;
   std::unique_ptr<CEngineCalls> m_calls;
-  static inline TempFolder* s_pRegistryFolder = nullptr;
+  static inline std::unique_ptr<CColumnsScope> s_pColumns;
 };
 
 }  // namespace

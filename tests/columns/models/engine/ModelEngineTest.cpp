@@ -18,9 +18,8 @@
 #include "engine/groups/IndicatorsGroup.h"
 #include "engine/instance/EngineInstance.h"
 #include "engine/manager/EngineManager.h"
-#include "platform/registry/Registry.h"
 #include "platform/threads/Event.h"
-#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ColumnsScope.h"
 #include "tests/support/FakeDataVendor.h"
 
 namespace {
@@ -56,19 +55,12 @@ const std::vector<std::u16string> kShownColumns = {u"Theoretical Value", u"Delta
 class ModelEngine : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_pRegistryFolder = new TempFolder;
-    plat::SetRegistryFolder(s_pRegistryFolder->Path());
-    CColumnPrototypeRegistry& registry = GetColumnPrototypeRegistry();
-    registry.Clear();
-    RegisterQuoteFieldColumns(registry);
-    RegisterModelColumns(registry);
+    s_pColumns = std::make_unique<CColumnsScope>([](CColumnPrototypeRegistry& registry) {
+      RegisterQuoteFieldColumns(registry);
+      RegisterModelColumns(registry);
+    });
   }
-  static void TearDownTestSuite() {
-    GetColumnPrototypeRegistry().Clear();
-    plat::SetRegistryFolder({});
-    delete s_pRegistryFolder;
-    s_pRegistryFolder = nullptr;
-  }
+  static void TearDownTestSuite() { s_pColumns.reset(); }
 
   void SetUp() override {
     m_pManager = std::make_unique<CEngineManager>();
@@ -168,7 +160,7 @@ class ModelEngine : public testing::Test {
   FakeDataVendor m_source{u"Fake"};
   CQuietQueue m_queue;
   CEngineInstance* m_pInstance = nullptr;
-  static inline TempFolder* s_pRegistryFolder = nullptr;
+  static inline std::unique_ptr<CColumnsScope> s_pColumns;
 };
 
 TEST_F(ModelEngine, TheShownColumnsAreCalculatedForEveryOption) {

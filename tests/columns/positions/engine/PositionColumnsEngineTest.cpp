@@ -15,8 +15,7 @@
 #include "engine/instance/EngineInstance.h"
 #include "engine/manager/EngineManager.h"
 #include "engine/positions/Trade.h"
-#include "platform/registry/Registry.h"
-#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ColumnsScope.h"
 
 namespace {
 
@@ -37,18 +36,12 @@ tagTRADE Buy(const char16_t* pszSymbol, int nUnits, double dPrice) {
 class PositionColumnsEngine : public testing::Test {
  protected:
   void SetUp() override {
-    plat::SetRegistryFolder(m_registryFolder.Path());
-    GetColumnPrototypeRegistry().Clear();
     m_pManager = std::make_unique<CEngineManager>();
     ASSERT_EQ(m_pManager->Initialize(), 1);
   }
-  void TearDown() override {
-    m_pManager.reset();
-    GetColumnPrototypeRegistry().Clear();
-    plat::SetRegistryFolder({});
-  }
+  void TearDown() override { m_pManager.reset(); }
 
-  TempFolder m_registryFolder;
+  CColumnsScope m_columns;
   std::unique_ptr<CEngineManager> m_pManager;
 };
 
