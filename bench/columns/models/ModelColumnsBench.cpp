@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/columns/models/chain/OptionChainFixture.h"
+#include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ const std::vector<std::u16string> kDefaultColumns = {u"Theoretical Value",
                                                      u"Implied Volatility Ask",
                                                      u"Implied Volatility Close",
                                                      u"Volatility Value"};
-
-double ZeroRateValue(bool isPut, double asset, double strike, int days, double volatility) {
-  const double years = days / 365.0;
-  const double spread = volatility * std::sqrt(years);
-  const double d1 = (std::log(asset / strike) + 0.5 * volatility * volatility * years) / spread;
-  const double d2 = d1 - spread;
-  const auto normal = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
-  return isPut ? strike * normal(-d2) - asset * normal(-d1) : asset * normal(d1) - strike * normal(d2);
-}
 
 void BuildChain(COptionChain& chain) {
   std::vector<double> closes;

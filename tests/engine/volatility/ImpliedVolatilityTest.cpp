@@ -7,18 +7,9 @@
 
 #include "engine/pricing/EuropeanOption.h"
 #include "engine/volatility/ImpliedVolatility.h"
+#include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
-
-// The textbook European value at a zero rate, with the exact normal distribution.
-double ReferenceValue(bool isPut, double asset, double strike, int days, double volatility) {
-  const double years = days / 365.0;
-  const double spread = volatility * std::sqrt(years);
-  const double d1 = (std::log(asset / strike) + 0.5 * volatility * volatility * years) / spread;
-  const double d2 = d1 - spread;
-  const auto normal = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
-  return isPut ? strike * normal(-d2) - asset * normal(-d1) : asset * normal(d1) - strike * normal(d2);
-}
 
 struct CRoundTrip {
   bool isPut;
@@ -32,7 +23,7 @@ class ImpliedVolatilityRoundTrip : public testing::TestWithParam<CRoundTrip> {};
 TEST_P(ImpliedVolatilityRoundTrip, APriceMadeAtAVolatilityGivesItBack) {
   const CRoundTrip& c = GetParam();
   const double asset = 100.0;
-  const double price = ReferenceValue(c.isPut, asset, c.strike, c.days, c.volatility);
+  const double price = ZeroRateValue(c.isPut, asset, c.strike, c.days, c.volatility);
   double found = -1.0;
   ASSERT_TRUE(ImpliedVolatility(c.days, c.isPut, found, c.strike, asset, 0.0, price));
   // The search stops once the value is within 0.00001 of the price; its value at the volatility it
