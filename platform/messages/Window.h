@@ -22,7 +22,8 @@
 // - Timers: WM_TIMER is produced only when nothing else is queued, at most one pending per timer,
 //   and always on the owning thread, whichever thread armed the timer.
 // - No exception leaves a window procedure through this layer: it is reported on stderr and the
-//   message answers 0.
+//   message answers 0. The same holds for a discard procedure, and the other dropped messages are
+//   still discarded.
 // Windows are never shown; handles are never reused within the process (0 is no window).
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/messages/Window.h"
@@ -99,6 +101,28 @@ TEST(DiscardProcedure, EveryDroppedPostReachesItOnceOnTheDroppingThread) {
     EXPECT_EQ(discardedLedger, expected);
     EXPECT_EQ(deliveredLedger, c.delivered);
   }
+}
+
+std::vector<plat::WPARAM> triedLedger;  // written and read by the test's own fresh thread
+
+void ThrowingDiscard(plat::UINT, plat::WPARAM wParam, plat::LPARAM) {
+  triedLedger.push_back(wParam);
+  throw std::runtime_error("cannot free");
+}
+
+TEST(DiscardProcedure, AThrowingOneIsReportedAndTheOtherDroppedMessagesStillReachIt) {
+  plat::Thread owner([] {
+    triedLedger.clear();
+    plat::RegisterClass("VelmoraThrowingDiscardWindow", RecordDelivery, ThrowingDiscard);
+    plat::HWND hwnd = plat::CreateWindow("VelmoraThrowingDiscardWindow");
+    EXPECT_TRUE(plat::PostMessage(hwnd, kPayload, 1, 0));
+    EXPECT_TRUE(plat::PostMessage(hwnd, kPayload, 2, 0));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(plat::DestroyWindow(hwnd));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("discard procedure failed"), std::string::npos);
+    EXPECT_EQ(triedLedger, (std::vector<plat::WPARAM>{1, 2}));
+  });
+  owner.Join();
 }
 
 }  // namespace
