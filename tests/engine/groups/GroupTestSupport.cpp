@@ -4,6 +4,7 @@
 
 #include "engine/symbols/RawFields.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/RawFieldCopy.h"
 
 namespace {
 
@@ -64,18 +65,8 @@ void CTestColumn::DescribeSpec(CColumnDescriber& describer, const tagTESTCOLUMN&
 
 bool CTestColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
   CalculationLog().push_back(std::u16string(pSymbol->GetName()) + u":" + GetName());
-  union {
-    std::int32_t n;
-    double d;
-  } value{};
-  if (!pSymbol->GetRaw(m_spec.source, nullptr, &value, nOwnerKey)) return false;
-  CFieldValue* pOut = pResult->Values().MutableAt(0);
-  if (m_spec.outputType == FIELD_TYPE_INT) {
-    pOut->SetInt(value.n);
-  } else {
-    pOut->SetDouble(value.d * GetInputs()->GetAt(0).DoubleValue());
-  }
-  return true;
+  return CopyRawField(*pSymbol, m_spec.source, nOwnerKey, m_spec.outputType, GetInputs()->GetAt(0).DoubleValue(),
+                      *pResult->Values().MutableAt(0));
 }
 
 constexpr tagTESTCOLUMN kChoiceSpec = kChoiceColumn;

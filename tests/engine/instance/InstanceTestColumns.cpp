@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/symbols/Symbol.h"
+#include "tests/support/RawFieldCopy.h"
 
 namespace {
 
@@ -54,18 +55,8 @@ void CFieldColumn::DescribeSpec(CColumnDescriber& describer, const tagFIELDCOLUM
 }
 
 bool CFieldColumn::Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) {
-  union {
-    std::int32_t n;
-    double d;
-  } value{};
-  if (!pSymbol->GetRaw(m_spec.source, nullptr, &value, nOwnerKey)) return false;
-  CFieldValue* pOut = pResult->Values().MutableAt(0);
-  if (m_spec.outputType == FIELD_TYPE_INT) {
-    pOut->SetInt(value.n);
-  } else {
-    pOut->SetDouble(value.d * GetInputs()->GetAt(0).DoubleValue());
-  }
-  return true;
+  return CopyRawField(*pSymbol, m_spec.source, nOwnerKey, m_spec.outputType, GetInputs()->GetAt(0).DoubleValue(),
+                      *pResult->Values().MutableAt(0));
 }
 
 void RegisterInstanceTestColumns(CColumnPrototypeRegistry& registry) {

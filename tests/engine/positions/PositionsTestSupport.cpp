@@ -5,6 +5,7 @@
 #include "columns/base/IndicatorColumnBase.h"
 #include "engine/positions/Holding.h"
 #include "engine/symbols/Symbol.h"
+#include "tests/support/RawFieldCopy.h"
 
 namespace {
 
@@ -104,18 +105,7 @@ class TRawColumn final : public CIndicatorColumnBase {
 
  protected:
   bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
-    union {
-      std::int32_t n;
-      double d;
-    } value{};
-    if (!pSymbol->GetRaw(TSpec.raw, nullptr, &value, nOwnerKey)) return false;
-    CFieldValue* pOut = pResult->Values().MutableAt(0);
-    if (TSpec.type == FIELD_TYPE_INT) {
-      pOut->SetInt(value.n);
-    } else {
-      pOut->SetDouble(value.d);
-    }
-    return true;
+    return CopyRawField(*pSymbol, TSpec.raw, nOwnerKey, TSpec.type, 1.0, *pResult->Values().MutableAt(0));
   }
 
  private:

@@ -8,6 +8,7 @@
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "engine/symbols/RawFields.h"
 #include "engine/symbols/Symbol.h"
+#include "tests/support/RawFieldCopy.h"
 
 namespace {
 
@@ -37,18 +38,7 @@ class TRawColumn final : public CIndicatorColumnBase {
 
  protected:
   bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
-    union {
-      std::int32_t n;
-      double d;
-    } value{};
-    if (!pSymbol->GetRaw(TDef.raw, nullptr, &value, nOwnerKey)) return false;
-    CFieldValue* pOut = pResult->Values().MutableAt(0);
-    if (TDef.type == FIELD_TYPE_INT) {
-      pOut->SetInt(value.n);
-    } else {
-      pOut->SetDouble(value.d);
-    }
-    return true;
+    return CopyRawField(*pSymbol, TDef.raw, nOwnerKey, TDef.type, 1.0, *pResult->Values().MutableAt(0));
   }
 
  private:
