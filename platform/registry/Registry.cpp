@@ -157,15 +157,25 @@ const RegistryKeyNode* CurrentNode(const RegistryKeyHandle& key, RegistryStore::
   return snapshot.root->Find(key.path);
 }
 
+// The handle of subKey below key, not yet looked up, and the handle of key itself. Fails when key is
+// no open key or subKey is no relative path.
+template <typename Char>
+LONG SubKeyHandle(HKEY key, const Char* subKey, REGSAM sam, std::optional<RegistryKeyHandle>& parent,
+                  RegistryKeyHandle& opened) {
+  parent = Resolve(key);
+  if (!parent) return ERROR_INVALID_HANDLE;
+  opened = RegistryKeyHandle{parent->store, parent->path, sam};
+  const std::u16string path = ToU16(subKey);
+  if (!path.empty() && path.front() == u'\\') return ERROR_BAD_PATHNAME;
+  return SplitPath(path, opened.path);
+}
+
 template <typename Char>
 LONG CreateKey(HKEY key, const Char* subKey, REGSAM sam, PHKEY result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  auto parent = Resolve(key);
-  if (!parent) return ERROR_INVALID_HANDLE;
-  RegistryKeyHandle opened{parent->store, parent->path, sam};
-  const std::u16string path = ToU16(subKey);
-  if (!path.empty() && path.front() == u'\\') return ERROR_BAD_PATHNAME;
-  if (LONG split = SplitPath(path, opened.path); split != ERROR_SUCCESS) return split;
+  std::optional<RegistryKeyHandle> parent;
+  RegistryKeyHandle opened{};
+  if (LONG found = SubKeyHandle(key, subKey, sam, parent, opened); found != ERROR_SUCCESS) return found;
 
   RegistryStore::Snapshot snapshot;
   DWORD outcome = REG_OPENED_EXISTING_KEY;
@@ -191,12 +201,9 @@ LONG CreateKey(HKEY key, const Char* subKey, REGSAM sam, PHKEY result, DWORD* di
 template <typename Char>
 LONG OpenKey(HKEY key, const Char* subKey, REGSAM sam, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  auto parent = Resolve(key);
-  if (!parent) return ERROR_INVALID_HANDLE;
-  RegistryKeyHandle opened{parent->store, parent->path, sam};
-  const std::u16string path = ToU16(subKey);
-  if (!path.empty() && path.front() == u'\\') return ERROR_BAD_PATHNAME;
-  if (LONG split = SplitPath(path, opened.path); split != ERROR_SUCCESS) return split;
+  std::optional<RegistryKeyHandle> parent;
+  RegistryKeyHandle opened{};
+  if (LONG found = SubKeyHandle(key, subKey, sam, parent, opened); found != ERROR_SUCCESS) return found;
   RegistryStore::Snapshot snapshot;
   if (!CurrentNode(opened, snapshot)) return snapshot.root->Find(parent->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
   *result = NewHandle(std::move(opened));
