@@ -4,7 +4,7 @@
 
 #include "engine/symbols/RawFields.h"
 #include "platform/registry/Registry.h"
-#include "tests/support/RawFieldCopy.h"
+#include "tests/support/RawFieldColumn.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/symbols/Symbol.h"
-#include "tests/support/RawFieldCopy.h"
+#include "tests/support/RawFieldColumn.h"
 
 namespace {
 

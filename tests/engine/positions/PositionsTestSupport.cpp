@@ -5,12 +5,13 @@
 #include "columns/base/IndicatorColumnBase.h"
 #include "engine/positions/Holding.h"
 #include "engine/symbols/Symbol.h"
-#include "tests/support/RawFieldCopy.h"
+#include "tests/support/RawFieldColumn.h"
 
 namespace {
 
 constexpr int P = COLUMN_KIND_POSITION;
 constexpr int O = COLUMN_KIND_OPTION;
+constexpr int A = COLUMN_KIND_ASSET;
 
 class CLegCountColumn final : public CIndicatorColumnBase {
  public:
@@ -88,39 +89,11 @@ class CLegLastColumn final : public CIndicatorColumnBase {
   }
 };
 
-// A column that shows one raw field of its row.
-struct tagRAWCOLUMN {
-  const char16_t* name;
-  int kind;
-  int id;
-  const char16_t* raw;
-  int type;  // FIELD_TYPE_INT or FIELD_TYPE_DOUBLE
-};
-
-template <const tagRAWCOLUMN& TSpec>
-class TRawColumn final : public CIndicatorColumnBase {
- public:
-  TRawColumn() : CIndicatorColumnBase(TSpec.kind, &Describe) {}
-  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<TRawColumn>(); }
-
- protected:
-  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
-    return CopyRawField(*pSymbol, TSpec.raw, nOwnerKey, TSpec.type, 1.0, *pResult->Values().MutableAt(0));
-  }
-
- private:
-  static void Describe(CColumnDescriber& describer) {
-    describer.Identify(TSpec.name, TSpec.id, 0);
-    describer.AddOutput(CFieldValue(u"Value", nullptr, TSpec.type, 0));
-    describer.AddDependency(TSpec.kind, TSpec.raw);
-  }
-};
-
-constexpr tagRAWCOLUMN kAssetLast{u"Last", COLUMN_KIND_ASSET, 2, u"RawLast", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOptionLast{u"Last", O, 2, u"RawLast", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kOpType{u"OpType", O, 22, u"RawOpType", FIELD_TYPE_INT};
-constexpr tagRAWCOLUMN kStrike{u"Strike", O, 20, u"RawStrike", FIELD_TYPE_DOUBLE};
-constexpr tagRAWCOLUMN kExpiration{u"Expiration Date", O, 21, u"RawExpDate", FIELD_TYPE_INT};
+constexpr tagRAWFIELDCOLUMN kAssetLast{u"Last", u"Value", A, 2, 0, u"RawLast", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWFIELDCOLUMN kOptionLast{u"Last", u"Value", O, 2, 0, u"RawLast", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWFIELDCOLUMN kOpType{u"OpType", u"Value", O, 22, 0, u"RawOpType", FIELD_TYPE_INT, O};
+constexpr tagRAWFIELDCOLUMN kStrike{u"Strike", u"Value", O, 20, 0, u"RawStrike", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWFIELDCOLUMN kExpiration{u"Expiration Date", u"Value", O, 21, 0, u"RawExpDate", FIELD_TYPE_INT, O};
 
 }  // namespace
 
@@ -128,11 +101,11 @@ void RegisterPositionTestColumns(CColumnPrototypeRegistry& registry) {
   RegisterPrototypeOf<CLegCountColumn>(registry);
   RegisterPrototypeOf<CUnitsHeldColumn>(registry);
   RegisterPrototypeOf<CLegLastColumn>(registry);
-  RegisterPrototypeOf<TRawColumn<kAssetLast>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOptionLast>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOpType>>(registry);
-  RegisterPrototypeOf<TRawColumn<kStrike>>(registry);
-  RegisterPrototypeOf<TRawColumn<kExpiration>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kAssetLast>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOptionLast>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOpType>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kStrike>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kExpiration>>(registry);
 }
 
 const CColumnPrototypeRegistry& PositionTestPrototypes() {

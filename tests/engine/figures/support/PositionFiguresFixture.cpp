@@ -8,46 +8,18 @@
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "engine/symbols/RawFields.h"
 #include "engine/symbols/Symbol.h"
-#include "tests/support/RawFieldCopy.h"
+#include "tests/support/RawFieldColumn.h"
 
 namespace {
 
 constexpr int A = COLUMN_KIND_ASSET;
 constexpr int O = COLUMN_KIND_OPTION;
+constexpr unsigned C = COLUMN_FLAG_CLEAR_ON_FAIL;
 
 std::map<std::u16string, tagOPTIONFIGURES>& FiguresTable() {
   static std::map<std::u16string, tagOPTIONFIGURES> table;
   return table;
 }
-
-// A column that shows one raw field of its row.
-struct tagRAWCOLUMN {
-  const char16_t* name;
-  int kind;
-  int id;
-  const char16_t* raw;
-  int type;      // FIELD_TYPE_INT or FIELD_TYPE_DOUBLE
-  int supplier;  // whose change of the raw field concerns the column: "RawAsset" is the asset's
-};
-
-template <const tagRAWCOLUMN& TDef>
-class TRawColumn final : public CIndicatorColumnBase {
- public:
-  TRawColumn() : CIndicatorColumnBase(TDef.kind, &Describe) {}
-  IIndicatorColumn* CreateInstance() const override { return NewColumnInstance<TRawColumn>(); }
-
- protected:
-  bool Compute(CSymbol* pSymbol, int nOwnerKey, CValueRecord* pResult) override {
-    return CopyRawField(*pSymbol, TDef.raw, nOwnerKey, TDef.type, 1.0, *pResult->Values().MutableAt(0));
-  }
-
- private:
-  static void Describe(CColumnDescriber& describer) {
-    describer.Identify(TDef.name, TDef.id, COLUMN_FLAG_CLEAR_ON_FAIL);
-    describer.AddOutput(CFieldValue(TDef.name, nullptr, TDef.type, 0));
-    describer.AddDependency(TDef.supplier, TDef.raw);
-  }
-};
 
 // An analytics column of an option: one figure of the table, by the option's name.
 struct tagFIGURECOLUMN {
@@ -87,17 +59,19 @@ class TFigureColumn final : public CIndicatorColumnBase {
   }
 };
 
-constexpr tagRAWCOLUMN kAssetLast{u"Last", A, 2, u"RawLast", FIELD_TYPE_DOUBLE, A};
-constexpr tagRAWCOLUMN kAssetBid{u"Bid", A, 1, u"RawBid", FIELD_TYPE_DOUBLE, A};
-constexpr tagRAWCOLUMN kAssetAsk{u"Ask", A, 0, u"RawAsk", FIELD_TYPE_DOUBLE, A};
-constexpr tagRAWCOLUMN kAssetAsset{u"Asset", A, 38, u"RawAsset", FIELD_TYPE_DOUBLE, A};
-constexpr tagRAWCOLUMN kOptionLast{u"Last", O, 2, u"RawLast", FIELD_TYPE_DOUBLE, O};
-constexpr tagRAWCOLUMN kOptionBid{u"Bid", O, 3, u"RawBid", FIELD_TYPE_DOUBLE, O};
-constexpr tagRAWCOLUMN kOptionAsk{u"Ask", O, 4, u"RawAsk", FIELD_TYPE_DOUBLE, O};
-constexpr tagRAWCOLUMN kOptionAsset{u"Asset", O, 38, u"RawAsset", FIELD_TYPE_DOUBLE, A};
-constexpr tagRAWCOLUMN kOpType{u"OpType", O, 22, u"RawOpType", FIELD_TYPE_INT, O};
-constexpr tagRAWCOLUMN kStrike{u"Strike", O, 20, u"RawStrike", FIELD_TYPE_DOUBLE, O};
-constexpr tagRAWCOLUMN kExpiration{u"Expiration Date", O, 21, u"RawExpDate", FIELD_TYPE_INT, O};
+constexpr tagRAWFIELDCOLUMN kAssetLast{u"Last", u"Last", A, 2, C, u"RawLast", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWFIELDCOLUMN kAssetBid{u"Bid", u"Bid", A, 1, C, u"RawBid", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWFIELDCOLUMN kAssetAsk{u"Ask", u"Ask", A, 0, C, u"RawAsk", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWFIELDCOLUMN kAssetAsset{u"Asset", u"Asset", A, 38, C, u"RawAsset", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWFIELDCOLUMN kOptionLast{u"Last", u"Last", O, 2, C, u"RawLast", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWFIELDCOLUMN kOptionBid{u"Bid", u"Bid", O, 3, C, u"RawBid", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWFIELDCOLUMN kOptionAsk{u"Ask", u"Ask", O, 4, C, u"RawAsk", FIELD_TYPE_DOUBLE, O};
+// "RawAsset" is the asset's: a change of the asset's concerns the option column.
+constexpr tagRAWFIELDCOLUMN kOptionAsset{u"Asset", u"Asset", O, 38, C, u"RawAsset", FIELD_TYPE_DOUBLE, A};
+constexpr tagRAWFIELDCOLUMN kOpType{u"OpType", u"OpType", O, 22, C, u"RawOpType", FIELD_TYPE_INT, O};
+constexpr tagRAWFIELDCOLUMN kStrike{u"Strike", u"Strike", O, 20, C, u"RawStrike", FIELD_TYPE_DOUBLE, O};
+constexpr tagRAWFIELDCOLUMN kExpiration{u"Expiration Date", u"Expiration Date", O, 21, C, u"RawExpDate", FIELD_TYPE_INT,
+                                         O};
 
 constexpr tagFIGURECOLUMN kDelta{u"Delta", u"Delta", 8, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::delta, nullptr};
 constexpr tagFIGURECOLUMN kGamma{u"Gamma", u"Gamma", 9, FIELD_TYPE_DOUBLE, &tagOPTIONFIGURES::gamma, nullptr};
@@ -121,17 +95,17 @@ void Quote(CSymbol& symbol, double dLast, double dBid, double dAsk) {
 }  // namespace
 
 void RegisterLegTestColumns(CColumnPrototypeRegistry& registry) {
-  RegisterPrototypeOf<TRawColumn<kAssetLast>>(registry);
-  RegisterPrototypeOf<TRawColumn<kAssetBid>>(registry);
-  RegisterPrototypeOf<TRawColumn<kAssetAsk>>(registry);
-  RegisterPrototypeOf<TRawColumn<kAssetAsset>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOptionLast>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOptionBid>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOptionAsk>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOptionAsset>>(registry);
-  RegisterPrototypeOf<TRawColumn<kOpType>>(registry);
-  RegisterPrototypeOf<TRawColumn<kStrike>>(registry);
-  RegisterPrototypeOf<TRawColumn<kExpiration>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kAssetLast>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kAssetBid>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kAssetAsk>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kAssetAsset>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOptionLast>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOptionBid>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOptionAsk>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOptionAsset>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kOpType>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kStrike>>(registry);
+  RegisterPrototypeOf<TRawFieldColumn<kExpiration>>(registry);
   RegisterPrototypeOf<TFigureColumn<kDelta>>(registry);
   RegisterPrototypeOf<TFigureColumn<kGamma>>(registry);
   RegisterPrototypeOf<TFigureColumn<kTheta>>(registry);

@@ -1,4 +1,4 @@
-#include "tests/support/RawFieldCopy.h"
+#include "tests/support/RawFieldColumn.h"
 
 #include <cstdint>
 
