@@ -274,9 +274,16 @@ TEST_F(QuoteFieldEngine, QuotesOfTheAssetAndTwoOptionsReachTheOptionRowsAndTheAs
 
   m_queue.Forget();
   Deliver({AssetQuote(101.5), OptionQuote(u"IBM 2607C105", 2.5), OptionQuote(u"IBM 2607P95", 1.25)});
+  // The rows calculate in scheduled passes: wait until the last of them (the "Asset" column that the
+  // asset's quote invalidated) has run, not only the options' own quote fields.
   ASSERT_TRUE(WaitUntil([&] {
-    return Read(COLUMN_KIND_OPTION, u"IBM 2607C105", u"Last").IsCurrent() &&
-           Read(COLUMN_KIND_OPTION, u"IBM 2607P95", u"Last").IsCurrent();
+    for (const char16_t* pszOption : {u"IBM 2607C105", u"IBM 2607P95"}) {
+      if (!Read(COLUMN_KIND_OPTION, pszOption, u"Last").IsCurrent() ||
+          !Read(COLUMN_KIND_OPTION, pszOption, u"Asset").IsCurrent()) {
+        return false;
+      }
+    }
+    return true;
   }));
   EXPECT_TRUE(m_queue.Seen(ENGINE_EVENT_OPTION_VALUES));
   EXPECT_TRUE(m_queue.Seen(ENGINE_EVENT_ASSET_VALUES));
