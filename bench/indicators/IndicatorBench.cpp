@@ -9,39 +9,15 @@
 #include <vector>
 
 #include "engine/indicators/IndicatorLibrary.h"
+#include "tests/support/RandomWalkBars.h"
 
 namespace {
 
 constexpr int kBars = 10000;
 constexpr int kMaxBarsBack = 30;
 
-struct Bar {
-  double open, high, low, close;
-  int volume;
-};
-
-// A deterministic random walk.
-const std::vector<Bar>& Bars() {
-  static const std::vector<Bar> bars = [] {
-    std::vector<Bar> result;
-    std::uint64_t state = 88172645463325252ull;
-    auto next = [&state] {
-      state ^= state << 13;
-      state ^= state >> 7;
-      state ^= state << 17;
-      return static_cast<double>(state % 1000000) / 1000000.0;
-    };
-    double last = 100.0;
-    for (int i = 0; i < kBars; ++i) {
-      const double open = last + (next() - 0.5) * 0.5;
-      const double close = std::max(5.0, open + (next() - 0.49) * 2.0);
-      const double high = std::max(open, close) + next();
-      const double low = std::min(open, close) - next();
-      result.push_back(Bar{open, high, low, close, 1000 + static_cast<int>(next() * 50000)});
-      last = close;
-    }
-    return result;
-  }();
+const std::vector<tagBAR>& Bars() {
+  static const std::vector<tagBAR> bars = RandomWalkBars(kBars);
   return bars;
 }
 
@@ -57,18 +33,18 @@ void FeedBars(benchmark::State& state, const Function& function) {
     CCalcContext context;
     context.m_pStore = &store;
     context.m_cvMaxBarsBack = CCalcValue(kMaxBarsBack);
-    for (const Bar& bar : Bars()) {
+    for (const tagBAR& bar : Bars()) {
       store.AdvanceBar();
       ++context.m_iTotalBars;
       if (++context.m_iBarCount > context.m_iMaxBars + context.m_iMaxBars / 4) {
         context.m_iBarCount = context.m_iMaxBars;
         store.Trim(context.m_iMaxBars);
       }
-      *Base(&context, u"Open") = CCalcValue(bar.open);
-      *Base(&context, u"High") = CCalcValue(bar.high);
-      *Base(&context, u"Low") = CCalcValue(bar.low);
-      *Base(&context, u"Close") = CCalcValue(bar.close);
-      *Base(&context, u"Volume") = CCalcValue(bar.volume);
+      *Base(&context, u"Open") = CCalcValue(bar.dOpen);
+      *Base(&context, u"High") = CCalcValue(bar.dHigh);
+      *Base(&context, u"Low") = CCalcValue(bar.dLow);
+      *Base(&context, u"Close") = CCalcValue(bar.dClose);
+      *Base(&context, u"Volume") = CCalcValue(bar.nVolume);
       if (!(CCalcValue(context.m_iBarCount) > context.m_cvMaxBarsBack)) continue;
       try {
         function(&context);

@@ -16,36 +16,11 @@
 #include "columns/technical/SingleOutputColumns.h"
 #include "platform/text/Strings.h"
 #include "tests/columns/technical/AssetRow.h"
+#include "tests/support/RandomWalkBars.h"
 
 namespace {
 
 constexpr int kHistoryBars = 10000;
-
-// A deterministic random walk of daily bars from 1990 on, oldest first.
-std::vector<tagBAR> HistoryBars() {
-  std::vector<tagBAR> bars;
-  std::uint64_t state = 88172645463325252ull;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<double>(state % 1000000) / 1000000.0;
-  };
-  constexpr std::int32_t kFirstDay = 631152000;  // 1990-01-01 00:00 UTC
-  double dLast = 100.0;
-  for (int i = 0; i < kHistoryBars; ++i) {
-    tagBAR bar;
-    bar.tTime = kFirstDay + i * 86400;
-    bar.dOpen = dLast + (next() - 0.5) * 0.5;
-    bar.dClose = std::max(5.0, bar.dOpen + (next() - 0.49) * 2.0);
-    bar.dHigh = std::max(bar.dOpen, bar.dClose) + next();
-    bar.dLow = std::min(bar.dOpen, bar.dClose) - next();
-    bar.nVolume = 1000 + static_cast<std::int32_t>(next() * 50000);
-    bars.push_back(bar);
-    dLast = bar.dClose;
-  }
-  return bars;
-}
 
 template <class TColumn>
 std::unique_ptr<IIndicatorColumn> New() {
@@ -74,7 +49,7 @@ struct Row {
   std::vector<int> columns;
   Row() {
     for (auto make : Factories()) columns.push_back(row.AddColumn(make()));
-    row.MergeHistory(HistoryBars());
+    row.MergeHistory(RandomWalkBars(kHistoryBars));
   }
   // Calculates a column with the given new-bar count and restart flag, as the group would.
   bool Calculate(int nColumn, int nNewBars, bool bRestart) {
