@@ -210,14 +210,21 @@ LONG OpenKey(HKEY key, const Char* subKey, REGSAM sam, PHKEY result) {
   return ERROR_SUCCESS;
 }
 
-template <typename Char>
-LONG QueryValue(HKEY key, const Char* valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
+// The current content of an open key, read into snapshot, when the key's handle grants access.
+// Fails when key is no open key, the handle lacks the access, or the key has been deleted.
+LONG ReadKey(HKEY key, REGSAM access, RegistryStore::Snapshot& snapshot, const RegistryKeyNode*& node) {
   auto handle = Resolve(key);
   if (!handle) return ERROR_INVALID_HANDLE;
-  if (!(handle->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  if (!(handle->access & access)) return ERROR_ACCESS_DENIED;
+  node = CurrentNode(*handle, snapshot);
+  return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+template <typename Char>
+LONG QueryValue(HKEY key, const Char* valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
   RegistryStore::Snapshot snapshot;
-  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
-  if (!node) return ERROR_KEY_DELETED;
+  const RegistryKeyNode* node = nullptr;
+  if (LONG read = ReadKey(key, KEY_QUERY_VALUE, snapshot, node); read != ERROR_SUCCESS) return read;
   const RegistryValue* value = node->FindValue(ToU16(valueName));
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (type) *type = value->type;
@@ -283,12 +290,9 @@ LONG DeleteKey(HKEY key, const Char* subKey) {
 
 template <typename Char>
 LONG EnumKey(HKEY key, DWORD index, Char* name, DWORD* nameChars) {
-  auto handle = Resolve(key);
-  if (!handle) return ERROR_INVALID_HANDLE;
-  if (!(handle->access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   RegistryStore::Snapshot snapshot;
-  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
-  if (!node) return ERROR_KEY_DELETED;
+  const RegistryKeyNode* node = nullptr;
+  if (LONG read = ReadKey(key, KEY_ENUMERATE_SUB_KEYS, snapshot, node); read != ERROR_SUCCESS) return read;
   const RegistryKeyNode* child = node->ChildAt(index);
   if (!child) return ERROR_NO_MORE_ITEMS;
   return CopyName(child->Name(), name, nameChars);
@@ -296,12 +300,9 @@ LONG EnumKey(HKEY key, DWORD index, Char* name, DWORD* nameChars) {
 
 template <typename Char>
 LONG EnumValue(HKEY key, DWORD index, Char* name, DWORD* nameChars, DWORD* type, BYTE* data, DWORD* dataSize) {
-  auto handle = Resolve(key);
-  if (!handle) return ERROR_INVALID_HANDLE;
-  if (!(handle->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   RegistryStore::Snapshot snapshot;
-  const RegistryKeyNode* node = CurrentNode(*handle, snapshot);
-  if (!node) return ERROR_KEY_DELETED;
+  const RegistryKeyNode* node = nullptr;
+  if (LONG read = ReadKey(key, KEY_QUERY_VALUE, snapshot, node); read != ERROR_SUCCESS) return read;
   const auto* entry = node->ValueAt(index);
   if (!entry) return ERROR_NO_MORE_ITEMS;
   if (LONG copied = CopyName(entry->first, name, nameChars); copied != ERROR_SUCCESS) return copied;
