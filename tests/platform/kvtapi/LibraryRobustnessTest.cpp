@@ -18,6 +18,7 @@
 #include "platform/kvtapi/wire/Frame.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
+#include "tests/platform/kvtapi/HeaderBytes.h"
 
 using dalmux_test::HasType;
 using dalmux_test::KvtClient;
@@ -80,15 +81,6 @@ class ScriptedServer {
   std::atomic<int> served_{0};
   std::thread thread_;
 };
-
-std::vector<std::uint8_t> Header(std::uint32_t magic, std::uint16_t version, std::uint16_t type, std::uint32_t length) {
-  std::vector<std::uint8_t> out(12);
-  kvt::StoreU32(&out[0], magic);
-  kvt::StoreU16(&out[4], version);
-  kvt::StoreU16(&out[6], type);
-  kvt::StoreU32(&out[8], length);
-  return out;
-}
 
 std::vector<std::uint8_t> MessageWithLyingLength() {
   // A message whose data claims more bytes than its frame holds.

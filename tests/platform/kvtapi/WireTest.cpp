@@ -12,21 +12,9 @@
 #include "platform/kvtapi/wire/Payloads.h"
 #include "platform/kvtapi/wire/PriceCode.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
+#include "tests/platform/kvtapi/HeaderBytes.h"
 
 namespace kvt = plat::kvt;
-
-namespace {
-
-std::vector<std::uint8_t> Header(std::uint32_t magic, std::uint16_t version, std::uint16_t type, std::uint32_t length) {
-  std::vector<std::uint8_t> out(12);
-  kvt::StoreU32(&out[0], magic);
-  kvt::StoreU16(&out[4], version);
-  kvt::StoreU16(&out[6], type);
-  kvt::StoreU32(&out[8], length);
-  return out;
-}
-
-}  // namespace
 
 TEST(FrameDecoder, ReassemblesFramesCutAnywhere) {
   std::vector<std::uint8_t> stream;
