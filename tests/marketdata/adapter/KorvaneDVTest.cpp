@@ -38,6 +38,26 @@ struct Clone {
   CKorvaneDV* pDV;
 };
 
+// Holds the data thread (outside the access gate) from Hold until Release, so that whatever is
+// queued meanwhile waits and then runs together.
+class DataThreadHold {
+ public:
+  bool Hold() {
+    const bool bQueued = plat::QueueUserAPC(
+        [this] {
+          m_blocked.Set();
+          m_release.Wait();
+        },
+        CKorvaneDV::DataThreadId());
+    return bQueued && m_blocked.Wait();
+  }
+  void Release() { m_release.Set(); }
+
+ private:
+  Signal m_blocked;
+  Signal m_release;
+};
+
 bool AllOnDataThread(const RecordingSink& sink) {
   const auto vEvents = sink.Events();
   return !vEvents.empty() && std::all_of(vEvents.begin(), vEvents.end(), [](const adaptertest::SinkEvent& event) {
@@ -134,22 +154,16 @@ TEST(KorvaneDV, RequestsRunInTheOrderOfTheirNumbers) {
   Clone first, second;
   std::vector<int> vRan;
   std::vector<int> vQueued;
-  Signal blocked, release;
   // Hold the data thread (outside the gate) so that every request below is queued before any runs.
-  ASSERT_TRUE(plat::QueueUserAPC(
-      [&] {
-        blocked.Set();
-        release.Wait();
-      },
-      CKorvaneDV::DataThreadId()));
-  ASSERT_TRUE(blocked.Wait());
+  DataThreadHold hold;
+  ASSERT_TRUE(hold.Hold());
   for (int i = 0; i < 20; ++i) {
     CKorvaneDV& dv = i % 3 == 0 ? *second : *first;
     auto pNumber = std::make_shared<int>(0);
     *pNumber = adaptertest::QueueBody(dv, [&vRan, pNumber](CKorvaneDV&) { vRan.push_back(*pNumber); });
     vQueued.push_back(*pNumber);
   }
-  release.Set();
+  hold.Release();
   ASSERT_TRUE(RunAsRequest(*first, [](CKorvaneDV&) {}));
   EXPECT_EQ(vRan, vQueued);
   EXPECT_TRUE(std::is_sorted(vQueued.begin(), vQueued.end()));
@@ -159,17 +173,11 @@ TEST(KorvaneDV, ARequestOfAnObjectDestroyedBeforeItRunsIsDropped) {
   Clone keeper;
   auto* pDoomed = static_cast<CKorvaneDV*>(keeper->Clone());
   std::atomic<bool> bRan{false};
-  Signal blocked, release;
-  ASSERT_TRUE(plat::QueueUserAPC(
-      [&] {
-        blocked.Set();
-        release.Wait();
-      },
-      CKorvaneDV::DataThreadId()));
-  ASSERT_TRUE(blocked.Wait());
+  DataThreadHold hold;
+  ASSERT_TRUE(hold.Hold());
   EXPECT_GT(adaptertest::QueueBody(*pDoomed, [&](CKorvaneDV&) { bRan = true; }), 0);
   pDoomed->DestroyClone();
-  release.Set();
+  hold.Release();
   ASSERT_TRUE(RunAsRequest(*keeper, [](CKorvaneDV&) {}));
   EXPECT_FALSE(bRan);
 }
@@ -243,18 +251,12 @@ TEST(KorvaneDV, EveryBatchOfDataManagerMessagesEndsWithOneEndOfDataToEveryObject
   idle->AddEventObject(&idleSink);
 
   // Hold the data thread so the three messages form one batch.
-  Signal blocked, release;
-  ASSERT_TRUE(plat::QueueUserAPC(
-      [&] {
-        blocked.Set();
-        release.Wait();
-      },
-      CKorvaneDV::DataThreadId()));
-  ASSERT_TRUE(blocked.Wait());
+  DataThreadHold hold;
+  ASSERT_TRUE(hold.Hold());
   ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_DATA_MANAGER, 0, 0, "", {}), KVT_OK);
   ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_DATA_MANAGER, 23, 0, "IBM", std::vector<unsigned char>(202)), KVT_OK);
   ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_DATA_MANAGER, 28, 0, "", std::vector<unsigned char>(9000)), KVT_OK);
-  release.Set();
+  hold.Release();
 
   ASSERT_TRUE(subscriberSink.WaitFor("EndData", 1));
   ASSERT_TRUE(idleSink.WaitFor("EndData", 1));
