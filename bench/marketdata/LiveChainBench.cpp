@@ -219,6 +219,11 @@ class Chain {
     return bValued;
   }
 
+  // Starts the chain and waits until it is fully valued.
+  bool StartValued(std::size_t* pCells = nullptr) {
+    return Start() && WaitForRows() && WaitUntil([&] { return Sweep(pCells); });
+  }
+
   double Last() const {
     CValueRecord record;
     m_pInstance->GetFieldValue(COLUMN_KIND_ASSET, u"IBM", u"Last", &record, 1, 0);
@@ -238,18 +243,23 @@ class Chain {
   EngineNameList m_vOptions;
 };
 
+// The running data manager and engine, or null when they did not start (the benchmark is skipped).
+LiveSetup* ReadyLive(benchmark::State& state) {
+  LiveSetup& live = Live();
+  if (live.Ready()) return &live;
+  state.SkipWithError("the data manager or the engine did not start");
+  return nullptr;
+}
+
 // Once, first: from the first data source call (which starts the data manager program, connects
 // and asks IBM's series) to the first fully valued chain.
 void BM_DataManagerStartToValuedChain(benchmark::State& state) {
   for (auto _ : state) {
     const auto tStart = Clock::now();
-    LiveSetup& live = Live();
-    if (!live.Ready()) {
-      state.SkipWithError("the data manager or the engine did not start");
-      return;
-    }
-    Chain chain(live);
-    if (!chain.Start() || !chain.WaitForRows() || !WaitUntil([&] { return chain.Sweep(); })) {
+    LiveSetup* pLive = ReadyLive(state);
+    if (pLive == nullptr) return;
+    Chain chain(*pLive);
+    if (!chain.StartValued()) {
       state.SkipWithError("the chain was not valued within a minute");
       return;
     }
@@ -260,16 +270,13 @@ BENCHMARK(BM_DataManagerStartToValuedChain)->UseManualTime()->Iterations(1)->Uni
 
 // A new engine instance on the running data manager, to its fully valued chain.
 void BM_StartToValuedChain(benchmark::State& state) {
-  LiveSetup& live = Live();
-  if (!live.Ready()) {
-    state.SkipWithError("the data manager or the engine did not start");
-    return;
-  }
+  LiveSetup* pLive = ReadyLive(state);
+  if (pLive == nullptr) return;
   std::size_t nCells = 0;
   for (auto _ : state) {
     const auto tStart = Clock::now();
-    Chain chain(live);
-    if (!chain.Start() || !chain.WaitForRows() || !WaitUntil([&] { return chain.Sweep(&nCells); })) {
+    Chain chain(*pLive);
+    if (!chain.StartValued(&nCells)) {
       state.SkipWithError("the chain was not valued within a minute");
       return;
     }
@@ -282,13 +289,10 @@ BENCHMARK(BM_StartToValuedChain)->UseManualTime()->Iterations(5)->Unit(benchmark
 // Each iteration waits for the next tick of the asset, then times one sweep over every shown value,
 // which brings every value the tick made stale up to date.
 void BM_ValuedChainPerTick(benchmark::State& state) {
-  LiveSetup& live = Live();
-  if (!live.Ready()) {
-    state.SkipWithError("the data manager or the engine did not start");
-    return;
-  }
-  Chain chain(live);
-  if (!chain.Start() || !chain.WaitForRows() || !WaitUntil([&] { return chain.Sweep(); })) {
+  LiveSetup* pLive = ReadyLive(state);
+  if (pLive == nullptr) return;
+  Chain chain(*pLive);
+  if (!chain.StartValued()) {
     state.SkipWithError("the chain was not valued within a minute");
     return;
   }
