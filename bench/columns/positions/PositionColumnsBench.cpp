@@ -40,7 +40,7 @@ struct CGrid {
       for (int t = 0; t < kTradesPerPosition; ++t) {
         const std::u16string strLeg = OptionName((p + t % kLegsPerPosition * 3) % kOptions);
         const double dPrice = 1.0 + 0.05 * t;
-        vTrades.push_back(t % 3 == 2 ? Sold(strLeg.c_str(), 1, dPrice) : Bought(strLeg.c_str(), 2, dPrice));
+        vTrades.push_back(t % 3 == 2 ? Sell(strLeg.c_str(), 1, dPrice) : Buy(strLeg.c_str(), 2, dPrice));
       }
       positions.push_back(u"Pos" + std::u16string(1, u'A' + p / 26) + std::u16string(1, u'a' + p % 26));
       engine.AddPosition(positions.back().c_str(), vTrades);

@@ -164,7 +164,7 @@ class PositionColumns : public testing::Test {
 }  // namespace
 
 TEST_F(PositionColumns, ProfitAndLossColumnsOfACoveredCall) {
-  engine.AddPosition(u"Pos1", {Bought(u"XYZ", 100, 40.0), Sold(u"XYZ C55", 1, 1.5)});
+  engine.AddPosition(u"Pos1", {Buy(u"XYZ", 100, 40.0), Sell(u"XYZ C55", 1, 1.5)});
   // In -3850; out at market 100 x 51.9 - 110 = 5080; at intrinsic 5200; at model 5200 - 95 = 5105.
   EXPECT_DOUBLE_EQ(Double(u"Pos1", u"Gross P&L"), 1230.0);
   EXPECT_DOUBLE_EQ(Double(u"Pos1", u"Theoretical P&L", u"Simple P&L"), 1350.0);
@@ -187,7 +187,7 @@ TEST_F(PositionColumns, ProfitAndLossColumnsOfACoveredCall) {
 }
 
 TEST_F(PositionColumns, AClosedPositionDropsItsStatusAndKeepsItsMoneyMarkedFailed) {
-  CSymbol& position = engine.AddPosition(u"Pos1", {Bought(u"XYZ C50", 2, 2.0)});
+  CSymbol& position = engine.AddPosition(u"Pos1", {Buy(u"XYZ C50", 2, 2.0)});
   EXPECT_DOUBLE_EQ(Double(u"Pos1", u"Gross In Actual"), -400.0);
   CFieldValue text(nullptr, nullptr, 0, 0);
   ASSERT_TRUE(engine.Read(engine.Positions(), u"Pos1", u"Position Status", nullptr, text));
@@ -204,9 +204,9 @@ TEST_F(PositionColumns, AClosedPositionDropsItsStatusAndKeepsItsMoneyMarkedFaile
 }
 
 TEST_F(PositionColumns, AQuoteMakesPendingOnlyThePositionsThatHoldItsSymbol) {
-  engine.AddPosition(u"Calls50", {Bought(u"XYZ C50", 1, 2.0)});
-  engine.AddPosition(u"Calls55", {Bought(u"XYZ C55", 1, 1.0)});
-  engine.AddPosition(u"Stock", {Bought(u"XYZ", 100, 40.0)});
+  engine.AddPosition(u"Calls50", {Buy(u"XYZ C50", 1, 2.0)});
+  engine.AddPosition(u"Calls55", {Buy(u"XYZ C55", 1, 1.0)});
+  engine.AddPosition(u"Stock", {Buy(u"XYZ", 100, 40.0)});
   const std::vector<const char16_t*> kPositions{u"Calls50", u"Calls55", u"Stock"};
   for (const char16_t* pszPosition : kPositions) {
     Double(pszPosition, u"Gross Out Actual");
@@ -231,9 +231,9 @@ TEST_F(PositionColumns, AQuoteMakesPendingOnlyThePositionsThatHoldItsSymbol) {
 }
 
 TEST_F(PositionColumns, SummaryRowCombinesThePositionsThatHaveAValue) {
-  engine.AddPosition(u"Covered", {Bought(u"XYZ", 100, 40.0), Sold(u"XYZ C55", 1, 1.5)});
-  engine.AddPosition(u"LongCall", {Bought(u"XYZ C50", 3, 2.0)});
-  engine.AddPosition(u"Straddle", {Bought(u"XYZ C50", 1, 2.0), Bought(u"XYZ P50", 1, 1.5)});
+  engine.AddPosition(u"Covered", {Buy(u"XYZ", 100, 40.0), Sell(u"XYZ C55", 1, 1.5)});
+  engine.AddPosition(u"LongCall", {Buy(u"XYZ C50", 3, 2.0)});
+  engine.AddPosition(u"Straddle", {Buy(u"XYZ C50", 1, 2.0), Buy(u"XYZ P50", 1, 1.5)});
   engine.AddPosition(u"Empty", {});
   CValueRecord record;
   // Vega$: covered -8, long call 30, straddle 20; the empty position has none.
@@ -246,7 +246,7 @@ TEST_F(PositionColumns, SummaryRowCombinesThePositionsThatHaveAValue) {
   ASSERT_TRUE(Summary(u"Gross In Actual", record));
   EXPECT_DOUBLE_EQ(record.Values().GetAt(0).DoubleValue(), -3850.0 - 600.0 - 350.0);
 
-  engine.AddPosition(u"LongPut", {Bought(u"XYZ P45", 1, 1.0)});
+  engine.AddPosition(u"LongPut", {Buy(u"XYZ P45", 1, 1.0)});
   ASSERT_TRUE(Summary(u"Days to Near Expiration", record));
   EXPECT_EQ(record.Values().GetAt(0).IntValue(), 30);
   ASSERT_TRUE(Summary(u"Days to Far Expiration", record));
@@ -263,7 +263,7 @@ TEST(PositionColumnsAlone, GrossProfitAndLossNeedsItsTwoColumnsInTheGroup) {
   CFiguresEngine engine(&registry);
   engine.AddAsset(u"XYZ");
   engine.Quote(u"XYZ", 52.0, 51.9, 52.1);
-  engine.AddPosition(u"Pos1", {Bought(u"XYZ", 100, 40.0)});
+  engine.AddPosition(u"Pos1", {Buy(u"XYZ", 100, 40.0)});
   CFieldValue value(nullptr, nullptr, 0, 0);
   EXPECT_FALSE(engine.Read(engine.Positions(), u"Pos1", u"Gross P&L", nullptr, value));
 }

@@ -59,21 +59,21 @@ struct tagFIGURECASE {
 
 TEST_F(PositionFigures, MoneyFiguresOfCommonPositions) {
   const tagFIGURECASE kCases[] = {
-      {"long call", {Bought(u"XYZ C50", 3, 2.0)}, -600, 720, 600, 735, 165, kUnlimited, -600},
-      {"short call", {Sold(u"XYZ C50", 3, 2.0)}, 600, -780, -600, -735, -165, 600, -kUnlimited},
+      {"long call", {Buy(u"XYZ C50", 3, 2.0)}, -600, 720, 600, 735, 165, kUnlimited, -600},
+      {"short call", {Sell(u"XYZ C50", 3, 2.0)}, 600, -780, -600, -735, -165, 600, -kUnlimited},
       // Stock at 40 with a call of 55 sold: worth 100 x - 4000 + 150 below 55 and 1650 above.
       {"covered call",
-       {Bought(u"XYZ", 100, 40.0), Sold(u"XYZ C55", 1, 1.5)},
+       {Buy(u"XYZ", 100, 40.0), Sell(u"XYZ C55", 1, 1.5)},
        -3850, 5080, 5200, 5105, 70, 1650, -3850},
-      {"long put", {Bought(u"XYZ P45", 2, 1.0)}, -200, 140, 0, 150, -40, 8800, -200},
-      {"short put in the money", {Sold(u"XYZ P55", 1, 5.0)}, 500, -550, -300, -535, 70, 500, -5000},
+      {"long put", {Buy(u"XYZ P45", 2, 1.0)}, -200, 140, 0, 150, -40, 8800, -200},
+      {"short put in the money", {Sell(u"XYZ P55", 1, 5.0)}, 500, -550, -300, -535, 70, 500, -5000},
       {"straddle",
-       {Bought(u"XYZ C50", 1, 2.0), Bought(u"XYZ P50", 1, 1.5)},
+       {Buy(u"XYZ C50", 1, 2.0), Buy(u"XYZ P50", 1, 1.5)},
        -350, 330, 200, 340, 10, kUnlimited, -350},
       {"bull call spread",
-       {Bought(u"XYZ C50", 1, 2.0), Sold(u"XYZ C55", 1, 0.5)},
+       {Buy(u"XYZ C50", 1, 2.0), Sell(u"XYZ C55", 1, 0.5)},
        -150, 130, 200, 150, 25, 350, -150},
-      {"stock only", {Bought(u"XYZ", 100, 40.0)}, -4000, 5190, 5200, 5200, 100, kUnlimited, -4000},
+      {"stock only", {Buy(u"XYZ", 100, 40.0)}, -4000, 5190, 5200, 5200, 100, kUnlimited, -4000},
   };
   for (const tagFIGURECASE& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -98,9 +98,9 @@ TEST_F(PositionFigures, MoneyFiguresOfCommonPositions) {
 }
 
 TEST_F(PositionFigures, MoneyGreeksCountOptionLegsAndStockOnlyInDelta) {
-  CSymbol& straddle = Position({Bought(u"XYZ C50", 1, 2.0), Bought(u"XYZ P50", 1, 1.5)});
-  CSymbol& covered = Position({Bought(u"XYZ", 100, 40.0), Sold(u"XYZ C55", 1, 1.5)});
-  CSymbol& stock = Position({Bought(u"XYZ", 100, 40.0)});
+  CSymbol& straddle = Position({Buy(u"XYZ C50", 1, 2.0), Buy(u"XYZ P50", 1, 1.5)});
+  CSymbol& covered = Position({Buy(u"XYZ", 100, 40.0), Sell(u"XYZ C55", 1, 1.5)});
+  CSymbol& stock = Position({Buy(u"XYZ", 100, 40.0)});
   struct {
     CSymbol* position;
     double gamma, theta, vega;
@@ -121,15 +121,15 @@ TEST_F(PositionFigures, MoneyGreeksCountOptionLegsAndStockOnlyInDelta) {
   EXPECT_EQ(dValue, 100.0);
 
   // A short stock leg's delta is its units, negative.
-  CSymbol& shortStock = Position({Sold(u"XYZ", 30, 50.0), Bought(u"XYZ C50", 1, 2.0)});
+  CSymbol& shortStock = Position({Sell(u"XYZ", 30, 50.0), Buy(u"XYZ C50", 1, 2.0)});
   ASSERT_TRUE(ComputePositionDelta(shortStock, -1, dValue));
   EXPECT_NEAR(dValue, -30.0 + 55.0, 1e-9);
 }
 
 TEST_F(PositionFigures, MaximumGainAndLossScaleWithThePointValue) {
-  CSymbol& longCall = Position({Bought(u"XYZ C50", 3, 2.0)});
-  CSymbol& spread = Position({Bought(u"XYZ C50", 1, 2.0), Sold(u"XYZ C55", 1, 0.5)});
-  CSymbol& covered = Position({Bought(u"XYZ", 100, 40.0), Sold(u"XYZ C55", 1, 1.5)});
+  CSymbol& longCall = Position({Buy(u"XYZ C50", 3, 2.0)});
+  CSymbol& spread = Position({Buy(u"XYZ C50", 1, 2.0), Sell(u"XYZ C55", 1, 0.5)});
+  CSymbol& covered = Position({Buy(u"XYZ", 100, 40.0), Sell(u"XYZ C55", 1, 1.5)});
   for (const char16_t* pszSymbol : {u"XYZ", u"XYZ C50", u"XYZ C55"}) {
     CQXIndicatorsGroup& group = pszSymbol == std::u16string_view(u"XYZ") ? engine.Assets() : engine.Options();
     ASSERT_EQ(group.SetPointValue(pszSymbol, 100.0), 1);
@@ -179,14 +179,14 @@ TEST_F(PositionFigures, DaysToExpirationWhateverTheOrderOfTheLegs) {
     bool ok;
     int nearest, farthest;
   } const kCases[] = {
-      {"30 then 60", {Bought(u"XYZ C50", 1, 2.0), Bought(u"XYZ P45", 1, 1.0)}, true, 30, 60},
-      {"60 then 30", {Bought(u"XYZ P45", 1, 1.0), Bought(u"XYZ C50", 1, 2.0)}, true, 30, 60},
+      {"30 then 60", {Buy(u"XYZ C50", 1, 2.0), Buy(u"XYZ P45", 1, 1.0)}, true, 30, 60},
+      {"60 then 30", {Buy(u"XYZ P45", 1, 1.0), Buy(u"XYZ C50", 1, 2.0)}, true, 30, 60},
       {"a closed leg is skipped",
-       {Bought(u"XYZ P55", 1, 5.0), Sold(u"XYZ P55", 1, 5.2), Bought(u"XYZ C50", 1, 2.0)}, true, 30, 30},
-      {"today first", {Bought(u"XYZ C60", 1, 0.1), Bought(u"XYZ P45", 1, 1.0)}, true, 60, 60},
-      {"today last", {Bought(u"XYZ P45", 1, 1.0), Bought(u"XYZ C60", 1, 0.1)}, true, 60, 60},
-      {"only today", {Bought(u"XYZ C60", 1, 0.1)}, false, 0, 0},
-      {"stock only", {Bought(u"XYZ", 100, 40.0)}, false, 0, 0},
+       {Buy(u"XYZ P55", 1, 5.0), Sell(u"XYZ P55", 1, 5.2), Buy(u"XYZ C50", 1, 2.0)}, true, 30, 30},
+      {"today first", {Buy(u"XYZ C60", 1, 0.1), Buy(u"XYZ P45", 1, 1.0)}, true, 60, 60},
+      {"today last", {Buy(u"XYZ P45", 1, 1.0), Buy(u"XYZ C60", 1, 0.1)}, true, 60, 60},
+      {"only today", {Buy(u"XYZ C60", 1, 0.1)}, false, 0, 0},
+      {"stock only", {Buy(u"XYZ", 100, 40.0)}, false, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +203,7 @@ TEST_F(PositionFigures, DaysToExpirationWhateverTheOrderOfTheLegs) {
 }
 
 TEST_F(PositionFigures, AnUnknownLegMakesThePositionInoperativeAndItsMoneyFiguresFail) {
-  CSymbol& position = Position({Bought(u"XYZ C50", 1, 2.0), Bought(u"XYZ C99", 1, 0.2)});
+  CSymbol& position = Position({Buy(u"XYZ C50", 1, 2.0), Buy(u"XYZ C99", 1, 0.2)});
   std::u16string strText;
   ASSERT_TRUE(ComputePositionStatus(position, -1, strText));
   EXPECT_EQ(strText, u"Inoperative");
@@ -218,7 +218,7 @@ TEST_F(PositionFigures, AnUnknownLegMakesThePositionInoperativeAndItsMoneyFigure
   EXPECT_FALSE(ComputePositionDescription(position, -1, strText));
   EXPECT_FALSE(ComputePositionId(position, -1, strText));
 
-  CSymbol& held = Position({Bought(u"XYZ", 10, 50.0), Sold(u"XYZ", 10, 51.0), Bought(u"XYZ P45", 1, 1.0)});
+  CSymbol& held = Position({Buy(u"XYZ", 10, 50.0), Sell(u"XYZ", 10, 51.0), Buy(u"XYZ P45", 1, 1.0)});
   ASSERT_TRUE(ComputePositionStatus(held, -1, strText));
   EXPECT_EQ(strText, u"Active") << "a closed leg counts as well";
 }
@@ -240,7 +240,7 @@ TEST_F(PositionFigures, APositionWithoutTradesHasNoFigure) {
 }
 
 TEST_F(PositionFigures, DescriptionListsEveryLegAtItsLastPrice) {
-  CSymbol& position = Position({Bought(u"XYZ", 100, 40.0), Sold(u"XYZ C55", 1, 1.5)});
+  CSymbol& position = Position({Buy(u"XYZ", 100, 40.0), Sell(u"XYZ C55", 1, 1.5)});
   std::u16string strText;
   ASSERT_TRUE(ComputePositionDescription(position, -1, strText));
   EXPECT_EQ(strText,
@@ -254,11 +254,11 @@ TEST_F(PositionFigures, StrategyNameOfThePosition) {
     std::vector<tagTRADE> trades;
     const char16_t* strategy;
   } const kCases[] = {
-      {"bull call spread", {Bought(u"XYZ C50", 2, 2.0), Sold(u"XYZ C55", 2, 0.5)}, u"Bull Call Spread"},
-      {"bull call spread, legs reversed", {Sold(u"XYZ C55", 2, 0.5), Bought(u"XYZ C50", 2, 2.0)}, u"Bull Call Spread"},
+      {"bull call spread", {Buy(u"XYZ C50", 2, 2.0), Sell(u"XYZ C55", 2, 0.5)}, u"Bull Call Spread"},
+      {"bull call spread, legs reversed", {Sell(u"XYZ C55", 2, 0.5), Buy(u"XYZ C50", 2, 2.0)}, u"Bull Call Spread"},
       {"five legs",
-       {Bought(u"XYZ C50", 1, 2.0), Sold(u"XYZ C55", 1, 0.5), Bought(u"XYZ P45", 1, 1.0), Bought(u"XYZ P50", 1, 1.0),
-        Sold(u"XYZ P55", 1, 5.0)},
+       {Buy(u"XYZ C50", 1, 2.0), Sell(u"XYZ C55", 1, 0.5), Buy(u"XYZ P45", 1, 1.0), Buy(u"XYZ P50", 1, 1.0),
+        Sell(u"XYZ P55", 1, 5.0)},
        u"complex"},
   };
   for (const auto& c : kCases) {

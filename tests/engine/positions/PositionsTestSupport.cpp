@@ -137,14 +137,6 @@ unsigned FlagsOf(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const cha
   return record.Flags();
 }
 
-tagTRADE Buy(const char16_t* pszSymbol, int nUnits, double dPrice, int tTime) {
-  return {nUnits, dPrice, 1, tTime, pszSymbol};
-}
-
-tagTRADE Sell(const char16_t* pszSymbol, int nUnits, double dPrice, int tTime) {
-  return {nUnits, dPrice, 0, tTime, pszSymbol};
-}
-
 CBytes& CBytes::I16(std::uint16_t n) {
   bytes.push_back(static_cast<std::uint8_t>(n & 0xFF));
   bytes.push_back(static_cast<std::uint8_t>(n >> 8));

@@ -12,6 +12,7 @@
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "engine/positions/Trade.h"
 #include "tests/support/TestGroupsInstance.h"
+#include "tests/support/TestTrades.h"
 
 class CPositionsTestInstance final : public CTestGroupsInstance {
  public:
@@ -41,9 +42,6 @@ void RegisterPositionTestColumns(CColumnPrototypeRegistry& registry);
 
 // The flags of a row's record of a column under the row's own key; 0xDEAD when there is none.
 unsigned FlagsOf(CQXIndicatorsGroup& group, const char16_t* pszSymbol, const char16_t* pszColumn);
-
-tagTRADE Buy(const char16_t* pszSymbol, int nUnits, double dPrice, int tTime = 0);
-tagTRADE Sell(const char16_t* pszSymbol, int nUnits, double dPrice, int tTime = 0);
 
 // Little-endian bytes of a stream, written out field by field.
 class CBytes {

@@ -16,6 +16,7 @@
 #include "engine/manager/EngineManager.h"
 #include "engine/positions/Trade.h"
 #include "tests/support/ColumnsScope.h"
+#include "tests/support/TestTrades.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ class CQuietQueue final : public CEventQueue {
  protected:
   void Deliver(int) override {}
 };
-
-tagTRADE Buy(const char16_t* pszSymbol, int nUnits, double dPrice) {
-  tagTRADE trade;
-  trade.strSymbol = pszSymbol;
-  trade.nUnits = nUnits;
-  trade.dPrice = dPrice;
-  trade.bIsBuy = 1;
-  return trade;
-}
 
 class PositionColumnsEngine : public testing::Test {
  protected:

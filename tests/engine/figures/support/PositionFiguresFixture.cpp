@@ -192,18 +192,3 @@ unsigned CFiguresEngine::Flags(CQXIndicatorsGroup& group, const char16_t* pszSym
   if (!group.GetFieldValue(pszSymbol, pszColumn, &record, false, -1)) return 0xDEAD;
   return record.Flags();
 }
-
-tagTRADE Bought(const char16_t* pszSymbol, int nUnits, double dPrice) {
-  tagTRADE trade;
-  trade.strSymbol = pszSymbol;
-  trade.nUnits = nUnits;
-  trade.dPrice = dPrice;
-  trade.bIsBuy = 1;
-  return trade;
-}
-
-tagTRADE Sold(const char16_t* pszSymbol, int nUnits, double dPrice) {
-  tagTRADE trade = Bought(pszSymbol, nUnits, dPrice);
-  trade.bIsBuy = 0;
-  return trade;
-}

@@ -15,6 +15,7 @@
 #include "engine/positions/PositionsGroup.h"
 #include "engine/positions/Trade.h"
 #include "tests/support/TestGroupsInstance.h"
+#include "tests/support/TestTrades.h"
 
 class CColumnPrototypeRegistry;
 
@@ -73,6 +74,3 @@ const CColumnPrototypeRegistry& FiguresTestPrototypes();
 void RegisterLegTestColumns(CColumnPrototypeRegistry& registry);
 // The option figures the leg columns read, shared by every fixture of the process.
 void SetOptionFigures(const std::u16string& strOption, const tagOPTIONFIGURES& figures);
-
-tagTRADE Bought(const char16_t* pszSymbol, int nUnits, double dPrice);
-tagTRADE Sold(const char16_t* pszSymbol, int nUnits, double dPrice);
