@@ -7,6 +7,7 @@ velmora_packages=(
   g++ make cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev
+  libgsf-1-dev libgsf-bin  # documents are compound files; the tests read and make them with gsf too
   libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
   qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets)
   xvfb xauth               # the program's own window test runs under xvfb-run

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/registry/RegFileText.h"
+#include "platform/system/AtomicFile.h"
 
 namespace plat {
 namespace {
@@ -25,7 +26,6 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -44,18 +44,6 @@ bool ReadAll(int fd, std::string& text) {
     }
     text.append(buffer, static_cast<std::size_t>(count));
   }
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 std::string DescribeProblems(const std::filesystem::path& file, const std::vector<RegFileProblem>& problems) {
@@ -121,22 +109,9 @@ RegistryStore::Snapshot RegistryStore::Read() {
 }
 
 std::string RegistryStore::Save(const RegistryKeyNode& root, int& errorNumber) const {
-  const std::string text = FormatRegFileText(root, rootName_);
-  std::string temporary = (file_.parent_path() / ("." + file_.filename().string() + ".XXXXXX")).string();
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  const auto fail = [&](const char* what) {
-    errorNumber = errno;
-    std::string message = std::string("cannot ") + what + " registry file " + file_.string() + ": " + ErrorText(errno);
-    if (std::string_view(what) != "create") ::unlink(temporary.c_str());
-    return message;
-  };
-  if (fd.Get() < 0) return fail("create");
-  if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0) return fail("write");
-  if (::close(fd.Release()) != 0) return fail("write");
-  if (::rename(temporary.c_str(), file_.c_str()) != 0) return fail("replace");
-  FileDescriptor folder(::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());  // makes the rename durable; a failure here loses nothing
-  return {};
+  const AtomicWriteResult written = WriteFileAtomically(file_, FormatRegFileText(root, rootName_));
+  errorNumber = written.errorNumber;
+  return written.Succeeded() ? std::string() : "cannot save registry file " + file_.string() + ": " + written.failure;
 }
 
 LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure) {

@@ -1,0 +1,120 @@
+#include "platform/system/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+namespace plat {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as many as the system itself follows
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// The process's umask, read without changing it (changing it, even briefly, races other threads).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+// The permission bits (and owner) the new file must carry: those of the file it replaces, or those
+// of any newly created file.
+struct FileLook {
+  mode_t mode;
+  bool replacing = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+FileLook LookOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    return {static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
+  return {static_cast<mode_t>(0666 & ~CurrentUmask())};
+}
+
+}  // namespace
+
+std::filesystem::path ResolveLinkTarget(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
+    const std::filesystem::path text = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = text.is_absolute() ? text : current.parent_path() / text;
+  }
+  return current;
+}
+
+AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                      const BeforeReplaceHook& beforeReplace) {
+  const std::filesystem::path file = ResolveLinkTarget(target);
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const FileLook look = LookOf(file);
+
+  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  const bool created = fd.Get() >= 0;
+  AtomicWriteResult result;
+  const auto failWith = [&](int errorNumber, const char* what, const std::filesystem::path& about) {
+    if (created) ::unlink(temporary.c_str());
+    result.errorNumber = errorNumber;
+    result.failure = std::string(what) + about.string() + ": " + ErrorText(errorNumber);
+    return result;
+  };
+  // Reads errno before anything else can change it.
+  const auto fail = [&](const char* what, const std::filesystem::path& about) { return failWith(errno, what, about); };
+  if (!created) return fail("cannot create a file in ", folder);
+  // Only a privileged process may give the file back to its owner; for anyone else it is theirs already.
+  // Before the mode: a change of owner clears the set-id bits.
+  if (look.replacing && ::geteuid() == 0) (void)::fchown(fd.Get(), look.owner, look.group);
+  if (::fchmod(fd.Get(), look.mode) != 0) return fail("cannot set the permissions of ", file);
+  if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return fail("cannot write ", file);
+  if (::close(fd.Release()) != 0) return fail("cannot write ", file);
+  if (beforeReplace) {
+    if (const int errorNumber = beforeReplace(temporary)) return failWith(errorNumber, "cannot replace ", file);
+  }
+  if (::rename(temporary.c_str(), file.c_str()) != 0) return fail("cannot replace ", file);
+  FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folderFd.Get() >= 0) ::fsync(folderFd.Get());  // makes the rename last; a failure here loses nothing
+  return result;
+}
+
+}  // namespace plat

@@ -1,0 +1,38 @@
+#pragma once
+// Replacing a file's whole content so that a reader, a crash or a failure never leaves half a file:
+// the bytes go to a temporary file beside the target, are flushed to the disk, and the temporary
+// file is renamed over the target; then the folder is synced so that the rename itself lasts.
+//
+// - A target that is a symbolic link is followed (also through several links): the file it points
+//   to is replaced, beside that file, and the link stays a link.
+// - An existing target's permission bits are kept; a new file gets 0666 less the process's umask,
+//   as any newly created file would.
+// - On any failure the temporary file is removed and the target stays exactly as it was.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+struct AtomicWriteResult {
+  int errorNumber = 0;  // errno of the step that failed; 0 on success
+  std::string failure;  // what failed, naming the file and the reason; empty on success
+
+  bool Succeeded() const { return failure.empty(); }
+};
+
+// Called once the temporary file is written and flushed, just before it replaces the target; an
+// answer other than 0 is taken as that errno and the write fails there (tests inject faults so).
+using BeforeReplaceHook = std::function<int(const std::filesystem::path& temporary)>;
+
+AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                      const BeforeReplaceHook& beforeReplace = {});
+
+// The file a path names once every symbolic link on the way to it is followed, also when that file
+// does not exist yet (a dangling link names the file it would create). Relative link texts are taken
+// from the link's own folder. Gives up (answering the path as far as it got) after 40 links.
+std::filesystem::path ResolveLinkTarget(const std::filesystem::path& path);
+
+}  // namespace plat

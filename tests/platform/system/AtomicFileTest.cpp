@@ -1,0 +1,202 @@
+// Replacing a file whole: the content, the permission bits, symbolic links, and failures that must
+// leave the old file byte for byte with no temporary file behind.
+
+#include "platform/system/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+#include "tests/platform/registry/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+mode_t ModeOf(const fs::path& file) {
+  struct stat info {};
+  EXPECT_EQ(::stat(file.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+// Runs the scope under another effective user, so that a folder's missing write permission also
+// holds when the tests run as root.
+class UnprivilegedScope {
+ public:
+  UnprivilegedScope() : switched_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
+  ~UnprivilegedScope() {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+
+ private:
+  bool switched_;
+};
+
+// Makes writes fail past a file size limit (EFBIG instead of the signal), as a full disk would.
+class FileSizeLimitScope {
+ public:
+  explicit FileSizeLimitScope(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimitScope() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
+};
+
+TEST(AtomicFile, ANewFileGetsTheBytesAndTheModeOfAnyNewFile) {
+  TempFolder folder;
+  const fs::path file = folder.Path() / "new.vm";
+  const std::string bytes("a\0b\xff", 4);
+  const auto result = plat::WriteFileAtomically(file, bytes);
+  ASSERT_TRUE(result.Succeeded()) << result.failure;
+  EXPECT_EQ(ReadWholeFile(file), bytes);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(file), 0666 & ~mask);
+  EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"new.vm"});
+}
+
+TEST(AtomicFile, ReplacingKeepsThePermissionBitsAndLeavesNothingElse) {
+  TempFolder folder;
+  const fs::path file = folder.Path() / "kept.vm";
+  WriteWholeFile(file, "old content that is longer than the new");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(plat::WriteFileAtomically(file, "new").Succeeded());
+  EXPECT_EQ(ReadWholeFile(file), "new");
+  EXPECT_EQ(ModeOf(file), 0640u);
+  EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"kept.vm"});
+}
+
+TEST(AtomicFile, ALinkIsFollowedToTheFileItNamesWhichIsReplacedBesideItself) {
+  struct Case {
+    const char* name;
+    bool absolute;
+    bool chained;
+    bool dangling;
+  };
+  const Case cases[] = {
+      {"relative link", false, false, false},
+      {"absolute link", true, false, false},
+      {"link to a link", false, true, false},
+      {"dangling link", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path real = folder.Path() / "store" / "real.vm";
+    fs::create_directories(real.parent_path());
+    fs::create_directories(folder.Path() / "links");
+    if (!c.dangling) {
+      WriteWholeFile(real, "before");
+      ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    }
+    fs::path link = folder.Path() / "links" / "doc.vm";
+    fs::create_symlink(c.absolute ? real : fs::path("../store/real.vm"), link);
+    if (c.chained) {
+      const fs::path outer = folder.Path() / "links" / "outer.vm";
+      fs::create_symlink("doc.vm", outer);
+      link = outer;
+    }
+    const auto result = plat::WriteFileAtomically(link, "after");
+    ASSERT_TRUE(result.Succeeded()) << result.failure;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(ReadWholeFile(real), "after");
+    if (!c.dangling) {
+      EXPECT_EQ(ModeOf(real), 0600u);
+    }
+    EXPECT_EQ(Listing(real.parent_path()), std::set<std::string>{"real.vm"});
+  }
+}
+
+TEST(AtomicFile, AFailureLeavesTheOldFileByteForByteAndNoTemporaryFile) {
+  enum class Fault { BeforeReplace, FolderNotWritable, FileTooLarge };
+  struct Case {
+    const char* name;
+    Fault fault;
+    int errorNumber;
+    const char* failureStart;
+  };
+  const Case cases[] = {
+      {"fault before the rename", Fault::BeforeReplace, EIO, "cannot replace "},
+      {"folder without write permission", Fault::FolderNotWritable, EACCES, "cannot create a file in "},
+      {"write beyond the size limit", Fault::FileTooLarge, EFBIG, "cannot write "},
+  };
+  const std::string old("old\0content", 11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const fs::path file = folder.Path() / "doc.vm";
+    WriteWholeFile(file, old);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const std::string bytes(4096, 'x');
+
+    plat::AtomicWriteResult result;
+    fs::path seenTemporary;
+    switch (c.fault) {
+      case Fault::BeforeReplace:
+        result = plat::WriteFileAtomically(file, bytes, [&](const fs::path& temporary) {
+          seenTemporary = temporary;
+          EXPECT_EQ(ReadWholeFile(temporary), bytes) << "written and flushed before the rename";
+          EXPECT_EQ(temporary.parent_path(), folder.Path());
+          return EIO;
+        });
+        break;
+      case Fault::FolderNotWritable: {
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0555), 0);
+        UnprivilegedScope user;
+        result = plat::WriteFileAtomically(file, bytes);
+        break;
+      }
+      case Fault::FileTooLarge: {
+        FileSizeLimitScope limit(1024);
+        result = plat::WriteFileAtomically(file, bytes);
+        break;
+      }
+    }
+    ::chmod(folder.Path().c_str(), 0755);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.errorNumber, c.errorNumber);
+    EXPECT_EQ(result.failure.rfind(c.failureStart, 0), 0u) << result.failure;
+    EXPECT_NE(result.failure.find(c.fault == Fault::FolderNotWritable ? folder.Path().string() : file.string()),
+              std::string::npos)
+        << result.failure;
+    EXPECT_EQ(ReadWholeFile(file), old);
+    EXPECT_EQ(ModeOf(file), 0644u);
+    EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"doc.vm"});
+    if (c.fault == Fault::BeforeReplace) {
+      EXPECT_FALSE(fs::exists(seenTemporary));
+    }
+  }
+}
+
+TEST(AtomicFile, AMissingFolderFailsWithoutCreatingIt) {
+  TempFolder folder;
+  const auto result = plat::WriteFileAtomically(folder.Path() / "absent" / "doc.vm", "x");
+  EXPECT_EQ(result.errorNumber, ENOENT);
+  EXPECT_FALSE(fs::exists(folder.Path() / "absent"));
+}
+
+}  // namespace
