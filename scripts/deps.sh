@@ -10,6 +10,7 @@ velmora_packages=(
   libgsf-1-dev libgsf-bin  # documents are compound files; the tests read and make them with gsf too
   libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
   qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets)
+  qt6-charts-dev libqt6opengl6-dev   # the 2D charts (Qt Charts, which needs Qt OpenGL)
   xvfb xauth               # the program's own window test runs under xvfb-run
 )
 

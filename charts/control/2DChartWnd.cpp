@@ -1,0 +1,82 @@
+#include "charts/control/2DChartWnd.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include "app/docview/Application.h"
+#include "app/docview/MDIFrame.h"
+#include "app/frame/CommandIds.h"
+
+namespace {
+
+Qt::MouseButtons Exchanged(Qt::MouseButtons buttons) {
+  Qt::MouseButtons result = buttons & ~(Qt::LeftButton | Qt::RightButton);
+  if (buttons & Qt::LeftButton) result |= Qt::RightButton;
+  if (buttons & Qt::RightButton) result |= Qt::LeftButton;
+  return result;
+}
+
+}  // namespace
+
+C2DChartWnd::C2DChartWnd(ChartControlFactory factory, QWidget* parent) : CTChartWnd(std::move(factory), parent) {}
+
+void C2DChartWnd::OnControlCreated() { Control()->MouseWidget()->installEventFilter(this); }
+
+bool C2DChartWnd::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      return OnPress(watched, static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+      return OnRelease(watched, static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick:
+      // A right double click is two right presses: neither reaches the control.
+      return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    default:
+      return CTChartWnd::eventFilter(watched, event);
+  }
+}
+
+bool C2DChartWnd::OnPress(QObject* pTarget, QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    if (m_nFlags & kPassingRightPress) {
+      OpenProperties();
+      return true;
+    }
+    SendExchanged(pTarget, event, Qt::RightButton, kPassingLeftPress);
+    return true;
+  }
+  if (event->button() == Qt::RightButton) {
+    if (m_nFlags & kPassingLeftPress) return false;
+    SendExchanged(pTarget, event, Qt::LeftButton, kPassingRightPress);
+    return true;
+  }
+  return false;
+}
+
+bool C2DChartWnd::OnRelease(QObject* pTarget, QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    if (m_nFlags & kPassingRightRelease) return false;
+    SendExchanged(pTarget, event, Qt::RightButton, kPassingLeftRelease);
+    return true;
+  }
+  if (event->button() == Qt::RightButton) {
+    if (m_nFlags & kPassingLeftRelease) return false;
+    SendExchanged(pTarget, event, Qt::LeftButton, kPassingRightRelease);
+    return true;
+  }
+  return false;
+}
+
+void C2DChartWnd::SendExchanged(QObject* pTarget, QMouseEvent* event, Qt::MouseButton button, std::uint32_t nFlag) {
+  QMouseEvent exchanged(event->type(), event->position(), event->scenePosition(), event->globalPosition(), button,
+                        Exchanged(event->buttons()), event->modifiers());
+  m_nFlags |= nFlag;
+  QCoreApplication::sendEvent(pTarget, &exchanged);
+  m_nFlags &= ~nFlag;
+}
+
+void C2DChartWnd::OpenProperties() {
+  CApplication* pApp = CApplication::Current();
+  CMDIFrame* pFrame = pApp != nullptr ? pApp->GetMainWnd() : nullptr;
+  if (pFrame != nullptr) pFrame->RouteCommand(ID_CHART_PROPERTIES);
+}

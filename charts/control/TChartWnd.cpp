@@ -1,0 +1,27 @@
+#include "charts/control/TChartWnd.h"
+
+#include <QVBoxLayout>
+
+#include "charts/control/QtChartControl.h"
+
+CTChartWnd::CTChartWnd(ChartControlFactory factory, QWidget* parent)
+    : QWidget(parent), m_factory(factory ? std::move(factory) : ChartControlFactory(MakeQtChartControl)) {}
+
+// The control's widget is a child of this window: it goes before Qt deletes the children.
+CTChartWnd::~CTChartWnd() { m_pControl.reset(); }
+
+bool CTChartWnd::Create(const QString& windowName, const QRect& rect, QWidget* parent, int nId) {
+  if (m_pControl) return false;
+  if (parent != nullptr) setParent(parent);
+  m_pControl = m_factory(this);
+  if (!m_pControl) return false;
+  m_nId = nId;
+  setObjectName(QStringLiteral("%1:%2").arg(QLatin1String(kClassName)).arg(nId));
+  setWindowTitle(windowName);
+  auto* pLayout = new QVBoxLayout(this);
+  pLayout->setContentsMargins(0, 0, 0, 0);
+  pLayout->addWidget(m_pControl->Widget());
+  if (rect.isValid()) setGeometry(rect);
+  OnControlCreated();
+  return true;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// A chart control for tests: every call is logged as one line of text, reads answer what was
+// written, and its window logs the mouse presses and releases that reach it. Tests fire the
+// control's events themselves.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/control/ChartControl.h"
+
+struct RecordedChartPoint {
+  double x;
+  double y;
+  QString label;
+  QColor colour;
+};
+
+struct RecordedSeries {
+  int nClass = 0;
+  QString title;
+  bool bPointLabels = true;
+  bool bInLegend = true;
+  std::vector<RecordedChartPoint> points;
+  QColor colour;
+  int nPenWidth = 1;
+  bool bWhatIfPen = false;
+  int nLineFlag = 0;
+  int nPointStyle = 0;
+};
+
+struct RecordedAxis {
+  bool bAutomatic = true;
+  double dMinimum = 0.0;
+  double dMaximum = 0.0;
+  QString title;
+};
+
+class RecordingChartControl final : public IChartControl {
+ public:
+  // The control's window is made a child of parent; log may be null.
+  RecordingChartControl(QWidget* parent, std::vector<std::string>* log);
+  ~RecordingChartControl() override;
+
+  // A factory whose controls log into log (which must outlive them) and are published in *ppMade.
+  static ChartControlFactory Factory(std::vector<std::string>* log, RecordingChartControl** ppMade = nullptr);
+
+  QWidget* Widget() override { return m_pWidget; }
+  QWidget* MouseWidget() override { return m_pWidget; }
+  void SetEvents(ChartControlEvents events) override;
+
+  int AddSeries(int nClass) override;
+  int SeriesCount() const override;
+  void RemoveSeries(int nIndex) override;
+  void SetSeriesTitle(int nSeries, const QString& title) override;
+  void SetPointLabelsVisible(int nSeries, bool bVisible) override;
+  void SetShowInLegend(int nSeries, bool bShow) override;
+  void ClearSeries(int nSeries) override;
+  int AddPoint(int nSeries, double dX, double dY, const QString& label, const QColor& colour) override;
+  int PointCount(int nSeries) const override;
+  QColor SeriesColor(int nSeries) const override;
+  void SetSeriesColor(int nSeries, const QColor& colour) override;
+  void SetPointColor(int nSeries, int nPoint, const QColor& colour) override;
+  QString PointLabel(int nSeries, int nPoint) const override;
+  int PenWidth(int nSeries) const override;
+  void SetPenWidth(int nSeries, int nWidth) override;
+  void SetWhatIfPen(int nSeries) override;
+  void SetLineFlag(int nSeries, int nFlag) override;
+  void SetPointStyle(int nSeries, int nStyle) override;
+
+  void SetAxisAutomatic(EChartAxis eAxis, bool bAutomatic) override;
+  void SetAxisRange(EChartAxis eAxis, double dMinimum, double dMaximum) override;
+  double AxisMinimum(EChartAxis eAxis) const override;
+  double AxisMaximum(EChartAxis eAxis) const override;
+  void SetAxisMinimum(EChartAxis eAxis, double dMinimum) override;
+  void SetAxisMaximum(EChartAxis eAxis, double dMaximum) override;
+  void SetAxisTitle(EChartAxis eAxis, const QString& title) override;
+
+  void SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) override;
+  void ClearHeaderLines() override;
+  void AddHeaderLine(const QString& text) override;
+
+  void Zoom(double dPercent) override;
+  void ResetZoom() override;
+  void PrintPreview() override;
+  void Draw(QPainter& painter, const QRect& target) override;
+
+  void AddCursorTool() override;
+  void SetCursorPosition(double dX, double dY) override;
+  void SetCursorShown(bool bShown) override;
+
+  // --- inspection and events ---
+  const std::vector<RecordedSeries>& Series() const { return m_series; }
+  const RecordedAxis& Axis(EChartAxis eAxis) const { return eAxis == EChartAxis::Left ? m_left : m_bottom; }
+  const std::vector<QString>& HeaderLines() const { return m_headerLines; }
+  void FireCursorMoved(int nPixelX, int nPixelY, double dValueX, double dValueY);
+  void FireDoubleClick();
+
+ private:
+  void Log(const std::string& line) const;
+  RecordedSeries* Find(int nSeries);
+  const RecordedSeries* Find(int nSeries) const;
+  RecordedAxis& MutableAxis(EChartAxis eAxis) { return eAxis == EChartAxis::Left ? m_left : m_bottom; }
+
+  std::vector<std::string>* m_pLog;
+  QPointer<QWidget> m_pWidget;
+  ChartControlEvents m_events;
+  std::vector<RecordedSeries> m_series;
+  RecordedAxis m_left;
+  RecordedAxis m_bottom;
+  std::vector<QString> m_headerLines;
+
+};
