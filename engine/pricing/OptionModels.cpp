@@ -1,5 +1,7 @@
 #include "engine/pricing/OptionModels.h"
 
+#include <algorithm>
+
 #include "engine/pricing/BinomialTree.h"
 #include "engine/pricing/BjerksundStensland.h"
 #include "engine/pricing/EuropeanOption.h"
@@ -48,6 +50,8 @@ COptionModelValues BjerksundStenslandModel(const COptionModelInputs& in, double 
   if (IsPut(in) && !IsExpired(in) && !LacksPriceInputs(in)) {
     out.value = BjerksundStenslandCall(in.strike, in.asset, Years(in), 0.0, -rate, in.volatility);
   }
+  // The European call's two terms can cancel to a hair below 0 far out of the money.
+  out.value = std::max(out.value, 0.0);
   return out;
 }
 

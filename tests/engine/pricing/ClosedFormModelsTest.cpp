@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
+#include "engine/pricing/BjerksundStensland.h"
 #include "engine/pricing/OptionModels.h"
 #include "tests/engine/pricing/QuantLibReference.h"
 
@@ -50,6 +52,16 @@ double ValueTolerance(const CClosedFormCase& c) {
   const double evaluations = c.model == EClosedForm::BjerksundStensland ? 6.0 : 2.0;
   return evaluations * 7.5e-8 * std::max(c.asset, c.strike);
 }
+double Intrinsic(const CReferenceInputs& in) {
+  return std::max(in.isPut ? in.strike - in.asset : in.asset - in.strike, 0.0);
+}
+
+// QuantLib's approximation where it applies; elsewhere the larger of the European and the exercise
+// value, the two lower bounds of an American value.
+double AmericanReference(const CReferenceInputs& in, double european) {
+  return QuantLibBjerksundStenslandValue(in).value_or(std::max(european, Intrinsic(in)));
+}
+
 // Delta carries the distribution function's error itself (7.5e-8), rho at most T K x 0.01 times it
 // (about 2e-7 here), theta far less, gamma and vega none of it.
 constexpr double kGreekTolerance = 1e-6;
@@ -61,7 +73,7 @@ TEST_P(ClosedFormAgainstQuantLibTest, ValueAndGreeksMatch) {
   const COptionModelValues ours = Price(c);
   const COptionModelValues european = QuantLibEuropean(Reference(c));
   const bool american = c.model == EClosedForm::BjerksundStensland && c.opType != 0;
-  const double expected = american ? QuantLibBjerksundStenslandValue(Reference(c)) : european.value;
+  const double expected = american ? AmericanReference(Reference(c), european.value) : european.value;
   EXPECT_NEAR(ours.value, expected, ValueTolerance(c));
   EXPECT_NEAR(ours.delta, european.delta, kGreekTolerance);
   EXPECT_NEAR(ours.gamma, european.gamma, kGreekTolerance);
@@ -97,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CClosedFormCase{"BjsPutLowVolatility", kBjS, 1, 100, 100, 0.02, 90, 5.0},
                     CClosedFormCase{"BjsPutVeryLowVolatility", kBjS, 1, 101, 100, 0.015, 90, 5.0},
                     CClosedFormCase{"BjsPutBeyondTrigger", kBjS, 1, 50, 100, 0.20, 180, 5.0},
+                    // A rate large against the volatility puts the trigger below the strike,
+                    // where the approximation does not apply.
+                    CClosedFormCase{"BjsPutTriggerBelowStrikeFiveYears", kBjS, 1, 110, 100, 0.10, 1825, 10.0},
+                    CClosedFormCase{"BjsPutTriggerBelowStrikeOneYear", kBjS, 1, 104, 100, 0.02, 365, 5.0},
+                    CClosedFormCase{"BjsPutTriggerBelowStrikeInTheMoney", kBjS, 1, 95, 100, 0.02, 365, 10.0},
+                    CClosedFormCase{"BjsPutTriggerBelowStrikeOnePercent", kBjS, 1, 168.19, 100, 0.01, 30, 10.0},
                     CClosedFormCase{"BjsPutZeroRate", kBjS, 1, 100, 105, 0.30, 90, 0.0},
                     CClosedFormCase{"BjsPutNegativeRate", kBjS, 1, 100, 105, 0.30, 90, -1.0}),
     [](const testing::TestParamInfo<CClosedFormCase>& info) {
@@ -143,12 +161,83 @@ TEST(ClosedFormModelsTest, BjerksundStenslandPutBeyondTheTriggerIsWorthItsExerci
   EXPECT_EQ(BjerksundStenslandModel({100.0, 1, 50.0, 0.2, 180}, 5.0).value, 50.0);
 }
 
+// Far out of the money at a fraction of a percent of volatility, where powers of the approximation
+// leave the range of a double: the asset would have to fall hundreds of standard deviations
+// (ln(K/S) / (sigma sqrt(T))) to reach the strike, so the put is worth 0.
+TEST(ClosedFormModelsTest, BjerksundStenslandPutStaysFiniteWhereItsPowersOverflow) {
+  struct {
+    double asset;
+    double volatility;
+    int days;
+    double ratePercent;
+  } const kFarOut[] = {{120.0, 0.005, 1, 5.0}, {110.0, 0.003, 7, 5.0}, {300.0, 0.005, 1, 1.0}};
+  for (const auto& c : kFarOut) {
+    SCOPED_TRACE(testing::Message() << "S " << c.asset << " vol " << c.volatility);
+    const double years = c.days / 365.0;
+    ASSERT_LT(std::log(100.0 / c.asset) / (c.volatility * std::sqrt(years)), -200.0);
+    const double value = BjerksundStenslandModel({100.0, 1, c.asset, c.volatility, c.days}, c.ratePercent).value;
+    EXPECT_TRUE(std::isfinite(value));
+    EXPECT_NEAR(value, 0.0, 1e-12);
+  }
+}
+
 TEST(ClosedFormModelsTest, BjerksundStenslandPutWithoutPositiveRateIsEuropean) {
   for (double ratePercent : {0.0, -1.0}) {
     const COptionModelInputs put{105.0, 1, 100.0, 0.3, 90};
     EXPECT_NEAR(BjerksundStenslandModel(put, ratePercent).value,
                 BlackScholesModel(put, ratePercent).value, 1e-12);
   }
+}
+
+// Over volatilities, rates, carries, days and moneyness, calls and puts: every value is finite and
+// not below 0, and where the approximation does not apply (as QuantLib finds) it is not below the
+// European value nor the exercise value. Where it applies it may lie a little below the European
+// value, as QuantLib's does.
+TEST(ClosedFormModelsTest, BjerksundStenslandIsFiniteAndBoundedBelowAcrossInputs) {
+  constexpr double kStrike = 100.0;
+  constexpr double kDistributionError = 7.5e-8;
+  int notApplicable = 0;
+  for (double volatility : {0.003, 0.01, 0.02, 0.1, 0.3, 0.8, 2.0})
+    for (double rate : {-0.02, 0.0, 0.01, 0.05, 0.1, 0.2})
+      for (double carry : {-0.1, -0.02, 0.0, 0.03, 0.1})
+        for (int days : {1, 30, 365, 1095, 3650})
+          for (double moneyness : {0.25, 0.8, 0.95, 1.0, 1.05, 1.25, 4.0})
+            for (bool isPut : {false, true}) {
+              const double asset = kStrike * moneyness;
+              const double years = days / 365.0;
+              // P(S, K, T, r, b) = C(K, S, T, r - b, -b): the put-call transformation.
+              const double value =
+                  isPut ? BjerksundStenslandCall(kStrike, asset, years, rate - carry, -carry, volatility)
+                        : BjerksundStenslandCall(asset, kStrike, years, rate, carry, volatility);
+              SCOPED_TRACE(testing::Message() << (isPut ? "put" : "call") << " S " << asset << " vol " << volatility
+                                              << " r " << rate << " b " << carry << " days " << days);
+              ASSERT_TRUE(std::isfinite(value)) << value;
+              ASSERT_GE(value, 0.0);
+              const CReferenceInputs in{isPut, asset, kStrike, volatility, days, rate, carry};
+              if (QuantLibBjerksundStenslandValue(in)) continue;
+              ++notApplicable;
+              // The European value's two distribution values, each off by up to 7.5e-8, weigh
+              // S e^((b - r) T) and K e^(-r T).
+              const double tolerance =
+                  2.0 * kDistributionError * (asset * std::exp((carry - rate) * years) + kStrike * std::exp(-rate * years));
+              EXPECT_GE(value, QuantLibEuropean(in).value - tolerance);
+              EXPECT_GE(value, Intrinsic(in));
+            }
+  EXPECT_GT(notApplicable, 0);
+}
+
+TEST(ClosedFormModelsTest, BjerksundStenslandModelIsFiniteAndNotBelowZero) {
+  for (double volatility : {0.003, 0.01, 0.02, 0.1, 0.5})
+    for (double ratePercent : {-1.0, 1.0, 5.0, 10.0, 20.0})
+      for (int days : {1, 7, 30, 365, 1825})
+        for (double asset : {25.0, 80.0, 95.0, 100.0, 104.0, 110.0, 168.19, 400.0})
+          for (int opType : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "opType " << opType << " S " << asset << " vol " << volatility
+                                            << " rate " << ratePercent << " days " << days);
+            const double value = BjerksundStenslandModel({100.0, opType, asset, volatility, days}, ratePercent).value;
+            ASSERT_TRUE(std::isfinite(value)) << value;
+            ASSERT_GE(value, 0.0);
+          }
 }
 
 struct CParityCase {

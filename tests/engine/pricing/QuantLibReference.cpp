@@ -1,5 +1,8 @@
 #include "tests/engine/pricing/QuantLibReference.h"
 
+#include <string_view>
+
+#include <ql/errors.hpp>
 #include <ql/pricingengines/vanilla/analyticeuropeanengine.hpp>
 #include <ql/pricingengines/vanilla/binomialengine.hpp>
 #include <ql/pricingengines/vanilla/bjerksundstenslandengine.hpp>
@@ -31,11 +34,16 @@ COptionModelValues QuantLibEuropean(const CReferenceInputs& in) {
   return qlref::EngineUnits(option->NPV(), *option);
 }
 
-double QuantLibBjerksundStenslandValue(const CReferenceInputs& in) {
+std::optional<double> QuantLibBjerksundStenslandValue(const CReferenceInputs& in) {
   auto process = qlref::MakeProcess(in.asset, in.volatility, in.rate, in.rate - in.carry);
   auto option = MakeOption(in, false);
   option->setPricingEngine(ql::ext::make_shared<ql::BjerksundStenslandApproximationEngine>(process));
-  return option->NPV();
+  try {
+    return option->NPV();
+  } catch (const ql::Error& error) {
+    if (std::string_view(error.what()).find("not applicable") == std::string_view::npos) throw;
+    return std::nullopt;
+  }
 }
 
 double QuantLibExactBinomialValue(const CReferenceInputs& in, bool isEuropean, int steps) {

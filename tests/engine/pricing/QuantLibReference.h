@@ -3,6 +3,8 @@
 // engine's units: theta per calendar day, vega and rho per percentage point. Dates are counted
 // Actual/365 Fixed from a fixed evaluation date, so that `days` days are exactly days/365 years.
 
+#include <optional>
+
 #include "engine/pricing/OptionModelValues.h"
 
 struct CReferenceInputs {
@@ -18,8 +20,10 @@ struct CReferenceInputs {
 // Analytic European value and greeks under the given cost of carry.
 COptionModelValues QuantLibEuropean(const CReferenceInputs& in);
 
-// QuantLib's Bjerksund-Stensland (1993) American value under the given cost of carry.
-double QuantLibBjerksundStenslandValue(const CReferenceInputs& in);
+// QuantLib's Bjerksund-Stensland (1993) American value under the given cost of carry; none where
+// QuantLib finds that the approximation does not apply (its trigger price would not lie above the
+// strike of the call it values).
+std::optional<double> QuantLibBjerksundStenslandValue(const CReferenceInputs& in);
 
 // QuantLib's binomial engine on a Cox-Ross-Rubinstein tree whose up probability is the exact
 // (e^(b dt) - d) / (u - d), over a step of days x 0.002739 / steps years: the same tree as the
