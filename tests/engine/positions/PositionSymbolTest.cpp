@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,12 @@ TEST(PositionLegs, RefusedTradesChangeNothing) {
   ASSERT_EQ(position.AddTrade(Buy(u"A", 10, 2.0), 1), 0);
   engine.valueEvents.clear();
 
-  const tagTRADE kRefused[] = {Buy(u"A", 0, 2.0),   Sell(u"A", 0, 2.0), Buy(u"A", -5, 2.0),
-                               Sell(u"A", -5, 2.0), Buy(u"", 5, 2.0),   Buy(u"A", 5, 0.0)};
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const tagTRADE kRefused[] = {Buy(u"A", 0, 2.0),       Sell(u"A", 0, 2.0),        Buy(u"A", -5, 2.0),
+                               Sell(u"A", -5, 2.0),     Buy(u"", 5, 2.0),          Buy(u"A", 5, 0.0),
+                               Buy(u"A", 5, kNaN),      Sell(u"A", 5, -kNaN),      Buy(u"A", 5, kInfinity),
+                               Sell(u"A", 5, -kInfinity)};
   for (const tagTRADE& trade : kRefused) {
     EXPECT_EQ(position.AddTrade(trade, 1), -1);
     EXPECT_FALSE(position.SetTrades({Buy(u"B", 1, 1.0), trade}));

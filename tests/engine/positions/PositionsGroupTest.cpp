@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,10 @@ TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
   ASSERT_EQ(positions.AddTrade(Row(u"Pos1"), &kBuy), 0);
   const tagTRADE kNoUnits = Sell(u"A", 0, 2.0);
   const tagTRADE kNegative = Sell(u"A", -3, 2.0);
+  const tagTRADE kNoPrice = Buy(u"A", 3, std::numeric_limits<double>::quiet_NaN());
+  const tagTRADE kEndlessPrice = Sell(u"A", 3, std::numeric_limits<double>::infinity());
   const std::vector<tagTRADE> kWithNegative{Buy(u"A", 1, 1.0), kNegative};
+  const std::vector<tagTRADE> kWithNoPrice{Buy(u"A", 1, 1.0), kNoPrice};
   struct {
     const char* what;
     std::function<int()> change;
@@ -103,6 +107,9 @@ TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
   } const kRefused[] = {
       {"no units", [&] { return positions.AddTrade(Row(u"Pos1"), &kNoUnits); }, -1},
       {"negative units", [&] { return positions.AddTrade(Row(u"Pos1"), &kNegative); }, -1},
+      {"price not a number", [&] { return positions.AddTrade(Row(u"Pos1"), &kNoPrice); }, -1},
+      {"infinite price", [&] { return positions.AddTrade(Row(u"Pos1"), &kEndlessPrice); }, -1},
+      {"set with a price not a number", [&] { return positions.SetTrades(Row(u"Pos1"), &kWithNoPrice); }, 0},
       {"no trade", [&] { return positions.AddTrade(Row(u"Pos1"), nullptr); }, -1},
       {"index below", [&] { return positions.RemoveTrade(Row(u"Pos1"), -1); }, 0},
       {"index past", [&] { return positions.RemoveTrade(Row(u"Pos1"), 1); }, 0},

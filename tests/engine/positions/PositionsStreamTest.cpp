@@ -197,8 +197,8 @@ TEST_F(PositionsStream, ADamagedStreamIsRefusedWholeAndTheGroupKeepsItsPositions
     return v;
   };
   // Offsets in kThree: count at 4; first name type at 8, its size at 10, its end at 16; first
-  // trade's units at 38, its symbol's size at 46; second name's character at 60; third position's
-  // trade count at 86; each trade takes 28 bytes.
+  // trade's price at 30, its units at 38, its symbol's size at 46; second name's character at 60;
+  // third position's trade count at 86; each trade takes 28 bytes.
   struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -220,6 +220,9 @@ TEST_F(PositionsStream, ADamagedStreamIsRefusedWholeAndTheGroupKeepsItsPositions
       {"trade symbol size huge", patched(46, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"trade without units", patched(38, {0x00, 0x00, 0x00, 0x00})},
       {"trade of negative units", patched(38, {0xF6, 0xFF, 0xFF, 0xFF})},
+      {"trade price not a number", patched(30, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x7F})},
+      {"trade price infinite", patched(30, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x7F})},
+      {"trade price minus infinity", patched(30, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xFF})},
       {"one name twice", patched(60, {0x41, 0x00})},
       {"counter 0", patched(0, {0x00, 0x00, 0x00, 0x00})},
       {"counter negative", patched(0, {0x00, 0x00, 0x00, 0x80})},
