@@ -20,31 +20,36 @@ void Mix(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c) {
   c -= a; c -= b; c ^= (b >> 15);
 }
 
-// Byte i of the key: the code units as little-endian bytes, independent of the host's byte order.
-std::uint32_t KeyByte(const char16_t* units, std::size_t i) {
-  const std::uint32_t unit = units[i / 2];
-  return (i % 2 == 0) ? (unit & 0xFFu) : (unit >> 8);
-}
+// Byte i of a UTF-16 key: the code units as little-endian bytes, independent of the host's byte order.
+struct Utf16KeyBytes {
+  const char16_t* units;
+  std::uint32_t operator()(std::size_t i) const {
+    const std::uint32_t unit = units[i / 2];
+    return (i % 2 == 0) ? (unit & 0xFFu) : (unit >> 8);
+  }
+};
 
-// Little-endian 32-bit word from bytes [at, at + 4) of the key.
-std::uint32_t KeyWord(const char16_t* units, std::size_t at) {
-  return KeyByte(units, at) | (KeyByte(units, at + 1) << 8) | (KeyByte(units, at + 2) << 16) |
-         (KeyByte(units, at + 3) << 24);
-}
+// Byte i of a byte key, taken unsigned whatever the signedness of char.
+struct PlainKeyBytes {
+  const unsigned char* bytes;
+  std::uint32_t operator()(std::size_t i) const { return bytes[i]; }
+};
 
-}  // namespace
-
-std::uint32_t JenkinsHashWithSeed(const char16_t* units, std::size_t count, std::uint32_t seed) {
-  const std::size_t length = count * 2;
+// lookup2 over `length` key bytes that keyByte(i) reads.
+template <typename KeyByte>
+std::uint32_t Lookup2(KeyByte keyByte, std::size_t length, std::uint32_t seed) {
+  const auto keyWord = [&keyByte](std::size_t at) {
+    return keyByte(at) | (keyByte(at + 1) << 8) | (keyByte(at + 2) << 16) | (keyByte(at + 3) << 24);
+  };
   std::uint32_t a = kGoldenRatio;
   std::uint32_t b = kGoldenRatio;
   std::uint32_t c = seed;
 
   std::size_t at = 0;
   for (; length - at >= 12; at += 12) {
-    a += KeyWord(units, at);
-    b += KeyWord(units, at + 4);
-    c += KeyWord(units, at + 8);
+    a += keyWord(at);
+    b += keyWord(at + 4);
+    c += keyWord(at + 8);
     Mix(a, b, c);
   }
 
@@ -52,7 +57,7 @@ std::uint32_t JenkinsHashWithSeed(const char16_t* units, std::size_t count, std:
   c += static_cast<std::uint32_t>(length);
   const std::size_t rest = length - at;
   for (std::size_t i = 0; i < rest; ++i) {
-    const std::uint32_t byte = KeyByte(units, at + i);
+    const std::uint32_t byte = keyByte(at + i);
     if (i < 4) {
       a += byte << (8 * i);
     } else if (i < 8) {
@@ -63,6 +68,16 @@ std::uint32_t JenkinsHashWithSeed(const char16_t* units, std::size_t count, std:
   }
   Mix(a, b, c);
   return c;
+}
+
+}  // namespace
+
+std::uint32_t JenkinsHashWithSeed(const char16_t* units, std::size_t count, std::uint32_t seed) {
+  return Lookup2(Utf16KeyBytes{units}, count * 2, seed);
+}
+
+std::uint32_t JenkinsHashBytes(std::string_view bytes) {
+  return Lookup2(PlainKeyBytes{reinterpret_cast<const unsigned char*>(bytes.data())}, bytes.size(), 0);
 }
 
 std::uint32_t JenkinsHash(const char16_t* units, int count) {

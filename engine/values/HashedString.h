@@ -26,6 +26,10 @@ inline std::uint32_t JenkinsHashWithSeed(std::u16string_view units, std::uint32_
 // The hash of every CHashedString: JenkinsHashWithSeed with seed 0. A negative count counts as 0.
 std::uint32_t JenkinsHash(const char16_t* units, int count);
 
+// The same lookup2 (one mixing core) over plain bytes, initial value 0: the hash of a UTF-8 text
+// (strategy names, the symbols a lookup found). Each byte counts unsigned.
+std::uint32_t JenkinsHashBytes(std::string_view bytes);
+
 class CHashedString {
  public:
   // Characters per allocation step: the buffer holds length + 1 characters rounded up to a multiple.

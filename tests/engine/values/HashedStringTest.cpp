@@ -49,6 +49,37 @@ TEST(JenkinsHashTest, HashesOnlyTheGivenCount) {
   EXPECT_EQ(JenkinsHash(text, -4), 0xbd49d10du);
 }
 
+// Plain byte keys, the same lookup2: expected values from the separate byte-level implementation.
+// Lengths cover the empty key, a tail only, the longest tail (11), exactly one block, a block and one
+// byte, two blocks and one byte; the last rows hash bytes above 0x7F, which must count unsigned.
+TEST(JenkinsHashBytesTest, MatchesIndependentlyComputedLookup2Values) {
+  struct Case {
+    std::string bytes;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"", 0xbd49d10du},
+      {"I", 0x25dab820u},
+      {"IBM", 0xd8359366u},
+      {"Hello world", 0x1c14dc79u},
+      {"Hello world!", 0xa9f3d5deu},
+      {"Hello world!!", 0x9db94ed7u},
+      {"Iron Condor Spread Strat.", 0xee01b530u},
+      {"\xC3\x89" "cart", 0xa061c2c8u},  // "Ecart" with an accented E in UTF-8
+      {"\xFF", 0xcdca3f48u},
+      {"\x80\x81\xFE", 0x557ac9bau},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.bytes.size()));
+    EXPECT_EQ(JenkinsHashBytes(c.bytes), c.expected);
+  }
+}
+
+TEST(JenkinsHashBytesTest, DistinctTextsCanShareAHash) {
+  EXPECT_EQ(JenkinsHashBytes("DPML"), 0x55a8e368u);
+  EXPECT_EQ(JenkinsHashBytes("NFEH"), 0x55a8e368u);
+}
+
 TEST(HashedStringTest, NewStringHoldsEmptyTextInOneBlock) {
   CHashedString s;
   ASSERT_NE(s.Text(), nullptr);
