@@ -1,0 +1,65 @@
+#pragma once
+// Drives a modal dialog from inside its own event loop: RunModal starts the dialog (run), and once it
+// is the active modal widget and active, calls drive with it. Whatever drive leaves open is
+// cancelled afterwards, so a failed expectation never hangs a test.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/docview/Application.h"
+#include "app/prompt/ScriptedPrompt.h"
+
+namespace testmodal {
+
+// An application object whose message boxes a test reads instead of seeing them.
+class PromptingApplication final : public CApplication {
+ public:
+  PromptingApplication() : CApplication("Velmora") {
+    auto pPrompt = std::make_unique<prompt::ScriptedPrompt>();
+    m_pPrompt = pPrompt.get();
+    SetPrompt(std::move(pPrompt));
+  }
+  bool InitInstance() override { return true; }
+  prompt::ScriptedPrompt& Prompts() { return *m_pPrompt; }
+  // The texts of the boxes shown so far.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const prompt::PromptRequest& request : m_pPrompt->Requests()) texts.push_back(request.text);
+    return texts;
+  }
+
+ private:
+  prompt::ScriptedPrompt* m_pPrompt = nullptr;
+};
+
+template <typename Run>
+auto RunModal(Run run, std::function<void(QDialog&)> drive) {
+  QTimer::singleShot(0, [drive] {
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no modal dialog is running";
+      return;
+    }
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    drive(*dialog);
+    if (dialog != nullptr && dialog->isVisible()) QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+  });
+  return run();
+}
+
+// Clicks the tab of that index, as a user would.
+inline void ClickTab(QDialog& dialog, int nIndex) {
+  auto* pTabs = dialog.findChild<QTabBar*>();
+  ASSERT_NE(pTabs, nullptr);
+  QTest::mouseClick(pTabs, Qt::LeftButton, {}, pTabs->tabRect(nIndex).center());
+}
+
+}  // namespace testmodal
