@@ -66,6 +66,12 @@ class IDocumentEngine {
   virtual int GetAssetName(std::u16string& strOut) = 0;
   virtual int GetSeriesSelection(SeriesSelectionMap& mOut) = 0;
   virtual int RequestOptionChain(int nStrikes, int nHorizon) = 0;
+  // A new underlying: the old subscriptions and positions go, the asset's bars are of the resolution
+  // (2 minutes, 3 days, 4 weeks) and interval (minutes per bar).
+  virtual int SetAsset(const char16_t* pszName, int nBarResolution, int nInterval, double dPointValue) = 0;
+  virtual int SetPointValue(double dPointValue) = 0;
+  // Seconds between recalculations of changed values; 0: in real time.
+  virtual int SetRefreshInterval(int nSeconds) = 0;
   virtual int SelectDataSource(const char16_t* pszName) = 0;
   virtual int ReleaseDataSource() = 0;
 };

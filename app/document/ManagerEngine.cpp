@@ -92,6 +92,11 @@ class CManagedEngine final : public IDocumentEngine {
   int RequestOptionChain(int nStrikes, int nHorizon) override {
     return Calls().RequestOptionChain(nStrikes, nHorizon);
   }
+  int SetAsset(const char16_t* pszName, int nBarResolution, int nInterval, double dPointValue) override {
+    return Calls().SetAsset(pszName, nBarResolution, nInterval, dPointValue);
+  }
+  int SetPointValue(double dPointValue) override { return Calls().SetPointValue(dPointValue); }
+  int SetRefreshInterval(int nSeconds) override { return Calls().SetRefreshInterval(nSeconds); }
   int SelectDataSource(const char16_t* pszName) override { return Calls().SelectDataSource(pszName); }
   int ReleaseDataSource() override { return Calls().ReleaseDataSource(); }
 

@@ -7,15 +7,24 @@
 // mark the document modified.
 //
 // The document's event proxy receives the instance's change codes and hands them to the views.
+//
+// The document also keeps the settings that say what it analyses and how its grids show it (read
+// from the profile section "Settings" when it is constructed), the column lists of its three groups
+// and their widths, tells its views what changed through view-update hints, and manages the chart
+// and Spreadfinder tabs of its main view.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/docview/Archive.h"
 #include "app/docview/Document.h"
+#include "app/document/CompressionSettings.h"
 #include "app/document/DocumentEngine.h"
 #include "app/document/QXEventProxy.h"
+#include "app/document/VelmoraEvents.h"
 #include "columns/base/ColumnKinds.h"
 
 class CFieldValue;
@@ -23,9 +32,18 @@ class CFieldValueList;
 class CHolding;
 class CValueRecord;
 class ICalcContinuousSink;
+class CRuntimeClass;
+class CVelmoraTabCtrl;
+class CVelmoraView;
+class QWidget;
 struct tagTRADE;
 
 using StringArray = std::vector<std::string>;
+
+// The pages of the "Format Symbol" sheet (enumFormatSymbolPage).
+inline constexpr int FSP_SYMBOL = 0;
+inline constexpr int FSP_COMPRESSION = 1;
+inline constexpr int FSP_DISPLAY = 2;
 
 class CVelmoraDoc : public CDocument {
  public:
@@ -33,12 +51,42 @@ class CVelmoraDoc : public CDocument {
   static constexpr const char* kModelColumns[] = {"Model Price", "Model Volatility", "Model Bid-Ask"};
   static constexpr int kOptionChainHorizonSeconds = 31536000;  // 365 days
 
+  // The profile's section and value names, spelt as the profile has always had them.
+  static constexpr const char* kSettingsSection = "Settings";
+  static constexpr const char* kShowOptionsEntry = "ShowOptions";
+  static constexpr const char* kSortOptionsEntry = "SortOptions";
+  static constexpr const char* kStrikeEntry = "Strike";
+  static constexpr const char* kShowAllStrikesEntry = "Show all stikes";
+  static constexpr const char* kMirrorModeEntry = "Mirror Mode";
+  static constexpr const char* kPositionColumnsEntry = "Position Columns";
+  static constexpr const char* kOwnedOptionsEntry = "Owned Options";
+  static constexpr const char* kColumnsSection = "Doc Defaults";
+  static constexpr const char* kColumnsEntryFormat = "Columns %d";  // kind - 1
+
+  // Mirror Mode shows every option type, ordered by expiration, strike and type.
+  static constexpr int kMirrorShowOptions = 0;
+  static constexpr int kMirrorSortOptions = 3;
+  static constexpr int kNewDocumentDecimalDigits = 3;
+  // Columns a new document shows when the profile has no list for the group.
+  static constexpr int kDefaultColumnCounts[] = {13, 17, 10};
+  static constexpr const char* kSaveBeforeSymbolChange =
+      "Changing the underlying symbol name will cause all positions to be removed.\n"
+      "Do you want to save current document?";
+
+  // A tab state waiting for its view, between loading a file and RestoreTabViews.
+  struct PendingTabState {
+    const CRuntimeClass* pClass;
+    std::unique_ptr<CMemFile> pState;
+  };
+
   // pProvider may be null: the document then never gets an engine. pTimer drives the event proxy
   // (null: a QTimer).
   explicit CVelmoraDoc(std::shared_ptr<IEngineProvider> pProvider, std::unique_ptr<IDrainTimer> pTimer = nullptr);
   ~CVelmoraDoc() override;
 
-  // A new document: the framework's step, then its engine instance.
+  // A new document: the framework's step, its engine instance, the default columns of the three
+  // groups, 3 decimal digits, then (unless it is made for another program) the "Format Symbol" sheet
+  // on its symbol page, whose cancellation abandons the document.
   bool OnNewDocument() override;
   // Takes the engine instance down (its events stop first).
   void DeleteContents() override;
@@ -49,13 +97,103 @@ class CVelmoraDoc : public CDocument {
   bool HasEngine() const { return m_pEngine != nullptr; }
   CQXEventProxy& EventProxy() { return m_eventProxy; }
 
-  // --- the option list settings the facade passes on ---
+  // --- symbol and compression ---
+  // Applies a symbol, compression and option-list settings: a new asset for the engine when the
+  // symbol, the compression kind or the intraday minutes change (the chart tabs close first; the
+  // user may first save a document whose positions have trades, or cancel), the point value and the
+  // refresh interval, the events for what changed, then the title; the document is then modified and
+  // has no file. False with nothing changed without an engine, without a symbol, when the user
+  // cancels or the save fails.
+  bool SetSymbolSettings(const char* pszSymbol, const CCompressionSettings& compression, int nShowOptions,
+                         int nSortOptions, int nStrike, double dPointValue);
+  // Runs the modal "Format Symbol" sheet on a page (FSP_SYMBOL...) and applies what it returns; true
+  // when the user confirmed and the document took the settings.
+  bool ShowFormatSymbolSheet(int nPage, QWidget* pParent);
+
+  const CCompressionSettings& GetCompressionSettings() const { return m_compression; }
+  void SetCompressionSettings(const CCompressionSettings& compression) { m_compression = compression; }
+  int GetCompression() const { return m_compression.m_nCompression; }
+  int GetMinuteBar() const { return m_compression.m_nMinutes; }
+  double GetPointValue() const { return m_dPointValue; }
+  void SetPointValue(double dPointValue) { m_dPointValue = dPointValue; }
+  // The symbol as last saved or loaded (the engine's asset is GetAssetSymbol).
+  const std::string& GetDocSymbol() const { return m_strAssetSymbol; }
+  void SetDocSymbol(std::string symbol) { m_strAssetSymbol = std::move(symbol); }
+  // The option series selection as last saved or loaded (the engine's is GetSeriesSelection).
+  const std::vector<tagSERIESSELECTION>& GetDocSeriesSelection() const { return m_vSeriesSelection; }
+  void SetDocSeriesSelection(std::vector<tagSERIESSELECTION> selection) { m_vSeriesSelection = std::move(selection); }
+
+  // --- display settings ---
   int GetShowOptions() const { return m_nShowOptions; }
   int GetSortOptions() const { return m_nSortOptions; }
   int GetStrike() const { return m_nStrike; }
+  int GetShowAllStrikes() const { return m_nShowAllStrikes; }
   void SetShowOptions(int nShowOptions) { m_nShowOptions = nShowOptions; }
   void SetSortOptions(int nSortOptions) { m_nSortOptions = nSortOptions; }
   void SetStrike(int nStrike) { m_nStrike = nStrike; }
+  void SetShowAllStrikes(int nShowAllStrikes) { m_nShowAllStrikes = nShowAllStrikes; }
+  bool GetMirrorMode() const { return m_bMirrorMode; }
+  bool GetDisplayPositionColumns() const { return m_bPositionColumns; }
+  bool GetDisplayOwnedOptionsOnly() const { return m_bOwnedOptions; }
+  int GetDecimalDigits() const { return m_nDecimalDigits; }
+  // A change is stored, written to the profile and sent to the views (Mirror Mode: hint 0, and
+  // switching it on sets Show options 0 and Sort options 3; Position Columns: hint 1 with
+  // ENGINE_EVENT_POSITION_SYMBOLS; Owned Options: hint 1 with ENGINE_EVENT_OPTION_SYMBOLS).
+  void SetMirrorMode(bool bMirrorMode);
+  int SetDisplayPositionColumns(bool bShow);
+  int SetDisplayOwnedOptionsOnly(bool bOwnedOnly);
+  // True when the digits changed; the views then get hint 2 with a CVariantHint of the digits.
+  bool SetDecimalDigits(int nDigits);
+
+  // --- column lists of the groups (kinds 1 to 3) and their widths ---
+  // The kind's list: the document's own, else the profile's ("Doc Defaults", "Columns %d"), which
+  // then becomes the document's. False for a kind out of range or when neither has one.
+  bool LoadDefaultColumns(int nKind, StringArray& columns);
+  // Stores a changed list, writes it to the profile and sends hint 3 with the kind; an equal list
+  // changes nothing. False for a kind out of range.
+  bool SetColumns(int nKind, const StringArray& columns);
+  // Adds (bShow) or removes a column of the kind's list; false when that changes nothing.
+  bool ShowColumn(int nKind, const std::string& column, bool bShow);
+  // The document's list of the kind, empty for a kind out of range.
+  const StringArray& GetColumns(int nKind) const;
+  // The width stored for a column (and one of its outputs), else the default width of a few wide
+  // columns; false when there is neither.
+  bool GetColumnWidth(int nKind, const std::string& column, const std::string& subName, int* pWidth) const;
+  void SetColumnWidth(int nKind, const std::string& column, const std::string& subName, int nWidth);
+  // Every stored width by its key "##<kind>##<column>##<sub-name>" (saved with the document).
+  const std::map<std::string, int>& GetColumnWidths() const { return m_columnWidths; }
+  void SetColumnWidths(std::map<std::string, int> widths) { m_columnWidths = std::move(widths); }
+  static std::string ColumnWidthKey(int nKind, const std::string& column, const std::string& subName);
+
+  // --- tab views of the document's main view ---
+  // A view of the class as a new last tab: made for the document, given its initial update (when
+  // asked), its saved state (when given; a state that fails to load is dropped) and its
+  // OnTabViewInit, which decides whether it stays. The new view, active and the document modified;
+  // null when there is no class, no tab strip, or the view refused.
+  CView* CreateTabView(CView* pSourceView, const CRuntimeClass* pClass, CMemFile* pState, bool bInitialUpdate);
+  // A chart of a tab kind, from a source view (may be null); null for a kind with no view class.
+  CView* InsertChart(CView* pSourceView, int nKind);
+  CView* InsertSpreadfinder();
+  // Makes the views of the tab states kept by loading, in order, then forgets the states.
+  void RestoreTabViews();
+  void AddPendingTabState(const CRuntimeClass* pClass, std::unique_ptr<CMemFile> pState);
+  const std::vector<PendingTabState>& GetPendingTabStates() const { return m_pendingTabStates; }
+  // Closes every tab but the Chainscope's; each closed tab marks the document modified.
+  void CloseChartTabs();
+  // Takes the view's tab out (destroying the view with bDestroy, else handing it to the caller) and
+  // marks the document modified.
+  void CloseTabView(CView* pView, bool bDestroy);
+  void SetViewTabText(CView* pView, const std::string& text);
+  // The tab kinds' view classes (null for a kind with none) and back (0 for a class of no kind).
+  static const CRuntimeClass* GetTabViewClass(int nKind);
+  static int GetTabViewKind(const CRuntimeClass* pClass);
+  // The tab strip of the document's first main view, or null.
+  CVelmoraTabCtrl* GetTabCtrl() const;
+  // The grid view of a group inside the Chainscope view, or null.
+  CView* GetSectionView(int nKind) const;
+
+  // --- events to the programs that drive the document ---
+  CVelmoraEventsConnectionPoint& EventsConnectionPoint() { return m_eventsConnectionPoint; }
 
   // --- symbols, columns and values (texts may be null where the engine takes null) ---
   int GetSymbolKind(const char* pszSymbol);
@@ -115,12 +253,36 @@ class CVelmoraDoc : public CDocument {
                                 int nOwnerKey, bool bStrict, CValueRecord& record);
   // Marks the document modified when the engine took the edit; answers the engine's result.
   int Modifying(int nResult);
+  // Reads the settings a new document object starts from.
+  void LoadProfileSettings();
+  // Writes one BOOL setting to the profile.
+  static void WriteProfileFlag(const char* pszEntry, bool bValue);
+  // The first main view of the document, or null.
+  CVelmoraView* GetVelmoraView() const;
+  // Asks whether to save before a symbol change drops the positions; false when the change must
+  // not go on (cancelled, or the save failed).
+  bool ConfirmSymbolChange();
+  void FireSymbolEvents(const std::string& symbol, bool bSymbol, bool bCompression, bool bMinutes);
 
   // Declared first: it outlives the engine instance whose events it receives.
   CQXEventProxy m_eventProxy;
   std::shared_ptr<IEngineProvider> m_pProvider;
   std::unique_ptr<IDocumentEngine> m_pEngine;
+  StringArray m_columns[3];  // kinds 1, 2, 3
+  CCompressionSettings m_compression;
+  std::string m_strAssetSymbol;
+  std::vector<tagSERIESSELECTION> m_vSeriesSelection;
+  std::map<std::string, int> m_columnWidths;
+  std::int32_t m_nReserved[3] = {0, 0, 0};
+  double m_dPointValue = 1.0;
   int m_nShowOptions = 0;
   int m_nSortOptions = 0;
   int m_nStrike = 1;
+  int m_nShowAllStrikes = 0;
+  int m_nDecimalDigits = -1;
+  std::vector<PendingTabState> m_pendingTabStates;
+  bool m_bOwnedOptions = false;
+  bool m_bPositionColumns = true;
+  bool m_bMirrorMode = false;
+  CVelmoraEventsConnectionPoint m_eventsConnectionPoint;
 };

@@ -33,6 +33,8 @@ CApplication::~CApplication() {
 
 CApplication* CApplication::Current() { return g_pApplication; }
 
+CAppProfile* AfxGetProfile() { return g_pApplication ? &g_pApplication->Profile() : nullptr; }
+
 int CApplication::ExitInstance() { return 0; }
 
 int CApplication::Shutdown() {

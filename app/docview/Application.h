@@ -80,6 +80,10 @@ class CApplication : public CCmdTarget {
   bool m_bShutDown = false;
 };
 
+// The running application's profile, or null without an application object (reads then give their
+// defaults and writes are dropped).
+CAppProfile* AfxGetProfile();
+
 // A message box through the application's prompt; without an application object the caption is the
 // program file's name and the box goes to an interactive prompt.
 int AfxMessageBox(const std::string& text, unsigned type = prompt::MB_OK, unsigned promptId = 0);

@@ -1,5 +1,6 @@
 #include "app/docview/ChildFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <algorithm>
@@ -8,18 +9,41 @@
 #include "app/docview/Document.h"
 #include "app/docview/View.h"
 
-CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    m_focusConnection = QObject::connect(application, &QApplication::focusChanged, this,
+                                         [this](QWidget*, QWidget* pNow) { OnFocusChanged(pNow); });
+}
 
 CMDIChildFrame::~CMDIChildFrame() {
+  // Focus moves while the children go; this frame is no longer there to follow it.
+  QObject::disconnect(m_focusConnection);
   if (!m_bLeftDocument) LeaveDocument();
 }
 
 void CMDIChildFrame::SetView(CView* pView) {
   setWidget(pView);
-  m_pActiveView = pView;
+  SetActiveView(pView);
 }
 
-void CMDIChildFrame::SetActiveView(CView* pView) { m_pActiveView = pView; }
+void CMDIChildFrame::SetActiveView(CView* pView) {
+  CView* pOld = m_pActiveView;
+  if (pOld == pView) return;
+  m_pActiveView = nullptr;
+  if (pOld != nullptr) pOld->OnActivateView(false, pView, pOld);
+  m_pActiveView = pView;
+  if (pView != nullptr) pView->OnActivateView(true, pView, pOld);
+}
+
+void CMDIChildFrame::OnFocusChanged(QWidget* pNow) {
+  if (m_bLeftDocument || pNow == nullptr || !isAncestorOf(pNow)) return;
+  for (QWidget* widget = pNow; widget != nullptr && widget != this; widget = widget->parentWidget())
+    if (auto* view = dynamic_cast<CView*>(widget)) {
+      SetActiveView(view);
+      return;
+    }
+}
 
 CDocument* CMDIChildFrame::GetActiveDocument() const {
   return m_pActiveView ? m_pActiveView->GetDocument() : nullptr;

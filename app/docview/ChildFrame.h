@@ -4,10 +4,12 @@
 // takes its views out of their document, and a document left without views closes.
 
 #include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QPointer>
 
 #include "app/docview/CmdTarget.h"
+#include "app/docview/View.h"
 
-class CView;
 class CDocument;
 
 class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
@@ -18,7 +20,9 @@ class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
   // Makes view the frame's widget and its active view.
   void SetView(CView* pView);
   CView* GetActiveView() const { return m_pActiveView; }
-  // The view that gets commands first (a view inside the frame's view, such as a tab's view).
+  // The view that gets commands first (a view inside the frame's view, such as a tab's view). A
+  // change tells the view deactivated and then the one activated (OnActivateView), naming both.
+  // Focus moving into a view of the frame makes that view active.
   void SetActiveView(CView* pView);
   CDocument* GetActiveDocument() const;
   // Shows the frame; nCmdShow -1 is the default show state.
@@ -34,7 +38,9 @@ class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
 
  private:
   void LeaveDocument();
+  void OnFocusChanged(QWidget* pNow);
 
-  CView* m_pActiveView = nullptr;
+  QPointer<CView> m_pActiveView;
+  QMetaObject::Connection m_focusConnection;
   bool m_bLeftDocument = false;
 };

@@ -52,14 +52,18 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFram
   view->SetDocument(document);
   mainFrame.AddChildFrame(frame);
 
+  // A new document is titled before it is made, so that making it may give it a title of its own.
+  // One made without a window is made for another program.
+  if (path.empty()) {
+    document->SetTitle(GetDocString(docName) + std::to_string(++m_nUntitledCount));
+    if (!bMakeVisible) document->SetEmbedded(true);
+  }
   const bool ready = path.empty() ? document->OnNewDocument() : document->OnOpenDocument(path);
   if (!ready) {
     delete frame;  // its view leaves the document, which then closes
     return nullptr;
   }
-  if (path.empty()) {
-    document->SetTitle(GetDocString(docName) + std::to_string(++m_nUntitledCount));
-  } else {
+  if (!path.empty()) {
     document->SetPathName(path);
     const std::size_t slash = path.find_last_of('/');
     document->SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));

@@ -31,6 +31,8 @@ bool CDocument::OnNewDocument() {
 
 bool CDocument::OnOpenDocument(const std::string&) { return false; }
 
+bool CDocument::DoFileSave() { return false; }
+
 void CDocument::OnCloseDocument() {
   for (CView* view : std::vector<CView*>(m_views)) view->SetDocument(nullptr);
   DeleteContents();

@@ -29,6 +29,9 @@ class CDocument : public CCmdTarget {
   virtual void DeleteContents() {}
   // The last view has gone: the contents are cleared and the template deletes the document.
   virtual void OnCloseDocument();
+  // Saves the document to its file (asking for one when it has none); false when it was not saved.
+  // This layer knows no file format and saves nothing.
+  virtual bool DoFileSave();
 
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
@@ -37,6 +40,11 @@ class CDocument : public CCmdTarget {
   const std::string& GetPathName() const { return m_pathName; }
   // The document's file; it also becomes the most recent file of the application.
   void SetPathName(const std::string& path);
+  // Forgets the document's file, so that the next save asks for one.
+  void ClearPathName() { m_pathName.clear(); }
+  // Made for another program (embedded or automated): no window is shown and nothing is asked.
+  bool IsEmbedded() const { return m_bEmbedded; }
+  void SetEmbedded(bool bEmbedded) { m_bEmbedded = bEmbedded; }
   CMultiDocTemplate* GetDocTemplate() const { return m_pTemplate; }
 
  private:
@@ -47,6 +55,7 @@ class CDocument : public CCmdTarget {
 
   std::vector<CView*> m_views;
   bool m_bModified = false;
+  bool m_bEmbedded = false;
   std::string m_title;
   std::string m_pathName;
   CMultiDocTemplate* m_pTemplate = nullptr;

@@ -3,9 +3,13 @@
 #include "app/docview/ChildFrame.h"
 #include "app/docview/Document.h"
 
-CView::CView(QWidget* parent) : QWidget(parent) {}
+CView::CView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::ClickFocus); }
 
-CView::~CView() { SetDocument(nullptr); }
+CView::~CView() {
+  if (CMDIChildFrame* frame = GetParentFrame(); frame != nullptr && frame->GetActiveView() == this)
+    frame->SetActiveView(nullptr);
+  SetDocument(nullptr);
+}
 
 void CView::SetDocument(CDocument* pDocument) {
   if (m_pDocument == pDocument) return;
@@ -17,6 +21,12 @@ void CView::SetDocument(CDocument* pDocument) {
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
 void CView::OnUpdate(CView*, long, CObject*) { update(); }
+
+void CView::OnActivateView(bool, CView*, CView*) {}
+
+bool CView::OnTabViewInit(tagTABVIEWINIT&) { return false; }
+
+bool CView::SerializeState(CArchive&) { return false; }
 
 CView* CView::GetParentView() const {
   for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())

@@ -4,17 +4,31 @@
 // document.
 
 #include <QWidget>
+#include <string>
 
 #include "app/docview/CmdTarget.h"
 
+class CArchive;
 class CDocument;
 class CObject;
 class CMDIChildFrame;
+class CView;
+
+// What a view made for a tab of another view is told before the tab is added.
+struct tagTABVIEWINIT {
+  static constexpr const char* kUntitled = "Untitled";
+
+  CView* pSourceView = nullptr;      // the view the tab was made from, or null
+  std::string strTitle = kUntitled;  // the tab's title; the view may replace it
+  bool bRestored = false;            // the view was restored from a saved state
+};
 
 class CView : public QWidget, public CCmdTarget {
  public:
+  // A click anywhere in the view that no child takes focus for gives the view the focus, which makes
+  // it its frame's active view.
   explicit CView(QWidget* parent = nullptr);
-  // Leaves its document.
+  // Stops being its frame's active view and leaves its document.
   ~CView() override;
 
   CDocument* GetDocument() const { return m_pDocument; }
@@ -25,6 +39,16 @@ class CView : public QWidget, public CCmdTarget {
   virtual void OnInitialUpdate();
   // The document changed; lHint and pHint say what. By default the view repaints.
   virtual void OnUpdate(CView* pSender, long lHint, CObject* pHint);
+  // The frame's active view changes from pDeactiveView to pActivateView; both views are told, this
+  // one with bActivate telling which of the two it is. By default nothing.
+  virtual void OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView);
+
+  // A view made for a tab of another view: answers whether it stays (false: it is destroyed and no
+  // tab is added) and may set the tab's title. By default it does not stay.
+  virtual bool OnTabViewInit(tagTABVIEWINIT& init);
+  // Loads or stores the view's own state; when storing, true means a state was written that is to
+  // be kept. By default nothing is read or written.
+  virtual bool SerializeState(CArchive& ar);
 
   // The nearest enclosing view, or null.
   CView* GetParentView() const;

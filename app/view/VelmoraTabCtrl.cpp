@@ -3,6 +3,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "app/docview/RuntimeClass.h"
 #include "app/docview/View.h"
 
 CVelmoraTabCtrl::CVelmoraTabCtrl(QWidget* parent) : QTabWidget(parent), m_pCloseButton(new QToolButton(this)) {
@@ -18,6 +19,15 @@ CVelmoraTabCtrl::CVelmoraTabCtrl(QWidget* parent) : QTabWidget(parent), m_pClose
   QObject::connect(m_pCloseButton, &QToolButton::clicked, [this] {
     if (m_onClose) m_onClose();
   });
+}
+
+CView* CVelmoraTabCtrl::CreateView(const CRuntimeClass& runtimeClass, CDocument* pDocument) {
+  CView* pView = runtimeClass.CreateObject();
+  if (pView == nullptr) return nullptr;
+  pView->hide();
+  pView->setParent(this);
+  pView->SetDocument(pDocument);
+  return pView;
 }
 
 int CVelmoraTabCtrl::AddView(CView* pView, const QString& title) { return addTab(pView, title); }

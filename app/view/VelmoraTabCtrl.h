@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <functional>
 
+class CDocument;
+class CRuntimeClass;
 class CView;
 class QToolButton;
 
@@ -12,6 +14,9 @@ class CVelmoraTabCtrl : public QTabWidget {
  public:
   explicit CVelmoraTabCtrl(QWidget* parent = nullptr);
 
+  // Makes a view of the class for the document, inside the control but in no tab yet (hidden), ready
+  // to be added with AddView or deleted; null when the class makes nothing.
+  CView* CreateView(const CRuntimeClass& runtimeClass, CDocument* pDocument);
   // Appends a tab showing pView (the control takes the widget over) and answers its index.
   int AddView(CView* pView, const QString& title);
   CView* GetView(int nIndex) const;

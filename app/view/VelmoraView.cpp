@@ -64,6 +64,13 @@ bool CVelmoraView::RemoveTab(CView* pView, bool bDestroy) {
   return true;
 }
 
+void CVelmoraView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
+  if (!bActivate || (pActivateView != this && pActivateView != pDeactiveView)) return;
+  CMDIChildFrame* frame = GetParentFrame();
+  CView* pCurrent = m_pTabCtrl->GetActiveView();
+  if (frame != nullptr && pCurrent != nullptr) frame->SetActiveView(pCurrent);
+}
+
 void CVelmoraView::ActivateCurrentTab() {
   CMDIChildFrame* frame = GetParentFrame();
   CView* pCurrent = m_pTabCtrl->GetActiveView();

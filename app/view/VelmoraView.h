@@ -36,12 +36,17 @@ class CVelmoraView : public CView {
   void PostCloseTabView(CView* pView);
   // Closes pView's tab and destroys pView now; false when no tab holds it.
   bool CloseTabView(CView* pView);
+  // Takes pView's tab out, keeping the window's active view valid; with bDestroy pView is deleted,
+  // otherwise handed back without parent. False when no tab holds it.
+  bool RemoveTab(CView* pView, bool bDestroy);
+
+  // When this view itself becomes the window's active view, the current tab's view does instead, so
+  // that commands reach the view the user sees.
+  void OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) override;
 
  private:
   // The window's active view becomes the current tab's view.
   void ActivateCurrentTab();
-  // Takes pView's tab out, keeping the window's active view valid.
-  bool RemoveTab(CView* pView, bool bDestroy);
 
   CVelmoraTabCtrl* m_pTabCtrl;
 };

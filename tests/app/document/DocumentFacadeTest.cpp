@@ -13,6 +13,7 @@
 #include "app/document/VelmoraDoc.h"
 #include "engine/events/CalcContinuousSink.h"
 #include "engine/values/FieldValue.h"
+#include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingEngine.h"
 
 namespace {
@@ -22,12 +23,6 @@ class NullSink final : public ICalcContinuousSink {
   bool Begin(int) override { return false; }
   bool OnValue(int, CValueRecord*, bool) override { return false; }
   void End(int) override {}
-};
-
-// The drain is not under test here: a timer that never ticks.
-class StillTimer final : public IDrainTimer {
- public:
-  void Start(int, int, std::function<void()>) override {}
 };
 
 class DocumentFacade : public ::testing::Test {

@@ -148,11 +148,22 @@ class RecordingEngine final : public IDocumentEngine {
     return n;
   }
   int RequestOptionChain(int strikes, int) override { return Answer("RequestOptionChain", std::to_string(strikes)); }
+  int SetAsset(const char16_t* name, int resolution, int interval, double pointValue) override {
+    return Answer("SetAsset", T(name) + ", resolution " + std::to_string(resolution) + ", interval " +
+                                  std::to_string(interval) + ", point value " + Number(pointValue));
+  }
+  int SetPointValue(double pointValue) override { return Answer("SetPointValue", Number(pointValue)); }
+  int SetRefreshInterval(int seconds) override { return Answer("SetRefreshInterval", std::to_string(seconds)); }
   int SelectDataSource(const char16_t* name) override { return Answer("SelectDataSource", T(name)); }
   int ReleaseDataSource() override { return Answer("ReleaseDataSource", ""); }
 
  private:
   static std::string T(const char16_t* text) { return text ? plat::Utf16ToUtf8(text) : "null"; }
+  static std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
   static std::string K(int kind) { return std::to_string(kind) + ", "; }
   static std::string Key(int key) { return ", key " + std::to_string(key); }
   static std::string List(const EngineNameList& names) {
