@@ -240,6 +240,12 @@ LONG SetValue(HKEY key, const Char* valueName, DWORD type, const BYTE* data, DWO
   const std::u16string name = ToU16(valueName);
   if (HasControlCharacter(name)) return ERROR_INVALID_PARAMETER;
   RegistryValue value{type, DataFromCaller(type, data, dataSize, std::is_same_v<Char, char>)};
+  // Settings are often written again as they are: the file is left alone then.
+  RegistryStore::Snapshot snapshot;
+  if (const RegistryKeyNode* node = CurrentNode(*handle, snapshot); node && snapshot.problem.empty()) {
+    const RegistryValue* current = node->FindValue(name);
+    if (current && *current == value) return ERROR_SUCCESS;
+  }
   return Modify(*handle->store, [&](RegistryKeyNode& root) {
     RegistryKeyNode* node = root.Find(handle->path);
     if (!node) return ERROR_KEY_DELETED;

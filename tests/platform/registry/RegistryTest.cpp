@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <cfloat>
+#include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -320,6 +322,31 @@ TEST_F(PlatRegistry, FileWithoutTheHeaderIsDamagedAtLineOne) {
   EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_BADDB);
   EXPECT_EQ(ReadWholeFile(folder_.Path() / "user.reg"), "this is not a registry file\n");
+}
+
+TEST_F(PlatRegistry, WritingAValueAsItIsLeavesTheFileUntouched) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  ASSERT_EQ(Set(key, u"Period", REG_DWORD, {14, 0, 0, 0}), ERROR_SUCCESS);
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  // Dated far back, the file shows any save by a new date.
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(file, longAgo);
+  EXPECT_EQ(Set(key, u"period", REG_DWORD, {14, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(std::filesystem::last_write_time(file), longAgo);
+
+  struct Change {
+    DWORD type;
+    Bytes data;
+  };
+  for (const Change& change : {Change{REG_DWORD, {15, 0, 0, 0}}, Change{REG_BINARY, {15, 0, 0, 0}}}) {
+    ASSERT_EQ(Set(key, u"Period", change.type, change.data), ERROR_SUCCESS);
+    DWORD type = 0;
+    Bytes data;
+    ASSERT_EQ(Query(key, u"Period", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(type, change.type);
+    EXPECT_EQ(data, change.data);
+  }
+  EXPECT_GT(std::filesystem::last_write_time(file), longAgo);
 }
 
 }  // namespace
