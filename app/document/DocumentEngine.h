@@ -20,6 +20,10 @@ class CValueRecord;
 class ICalcContinuousSink;
 struct tagTRADE;
 
+namespace plat {
+class IByteStream;
+}
+
 class IDocumentEngine {
  public:
   virtual ~IDocumentEngine() = default;
@@ -45,6 +49,10 @@ class IDocumentEngine {
   virtual int SetPositionTrades(const char16_t* pszPosition, const std::vector<tagTRADE>* pTrades) = 0;
   virtual int AddTrade(const char16_t* pszPosition, const tagTRADE* pTrade) = 0;
   virtual int GetPositionSymbols(const char16_t* pszPosition, EngineNameList* pOut) = 0;
+  // The positions stream: every position of the positions group, written at the stream's position.
+  virtual int SavePositions(plat::IByteStream* pStream) = 0;
+  // Replaces every position with those the stream holds.
+  virtual int LoadPositions(plat::IByteStream* pStream) = 0;
 
   virtual int GetSymbolList(int nKind, EngineNameList* pOut, int nFlags, int nOwnerKey,
                             const char16_t* pszSortColumns) = 0;
@@ -65,6 +73,8 @@ class IDocumentEngine {
   // 0 (strOut untouched) without an asset.
   virtual int GetAssetName(std::u16string& strOut) = 0;
   virtual int GetSeriesSelection(SeriesSelectionMap& mOut) = 0;
+  // The instance adopts a copy of the selection (keyed by option root).
+  virtual int SetSeriesSelection(const SeriesSelectionMap* pSelection) = 0;
   virtual int RequestOptionChain(int nStrikes, int nHorizon) = 0;
   // A new underlying: the old subscriptions and positions go, the asset's bars are of the resolution
   // (2 minutes, 3 days, 4 weeks) and interval (minutes per bar).

@@ -55,6 +55,8 @@ class CManagedEngine final : public IDocumentEngine {
   int GetPositionSymbols(const char16_t* pszPosition, EngineNameList* pOut) override {
     return Calls().GetPositionSymbols(pszPosition, pOut);
   }
+  int SavePositions(plat::IByteStream* pStream) override { return Calls().SavePositions(pStream); }
+  int LoadPositions(plat::IByteStream* pStream) override { return Calls().LoadPositions(pStream); }
 
   int GetSymbolList(int nKind, EngineNameList* pOut, int nFlags, int nOwnerKey,
                     const char16_t* pszSortColumns) override {
@@ -89,6 +91,9 @@ class CManagedEngine final : public IDocumentEngine {
   }
   int GetAssetName(std::u16string& strOut) override { return Calls().GetAssetName(strOut); }
   int GetSeriesSelection(SeriesSelectionMap& mOut) override { return Calls().GetSeriesSelection(mOut); }
+  int SetSeriesSelection(const SeriesSelectionMap* pSelection) override {
+    return Calls().SetSeriesSelection(pSelection);
+  }
   int RequestOptionChain(int nStrikes, int nHorizon) override {
     return Calls().RequestOptionChain(nStrikes, nHorizon);
   }

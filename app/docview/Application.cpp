@@ -9,6 +9,7 @@
 #include "app/docview/MDIFrame.h"
 #include "app/prompt/MessageBoxPrompt.h"
 #include "platform/system/ProgramVersion.h"
+#include "platform/text/Strings.h"
 
 namespace {
 
@@ -16,10 +17,16 @@ CApplication* g_pApplication = nullptr;
 
 constexpr std::size_t kMaxCaptionChars = 259;
 
+bool EndsWithNoCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && plat::EqualsNoCase(text.substr(text.size() - ending.size()), ending);
+}
+
 }  // namespace
 
 CApplication::CApplication(std::string appName)
-    : m_appName(std::move(appName)), m_pPrompt(std::make_unique<prompt::MessageBoxPrompt>()) {
+    : m_appName(std::move(appName)),
+      m_pPrompt(std::make_unique<prompt::MessageBoxPrompt>()),
+      m_pFileChooser(std::make_unique<prompt::DialogFileChooser>()) {
   assert(!g_pApplication && "one application object at a time");
   g_pApplication = this;
 }
@@ -56,6 +63,41 @@ CDocument* CApplication::OnFileNew() { return OpenDocumentFile({}); }
 CDocument* CApplication::OpenDocumentFile(const std::string& path) {
   if (m_templates.empty() || !m_pMainWnd) return nullptr;
   return m_templates.front()->OpenDocumentFile(path, *m_pMainWnd);
+}
+
+CDocument* CApplication::OnFileOpen() {
+  std::string path;
+  if (!DoPromptFileName(path, FileDialogMode::open)) return nullptr;
+  return OpenDocumentFile(path);
+}
+
+bool CApplication::SaveAllModified() {
+  for (auto& docTemplate : m_templates)
+    for (CDocument* document : docTemplate->GetDocuments())
+      if (!document->SaveModified()) return false;
+  return true;
+}
+
+bool CApplication::DoPromptFileName(std::string& fileName, FileDialogMode mode) {
+  const CMultiDocTemplate* docTemplate = m_templates.empty() ? nullptr : m_templates.front().get();
+  const std::string extension = docTemplate ? docTemplate->GetDocString(CMultiDocTemplate::filterExt) : std::string();
+  prompt::FileChooserRequest request;
+  request.mode = mode == FileDialogMode::open ? prompt::FileChooserRequest::open : prompt::FileChooserRequest::save;
+  request.caption = mode == FileDialogMode::open ? "Open" : "Save As";
+  if (docTemplate) request.filter = docTemplate->GetDocString(CMultiDocTemplate::filterName) + ";;";
+  request.filter += "All Files (*)";
+  request.suggestedName = fileName;
+  if (mode == FileDialogMode::save && !extension.empty() && !EndsWithNoCase(fileName, extension))
+    request.suggestedName += extension;
+  const std::optional<std::string> chosen = m_pFileChooser->Choose(request);
+  if (!chosen) return false;
+  fileName = *chosen;
+  if (mode == FileDialogMode::save && !extension.empty() && !EndsWithNoCase(fileName, extension)) fileName += extension;
+  return true;
+}
+
+void CApplication::SetFileChooser(std::unique_ptr<prompt::IFileChooser> pChooser) {
+  if (pChooser) m_pFileChooser = std::move(pChooser);
 }
 
 void CApplication::SetRegistryKey(const std::string& company) { m_profile.SetRegistryKey(company, m_appName); }

@@ -9,6 +9,7 @@
 
 #include "app/docview/CmdTarget.h"
 #include "app/profile/AppProfile.h"
+#include "app/prompt/FileChooser.h"
 #include "app/prompt/Prompt.h"
 
 class CMDIFrame;
@@ -42,6 +43,18 @@ class CApplication : public CCmdTarget {
   // A new document of the first template; null when it was refused or nothing can hold it.
   CDocument* OnFileNew();
   CDocument* OpenDocumentFile(const std::string& path);
+  // Open: a document file the user chooses.
+  CDocument* OnFileOpen();
+  // Asks every modified document whether to save it; false as soon as one answers Cancel or fails.
+  bool SaveAllModified();
+
+  // Asks the user for a document file through the file chooser, starting from fileName; false when
+  // cancelled. A file to save to gets the first template's extension (".vm") when its name does not
+  // end in it.
+  enum class FileDialogMode { open, save };
+  bool DoPromptFileName(std::string& fileName, FileDialogMode mode);
+  void SetFileChooser(std::unique_ptr<prompt::IFileChooser> pChooser);
+  prompt::IFileChooser& FileChooser() { return *m_pFileChooser; }
 
   // The profile under HKEY_CURRENT_USER\Software\<company>\<application name>.
   void SetRegistryKey(const std::string& company);
@@ -76,6 +89,7 @@ class CApplication : public CCmdTarget {
   CAppProfile m_profile;
   std::unique_ptr<CRecentFileList> m_pRecentFiles;
   std::unique_ptr<prompt::IPrompt> m_pPrompt;
+  std::unique_ptr<prompt::IFileChooser> m_pFileChooser;
   std::unique_ptr<QPrinter> m_pPrinter;
   bool m_bShutDown = false;
 };

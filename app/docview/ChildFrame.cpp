@@ -59,6 +59,17 @@ void CMDIChildFrame::AppendRoute(std::vector<CCmdTarget*>& route) {
   route.push_back(this);
 }
 
+bool CMDIChildFrame::CanClose() {
+  if (m_bAsked) return true;
+  CDocument* document = GetActiveDocument();
+  return !document || document->CanCloseFrame(this);
+}
+
+bool CMDIChildFrame::CloseWithoutAsking() {
+  m_bAsked = true;
+  return close();
+}
+
 void CMDIChildFrame::closeEvent(QCloseEvent* event) {
   if (!CanClose()) {
     event->ignore();

@@ -1,7 +1,8 @@
 #pragma once
 // A document window inside the main frame's MDI area. It holds one view (its widget), which is also
 // its first active view; commands reach the active view first, then the frame. Closing the frame
-// takes its views out of their document, and a document left without views closes.
+// takes its views out of their document, and a document left without views closes; before the last
+// window of a modified document closes, the document asks whether to save it.
 
 #include <QMdiSubWindow>
 #include <QMetaObject>
@@ -31,9 +32,12 @@ class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
   // Active view's route, then this frame.
   void AppendRoute(std::vector<CCmdTarget*>& route) override;
 
+  // Closes the frame without asking its document (the question was put already); true when closed.
+  bool CloseWithoutAsking();
+
  protected:
-  // Whether the frame may close; by default always.
-  virtual bool CanClose() { return true; }
+  // Whether the frame may close: its document's answer (CDocument::CanCloseFrame).
+  virtual bool CanClose();
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -43,4 +47,5 @@ class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
   QPointer<CView> m_pActiveView;
   QMetaObject::Connection m_focusConnection;
   bool m_bLeftDocument = false;
+  bool m_bAsked = false;
 };

@@ -65,8 +65,6 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFram
   }
   if (!path.empty()) {
     document->SetPathName(path);
-    const std::size_t slash = path.find_last_of('/');
-    document->SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
   }
   view->OnInitialUpdate();
   if (bMakeVisible) frame->ActivateFrame();

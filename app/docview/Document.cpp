@@ -5,9 +5,14 @@
 #include "app/docview/Application.h"
 #include "app/docview/ChildFrame.h"
 #include "app/docview/DocTemplate.h"
+#include "app/docview/FileCommands.h"
 #include "app/docview/View.h"
 
-CDocument::CDocument() = default;
+CDocument::CDocument() {
+  OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+  OnCommand(ID_FILE_SAVE_AS, [this] { DoSave({}); });
+  OnCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
+}
 
 CDocument::~CDocument() {
   // Views that outlive their document must not reach back into it.
@@ -31,7 +36,47 @@ bool CDocument::OnNewDocument() {
 
 bool CDocument::OnOpenDocument(const std::string&) { return false; }
 
-bool CDocument::DoFileSave() { return false; }
+bool CDocument::OnSaveDocument(const std::string&) { return false; }
+
+bool CDocument::DoFileSave() { return DoSave(m_pathName); }
+
+bool CDocument::DoSave(const std::string& path, bool bReplace) {
+  std::string target = path;
+  if (target.empty()) {
+    CApplication* app = CApplication::Current();
+    target = m_pathName.empty() ? m_title : m_pathName;
+    if (!app || !app->DoPromptFileName(target, CApplication::FileDialogMode::save)) return false;
+  }
+  if (!OnSaveDocument(target)) return false;
+  if (bReplace) SetPathName(target);
+  return true;
+}
+
+bool CDocument::SaveModified() {
+  if (!IsModified() || IsEmbedded()) return true;
+  const std::string name = m_pathName.empty() ? m_title : m_pathName;
+  switch (AfxMessageBox("Save changes to " + name + "?", prompt::MB_YESNOCANCEL)) {
+    case prompt::IDCANCEL: return false;
+    case prompt::IDNO: return true;
+    default: return DoFileSave();
+  }
+}
+
+bool CDocument::CanCloseFrame(CMDIChildFrame* pFrame) {
+  for (CView* view : m_views)
+    if (CMDIChildFrame* frame = view->GetParentFrame(); frame && frame != pFrame) return true;
+  return SaveModified();
+}
+
+void CDocument::OnFileClose() {
+  if (!SaveModified()) return;
+  std::vector<CMDIChildFrame*> frames;
+  for (CView* view : m_views)
+    if (CMDIChildFrame* frame = view->GetParentFrame())
+      if (std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+  // The last frame to go closes the document, which deletes this.
+  for (CMDIChildFrame* frame : frames) delete frame;
+}
 
 void CDocument::OnCloseDocument() {
   for (CView* view : std::vector<CView*>(m_views)) view->SetDocument(nullptr);
@@ -39,8 +84,11 @@ void CDocument::OnCloseDocument() {
   if (m_pTemplate) m_pTemplate->RemoveDocument(this);  // deletes this
 }
 
-void CDocument::SetPathName(const std::string& path) {
+void CDocument::SetPathName(const std::string& path, bool bAddToRecent) {
   m_pathName = path;
+  const std::size_t slash = path.find_last_of('/');
+  SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!bAddToRecent) return;
   if (CApplication* app = CApplication::Current()) app->AddToRecentFileList(path);
 }
 

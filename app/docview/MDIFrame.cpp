@@ -75,8 +75,15 @@ void CMDIFrame::AppendRoute(std::vector<CCmdTarget*>& route) {
 }
 
 void CMDIFrame::closeEvent(QCloseEvent* event) {
+  // Every modified document is asked about before any window goes, so a Cancel keeps them all.
+  CApplication* app = CApplication::Current();
+  if (app && !app->SaveAllModified()) {
+    event->ignore();
+    return;
+  }
   for (QMdiSubWindow* window : m_pMdiArea->subWindowList()) {
-    if (!window->close()) {
+    auto* frame = dynamic_cast<CMDIChildFrame*>(window);
+    if (!(frame ? frame->CloseWithoutAsking() : window->close())) {
       event->ignore();
       return;
     }

@@ -40,7 +40,8 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   void AppendRoute(std::vector<CCmdTarget*>& route) override;
 
  protected:
-  // Closes every document window first; any that refuses keeps the frame open.
+  // Asks about every modified document first (a Cancel, or a save that fails, keeps the frame and
+  // every window open), then closes every document window.
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -1,7 +1,6 @@
 #include "app/startup/VelmoraApp.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <filesystem>
 
 #include "app/docview/Document.h"
@@ -72,6 +71,10 @@ bool CVelmoraApp::InitInstance() {
     SetPrompt(std::move(m_services.prompt));
   else if (m_cmdInfo.IsHiddenStart())
     SetPrompt(std::make_unique<prompt::ScriptedPrompt>(stderr));
+  if (m_services.fileChooser)
+    SetFileChooser(std::move(m_services.fileChooser));
+  else if (m_cmdInfo.IsHiddenStart())
+    SetFileChooser(std::make_unique<prompt::ScriptedFileChooser>());  // nobody to choose: cancelled
 
   const bool registration = m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister ||
                             m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;
@@ -150,13 +153,6 @@ int CVelmoraApp::ExitInstance() {
     m_pDataVendor.reset();
   }
   return CApplication::ExitInstance();
-}
-
-void CVelmoraApp::OnFileOpen() {
-  const QString filter = QString::fromStdString(
-      DocTemplates().front()->GetDocString(CMultiDocTemplate::filterName) + ";;All Files (*)");
-  const QString path = QFileDialog::getOpenFileName(GetMainWnd(), QString(), QString(), filter);
-  if (!path.isEmpty()) OpenDocumentFile(path.toStdString());
 }
 
 void CVelmoraApp::OnAppAbout() {

@@ -29,6 +29,8 @@ struct VelmoraServices {
   std::unique_ptr<IEngineAccess> engine;
   // Null: an interactive prompt, or for hidden starts one that answers every box with its default.
   std::unique_ptr<prompt::IPrompt> prompt;
+  // Null: the file dialog, or for hidden starts one that cancels every choice.
+  std::unique_ptr<prompt::IFileChooser> fileChooser;
   // The document, frame and view of the document template; unset parts get plain ones.
   DocTemplateClasses documentClasses;
   // Null: the program's own file.
@@ -69,7 +71,6 @@ class CVelmoraApp : public CApplication {
   void StartDataSource();
   bool RegisterOrUnregister();
   bool ProcessShellCommand();
-  void OnFileOpen();
   void OnAppAbout();
 
   VelmoraServices m_services;

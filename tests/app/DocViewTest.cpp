@@ -15,6 +15,8 @@
 #include "app/docview/MDIFrame.h"
 #include "app/docview/Object.h"
 #include "app/docview/View.h"
+#include "app/docview/FileCommands.h"
+#include "app/prompt/FileChooser.h"
 #include "app/prompt/ScriptedPrompt.h"
 
 namespace {
@@ -49,7 +51,13 @@ class TestDocument : public Recording<CDocument> {
   void DeleteContents() override { log_->push_back(name_ + ".DeleteContents"); }
   // Files whose name holds "missing" cannot be read.
   bool OnOpenDocument(const std::string& path) override { return path.find("missing") == std::string::npos; }
+  bool OnSaveDocument(const std::string& path) override {
+    log_->push_back(name_ + ".OnSaveDocument(" + path + ")");
+    if (saveSucceeds) SetModifiedFlag(false);
+    return saveSucceeds;
+  }
   bool acceptNew = true;
+  bool saveSucceeds = true;
 };
 
 struct Hint : CObject {
@@ -78,7 +86,12 @@ class DocViewFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = std::make_unique<TestApplication>(&log_);
-    app_->SetPrompt(std::make_unique<prompt::ScriptedPrompt>());
+    auto scriptedPrompt = std::make_unique<prompt::ScriptedPrompt>();
+    prompt_ = scriptedPrompt.get();
+    app_->SetPrompt(std::move(scriptedPrompt));
+    auto chooser = std::make_unique<prompt::ScriptedFileChooser>();
+    chooser_ = chooser.get();
+    app_->SetFileChooser(std::move(chooser));
     auto mainFrame = std::make_unique<Recording<CMDIFrame>>("mainframe", &log_);
     mainFrame_ = mainFrame.get();
     app_->SetMainWnd(std::move(mainFrame));
@@ -97,7 +110,8 @@ class DocViewFixture : public ::testing::Test {
       outer_->layout()->addWidget(inner_);
       return outer_;
     };
-    app_->AddDocTemplate(std::make_unique<CMultiDocTemplate>(129, "\nVelmora\nVelmora", classes));
+    app_->AddDocTemplate(
+        std::make_unique<CMultiDocTemplate>(129, "\nVelmora\nVelmora\nVelmora Files (*.vm)\n.vm", classes));
   }
   void TearDown() override { app_.reset(); }
 
@@ -115,6 +129,8 @@ class DocViewFixture : public ::testing::Test {
   Log log_;
   bool acceptNew_ = true;
   std::unique_ptr<TestApplication> app_;
+  prompt::ScriptedPrompt* prompt_ = nullptr;
+  prompt::ScriptedFileChooser* chooser_ = nullptr;
   Recording<CMDIFrame>* mainFrame_ = nullptr;
   Recording<CMDIChildFrame>* childFrame_ = nullptr;
   TestDocument* document_ = nullptr;
@@ -255,6 +271,154 @@ TEST_F(DocViewFixture, OpenedFilesBecomeTheRecentFilesKeptInTheProfile) {
   stored.Load(app_->Profile());
   EXPECT_EQ(stored.Files().front(), "/d/b.vm");
   EXPECT_EQ(stored.Files().size(), 3u);
+}
+
+TEST_F(DocViewFixture, SaveAsTakesTheChosenFileWithTheVmExtensionAndMakesItTheDocumentsFile) {
+  const struct {
+    const char* answer;  // "" cancels
+    const char* saved;   // "" when nothing is saved
+  } cases[] = {
+      {"/d/report", "/d/report.vm"},
+      {"/d/upper.VM", "/d/upper.VM"},
+      {"/d/spx.2027", "/d/spx.2027.vm"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CDocument* document = OpenNew();
+    ASSERT_NE(document, nullptr);
+    document->SetModifiedFlag();
+    const std::string untitled = document->GetTitle();
+    chooser_->QueueAnswer(c.answer);
+    EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_SAVE_AS));
+    ASSERT_FALSE(chooser_->Requests().empty());
+    const prompt::FileChooserRequest& asked = chooser_->Requests().back();
+    EXPECT_EQ(asked.mode, prompt::FileChooserRequest::save);
+    EXPECT_EQ(asked.filter, "Velmora Files (*.vm);;All Files (*)");
+    EXPECT_EQ(asked.suggestedName, untitled + ".vm");
+    if (*c.saved) {
+      EXPECT_EQ(log_, Log{std::string("document.OnSaveDocument(") + c.saved + ")"});
+      EXPECT_EQ(document->GetPathName(), c.saved);
+      EXPECT_EQ(document->GetTitle(), std::string(c.saved).substr(3));
+      EXPECT_FALSE(document->IsModified());
+    } else {
+      EXPECT_TRUE(log_.empty());
+      EXPECT_EQ(document->GetPathName(), "");
+      EXPECT_TRUE(document->IsModified());
+    }
+    app_->DocTemplates().front()->CloseAllDocuments();
+  }
+}
+
+TEST_F(DocViewFixture, OpenTakesTheChosenFileAsItIsAndACancelOpensNothing) {
+  chooser_->QueueAnswer("/d/chosen");
+  CDocument* document = app_->OnFileOpen();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->GetPathName(), "/d/chosen");
+  ASSERT_EQ(chooser_->Requests().size(), 1u);
+  EXPECT_EQ(chooser_->Requests()[0].mode, prompt::FileChooserRequest::open);
+  EXPECT_EQ(chooser_->Requests()[0].filter, "Velmora Files (*.vm);;All Files (*)");
+  EXPECT_EQ(app_->OnFileOpen(), nullptr);
+  EXPECT_EQ(DocumentCount(), 1u);
+}
+
+TEST_F(DocViewFixture, SaveWritesToTheDocumentsOwnFileAndAsksOnlyWithoutOne) {
+  CDocument* document = OpenNew();
+  ASSERT_NE(document, nullptr);
+  chooser_->QueueAnswer("/d/first.vm");
+  EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_SAVE));
+  EXPECT_EQ(chooser_->Requests().size(), 1u);
+  EXPECT_EQ(document->GetPathName(), "/d/first.vm");
+  document->SetModifiedFlag();
+  log_.clear();
+  EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_SAVE));
+  EXPECT_EQ(chooser_->Requests().size(), 1u) << "a document with a file saves there without asking";
+  EXPECT_EQ(log_, Log{"document.OnSaveDocument(/d/first.vm)"});
+
+  // A save that fails keeps the document modified and its file as it was.
+  document_->saveSucceeds = false;
+  chooser_->QueueAnswer("/d/second.vm");
+  EXPECT_FALSE(document->DoSave({}));
+  EXPECT_EQ(document->GetPathName(), "/d/first.vm");
+  EXPECT_EQ(document->GetTitle(), "first.vm");
+  document->SetModifiedFlag();
+  EXPECT_FALSE(document->DoFileSave());
+  EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(DocViewFixture, ClosingAModifiedDocumentsWindowAsksWhetherToSave) {
+  const struct {
+    const char* name;
+    int answer;
+    bool saveSucceeds;
+    bool closed;
+    bool saved;
+  } cases[] = {
+      {"Cancel keeps the window", prompt::IDCANCEL, true, false, false},
+      {"No closes without saving", prompt::IDNO, true, true, false},
+      {"Yes saves and closes", prompt::IDYES, true, true, true},
+      {"Yes with a failing save keeps the window", prompt::IDYES, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocument* document = OpenNew();
+    ASSERT_NE(document, nullptr);
+    document->SetPathName("/d/held.vm", false);
+    document->SetModifiedFlag();
+    document_->saveSucceeds = c.saveSucceeds;
+    const std::size_t asked = prompt_->Requests().size();
+    prompt_->QueueAnswer(c.answer);
+    EXPECT_EQ(childFrame_->close(), c.closed);
+    ASSERT_EQ(prompt_->Requests().size(), asked + 1);
+    const prompt::PromptRequest& question = prompt_->Requests().back();
+    EXPECT_EQ(question.text, "Save changes to /d/held.vm?");
+    EXPECT_EQ(question.type, prompt::MB_YESNOCANCEL | prompt::MB_ICONEXCLAMATION);
+    EXPECT_EQ(DocumentCount(), c.closed ? 0u : 1u);
+    const bool saved = std::find(log_.begin(), log_.end(), "document.OnSaveDocument(/d/held.vm)") != log_.end();
+    EXPECT_EQ(saved, c.saved);
+    if (!c.closed) {
+      EXPECT_TRUE(document->IsModified());
+      app_->DocTemplates().front()->CloseAllDocuments();
+    }
+  }
+  // An unmodified document closes without a question.
+  ASSERT_NE(OpenNew(), nullptr);
+  const std::size_t asked = prompt_->Requests().size();
+  EXPECT_TRUE(childFrame_->close());
+  EXPECT_EQ(prompt_->Requests().size(), asked);
+}
+
+TEST_F(DocViewFixture, TheCloseCommandAsksThenClosesEveryWindowOfTheDocument) {
+  CDocument* document = OpenNew();
+  ASSERT_NE(document, nullptr);
+  document->SetModifiedFlag();
+  prompt_->QueueAnswer(prompt::IDCANCEL);
+  EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_CLOSE));
+  EXPECT_EQ(DocumentCount(), 1u);
+  prompt_->QueueAnswer(prompt::IDNO);
+  EXPECT_TRUE(mainFrame_->RouteCommand(ID_FILE_CLOSE));
+  EXPECT_EQ(DocumentCount(), 0u);
+  EXPECT_TRUE(mainFrame_->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(DocViewFixture, EndingTheProgramAsksAboutEveryModifiedDocumentBeforeAnyWindowGoes) {
+  CDocument* first = OpenNew();
+  CDocument* second = OpenNew();
+  ASSERT_TRUE(first && second);
+  first->SetModifiedFlag();
+  second->SetModifiedFlag();
+  prompt_->QueueAnswer(prompt::IDNO);
+  prompt_->QueueAnswer(prompt::IDCANCEL);
+  EXPECT_FALSE(mainFrame_->close());
+  EXPECT_EQ(prompt_->Requests().size(), 2u);
+  EXPECT_EQ(DocumentCount(), 2u) << "Cancel on the second keeps the first open too";
+  EXPECT_EQ(mainFrame_->MdiArea()->subWindowList().size(), 2);
+
+  prompt_->QueueAnswer(prompt::IDNO);
+  prompt_->QueueAnswer(prompt::IDNO);
+  EXPECT_TRUE(mainFrame_->close());
+  EXPECT_EQ(prompt_->Requests().size(), 4u) << "each document is asked once";
+  EXPECT_EQ(DocumentCount(), 0u);
 }
 
 struct IconCase {

@@ -13,6 +13,7 @@
 #include "engine/positions/Holding.h"
 #include "engine/positions/Trade.h"
 #include "engine/values/ValueRecord.h"
+#include "platform/system/ByteStream.h"
 #include "platform/text/Strings.h"
 
 struct EngineScript {
@@ -23,7 +24,9 @@ struct EngineScript {
   CValueRecord record;                 // copied out by GetFieldValue and AggregateColumn
   std::map<std::u16string, int> symbolsResultByPosition;  // GetPositionSymbols per position (else results)
   std::map<std::u16string, EngineNameList> symbolsByPosition;
-  SeriesSelectionMap selection;
+  SeriesSelectionMap selection;                  // answered by GetSeriesSelection, set by SetSeriesSelection
+  std::vector<std::uint8_t> positions;           // what SavePositions writes
+  std::vector<std::uint8_t> loadedPositions;     // what LoadPositions read
   CEventQueue* sink = nullptr;
   std::shared_ptr<ICalcContinuousSink> lastSink;
 
@@ -146,6 +149,23 @@ class RecordingEngine final : public IDocumentEngine {
     const int n = Answer("GetSeriesSelection", "");
     if (n) out = m_script->selection;
     return n;
+  }
+  int SetSeriesSelection(const SeriesSelectionMap* p) override {
+    EngineNameList roots;
+    for (const auto& entry : *p) roots.push_back(entry.first);
+    m_script->selection = *p;
+    return Answer("SetSeriesSelection", List(roots));
+  }
+  int SavePositions(plat::IByteStream* pStream) override {
+    const int n = Answer("SavePositions", "");
+    if (n) pStream->Write(m_script->positions.data(), m_script->positions.size());
+    return n;
+  }
+  int LoadPositions(plat::IByteStream* pStream) override {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pStream->Remaining()));
+    pStream->Read(bytes.data(), bytes.size());
+    m_script->loadedPositions = bytes;
+    return Answer("LoadPositions", std::to_string(bytes.size()) + " bytes");
   }
   int RequestOptionChain(int strikes, int) override { return Answer("RequestOptionChain", std::to_string(strikes)); }
   int SetAsset(const char16_t* name, int resolution, int interval, double pointValue) override {
