@@ -95,6 +95,10 @@ class CVelmoraDoc : public CDocument {
   // True when it made the instance; false when one exists or none can be made.
   bool CreateEngine();
   bool HasEngine() const { return m_pEngine != nullptr; }
+  // The engine instance itself, for the chart sources that call it on the engine thread, where the
+  // document must not be touched; null without one. It stays valid while a calculation that the
+  // document posted runs: taking the instance down waits for it.
+  IDocumentEngine* Engine() const { return m_pEngine.get(); }
   CQXEventProxy& EventProxy() { return m_eventProxy; }
 
   // --- symbol and compression ---

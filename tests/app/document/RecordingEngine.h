@@ -22,6 +22,7 @@ struct EngineScript {
   EngineNameList names;                // appended by every call that lists names
   std::u16string text = u"text";       // descriptions, current choices, the asset's name
   CValueRecord record;                 // copied out by GetFieldValue and AggregateColumn
+  std::vector<CValueRecord> written;   // the record of every SetFieldValue, in order
   std::map<std::u16string, int> symbolsResultByPosition;  // GetPositionSymbols per position (else results)
   std::map<std::u16string, EngineNameList> symbolsByPosition;
   SeriesSelectionMap selection;                  // answered by GetSeriesSelection, set by SetSeriesSelection
@@ -60,7 +61,8 @@ class RecordingEngine final : public IDocumentEngine {
     if (n) *pOut = m_script->record;
     return n;
   }
-  int SetFieldValue(int k, const char16_t* s, const char16_t* c, const CValueRecord*, int key) override {
+  int SetFieldValue(int k, const char16_t* s, const char16_t* c, const CValueRecord* p, int key) override {
+    if (p) m_script->written.push_back(*p);
     return Answer("SetFieldValue", K(k) + T(s) + ", " + T(c) + Key(key));
   }
   int AggregateColumn(int k, const char16_t* c, CValueRecord* pOut, int key) override {
