@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora and starts it. On the first run it also writes the data
 # manager's settings file, dalmux.ini, into the Korvane settings folder: the data manager's folder
-# (the build's bin/), the loopback address of its bar service, and a user name and a password made
-# on this machine (the file is readable by its owner only; the password is never shown). Velmora
+# (the build's bin/), the loopback addresses of its bar service and of its symbol lookup page, and a
+# user name and a password made on this machine (the file is readable by its owner only; the
+# password is never shown). A settings file without the lookup page's address gets one. Velmora
 # starts the data manager itself when it needs it. Arguments are passed to Velmora.
 # VELMORA_BUILD_DIR (default: build) and VELMORA_JOBS (default: all cores) steer the build.
 set -euo pipefail
@@ -26,10 +27,18 @@ settings=$settings_dir/dalmux.ini
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-write_settings() {
-  local port password
+# A loopback port that nothing listens on now, other than the ones given.
+free_port() {
+  local port
   port=$((40000 + RANDOM % 20000))
-  while port_in_use "$port"; do port=$((40000 + RANDOM % 20000)); done
+  while port_in_use "$port" || [[ " $* " == *" $port "* ]]; do port=$((40000 + RANDOM % 20000)); done
+  echo "$port"
+}
+
+write_settings() {
+  local port lookup_port password
+  port=$(free_port)
+  lookup_port=$(free_port "$port")
   password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
   mkdir -p "$settings_dir"
   chmod 700 "$settings_dir"
@@ -41,18 +50,41 @@ write_settings() {
       echo "[dalmux]"
       echo "StartPath=$bin_dir/"
       echo "InternetAddress=127.0.0.1:$port"
+      echo "LookupAddress=127.0.0.1:$lookup_port"
       echo "InternetUserName=$(id -un)"
       echo "InternetPassword=$password"
     } >"$temporary"
     chmod 600 "$temporary"
     mv "$temporary" "$settings"
   )
-  echo "Wrote the data manager settings to $settings (bar service on 127.0.0.1:$port)."
+  echo "Wrote the data manager settings to $settings (bar service on 127.0.0.1:$port, symbol lookup on 127.0.0.1:$lookup_port)."
+}
+
+# Adds LookupAddress to the [dalmux] section of a settings file that lacks it (a new section when
+# there is none), replacing the file whole and keeping it readable by its owner only.
+add_lookup_address() {
+  local lookup_port temporary
+  lookup_port=$(free_port)
+  (
+    umask 077
+    temporary=$(mktemp "$settings_dir/.dalmux.ini.XXXXXX")
+    awk -v line="LookupAddress=127.0.0.1:$lookup_port" '
+      { print }
+      !done && tolower($0) ~ /^[ \t]*\[dalmux\][ \t\r]*$/ { print line; done = 1 }
+      END { if (!done) { print "[dalmux]"; print line } }
+    ' "$settings" >"$temporary"
+    chmod 600 "$temporary"
+    mv "$temporary" "$settings"
+  )
+  echo "Added the symbol lookup page's address (127.0.0.1:$lookup_port) to $settings."
 }
 
 if [ ! -e "$settings" ]; then
   write_settings
-elif ! grep -qi "^[[:space:]]*startpath[[:space:]]*=[[:space:]]*$bin_dir/\?[[:space:]]*$" "$settings"; then
+elif ! grep -qi "^[[:space:]]*lookupaddress[[:space:]]*=" "$settings"; then
+  add_lookup_address
+fi
+if ! grep -qi "^[[:space:]]*startpath[[:space:]]*=[[:space:]]*$bin_dir/\?[[:space:]]*$" "$settings"; then
   echo "Note: $settings exists and is used as it is; its StartPath is not this build's bin/ folder."
 fi
 

@@ -203,10 +203,17 @@ bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
   return bConfigured;
 }
 
-// The symbol lookup engine does not exist yet: nothing to start or stop.
-bool CKorvaneDV::StartLookupEngine() { return true; }
+CKorvaneSymbolLookup& CKorvaneDV::GetSymbolLookup() {
+  static CKorvaneSymbolLookup lookup;
+  return lookup;
+}
 
-void CKorvaneDV::StopLookupEngine() {}
+bool CKorvaneDV::StartLookupEngine() { return GetSymbolLookup().StartEngine(); }
+
+void CKorvaneDV::StopLookupEngine() {
+  GetSymbolLookup().CancelLookupsOf(m_pEventList.get());
+  GetSymbolLookup().StopEngine();
+}
 
 // --- requests ---
 
@@ -286,10 +293,13 @@ int CKorvaneDV::APCIdle(int nVendorId) {
   return GetKorvaneDV(nVendorId) != nullptr ? 1 : 0;
 }
 
-// The symbol lookup is not served yet.
-long CKorvaneDV::LookupSymbol(const char16_t*) { return 0; }
+// The search page's host is read at each lookup, so a changed settings file counts at once.
+long CKorvaneDV::LookupSymbol(const char16_t* szText) {
+  const std::string strAddress = plat::ReadProfileString(SETTINGS_SECTION, LOOKUP_ADDRESS_KEY, "", SETTINGS_FILE);
+  return GetSymbolLookup().LookupSymbol(szText, m_pEventList, strAddress);
+}
 
-int CKorvaneDV::CancelLookupSymbol(long) { return 0; }
+int CKorvaneDV::CancelLookupSymbol(long nLookupId) { return GetSymbolLookup().CancelLookupSymbol(nLookupId); }
 
 // --- pending request texts and subscriptions (gate held) ---
 

@@ -29,6 +29,7 @@
 #include "marketdata/adapter/MessageReader.h"
 #include "marketdata/adapter/VendorEventList.h"
 #include "marketdata/contract/IDataVendor.h"
+#include "marketdata/lookup/KorvaneSymbolLookup.h"
 #include "platform/threads/Event.h"
 #include "platform/threads/Thread.h"
 
@@ -51,6 +52,8 @@ class CKorvaneDV : public IDataVendor {
   static constexpr char16_t VENDOR_NAME[] = u"Korvane";
   static constexpr const char* SETTINGS_FILE = "dalmux.ini";
   static constexpr const char* SETTINGS_SECTION = "dalmux";
+  // "host:port" of the symbol search page.
+  static constexpr const char* LOOKUP_ADDRESS_KEY = "LookupAddress";
 
   CKorvaneDV();
   // The registered source is deleted by its owner; clones are given back with DestroyClone.
@@ -123,6 +126,9 @@ class CKorvaneDV : public IDataVendor {
   // Makes the call on the multicaster of one object; false when no such object lives. Any thread,
   // outside the gate.
   static bool DeliverTo(int nVendorId, const VendorEventCall& call);
+
+  // The process-wide symbol lookup, made on first use.
+  static CKorvaneSymbolLookup& GetSymbolLookup();
 
   static bool IsInitialized();
   static bool IsDataThread();

@@ -121,13 +121,13 @@ struct tagOPTIONSYMBOL {
 };
 
 // One row of a symbol lookup (IDataVendorEvent::OnVendorNotify, VENDOR_NOTIFY_LOOKUP_RESULT). The
-// texts belong to the source and live for the call only. A row whose three texts are all null ends
-// the lookup; no row follows it.
+// texts belong to the source and live for the call only. A row without a symbol (null) ends the
+// lookup and no row follows it; when the lookup failed, its description says why.
 struct tagLOOKUPRESULT {
   const char16_t* szSymbol = nullptr;
   const char16_t* szLink = nullptr;         // address of a page that describes the symbol
   const char16_t* szDescription = nullptr;  // company or fund name
   long nLookupId = 0;                       // what IDataVendor::LookupSymbol returned
 
-  bool IsEnd() const { return szSymbol == nullptr && szLink == nullptr && szDescription == nullptr; }
+  bool IsEnd() const { return szSymbol == nullptr; }
 };

@@ -59,7 +59,8 @@ std::string Response(int status, std::string_view reason, const std::string& bod
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-std::string ResultsPage(const std::string& search, const std::vector<std::pair<std::string, std::string>>& names) {
+std::string ResultsPage(const std::string& search, const std::vector<std::pair<std::string, std::string>>& names,
+                        const std::string& origin) {
   std::string page = "<HTML><HEAD><TITLE>Symbol Lookup</TITLE></HEAD><BODY>\n<P>Results for \"" + HtmlEscape(search) +
                      "\"</P>\n<TABLE>\n";
   const std::u16string wanted = plat::Utf8ToUtf16(search);
@@ -70,7 +71,8 @@ std::string ResultsPage(const std::string& search, const std::vector<std::pair<s
       found = plat::EqualsNoCase(std::u16string_view(candidate).substr(at, wanted.size()), wanted);
     }
     if (!found || wanted.empty()) continue;
-    page += "<TR>" + std::string(kRowMarker) + "<A HREF=\"" + kDescriptionPath + "?symbol=" + FormEncode(symbol) + "\">" +
+    page += "<TR>" + std::string(kRowMarker) + "<A HREF=\"" + HtmlEscape(origin) + kDescriptionPath + "?symbol=" +
+            FormEncode(symbol) + "\">" +
             HtmlEscape(symbol) + "</A></FONT></TD>" + kNameMarker + HtmlEscape(name) + "</FONT></TD></TR>\n";
   }
   page += "</TABLE>\n</BODY></HTML>\n";
@@ -172,13 +174,13 @@ std::string DescriptionResponse(const std::string& target, const std::vector<std
 }
 
 std::string LookupResponse(const std::string& method, const std::string& target, const std::string& body,
-                           const std::vector<std::pair<std::string, std::string>>& names) {
+                           const std::vector<std::pair<std::string, std::string>>& names, const std::string& origin) {
   const std::string path = target.substr(0, target.find('?'));
   if (path == kDescriptionPath && method == "GET") return DescriptionResponse(target, names);
   if (path != kLookupPath) return Response(404, "Not Found", "<HTML><BODY>Not found</BODY></HTML>\n");
-  if (method == "GET") return Response(200, "OK", ResultsPage("", names));
+  if (method == "GET") return Response(200, "OK", ResultsPage("", names, origin));
   if (method != "POST") return Response(405, "Method Not Allowed", "<HTML><BODY>Method not allowed</BODY></HTML>\n");
-  return Response(200, "OK", ResultsPage(FormField(body, "CompName"), names));
+  return Response(200, "OK", ResultsPage(FormField(body, "CompName"), names, origin));
 }
 
 }  // namespace dalmux

@@ -45,8 +45,10 @@ std::string FormField(std::string_view body, std::string_view name);
 std::string HtmlEscape(std::string_view text);
 
 // The whole HTTP response to a request: the search page, or (GET /quote?symbol=X) the page a result
-// row links to.
+// row links to. Result rows link to origin ("http://host:port") followed by that page's path, so a
+// reader of the page can open the link as it stands.
 std::string LookupResponse(const std::string& method, const std::string& target, const std::string& body,
-                           const std::vector<std::pair<std::string, std::string>>& names);
+                           const std::vector<std::pair<std::string, std::string>>& names,
+                           const std::string& origin = {});
 
 }  // namespace dalmux

@@ -108,6 +108,10 @@ bool Server::Listen(Kind kind, std::string& error) {
     return false;
   }
   (kind == Kind::Bars ? barPort_ : lookupPort_) = BoundPort(fd.Get());
+  if (kind == Kind::Lookup) {
+    const bool v6 = parsed.host.find(':') != std::string::npos;
+    lookupOrigin_ = "http://" + (v6 ? "[" + parsed.host + "]" : parsed.host) + ":" + std::to_string(lookupPort_);
+  }
   Watch(epoll_.Get(), fd.Get(), EPOLLIN);
   (kind == Kind::Bars ? barListener_ : lookupListener_) = std::move(fd);
   return true;
@@ -325,7 +329,7 @@ void Server::OnHttp(Client& client, std::string_view bytes) {
     response = "HTTP/1.0 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\nConnection: close\r\n\r\n" + body;
   } else {
-    response = LookupResponse(client.http.Method(), client.http.Target(), client.http.Body(), market_.Names());
+    response = LookupResponse(client.http.Method(), client.http.Target(), client.http.Body(), market_.Names(), lookupOrigin_);
   }
   client.session.out.assign(response.begin(), response.end());
   client.session.closeAfterFlush = true;

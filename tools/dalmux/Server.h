@@ -65,6 +65,7 @@ class Server {
   MarketService service_;
   plat::kvt::FileDescriptor epoll_, localListener_, barListener_, lookupListener_, timer_, signals_;
   std::uint16_t barPort_ = 0, lookupPort_ = 0;
+  std::string lookupOrigin_;  // "http://host:port" of the lookup page, the start of its links
   std::map<int, std::unique_ptr<Client>> clients_;
   int nextSessionId_ = 1;
 };

@@ -44,7 +44,8 @@ TEST(VendorRecordsTest, NewRecordsCarryNoTimeAndNoFields) {
   EXPECT_TRUE(quote.Has(FD_BID_SIZE));
   EXPECT_FALSE(quote.Has(FD_TIME));
   EXPECT_TRUE(tagLOOKUPRESULT{}.IsEnd());
-  EXPECT_FALSE((tagLOOKUPRESULT{nullptr, nullptr, u"Calvexa Inc", 3}.IsEnd()));
+  EXPECT_TRUE((tagLOOKUPRESULT{nullptr, nullptr, u"could not connect", 3}.IsEnd())) << "a failed lookup's end row";
+  EXPECT_FALSE((tagLOOKUPRESULT{u"", nullptr, nullptr, 3}.IsEnd())) << "an empty symbol is a row";
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ TEST(LookupPage, RowsCarryTheMarkersTheAdapterParses) {
   EXPECT_EQ(rows[0].description, "International Business Machines Corp");
   EXPECT_EQ(rows[0].link, "/quote?symbol=IBM");
   const std::string description = LookupResponse("GET", rows[0].link, "", kNames);
+  const auto linked = ParseLikeTheAdapter(LookupResponse("POST", "/zvr/kvt_trading/Default.asp", "CompName=corp", kNames,
+                                                         "http://127.0.0.1:7002"));
+  ASSERT_EQ(linked.size(), 2u);
+  EXPECT_EQ(linked[0].link, "http://127.0.0.1:7002/quote?symbol=IBM");
   EXPECT_EQ(description.rfind("HTTP/1.0 200", 0), 0u);
   EXPECT_NE(description.find("International Business Machines Corp"), std::string::npos);
   EXPECT_EQ(LookupResponse("GET", "/quote?symbol=%24SPX", "", kNames).rfind("HTTP/1.0 200", 0), 0u);

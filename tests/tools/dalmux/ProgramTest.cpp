@@ -292,7 +292,10 @@ TEST(DalmuxProgram, LookupPageOverHttp) {
   const std::string page = http.Receive(3000, &closed);
   EXPECT_TRUE(closed) << "one request per connection";
   EXPECT_EQ(page.rfind("HTTP/1.0 200", 0), 0u);
-  EXPECT_NE(page.find("<TD COLSPAN=15%> <FONT SIZE=2 COLOR=BLUE><A HREF=\"/quote?symbol=IBM\">IBM</A>"), std::string::npos);
+  EXPECT_NE(page.find("<TD COLSPAN=15%> <FONT SIZE=2 COLOR=BLUE><A HREF=\"http://127.0.0.1:" +
+                      std::to_string(server.LookupPort()) + "/quote?symbol=IBM\">IBM</A>"),
+            std::string::npos)
+      << "rows link to the absolute address of their page";
   EXPECT_NE(page.find("<TD COLSPAN=30%><FONT SIZE=2 COLOR=BLUE>International Business Machines Corp<"), std::string::npos);
 
   auto bad = RawClient::Tcp(server.LookupPort());

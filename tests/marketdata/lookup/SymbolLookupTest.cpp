@@ -1,0 +1,187 @@
+// The symbol lookup against a scripted search page on loopback: what is posted, the rows and the one
+// end row that reach the sink, failures, cancellation, and what starts nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "marketdata/lookup/KorvaneSymbolLookup.h"
+#include "marketdata/lookup/LookupPageParser.h"
+#include "tests/marketdata/lookup/LookupRowSink.h"
+#include "tests/marketdata/lookup/ScriptedHttpServer.h"
+
+using namespace lookuptest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Row(const std::string& symbol, const std::string& name) {
+  return "<TR>" + std::string(korvane::LOOKUP_ROW_MARKER) + "<A HREF=\"http://h/quote?symbol=" + symbol + "\">" + symbol +
+         "</A></FONT></TD>" + std::string(korvane::LOOKUP_NAME_MARKER) + name + "</FONT></TD></TR>\n";
+}
+
+const std::string kPage = "<HTML><TABLE>" + Row("ATT", "AT&amp;T Inc") + Row("T", "Telephone") + "</TABLE></HTML>";
+
+struct RunningLookup {
+  RunningLookup() : lookup(Options()) { EXPECT_TRUE(lookup.StartEngine()); }
+  static tagHTTPENGINEOPTIONS Options() {
+    tagHTTPENGINEOPTIONS options;
+    options.idleTimeout = 2s;
+    return options;
+  }
+  long Start(const ScriptedHttpServer& server, const char16_t* szText = u"AT&T Inc") {
+    return lookup.LookupSymbol(szText, sink, "127.0.0.1:" + std::to_string(server.Port()));
+  }
+  CKorvaneSymbolLookup lookup;
+  std::shared_ptr<LookupRowSink> sink = std::make_shared<LookupRowSink>();
+};
+
+}  // namespace
+
+TEST(SymbolLookup, ThePageIsPostedAndItsRowsThenTheEndRowArrive) {
+  ScriptedHttpServer server({{{HttpResponse(200, kPage)}}});
+  RunningLookup running;
+  const long nId = running.Start(server);
+  ASSERT_NE(nId, 0);
+  const auto rows = running.sink->WaitEnds(1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].symbol, "ATT");
+  EXPECT_EQ(rows[0].description, "AT&T Inc");
+  EXPECT_EQ(rows[0].link, "http://h/quote?symbol=ATT");
+  EXPECT_EQ(rows[1].symbol, "T");
+  EXPECT_TRUE(rows[2].bEnd);
+  EXPECT_EQ(rows[2].description, "-") << "a lookup that worked ends without a reason";
+  for (const auto& row : rows) EXPECT_EQ(row.nId, nId);
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string strUrl =
+      "http://127.0.0.1:" + std::to_string(server.Port()) + "/zvr/kvt_trading/Default.asp?source=zvr/kvt_trading";
+  EXPECT_EQ(requests[0].head.rfind("POST /zvr/kvt_trading/Default.asp?source=zvr/kvt_trading HTTP/1.1\r\n", 0), 0u);
+  EXPECT_TRUE(requests[0].HasHeader("Referer: " + strUrl)) << requests[0].head;
+  EXPECT_TRUE(requests[0].HasHeader("Content-Type: application/x-www-form-urlencoded")) << requests[0].head;
+  EXPECT_TRUE(requests[0].HasHeader("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)"));
+  EXPECT_EQ(requests[0].body, "CompName=AT%26T+Inc&REQUESTTYPE=POST");
+}
+
+TEST(SymbolLookup, AFailedLookupEndsWithItsReasonAfterTheRowsItGot) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+  struct Case {
+    const char* name;
+    Script script;
+    std::vector<std::string> symbols;
+    const char* reasonPart;
+  };
+  const std::vector<Case> cases = {
+      {"server error: the body is not read", {{HttpResponse(500, kPage)}}, {}, "500"},
+      {"truncated: the rows received count", {{head + kPage}}, {"ATT", "T"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHttpServer server({c.script});
+    RunningLookup running;
+    const long nId = running.Start(server);
+    ASSERT_NE(nId, 0);
+    const auto rows = running.sink->WaitEnds(1);
+    ASSERT_EQ(rows.size(), c.symbols.size() + 1);
+    for (std::size_t i = 0; i < c.symbols.size(); ++i) EXPECT_EQ(rows[i].symbol, c.symbols[i]);
+    EXPECT_TRUE(rows.back().bEnd);
+    EXPECT_EQ(rows.back().symbol, "-");
+    EXPECT_EQ(rows.back().link, "-");
+    EXPECT_NE(rows.back().description, "-");
+    EXPECT_NE(rows.back().description.find(c.reasonPart), std::string::npos) << rows.back().description;
+  }
+}
+
+TEST(SymbolLookup, ACancelDeliversTheEndRowOnTheCancellingThreadAndASecondCancelFindsNothing) {
+  ScriptedHttpServer server({{{"", 5000}}});
+  RunningLookup running;
+  const long nId = running.Start(server);
+  ASSERT_NE(nId, 0);
+  EXPECT_EQ(running.lookup.CancelLookupSymbol(nId), 1);
+  const auto rows = running.sink->WaitEnds(1, 0ms);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].bEnd);
+  EXPECT_EQ(rows[0].description, "-") << "a cancelled lookup did not fail";
+  EXPECT_EQ(rows[0].idThread, plat::GetCurrentThreadId());
+  EXPECT_EQ(running.lookup.CancelLookupSymbol(nId), 0);
+  EXPECT_EQ(running.lookup.CancelLookupSymbol(nId + 1000), 0);
+}
+
+TEST(SymbolLookup, NothingStartsWithoutATextAHostAndAPortOrAnEngine) {
+  ScriptedHttpServer server({{{HttpResponse(200, kPage)}}});
+  RunningLookup running;
+  EXPECT_EQ(running.Start(server, u""), 0);
+  EXPECT_EQ(running.Start(server, nullptr), 0);
+  for (const char* szAddress : {"", "127.0.0.1", "127.0.0.1:", ":8080", "127.0.0.1:0", "127.0.0.1:65536",
+                                "127.0.0.1:80x", "127.0.0.1:-1", "h/x:80", "user@h:80", "h?x:80", "h#x:80", "h x:80"}) {
+    EXPECT_EQ(running.lookup.LookupSymbol(u"IBM", running.sink, szAddress), 0) << szAddress;
+    EXPECT_EQ(CKorvaneSymbolLookup::SearchUrl(szAddress), "") << szAddress;
+  }
+  EXPECT_EQ(CKorvaneSymbolLookup::SearchUrl("127.0.0.1:8080"),
+            "http://127.0.0.1:8080/zvr/kvt_trading/Default.asp?source=zvr/kvt_trading");
+  EXPECT_EQ(CKorvaneSymbolLookup::SearchUrl("[::1]:9"), "http://[::1]:9/zvr/kvt_trading/Default.asp?source=zvr/kvt_trading");
+  running.lookup.StopEngine();
+  EXPECT_EQ(running.Start(server), 0) << "a stopped engine";
+  EXPECT_EQ(server.Requests().size(), 0u);
+}
+
+TEST(SymbolLookup, IdsAreNeverZeroNorReusedAndEachLookupEndsOnce) {
+  ScriptedHttpServer server({{{HttpResponse(200, kPage)}}});
+  RunningLookup running;
+  std::vector<long> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(running.Start(server));
+  const std::vector<DeliveredRow> rows = running.sink->WaitEnds(3);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_NE(ids[i], 0);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.bEnd && r.nId == ids[i]; }), 1);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.nId == ids[i]; }), 3);
+  }
+}
+
+TEST(SymbolLookup, TheLookupKeepsItsSinkAliveUntilItEnds) {
+  ScriptedHttpServer server({{{"", 300}, {HttpResponse(200, kPage)}}});
+  RunningLookup running;
+  std::weak_ptr<LookupRowSink> watch = running.sink;
+  ASSERT_NE(running.Start(server), 0);
+  running.sink.reset();  // its owner lets go mid-lookup
+  EXPECT_FALSE(watch.expired());
+  for (int i = 0; i < 500 && !watch.expired(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(watch.expired()) << "dropped once the lookup ended";
+}
+
+TEST(SymbolLookup, StoppingTheEngineEndsTheRunningLookups) {
+  ScriptedHttpServer server({{{"", 5000}}});
+  RunningLookup running;
+  const long nId = running.Start(server);
+  ASSERT_NE(nId, 0);
+  ASSERT_TRUE(server.WaitSent(1));
+  running.lookup.StopEngine();
+  const auto rows = running.sink->WaitEnds(1, 0ms);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].bEnd);
+  EXPECT_EQ(rows[0].nId, nId);
+  EXPECT_EQ(running.lookup.CancelLookupSymbol(nId), 0);
+}
+
+TEST(SymbolLookup, CancellingTheLookupsOfOneSinkLeavesTheOthersRunning) {
+  ScriptedHttpServer server({{{"", 400}, {HttpResponse(200, kPage)}}});
+  RunningLookup running;
+  auto other = std::make_shared<LookupRowSink>();
+  const long nMine = running.Start(server);
+  const long nOther = running.lookup.LookupSymbol(u"AT&T", other, "127.0.0.1:" + std::to_string(server.Port()));
+  ASSERT_NE(nMine, 0);
+  ASSERT_NE(nOther, 0);
+  running.lookup.CancelLookupsOf(running.sink.get());
+  const auto mine = running.sink->WaitEnds(1, 0ms);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].nId, nMine);
+  const auto others = other->WaitEnds(1);
+  ASSERT_EQ(others.size(), 3u) << "the other sink's lookup read its page";
+  EXPECT_EQ(others[2].nId, nOther);
+}
