@@ -5,6 +5,7 @@
 
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
+#include "tools/dalmux/BarAnswer.h"
 #include "tools/dalmux/Calendar.h"
 
 namespace dalmux {
@@ -277,9 +278,7 @@ void MarketService::SendBars(Session& session, const kvt::BarRequestPayload& req
     bar.low *= scale;
     bar.close *= scale;
   }
-  // The whole window in one message, marked complete.
-  AppendMessage(session, intraday ? kvt::kMsgIntradayBars : kvt::kMsgDailyBars, 0, request.symbol,
-                intraday ? kvt::EncodeIntradayBars(bars, request.key, true) : kvt::EncodeDailyBars(bars, request.key, true));
+  AppendBarWindow(session.out, request.symbol, bars, request.key, intraday);
 }
 
 void MarketService::OnIntradayBars(Session& session, const kvt::BarRequestPayload& request) {

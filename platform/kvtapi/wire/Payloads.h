@@ -20,6 +20,8 @@ inline constexpr std::size_t kMaxTextLength = 255;
 inline constexpr std::size_t kMaxWireTextLength = 4096;
 // Longest user name and password.
 inline constexpr std::size_t kMaxCredentialLength = 255;
+// The largest login payload: the connection type and the two longest credentials with their lengths.
+inline constexpr std::size_t kMaxHelloPayload = 1 + 2 * (2 + kMaxCredentialLength);
 inline constexpr std::size_t kMaxErrorTextLength = 1024;
 
 // Connection types of the library; the data manager serves type 1 on its local socket and the
@@ -83,6 +85,8 @@ std::vector<std::uint8_t> Encode(const HelloPayload& p);
 std::vector<std::uint8_t> Encode(const TextPayload& p);
 std::vector<std::uint8_t> Encode(const BarRequestPayload& p);
 std::vector<std::uint8_t> Encode(const StatusPayload& p);
+// The most a Message frame's payload holds besides its data (type, subtype and the longest symbol).
+inline constexpr std::size_t kMaxMessageOverhead = 4 + 4 + 2 + kMaxWireTextLength + 4;
 // Appends one Message frame directly (the hot path of the data manager).
 void AppendMessageFrame(std::vector<std::uint8_t>& out, std::int32_t type, std::int32_t subtype,
                         std::string_view symbol, std::span<const std::uint8_t> data);
