@@ -24,9 +24,9 @@ namespace kvt = plat::kvt;
 
 namespace {
 
-// A client that lets this much output pile up is not reading: it is dropped.
-constexpr std::size_t kOutputLimit = 256u << 20;
-constexpr int kListenerTag = -1;
+// A client whose unsent output is more than the largest single answer and a few MiB of ticks and
+// small answers is not reading: it is dropped.
+constexpr std::size_t kOutputLimit = kvt::kFrameHeaderSize + kvt::kMaxFramePayload + (4u << 20);
 
 void Watch(int epoll, int fd, std::uint32_t events) {
   epoll_event event{};
@@ -142,20 +142,24 @@ bool Server::Open(std::string& error) {
   return Listen(Kind::Local, error) && Listen(Kind::Bars, error) && Listen(Kind::Lookup, error);
 }
 
-void Server::Run() {
+bool Server::Run(std::string& error) {
   epoll_event events[64];
   for (;;) {
     const int n = ::epoll_wait(epoll_.Get(), events, 64, -1);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return;
+    if (n < 0) {
+      error = std::string("waiting for events failed: ") + std::strerror(errno);
+      return false;
+    }
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;
-      if (fd == signals_.Get()) return;
+      if (fd == signals_.Get()) return true;
       if (fd == timer_.Get()) {
         std::uint64_t expirations = 0;
         [[maybe_unused]] auto got = ::read(fd, &expirations, sizeof expirations);
         service_.Tick(LocalNow());
         DropIdle();
+        ResumeAccepting();
         continue;
       }
       if (fd == localListener_.Get()) { Accept(fd, Kind::Local); continue; }
@@ -165,7 +169,12 @@ void Server::Run() {
       if (it == clients_.end()) continue;
       Client& client = *it->second;
       if (events[i].events & EPOLLOUT) Flush(client);
-      if (clients_.count(fd) && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) OnReadable(client);
+      if (!clients_.count(fd) || !(events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) continue;
+      if (client.peerDone) {
+        Flush(client);  // a peer that hung up completely: the send fails and the client closes
+      } else {
+        OnReadable(client);
+      }
     }
     FlushAll();
   }
@@ -174,7 +183,19 @@ void Server::Run() {
 void Server::Accept(int listener, Kind kind) {
   for (;;) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) PauseAccepting();
+      return;
+    }
+    if (pendingLogins_ >= kMaxPendingLogins) {
+      ::close(fd);
+      if (!pendingWarned_) {
+        std::fprintf(stderr, "dalmux: %d connections have not logged in yet; further ones are closed until they do\n",
+                     kMaxPendingLogins);
+        pendingWarned_ = true;
+      }
+      continue;
+    }
     if (kind != Kind::Local) {
       const int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -186,23 +207,80 @@ void Server::Accept(int listener, Kind kind) {
     client->accepted = std::chrono::steady_clock::now();
     Watch(epoll_.Get(), fd, EPOLLIN);
     clients_[fd] = std::move(client);
+    ++pendingLogins_;
   }
+}
+
+void Server::PauseAccepting() {
+  if (acceptPaused_) return;
+  acceptPaused_ = true;
+  for (const auto* listener : {&localListener_, &barListener_, &lookupListener_}) Rewatch(epoll_.Get(), listener->Get(), 0);
+  if (!descriptorsWarned_) {
+    std::fprintf(stderr, "dalmux: out of file descriptors; new connections wait until one is free\n");
+    descriptorsWarned_ = true;
+  }
+}
+
+void Server::ResumeAccepting() {
+  if (!acceptPaused_) return;
+  acceptPaused_ = false;
+  for (const auto* listener : {&localListener_, &barListener_, &lookupListener_}) {
+    Rewatch(epoll_.Get(), listener->Get(), EPOLLIN);
+  }
+}
+
+void Server::LeavePending(Client& client) {
+  if (!client.awaitingLogin) return;
+  client.awaitingLogin = false;
+  if (--pendingLogins_ == 0) pendingWarned_ = false;
 }
 
 void Server::CloseClient(int fd) {
   auto it = clients_.find(fd);
   if (it == clients_.end()) return;
+  LeavePending(*it->second);
   service_.OnClose(it->second->session);
   ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
   clients_.erase(it);
+  ResumeAccepting();
+}
+
+void Server::CloseAfterFlush(Client& client) {
+  if (client.session.closeAfterFlush) return;
+  client.session.closeAfterFlush = true;
+  client.closing = std::chrono::steady_clock::now();
+}
+
+void Server::OnPeerDone(Client& client) {
+  const int fd = client.fd.Get();
+  if (client.sent == client.session.out.size()) {
+    CloseClient(fd);
+    return;
+  }
+  // The answers to what the peer sent still go out; it gets no new ticks meanwhile.
+  client.peerDone = true;
+  service_.OnClose(client.session);
+  CloseAfterFlush(client);
+  client.writing = true;
+  Rewatch(epoll_.Get(), fd, EPOLLOUT);
+}
+
+bool Server::DropIfOverfull(Client& client) {
+  if (client.session.out.size() - client.sent <= kOutputLimit) return false;
+  std::fprintf(stderr, "dalmux: dropped a client that stopped reading (more than %zu MiB unsent)\n", kOutputLimit >> 20);
+  CloseClient(client.fd.Get());
+  return true;
 }
 
 void Server::DropIdle() {
-  const auto limit = std::chrono::steady_clock::now() - std::chrono::milliseconds(settings_.loginTimeoutMs);
+  const auto now = std::chrono::steady_clock::now();
+  const auto limit = now - std::chrono::milliseconds(settings_.loginTimeoutMs);
   std::vector<int> idle;
   for (const auto& [fd, client] : clients_) {
     const bool waiting = client->kind == Kind::Lookup ? client->session.out.empty() : client->session.connectionType == 0;
-    if (waiting && !client->session.closeAfterFlush && client->accepted < limit) idle.push_back(fd);
+    // A closing client whose peer does not take the rest within the same time is closed anyway.
+    const bool lingering = client->session.closeAfterFlush && client->closing < limit;
+    if ((waiting && !client->session.closeAfterFlush && client->accepted < limit) || lingering) idle.push_back(fd);
   }
   for (int fd : idle) CloseClient(fd);
 }
@@ -213,7 +291,11 @@ void Server::OnReadable(Client& client) {
   // At most 1 MiB per turn, so one busy client cannot starve the others; the rest waits for the next turn.
   for (int turn = 0; turn < 16; ++turn) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    if (n == 0) {
+      OnPeerDone(client);
+      return;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
       CloseClient(fd);
       return;
     }
@@ -226,13 +308,21 @@ void Server::OnReadable(Client& client) {
     client.decoder.Feed({buffer, static_cast<std::size_t>(n)});
     kvt::Frame frame;
     for (;;) {
+      // Before the login only a login may come, so a larger frame is refused at its header.
+      const bool loggedIn = client.session.connectionType != 0;
+      client.decoder.SetPayloadLimit(loggedIn ? kvt::kMaxFramePayload : kvt::kMaxHelloPayload);
       const auto status = client.decoder.Next(frame);
       if (status == kvt::FrameDecoder::Status::NeedMore) break;
       if (status == kvt::FrameDecoder::Status::Malformed) {
-        Refuse(client, kvt::FrameType::Error, kvt::ErrorCode::MalformedFrame, "malformed frame: " + client.decoder.Error());
+        if (loggedIn) {
+          Refuse(client, kvt::FrameType::Error, kvt::ErrorCode::MalformedFrame, "malformed frame: " + client.decoder.Error());
+        } else {
+          Refuse(client, kvt::FrameType::Refused, kvt::ErrorCode::MalformedFrame, "malformed login: " + client.decoder.Error());
+        }
         break;
       }
       OnFrame(client, frame);
+      if (DropIfOverfull(client)) return;
       if (client.session.closeAfterFlush) break;
     }
   }
@@ -240,7 +330,7 @@ void Server::OnReadable(Client& client) {
 
 void Server::Refuse(Client& client, kvt::FrameType type, kvt::ErrorCode code, const std::string& text) {
   kvt::AppendFrame(client.session.out, type, kvt::Encode(kvt::StatusPayload{static_cast<std::uint16_t>(code), text}));
-  client.session.closeAfterFlush = true;
+  CloseAfterFlush(client);
 }
 
 bool Server::CredentialsMatch(const std::string& user, const std::string& password) const {
@@ -270,6 +360,7 @@ void Server::OnHello(Client& client, const kvt::Frame& frame) {
     return;
   }
   client.session.connectionType = hello.connectionType;
+  LeavePending(client);
   kvt::AppendFrame(client.session.out, kvt::FrameType::Welcome, kvt::Encode(kvt::StatusPayload{0, "dalmux"}));
   service_.OnLogin(client.session);
 }
@@ -332,7 +423,8 @@ void Server::OnHttp(Client& client, std::string_view bytes) {
     response = LookupResponse(client.http.Method(), client.http.Target(), client.http.Body(), market_.Names(), lookupOrigin_);
   }
   client.session.out.assign(response.begin(), response.end());
-  client.session.closeAfterFlush = true;
+  LeavePending(client);
+  CloseAfterFlush(client);
 }
 
 void Server::Flush(Client& client) {
@@ -359,13 +451,9 @@ void Server::Flush(Client& client) {
     session.out.erase(session.out.begin(), session.out.begin() + static_cast<std::ptrdiff_t>(client.sent));
     client.sent = 0;
   }
+  if (DropIfOverfull(client)) return;
   const bool pending = !session.out.empty();
-  if (pending && session.out.size() > kOutputLimit) {
-    std::fprintf(stderr, "dalmux: dropped a client that stopped reading\n");
-    CloseClient(fd);
-    return;
-  }
-  if (pending != client.writing) {
+  if (pending != client.writing && !client.peerDone) {
     client.writing = pending;
     Rewatch(epoll_.Get(), fd, pending ? (EPOLLIN | EPOLLOUT) : EPOLLIN);
   }

@@ -2,7 +2,9 @@
 // The data manager's event loop: one thread, epoll over the local socket, the bar service port, the
 // lookup page port, the tick timer and the signal descriptor. Clients log in with their first frame;
 // a malformed frame or a request before the login ends that client's connection with a clear error,
-// and every other client goes on being served.
+// and every other client goes on being served. What one peer can make the server hold is bounded:
+// a frame before the login is at most a login, the connections not yet logged in are few, and a
+// client's unsent output has a ceiling above which that client is dropped.
 
 #include <chrono>
 #include <cstdint>
@@ -21,13 +23,18 @@ namespace dalmux {
 
 class Server {
  public:
+  // Connections that have not logged in yet (or, for the lookup page, not sent their request); further
+  // ones are closed at once until some of them log in or time out.
+  static constexpr int kMaxPendingLogins = 64;
+
   Server(const Settings& settings, Market& market);
   ~Server();
 
   // Opens the listeners and the timer; false with a reason when one cannot be made.
   bool Open(std::string& error);
-  // Serves until SIGINT, SIGTERM or SIGHUP arrives.
-  void Run();
+  // Serves until SIGINT, SIGTERM or SIGHUP arrives (true), or until waiting for events fails (false,
+  // with the reason in error).
+  bool Run(std::string& error);
 
   std::uint16_t BarPort() const { return barPort_; }
   std::uint16_t LookupPort() const { return lookupPort_; }
@@ -42,7 +49,10 @@ class Server {
     HttpRequestReader http;
     std::size_t sent = 0;
     bool writing = false;  // waiting for EPOLLOUT
+    bool awaitingLogin = true;  // counted in pendingLogins_ until it logs in or sends its lookup request
+    bool peerDone = false;      // the peer sent all it will send; the rest of the output still goes
     std::chrono::steady_clock::time_point accepted;
+    std::chrono::steady_clock::time_point closing;  // when closeAfterFlush was set
   };
 
   bool Listen(Kind kind, std::string& error);
@@ -54,6 +64,16 @@ class Server {
   void Refuse(Client& client, plat::kvt::FrameType type, plat::kvt::ErrorCode code, const std::string& text);
   void Flush(Client& client);
   void FlushAll();
+  // Sends what is pending, then closes (after the linger time at the latest).
+  void CloseAfterFlush(Client& client);
+  void OnPeerDone(Client& client);
+  void LeavePending(Client& client);
+  // Drops the client when its unsent output is above the ceiling; true when it was dropped.
+  bool DropIfOverfull(Client& client);
+  // Without free descriptors accept fails and leaves the connection waiting on the listener: stop
+  // watching the listeners until a client closes or the next tick, so the loop does not spin.
+  void PauseAccepting();
+  void ResumeAccepting();
   void CloseClient(int fd);
   // Closes connections that have not logged in (or, for the lookup page, not sent their request)
   // within the login time.
@@ -68,6 +88,10 @@ class Server {
   std::string lookupOrigin_;  // "http://host:port" of the lookup page, the start of its links
   std::map<int, std::unique_ptr<Client>> clients_;
   int nextSessionId_ = 1;
+  int pendingLogins_ = 0;
+  bool pendingWarned_ = false;
+  bool acceptPaused_ = false;
+  bool descriptorsWarned_ = false;
 };
 
 }  // namespace dalmux

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   std::printf("dalmux ready instance=%s bars=%u lookup=%u\n", settings->instance.c_str(), server.BarPort(),
               server.LookupPort());
   std::fflush(stdout);
-  server.Run();
+  if (!server.Run(error)) return Fail(error, 5);
   std::fprintf(stderr, "dalmux: stopped\n");
   return 0;
 }

@@ -58,8 +58,8 @@ FrameDecoder::Status FrameDecoder::Next(Frame& frame) {
     return Status::Malformed;
   }
   const std::size_t length = LoadU32(head + 8);
-  if (length > kMaxFramePayload) {
-    error_ = "frame payload of " + std::to_string(length) + " bytes exceeds the limit";
+  if (length > limit_) {
+    error_ = "frame payload of " + std::to_string(length) + " bytes exceeds the limit of " + std::to_string(limit_);
     return Status::Malformed;
   }
   if (Buffered() < kFrameHeaderSize + length) return Status::NeedMore;

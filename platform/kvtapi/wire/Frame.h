@@ -55,12 +55,16 @@ class FrameDecoder {
   Status Next(Frame& frame);
   const std::string& Error() const { return error_; }
   std::size_t Buffered() const { return buffer_.size() - start_; }
+  // The largest payload the next frames may announce (at most kMaxFramePayload): a receiver that
+  // expects only small frames, such as a login, refuses a larger one at its header.
+  void SetPayloadLimit(std::size_t limit) { limit_ = limit < kMaxFramePayload ? limit : kMaxFramePayload; }
 
  private:
   void Compact();
 
   std::vector<std::uint8_t> buffer_;
   std::size_t start_ = 0;
+  std::size_t limit_ = kMaxFramePayload;
   std::string error_;
 };
 

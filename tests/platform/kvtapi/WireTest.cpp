@@ -66,6 +66,43 @@ TEST(FrameDecoder, RefusesBadHeadersBeforeBufferingTheirPayload) {
   }
 }
 
+// A receiver that waits for a login takes at most the largest login: 1 type byte and two texts of
+// 255 bytes with their 2-byte lengths, 515 bytes.
+TEST(FrameDecoder, ALoginLimitRefusesLargerFramesAtTheirHeader) {
+  const std::string longest(255, 'x');
+  EXPECT_EQ(kvt::Encode(kvt::HelloPayload{1, longest, longest}).size(), 515u);
+  EXPECT_EQ(kvt::kMaxHelloPayload, 515u);
+  struct Case {
+    std::uint32_t announced;
+    kvt::FrameDecoder::Status expected;
+  } cases[] = {
+      {515, kvt::FrameDecoder::Status::NeedMore},
+      {516, kvt::FrameDecoder::Status::Malformed},
+      {16u << 20, kvt::FrameDecoder::Status::Malformed},
+  };
+  for (const auto& c : cases) {
+    kvt::FrameDecoder decoder;
+    decoder.SetPayloadLimit(kvt::kMaxHelloPayload);
+    decoder.Feed(Header(kvt::kFrameMagic, 1, 1, c.announced));
+    kvt::Frame frame;
+    EXPECT_EQ(decoder.Next(frame), c.expected) << c.announced;
+    if (c.expected == kvt::FrameDecoder::Status::Malformed) {
+      EXPECT_NE(decoder.Error().find("limit of 515"), std::string::npos) << decoder.Error();
+    }
+  }
+  // Once logged in, the receiver raises the limit again, but never above the general one.
+  kvt::FrameDecoder decoder;
+  decoder.SetPayloadLimit(kvt::kMaxHelloPayload);
+  decoder.SetPayloadLimit(std::size_t{1} << 40);
+  decoder.Feed(Header(kvt::kFrameMagic, 1, 18, static_cast<std::uint32_t>(kvt::kMaxFramePayload)));
+  kvt::Frame frame;
+  EXPECT_EQ(decoder.Next(frame), kvt::FrameDecoder::Status::NeedMore);
+  kvt::FrameDecoder over;
+  over.SetPayloadLimit(std::size_t{1} << 40);
+  over.Feed(Header(kvt::kFrameMagic, 1, 18, static_cast<std::uint32_t>(kvt::kMaxFramePayload + 1)));
+  EXPECT_EQ(over.Next(frame), kvt::FrameDecoder::Status::Malformed);
+}
+
 TEST(Payloads, RefuseEveryTruncationAndTrailingBytes) {
   const std::vector<std::vector<std::uint8_t>> encoded = {
       kvt::Encode(kvt::HelloPayload{1, "trader", "pw"}),

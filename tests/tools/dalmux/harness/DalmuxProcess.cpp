@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -125,6 +126,39 @@ bool DalmuxProcess::Spawn(bool waitReady) {
   barPort_ = static_cast<std::uint16_t>(bars);
   lookupPort_ = static_cast<std::uint16_t>(lookup);
   return true;
+}
+
+long DalmuxProcess::ResidentKiB() const {
+  if (pid_ <= 0) return -1;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+double DalmuxProcess::ProcessorSeconds() const {
+  if (pid_ <= 0) return -1;
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which ends with the last ')': utime and stime are the 12th and
+  // 13th of them.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i >= 12) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+int DalmuxProcess::LowestFreeDescriptor() const {
+  if (pid_ <= 0) return -1;
+  const std::string folder = "/proc/" + std::to_string(pid_) + "/fd/";
+  int fd = 0;
+  std::error_code error;
+  while (std::filesystem::is_symlink(folder + std::to_string(fd), error)) ++fd;
+  return fd;
 }
 
 int DalmuxProcess::Stop() {

@@ -48,6 +48,13 @@ class DalmuxProcess {
   std::string Output() const;
   const std::string& Folder() const { return folder_; }
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // What the running program holds in memory (kiB) and the processor time it used so far (seconds);
+  // -1 when it does not run.
+  long ResidentKiB() const;
+  double ProcessorSeconds() const;
+  // The lowest descriptor number the running program has free (the next one it opens).
+  int LowestFreeDescriptor() const;
 
  private:
   bool Spawn(bool waitReady);
