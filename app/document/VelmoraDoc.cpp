@@ -501,23 +501,22 @@ void CVelmoraDoc::SetMirrorMode(bool bMirrorMode) {
 }
 
 int CVelmoraDoc::SetDisplayPositionColumns(bool bShow) {
-  if (bShow != m_bPositionColumns) {
-    m_bPositionColumns = bShow;
-    CUpdateHint hint(ENGINE_EVENT_POSITION_SYMBOLS);
-    UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &hint);
-    WriteProfileFlag(kPositionColumnsEntry, bShow);
-  }
+  SetListFlag(m_bPositionColumns, bShow, ENGINE_EVENT_POSITION_SYMBOLS, kPositionColumnsEntry);
   return 1;
 }
 
 int CVelmoraDoc::SetDisplayOwnedOptionsOnly(bool bOwnedOnly) {
-  if (bOwnedOnly != m_bOwnedOptions) {
-    m_bOwnedOptions = bOwnedOnly;
-    CUpdateHint hint(ENGINE_EVENT_OPTION_SYMBOLS);
-    UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &hint);
-    WriteProfileFlag(kOwnedOptionsEntry, bOwnedOnly);
-  }
+  SetListFlag(m_bOwnedOptions, bOwnedOnly, ENGINE_EVENT_OPTION_SYMBOLS, kOwnedOptionsEntry);
   return 1;
+}
+
+void CVelmoraDoc::SetListFlag(bool& bFlag, bool bValue, int nListEvent, const char* pszEntry) {
+  if (bValue == bFlag) return;
+  bFlag = bValue;
+  // The views rebuild the list as if the engine had changed it.
+  CUpdateHint hint(nListEvent);
+  UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &hint);
+  WriteProfileFlag(pszEntry, bValue);
 }
 
 bool CVelmoraDoc::SetDecimalDigits(int nDigits) {

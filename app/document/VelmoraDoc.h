@@ -261,6 +261,9 @@ class CVelmoraDoc : public CDocument {
   void LoadProfileSettings();
   // Writes one BOOL setting to the profile.
   static void WriteProfileFlag(const char* pszEntry, bool bValue);
+  // Changes a flag that decides which rows a list shows: stored, the views told with the engine
+  // event of that list, the profile written.
+  void SetListFlag(bool& bFlag, bool bValue, int nListEvent, const char* pszEntry);
   // The first main view of the document, or null.
   CVelmoraView* GetVelmoraView() const;
   // Asks whether to save before a symbol change drops the positions; false when the change must
