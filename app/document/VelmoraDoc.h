@@ -26,6 +26,7 @@
 #include "app/document/QXEventProxy.h"
 #include "app/document/VelmoraEvents.h"
 #include "columns/base/ColumnKinds.h"
+#include "platform/system/AtomicFile.h"
 
 class CFieldValue;
 class CFieldValueList;
@@ -37,6 +38,7 @@ class CVelmoraTabCtrl;
 class CVelmoraView;
 class QWidget;
 struct tagTRADE;
+struct tagDOCUMENTCONTENTS;
 
 using StringArray = std::vector<std::string>;
 
@@ -90,6 +92,19 @@ class CVelmoraDoc : public CDocument {
   bool OnNewDocument() override;
   // Takes the engine instance down (its events stop first).
   void DeleteContents() override;
+
+  // --- the document's file (a compound file whose stream "Contents" holds the document) ---
+  // Opens a file whole or not at all: the file is read and checked first, and only then does the
+  // document take it: its engine, the symbol settings (a new asset), the tabs, the series selection
+  // and last the positions (a new asset drops the positions). A file that cannot be taken is
+  // refused with a message naming it and what is wrong. The opened document is modified.
+  bool OnOpenDocument(const std::string& path) override;
+  // Saves the document: its own positions (owner key 0), settings, series selection, widths and the
+  // state of every tab that stores one, written whole to a temporary file that then replaces the
+  // file. A save that fails leaves the file as it was and tells the user the file and the reason.
+  bool OnSaveDocument(const std::string& path) override;
+  // Runs just before a save's temporary file replaces the file; tests inject faults through it.
+  void SetBeforeReplaceHook(plat::BeforeReplaceHook hook) { m_beforeReplace = std::move(hook); }
 
   // --- engine instance ---
   // True when it made the instance; false when one exists or none can be made.
@@ -266,6 +281,13 @@ class CVelmoraDoc : public CDocument {
   void SetListFlag(bool& bFlag, bool bValue, int nListEvent, const char* pszEntry);
   // The first main view of the document, or null.
   CVelmoraView* GetVelmoraView() const;
+  // The archive of the document as it is now; false with why when something cannot be stored.
+  bool MakeContents(tagDOCUMENTCONTENTS& contents, std::string& why);
+  // Opening's steps after the file was read and checked; false with why when the document cannot
+  // take it.
+  bool ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why);
+  // The stored states of the tab views that keep one, in the document's view order.
+  bool StoreTabStates(tagDOCUMENTCONTENTS& contents, std::string& why);
   // Asks whether to save before a symbol change drops the positions; false when the change must
   // not go on (cancelled, or the save failed).
   bool ConfirmSymbolChange();
@@ -292,4 +314,5 @@ class CVelmoraDoc : public CDocument {
   bool m_bPositionColumns = true;
   bool m_bMirrorMode = false;
   CVelmoraEventsConnectionPoint m_eventsConnectionPoint;
+  plat::BeforeReplaceHook m_beforeReplace;
 };

@@ -13,118 +13,11 @@
 #include <vector>
 
 #include "app/docview/Archive.h"
+#include "tests/app/docfile/HandWrittenDocument.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// The archive as named pieces, so a test can replace one field and keep the rest.
-using Pieces = std::vector<std::pair<std::string, Bytes>>;
-
-Bytes Join(const Pieces& pieces) {
-  Bytes all;
-  for (const auto& piece : pieces) all.insert(all.end(), piece.second.begin(), piece.second.end());
-  return all;
-}
-
-Bytes& Piece(Pieces& pieces, const std::string& name) {
-  for (auto& piece : pieces)
-    if (piece.first == name) return piece.second;
-  ADD_FAILURE() << "no piece " << name;
-  return pieces.front().second;
-}
-
-// Position "Pos1" of owner key 0 with one trade: buy 2 IBM at 101.25 at 1700000000; counter 2.
-const Bytes kOnePosition = {
-    0x02, 0x00, 0x00, 0x00,                                      // counter 2
-    0x01, 0x00, 0x00, 0x00,                                      // one position
-    0x08, 0x00,                                                  // variant type of a string
-    0x0A, 0x00, 0x00, 0x00,                                      // 10 name bytes
-    'P', 0, 'o', 0, 's', 0, '1', 0, 0, 0,                        // "Pos1" and its 0 character
-    0x00, 0x00, 0x00, 0x00,                                      // owner key 0
-    0x01, 0x00, 0x00, 0x00,                                      // one trade
-    0x01, 0x00, 0x00, 0x00,                                      // buy
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x50, 0x59, 0x40,              // 101.25
-    0x02, 0x00, 0x00, 0x00,                                      // 2 units
-    0x00, 0xF1, 0x53, 0x65,                                      // 1700000000
-    0x08, 0x00, 0x00, 0x00, 'I', 0, 'B', 0, 'M', 0, 0, 0};       // "IBM"
-
-// A small document's archive, field by field.
-Pieces SmallDocumentPieces() {
-  return {
-      {"asset columns", {0x01, 0x00, 0x04, 'L', 'a', 's', 't'}},
-      {"option columns", {0x00, 0x00}},
-      {"position columns", {0x01, 0x00, 0x03, 'Q', 't', 'y'}},
-      {"position length", {0x40, 0x00, 0x00, 0x00}},
-      {"positions", kOnePosition},
-      {"settings",
-       {0x03, 0, 0, 0,          // decimal digits 3
-        0x01, 0, 0, 0,          // Owned Options
-        0x00, 0, 0, 0,          // intraday
-        0x05, 0, 0, 0,          // 5 minutes a bar
-        0x00, 0, 0, 0,          // every N seconds
-        0x1E, 0, 0, 0,          // N = 30
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // reserved
-        0x02, 0, 0, 0,          // Show options 2
-        0x01, 0, 0, 0}},        // Sort options 1
-      {"mirror mode", {0x00, 0, 0, 0}},
-      {"more settings",
-       {0x04, 0, 0, 0,          // Strike 4
-        0x01, 0, 0, 0,          // Show all stikes
-        0x00, 0, 0, 0}},        // no Position Columns
-      {"series count", {0x01, 0x00, 0x00, 0x00}},
-      {"series entry",
-       {0x01, 0, 0, 0,                                   // EL marker
-        0x01, 0, 0, 0,                                   // reserved (the engine's "kept" mark)
-        0x00, 0x00, 0x20, 0x40,                          // second value 2.5f
-        0x00, 0x00, 0x00, 0x3F,                          // first value 0.5f
-        0xFF, 0xFF, 0x00, 0x00,                          // all strikes
-        0x03, 'I', 'B', 'M'}},                           // root "IBM"
-      {"month count", {0x02, 0x00, 0x00, 0x00}},
-      {"months", {0xEA, 0x07, 0x0C, 0x00, 0xEB, 0x07, 0x01, 0x00}},  // 2026-12, 2027-01
-      {"point value", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x59, 0x40}},  // 100.0
-      {"asset symbol", {0x03, 'I', 'B', 'M'}},
-      {"width count", {0x01, 0x00, 0x00, 0x00}},
-      {"widths", {0x0B, '#', '#', '1', '#', '#', 'L', 'a', 's', 't', '#', '#', 0x50, 0x00, 0x00, 0x00}},  // 80
-      {"tab count", {0x01, 0x00, 0x00, 0x00}},
-      {"tab kind", {0x02, 0x00, 0x00, 0x00}},
-      {"tab length", {0x03, 0x00, 0x00, 0x00}},
-      {"tab state", {0xAA, 0xBB, 0xCC}},
-  };
-}
-
-tagDOCUMENTCONTENTS SmallDocument() {
-  tagDOCUMENTCONTENTS contents;
-  contents.vColumns[0] = {"Last"};
-  contents.vColumns[2] = {"Qty"};
-  contents.vPositions = kOnePosition;
-  contents.nDecimalDigits = 3;
-  contents.bOwnedOptions = 1;
-  contents.nCompression = 0;
-  contents.nMinutesBar = 5;
-  contents.nCalculate = 0;
-  contents.nCalculateSeconds = 30;
-  contents.nShowOptions = 2;
-  contents.nSortOptions = 1;
-  contents.bMirrorMode = 0;
-  contents.nStrike = 4;
-  contents.nShowAllStrikes = 1;
-  contents.bPositionColumns = 0;
-  tagSERIESSELECTION series;
-  series.strName = u"IBM";
-  series.nStrikes = 0xFFFF;
-  series.nElMarker = 1;
-  series.fFirstValue = 0.5f;
-  series.fSecondValue = 2.5f;
-  series.nReserved1 = 1;
-  series.setMonths = {{2027, 1}, {2026, 12}};
-  contents.vSeries = {series};
-  contents.dPointValue = 100.0;
-  contents.strAssetSymbol = "IBM";
-  contents.mWidths = {{"##1##Last##", 80}};
-  contents.vTabs = {{2, {0xAA, 0xBB, 0xCC}}};
-  return contents;
-}
+using namespace handwritten;
 
 Bytes Written(const tagDOCUMENTCONTENTS& contents) {
   CMemFile file;
@@ -275,16 +168,12 @@ TEST(DocumentContents, BytesAfterTheEnginesDataAndOtherOwnersPositionsStillOpen)
 }
 
 TEST(DocumentContents, OnlyTheDocumentsOwnPositionsAreKept) {
-  const Bytes other = {0x08, 0x00, 0x06, 0x00, 0x00, 0x00, 'R', 0, 'x', 0, 0, 0,  // "Rx"
-                       0x2A, 0x00, 0x00, 0x00,                                  // owner key 42
-                       0x00, 0x00, 0x00, 0x00};                                 // no trades
-  Bytes engine = {0x09, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};              // counter 9, two
-  engine.insert(engine.end(), kOnePosition.begin() + 8, kOnePosition.end());
-  engine.insert(engine.end(), other.begin(), other.end());
+  Bytes engine = EngineStreamWithOtherOwner();
+  engine[0] = 0x09;  // counter 9
   Bytes own;
   ASSERT_TRUE(OwnPositionsStream(engine, own));
-  Bytes expected = {0x09, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};  // counter kept, one position
-  expected.insert(expected.end(), kOnePosition.begin() + 8, kOnePosition.end());
+  Bytes expected = kOnePosition;
+  expected[0] = 0x09;  // the counter is kept, the other owner's position dropped
   EXPECT_EQ(own, expected);
 
   Bytes cut(engine.begin(), engine.end() - 3);

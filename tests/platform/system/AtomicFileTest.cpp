@@ -13,6 +13,7 @@
 #include <set>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/UnprivilegedScope.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ mode_t ModeOf(const fs::path& file) {
   EXPECT_EQ(::stat(file.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
-
-// Runs the scope under another effective user, so that a folder's missing write permission also
-// holds when the tests run as root.
-class UnprivilegedScope {
- public:
-  UnprivilegedScope() : switched_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
-  ~UnprivilegedScope() {
-    if (switched_) {
-      EXPECT_EQ(::seteuid(0), 0);
-    }
-  }
-
- private:
-  bool switched_;
-};
 
 // Makes writes fail past a file size limit (EFBIG instead of the signal), as a full disk would.
 class FileSizeLimitScope {

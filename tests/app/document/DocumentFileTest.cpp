@@ -1,0 +1,298 @@
+// The document's file against a recording engine: the "Contents" a small document saves, byte for
+// byte as laid out by hand; hand-written files opened in the fixed order of asset, series selection
+// and positions; files refused whole before the document or its engine change; and saves that fail
+// and must leave the previous file, the document's file name and its modified mark as they were.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "app/docfile/CompoundFile.h"
+#include "app/document/VelmoraDoc.h"
+#include "app/view/VelmoraTabCtrl.h"
+#include "app/view/VelmoraView.h"
+#include "tests/app/docfile/HandWrittenDocument.h"
+#include "tests/app/document/DocumentTestApp.h"
+#include "tests/app/document/RecordingEngine.h"
+#include "tests/app/document/StateTabViews.h"
+#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/UnprivilegedScope.h"
+
+namespace {
+
+using namespace handwritten;
+namespace fs = std::filesystem;
+
+constexpr int kStateKind = TAB_KIND_OPTION_CHAIN;                // 2, the small document's tab
+constexpr int kDecliningKind = TAB_KIND_OPTION_PERFORMANCE;      // 1
+
+std::string ReadFile(const fs::path& path) { return ReadWholeFile(path); }
+
+void WriteCompoundFile(const fs::path& path, const Bytes& contents) {
+  std::string file, error;
+  ASSERT_TRUE(docfile::MakeCompoundFile(std::string(contents.begin(), contents.end()), file, error)) << error;
+  WriteWholeFile(path, file);
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A document with its main view (a tab strip), on a recording engine.
+struct Window {
+  std::unique_ptr<CVelmoraDoc> doc;
+  std::unique_ptr<CVelmoraView> view;  // goes first
+
+  StateTabView* StateTab(int nIndex) const { return dynamic_cast<StateTabView*>(view->TabCtrl().GetView(nIndex)); }
+};
+
+class DocumentFile : public ::testing::Test {
+ protected:
+  Window MakeWindow() {
+    Window window;
+    window.doc = std::make_unique<CVelmoraDoc>(std::make_shared<RecordingEngineProvider>(script_),
+                                               std::make_unique<StillTimer>());
+    window.view = std::make_unique<CVelmoraView>();
+    window.view->SetDocument(window.doc.get());
+    return window;
+  }
+
+  // The small document of the hand-written bytes, on the recording engine.
+  Window MakeSmallDocument() {
+    script_->text = u"IBM";
+    script_->positions = EngineStreamWithOtherOwner();
+    const tagDOCUMENTCONTENTS small = SmallDocument();
+    script_->selection = {{small.vSeries[0].strName, small.vSeries[0]}};
+    Window window = MakeWindow();
+    CVelmoraDoc& doc = *window.doc;
+    EXPECT_TRUE(doc.CreateEngine());
+    for (int kind = 1; kind <= 3; ++kind) doc.SetColumns(kind, small.vColumns[kind - 1]);
+    doc.SetDecimalDigits(3);
+    doc.SetDisplayOwnedOptionsOnly(true);
+    doc.SetCompressionSettings({0, 5, 0, 30});
+    doc.SetShowOptions(2);
+    doc.SetSortOptions(1);
+    doc.SetStrike(4);
+    doc.SetShowAllStrikes(1);
+    doc.SetDisplayPositionColumns(false);
+    doc.SetPointValue(100.0);
+    doc.SetColumnWidth(1, "Last", "", 80);
+    doc.InsertChart(nullptr, kDecliningKind);
+    auto* tab = dynamic_cast<StateTabView*>(doc.InsertChart(nullptr, kStateKind));
+    EXPECT_NE(tab, nullptr);
+    if (tab) tab->state = {0xAA, 0xBB, 0xCC};
+    return window;
+  }
+
+  // The engine calls of the log that change what the engine holds, in order.
+  std::vector<std::string> EngineChanges() const {
+    std::vector<std::string> changes;
+    for (const std::string& line : script_->log)
+      for (const char* call : {"CreateInstance", "SetAsset(", "SetSeriesSelection(", "LoadPositions("})
+        if (line.rfind(call, 0) == 0) changes.push_back(line.substr(0, line.find(',')));
+    return changes;
+  }
+
+  DocumentTestApp app_;
+  std::shared_ptr<EngineScript> script_ = std::make_shared<EngineScript>();
+  StateTabKinds kinds_{kStateKind, kDecliningKind};
+  TempFolder folder_;
+};
+
+TEST_F(DocumentFile, ASmallDocumentSavesTheHandWrittenContentsWithOnlyItsOwnPositions) {
+  Window window = MakeSmallDocument();
+  const fs::path path = folder_.Path() / "small.vm";
+  ASSERT_TRUE(window.doc->OnSaveDocument(path.string()));
+  EXPECT_FALSE(window.doc->IsModified());
+  EXPECT_EQ(window.doc->GetDocSymbol(), "IBM");
+
+  std::vector<std::uint8_t> contents;
+  std::string error;
+  ASSERT_EQ(docfile::ReadContentsFile(path, contents, error), docfile::ContentsRead::ok) << error;
+  EXPECT_EQ(contents, Join(SmallDocumentPieces()));
+}
+
+TEST_F(DocumentFile, AHandWrittenFileOpensWithAssetThenSeriesThenPositionsAndItsTab) {
+  Pieces pieces = SmallDocumentPieces();
+  Piece(pieces, "mirror mode") = {0x01, 0x00, 0x00, 0x00};
+  const fs::path path = folder_.Path() / "mirror.vm";
+  WriteCompoundFile(path, Join(pieces));
+  script_->results["GetAssetName"] = 0;  // a new instance has no asset
+
+  Window window = MakeWindow();
+  ASSERT_TRUE(window.doc->OnOpenDocument(path.string()));
+  const CVelmoraDoc& doc = *window.doc;
+  EXPECT_EQ(EngineChanges(),
+            (std::vector<std::string>{"CreateInstance", "SetAsset(IBM", "SetSeriesSelection([IBM])", "LoadPositions(64 bytes)"}));
+  EXPECT_EQ(script_->loadedPositions, kOnePosition);
+  EXPECT_TRUE(doc.GetMirrorMode());
+  EXPECT_EQ(doc.GetShowOptions(), 0) << "Mirror Mode shows every option";
+  EXPECT_EQ(doc.GetSortOptions(), 3);
+  EXPECT_EQ(doc.GetStrike(), 4);
+  EXPECT_EQ(doc.GetShowAllStrikes(), 1);
+  EXPECT_EQ(doc.GetCompressionSettings(), (CCompressionSettings{0, 5, 0, 30}));
+  EXPECT_EQ(doc.GetDecimalDigits(), 3);
+  EXPECT_TRUE(doc.GetDisplayOwnedOptionsOnly());
+  EXPECT_FALSE(doc.GetDisplayPositionColumns());
+  EXPECT_EQ(doc.GetPointValue(), 100.0);
+  EXPECT_EQ(doc.GetColumns(1), StringArray{"Last"});
+  EXPECT_EQ(doc.GetColumns(3), StringArray{"Qty"});
+  EXPECT_EQ(doc.GetColumnWidths(), (std::map<std::string, int>{{"##1##Last##", 80}}));
+  EXPECT_EQ(doc.GetDocSeriesSelection(), SmallDocument().vSeries);
+  EXPECT_TRUE(doc.IsModified());
+
+  ASSERT_EQ(window.view->TabCtrl().count(), 2);
+  EXPECT_EQ(window.view->TabCtrl().currentIndex(), 0) << "the Chainscope is selected";
+  ASSERT_NE(window.StateTab(1), nullptr);
+  EXPECT_EQ(window.StateTab(1)->state, (Bytes{0xAA, 0xBB, 0xCC}));
+  EXPECT_TRUE(window.StateTab(1)->restored);
+  EXPECT_TRUE(doc.GetPendingTabStates().empty());
+}
+
+TEST_F(DocumentFile, AnUnknownTabKindIsSkippedWithItsBytesAndTheNextTabRestored) {
+  Pieces pieces = SmallDocumentPieces();
+  Piece(pieces, "tab count") = {0x02, 0x00, 0x00, 0x00};
+  Piece(pieces, "tab kind") = {0x63, 0x00, 0x00, 0x00,  // kind 99
+                               0x05, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5,
+                               0x02, 0x00, 0x00, 0x00};  // then kind 2
+  const fs::path path = folder_.Path() / "unknown.vm";
+  WriteCompoundFile(path, Join(pieces));
+  script_->results["GetAssetName"] = 0;
+
+  Window window = MakeWindow();
+  ASSERT_TRUE(window.doc->OnOpenDocument(path.string()));
+  ASSERT_EQ(window.view->TabCtrl().count(), 2);
+  ASSERT_NE(window.StateTab(1), nullptr);
+  EXPECT_EQ(window.StateTab(1)->state, (Bytes{0xAA, 0xBB, 0xCC}));
+}
+
+TEST_F(DocumentFile, AFileThatCannotBeTakenWholeIsRefusedBeforeTheEngineIsMade) {
+  Window saved = MakeSmallDocument();
+  const fs::path good = folder_.Path() / "good.vm";
+  ASSERT_TRUE(saved.doc->OnSaveDocument(good.string()));
+  const std::string goodFile = ReadFile(good);
+  script_->log.clear();
+  script_->results["GetAssetName"] = 0;
+
+  struct Case {
+    std::string name;
+    fs::path path;
+    std::string reason;  // what the message says is wrong
+  };
+  std::vector<Case> cases;
+  const auto addContents = [&](const std::string& name, Pieces pieces, const std::string& reason) {
+    const fs::path path = folder_.Path() / (name + ".vm");
+    WriteCompoundFile(path, Join(pieces));
+    cases.push_back({name, path, reason});
+  };
+  Pieces tooManySeries = SmallDocumentPieces();
+  Piece(tooManySeries, "series count") = {0xFF, 0xFF, 0xFF, 0x0F};
+  addContents("too-many-series", tooManySeries, "it is damaged or cut short");
+  Pieces longTab = SmallDocumentPieces();
+  Piece(longTab, "tab length") = {0x00, 0x00, 0x00, 0x01};
+  addContents("long-tab", longTab, "it is damaged or cut short");
+  Pieces damagedPositions = SmallDocumentPieces();
+  Piece(damagedPositions, "positions")[8] = 0x03;  // no string variant
+  addContents("damaged-positions", damagedPositions, "positions are damaged");
+
+  WriteWholeFile(folder_.Path() / "Other", "no contents");
+  ASSERT_EQ(std::system(("cd '" + folder_.Path().string() + "' && gsf createole other.vm Other").c_str()), 0);
+  cases.push_back({"no contents stream", folder_.Path() / "other.vm", "it holds no \"Contents\" stream"});
+  WriteWholeFile(folder_.Path() / "text.vm", "Symbol=IBM\n");
+  cases.push_back({"not a compound file", folder_.Path() / "text.vm", "it is not a compound file"});
+  cases.push_back({"missing file", folder_.Path() / "missing.vm", "it cannot be read"});
+  for (std::size_t length = 0; length < goodFile.size(); ++length) {
+    const fs::path path = folder_.Path() / ("cut-" + std::to_string(length) + ".vm");
+    WriteWholeFile(path, goodFile.substr(0, length));
+    cases.push_back({"cut at " + std::to_string(length), path, ""});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window window = MakeWindow();
+    const std::size_t asked = app_.prompt->Requests().size();
+    EXPECT_FALSE(window.doc->OnOpenDocument(c.path.string()));
+    ASSERT_EQ(app_.prompt->Requests().size(), asked + 1);
+    const std::string& message = app_.prompt->Requests().back().text;
+    EXPECT_EQ(message.rfind("Cannot open \"" + c.path.string() + "\": ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_TRUE(EngineChanges().empty()) << "no engine was made for a refused file";
+    EXPECT_FALSE(window.doc->HasEngine());
+    EXPECT_EQ(window.view->TabCtrl().count(), 1) << "the Chainscope alone";
+    fs::remove(c.path);
+  }
+}
+
+TEST_F(DocumentFile, PositionsTheEngineRefusesAfterAllAreAFailedOpen) {
+  const fs::path path = folder_.Path() / "refused.vm";
+  WriteCompoundFile(path, Join(SmallDocumentPieces()));
+  script_->results["GetAssetName"] = 0;
+  script_->results["LoadPositions"] = 0;
+  Window window = MakeWindow();
+  EXPECT_FALSE(window.doc->OnOpenDocument(path.string()));
+  EXPECT_NE(app_.prompt->Requests().back().text.find("the engine refused its positions"), std::string::npos);
+}
+
+TEST_F(DocumentFile, ASaveThatFailsLeavesThePreviousFileTheNameAndTheModifiedMark) {
+  enum class Fault { FolderNotWritable, BeforeReplace, NoPositions, UnreadablePositions };
+  const struct {
+    const char* name;
+    Fault fault;
+    const char* reason;
+  } cases[] = {
+      {"folder without write permission", Fault::FolderNotWritable, "Permission denied"},
+      {"fault before the rename", Fault::BeforeReplace, "cannot replace"},
+      {"the engine writes no positions", Fault::NoPositions, "no positions"},
+      {"the engine's positions are unreadable", Fault::UnreadablePositions, "no positions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_->results.clear();
+    Window window = MakeSmallDocument();
+    const fs::path path = folder_.Path() / "kept.vm";
+    ASSERT_TRUE(window.doc->OnSaveDocument(path.string()));
+    window.doc->SetPathName(path.string(), false);
+    const std::string previous = ReadFile(path);
+    window.doc->SetColumnWidth(2, "Bid", "", 61);
+    window.doc->SetModifiedFlag();
+
+    bool saved = true;
+    switch (c.fault) {
+      case Fault::FolderNotWritable: {
+        ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
+        UnprivilegedScope user;
+        saved = window.doc->DoFileSave();
+        break;
+      }
+      case Fault::BeforeReplace:
+        window.doc->SetBeforeReplaceHook([](const fs::path&) { return EIO; });
+        saved = window.doc->DoFileSave();
+        break;
+      case Fault::NoPositions:
+        script_->results["SavePositions"] = 0;
+        saved = window.doc->DoFileSave();
+        break;
+      case Fault::UnreadablePositions:
+        script_->positions = {0x01, 0x00};
+        saved = window.doc->DoFileSave();
+        break;
+    }
+    ::chmod(folder_.Path().c_str(), 0700);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(path), previous) << "the previous file byte for byte";
+    EXPECT_EQ(Listing(folder_.Path()), std::set<std::string>{"kept.vm"}) << "no temporary file is left";
+    EXPECT_TRUE(window.doc->IsModified());
+    EXPECT_EQ(window.doc->GetPathName(), path.string());
+    const std::string& message = app_.prompt->Requests().back().text;
+    EXPECT_EQ(message.rfind("Cannot save \"" + path.string() + "\": ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    fs::remove(path);
+  }
+}
+
+}  // namespace
