@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <system_error>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,7 +36,16 @@ void DrainEventFd(int fd) {
 Connection::Connection(ConnectionTarget target, std::string user, std::string password, plat::Event* event)
     : target_(std::move(target)), user_(std::move(user)), password_(std::move(password)), queue_(event),
       status_(KVT_STATUS_TRY_CONNECT), wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  thread_ = std::thread([this] { Run(); });
+  // Without its wake descriptor the thread could never be told to end, so it is not started.
+  if (!wake_.Valid()) {
+    status_.store(KVT_STATUS_SHUT_DOWN, std::memory_order_release);
+    return;
+  }
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    status_.store(KVT_STATUS_SHUT_DOWN, std::memory_order_release);
+  }
 }
 
 Connection::~Connection() { Close(); }
@@ -231,10 +241,14 @@ bool Connection::TakeFrames(FrameDecoder& decoder) {
   return keep;
 }
 
+bool Connection::MayQueueLocked() const {
+  return status_.load(std::memory_order_acquire) == KVT_STATUS_CONNECTED && out_.size() < kUnsentLimit;
+}
+
 int Connection::Enqueue(FrameType type, const std::vector<std::uint8_t>& payload) {
   {
     std::lock_guard lock(sendMutex_);
-    if (status_.load(std::memory_order_acquire) != KVT_STATUS_CONNECTED) return KVT_ERR_NOT_CONNECTED;
+    if (!MayQueueLocked()) return KVT_ERR_NOT_CONNECTED;
     AppendFrame(out_, type, payload);
   }
   Wake();
@@ -244,7 +258,7 @@ int Connection::Enqueue(FrameType type, const std::vector<std::uint8_t>& payload
 int Connection::SendRequest(const std::string& text, int kind) {
   {
     std::lock_guard lock(sendMutex_);
-    if (status_.load(std::memory_order_acquire) != KVT_STATUS_CONNECTED) return KVT_ERR_NOT_CONNECTED;
+    if (!MayQueueLocked()) return KVT_ERR_NOT_CONNECTED;
     AppendFrame(out_, FrameType::Request, Encode(TextPayload{static_cast<std::uint8_t>(kind), text}));
     if (kind == kKindSubscription && subscribed_.insert(text).second) subscriptions_.push_back(text);
     subscriptionCount_.store(static_cast<int>(subscriptions_.size()));
@@ -257,6 +271,10 @@ int Connection::CancelRequest(const std::string& text) {
   bool connected = false;
   {
     std::lock_guard lock(sendMutex_);
+    const bool connectedNow = status_.load(std::memory_order_acquire) == KVT_STATUS_CONNECTED;
+    // A cancel the data manager would not get is refused whole: the subscription stays, to be
+    // cancelled again.
+    if (connectedNow && !MayQueueLocked()) return KVT_ERR_NOT_CONNECTED;
     if (subscribed_.erase(text)) subscriptions_.erase(std::find(subscriptions_.begin(), subscriptions_.end(), text));
     subscriptionCount_.store(static_cast<int>(subscriptions_.size()));
     connected = status_.load(std::memory_order_acquire) == KVT_STATUS_CONNECTED;

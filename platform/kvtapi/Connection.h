@@ -27,6 +27,12 @@ struct ConnectionTarget {
 
 class Connection {
  public:
+  // Requests not yet written to the data manager are bounded: above this many bytes a send is
+  // refused as while not connected, so a data manager that stops reading cannot make the caller's
+  // process grow.
+  static constexpr std::size_t kUnsentLimit = 4u << 20;
+
+  // Starts the connection's thread; Started() tells whether the system gave it what it needs.
   Connection(ConnectionTarget target, std::string user, std::string password, plat::Event* event);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -35,6 +41,8 @@ class Connection {
   // Ends the thread and closes the socket; the status becomes "shut down" for good.
   void Close();
 
+  // False when the wake descriptor or the thread could not be made: the connection does nothing.
+  bool Started() const { return thread_.joinable(); }
   int Status() const { return status_.load(std::memory_order_acquire); }
   int Type() const { return target_.type; }
   // KVT_OK, or KVT_ERR_NOT_CONNECTED while not connected.
@@ -56,6 +64,8 @@ class Connection {
   void Wake();
   void QueueError(const std::string& text);
   int Enqueue(FrameType type, const std::vector<std::uint8_t>& payload);
+  // Whether another frame may be queued now (connected and below the unsent limit); under sendMutex_.
+  bool MayQueueLocked() const;
 
   const ConnectionTarget target_;
   const std::string user_;

@@ -116,6 +116,7 @@ static int KvtOpenConnection(const char* host, const char* user, const char* pas
   }
   auto entry = std::make_unique<KvtConnection>();
   entry->connection = std::make_shared<Connection>(std::move(target), user, password, event);
+  if (!entry->connection->Started()) return KVT_ERR_RESOURCES;
   KvtConnection* raw = entry.get();
   {
     std::lock_guard lock(State().mutex);

@@ -8,7 +8,9 @@
 // retry, 3 connected, 4 shut down) and can be read from any thread without blocking. The event given
 // at open is set while a message waits and is a plat::Event, so a data thread waits for it with
 // plat::WaitForMultipleObjectsEx, alertably. Requests are refused while the connection is not
-// connected; subscriptions (kind 1) are sent again after every reconnect until cancelled.
+// connected, and while more than 4 MiB of earlier ones wait to be written;
+// subscriptions (kind 1) are sent again after every reconnect until cancelled. An open for which the
+// system has no descriptor or thread left answers KVT_ERR_RESOURCES.
 //
 // Records: KvtOpenRecord, KvtLoadRecord and KvtPrepareRecord make a record ready; the record letter is
 // then read with KvtFieldChar, and KvtFirstField/KvtNextField walk its fields. A record is checked whole
@@ -32,6 +34,7 @@ inline constexpr int KVT_ERR_ARGUMENT = -2;       // a null, too long or out-of-
 inline constexpr int KVT_ERR_HANDLE = -3;         // not a live handle
 inline constexpr int KVT_ERR_BUFFER = -4;         // the data buffer is too small: *dataSize holds the size needed
 inline constexpr int KVT_ERR_MALFORMED = -5;      // a record that does not decode
+inline constexpr int KVT_ERR_RESOURCES = -6;      // the system gave no descriptor or thread for a connection
 inline constexpr int KVT_ERR_NO_MESSAGE = -109;   // no message waits
 
 // Connection types, request kinds and the status element.

@@ -1,14 +1,19 @@
 // The data library against a data manager that misbehaves: every malformed or oversized frame ends
-// that connection with a clear error message, and the library connects again.
+// that connection with a clear error message, and the library connects again; a data manager that
+// stops reading makes sends refused, not the caller's memory grow; and a connection the system has
+// no descriptor for fails to open instead of hanging when it is closed.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -22,6 +27,7 @@
 
 using dalmux_test::HasType;
 using dalmux_test::KvtClient;
+using dalmux_test::KvtLibrary;
 using dalmux_test::Message;
 namespace kvt = plat::kvt;
 
@@ -131,4 +137,117 @@ TEST(KvtRobustness, MalformedFramesCloseTheConnectionWithAReasonAndItReconnects)
   }
   EXPECT_TRUE(HasType(messages, kvt::kMsgReady)) << "the good connection at the end is served";
   EXPECT_EQ(client.Info(KVT_INFO_CONNECTS), static_cast<int>(cases.size() + 1));
+}
+
+namespace {
+
+// The lowest descriptor number this process has free: the next one it would open.
+int LowestFreeDescriptor() {
+  int fd = 0;
+  while (::fcntl(fd, F_GETFD) != -1) ++fd;
+  return fd;
+}
+
+// Welcomes one login and then reads nothing more until told to, like a data manager that hangs.
+class DeafServer {
+ public:
+  DeafServer() {
+    instance_ = "deaf-" + std::to_string(::getpid());
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string name = kvt::DataManagerSocketName(instance_);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+    ::listen(listener_, 4);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~DeafServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string Host() const { return "localhost/" + instance_; }
+  void StartReading() { reading_ = true; }
+
+ private:
+  void Serve() {
+    int fd = -1;
+    while (!stop_ && fd < 0) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) fd = ::accept(listener_, nullptr, nullptr);
+    }
+    if (fd < 0) return;
+    char bytes[64 * 1024];
+    [[maybe_unused]] auto got = ::recv(fd, bytes, kvt::kFrameHeaderSize + kvt::kMaxHelloPayload, 0);
+    std::vector<std::uint8_t> welcome;
+    kvt::AppendFrame(welcome, kvt::FrameType::Welcome, kvt::Encode(kvt::StatusPayload{0, "deaf"}));
+    ::send(fd, welcome.data(), welcome.size(), MSG_NOSIGNAL);
+    while (!stop_) {
+      pollfd c{fd, POLLIN, 0};
+      if (!reading_ || ::poll(&c, 1, 50) <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      if (::recv(fd, bytes, sizeof bytes, 0) <= 0) break;
+    }
+    ::close(fd);
+  }
+
+  std::string instance_;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> reading_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(KvtRobustness, AConnectionWithoutADescriptorFailsToOpenClearly) {
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  // No descriptor left for the connection's own wake-up.
+  const rlimit none{static_cast<rlim_t>(LowestFreeDescriptor()), old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const auto started = std::chrono::steady_clock::now();
+  int result = 0;
+  {
+    KvtClient client("localhost/nodescriptor", "u", "p", KVT_CONN_DATA_MANAGER);
+    result = client.OpenResult();
+    EXPECT_EQ(client.Handle(), nullptr);
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(result, KVT_ERR_RESOURCES);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "nothing waits on a connection that never started";
+
+  // With descriptors again, a connection opens and closes at once.
+  KvtClient client("localhost/nodescriptor", "u", "p", KVT_CONN_DATA_MANAGER);
+  EXPECT_EQ(client.OpenResult(), KVT_OK);
+}
+
+TEST(KvtRobustness, RequestsWaitingForADataManagerThatDoesNotReadAreBounded) {
+  DeafServer server;
+  KvtClient client(server.Host(), "u", "p", KVT_CONN_DATA_MANAGER);
+  ASSERT_TRUE(client.WaitStatus(KVT_STATUS_CONNECTED, 10000));
+  const std::string text(255, 'R');
+  // Each request is a 12-byte header, its kind, a 2-byte length and the text: 270 bytes.
+  constexpr std::size_t kFrameBytes = 270;
+  std::size_t accepted = 0;
+  int result = KVT_OK;
+  while (accepted < 200'000 && (result = client.Send(text, KVT_KIND_COMMAND)) == KVT_OK) ++accepted;
+  EXPECT_EQ(result, KVT_ERR_NOT_CONNECTED);
+  EXPECT_EQ(client.Status(), KVT_STATUS_CONNECTED) << "refused for the bound, not for a lost connection";
+  // Queued, being written and in the socket's buffer together: the bound, at most twice over and the
+  // socket's own buffer.
+  EXPECT_GE(accepted * kFrameBytes, std::size_t{4} << 20);
+  EXPECT_LE(accepted * kFrameBytes, (std::size_t{8} << 20) + (std::size_t{2} << 20));
+  EXPECT_EQ(KvtLibrary::Get().CancelRequest(client.Handle(), "IBM"), KVT_ERR_NOT_CONNECTED);
+
+  // Once the data manager reads again, requests are taken again.
+  server.StartReading();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (client.Send(text, KVT_KIND_COMMAND) != KVT_OK && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(client.Send(text, KVT_KIND_COMMAND), KVT_OK);
 }
