@@ -55,6 +55,8 @@ void CAppProfile::SetRegistryKey(std::string company, std::string application) {
 
 std::string CAppProfile::RootPath() const { return "Software\\" + company_ + "\\" + application_; }
 
+std::string CAppProfile::StoreProblem() const { return plat::RegStoreProblem(plat::HKEY_CURRENT_USER); }
+
 std::string CAppProfile::KeyPath(std::string_view section) const { return RootPath() + "\\" + std::string(section); }
 
 std::string CAppProfile::GetProfileString(std::string_view section, std::string_view entry,

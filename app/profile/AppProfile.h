@@ -26,6 +26,10 @@ class CAppProfile {
   int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
   std::optional<std::vector<std::uint8_t>> GetProfileBinary(std::string_view section, std::string_view entry) const;
 
+  // What is wrong with the file the profile is kept in (its name, the line and the fault), or empty
+  // when it reads whole. A damaged file is read as far as it is good and never written over.
+  std::string StoreProblem() const;
+
   bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
   bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
   bool WriteProfileBinary(std::string_view section, std::string_view entry, const std::vector<std::uint8_t>& value);

@@ -75,6 +75,7 @@ bool CVelmoraApp::InitInstance() {
     SetFileChooser(std::move(m_services.fileChooser));
   else if (m_cmdInfo.IsHiddenStart())
     SetFileChooser(std::make_unique<prompt::ScriptedFileChooser>());  // nobody to choose: cancelled
+  ReportDamagedProfile();
 
   const bool registration = m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister ||
                             m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;
@@ -103,6 +104,17 @@ bool CVelmoraApp::CreateMainFrame() {
   frame->DragAcceptFiles();
   SetMainWnd(std::move(frame));
   return true;
+}
+
+// Settings changed in a run on a damaged settings file are not kept (the file is never written
+// over), so the user hears of it once, at start.
+void CVelmoraApp::ReportDamagedProfile() {
+  const std::string problem = Profile().StoreProblem();
+  if (problem.empty()) return;
+  DoMessageBox("The settings file cannot be read whole: " + problem +
+                   ".\n\nVelmora uses the settings it could read. Changes to the settings are not saved until "
+                   "the file is mended or removed.",
+               prompt::MB_OK | prompt::MB_ICONEXCLAMATION, 0);
 }
 
 void CVelmoraApp::StartDataSource() {

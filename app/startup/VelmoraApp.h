@@ -68,6 +68,7 @@ class CVelmoraApp : public CApplication {
   bool Fail(std::string error);
   void CreateDocTemplate();
   bool CreateMainFrame();
+  void ReportDamagedProfile();
   void StartDataSource();
   bool RegisterOrUnregister();
   bool ProcessShellCommand();

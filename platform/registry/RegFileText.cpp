@@ -1,7 +1,9 @@
 #include "platform/registry/RegFileText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace plat {
 namespace {
@@ -9,6 +11,7 @@ namespace {
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::size_t kWrapColumn = 77;
+constexpr char kNotUtf8[] = "the line holds bytes that are not UTF-8 text";
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -79,6 +82,9 @@ struct ValueParse {
   std::u16string name;
   RegistryValue value;
   std::string error;  // empty on success
+  // Whether the data shows its own end: a string its closing quote, a dword all 8 digits. A hex
+  // list or a shorter dword that ends where the text ends may have been cut there.
+  bool complete = true;
 };
 
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view list) {
@@ -100,7 +106,7 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view list) {
   return bytes;
 }
 
-std::string ParseValueData(std::string_view data, RegistryValue& value) {
+std::string ParseValueData(std::string_view data, RegistryValue& value, bool& complete) {
   data = Trim(data);
   if (data.empty()) return "the value has no data after '='";
   if (data.front() == '"') {
@@ -116,6 +122,7 @@ std::string ParseValueData(std::string_view data, RegistryValue& value) {
     auto number = ParseHexNumber(data.substr(6), 8);
     if (!number) return "a dword needs 1 to 8 hexadecimal digits";
     value = RegistryValue::Dword(*number);
+    complete = data.size() == 6 + 8;
     return {};
   }
   if (StartsWithHexData(data)) {
@@ -132,6 +139,7 @@ std::string ParseValueData(std::string_view data, RegistryValue& value) {
     auto bytes = ParseHexBytes(data.substr(colon + 1));
     if (!bytes) return "hex data must be bytes of two hexadecimal digits separated by commas";
     value = RegistryValue{type, std::move(*bytes)};
+    complete = false;
     return {};
   }
   return "unknown value data (expected a quoted string, dword: or hex:)";
@@ -154,7 +162,7 @@ ValueParse ParseValueLine(std::string_view line) {
     parse.error = "expected '=' after the value name";
     return parse;
   }
-  parse.error = ParseValueData(rest.substr(1), parse.value);
+  parse.error = ParseValueData(rest.substr(1), parse.value, parse.complete);
   return parse;
 }
 
@@ -164,6 +172,9 @@ class Parser {
 
   RegFileContents Run(std::string_view text) {
     const std::vector<std::string_view> lines = SplitLines(text);
+    // Every line the store writes ends with a line break; a text without one after its last line
+    // may have been cut inside it.
+    const bool endsWithLineBreak = text.empty() || text.back() == '\n';
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = Trim(lines[i]);
       const std::size_t lineNumber = i + 1;
@@ -178,11 +189,20 @@ class Parser {
         ReadKeyLine(line, lineNumber);
       } else if (line.front() == '"' || line.front() == '@') {
         std::string logical(line);
-        while (NeedsContinuation(logical) && i + 1 < lines.size()) {
+        bool continuesPastTheText = false;
+        while (NeedsContinuation(logical)) {
+          if (i + 1 == lines.size() || Trim(lines[i + 1]).empty()) {
+            continuesPastTheText = true;
+            break;
+          }
           logical.pop_back();
           logical += Trim(lines[++i]);
         }
-        ReadValueLine(logical, lineNumber);
+        if (continuesPastTheText) {
+          Problem(lineNumber, "the hex data continues with '\\' but no line follows: the file may be cut short");
+          continue;
+        }
+        ReadValueLine(logical, lineNumber, !endsWithLineBreak && i + 1 == lines.size());
       } else {
         Problem(lineNumber, "unrecognised line (expected a [key], a \"value\"= line or a ; comment)");
       }
@@ -203,8 +223,12 @@ class Parser {
     current_ = nullptr;
     skippingKey_ = true;
     if (line.back() != ']') return Problem(lineNumber, "a key line must end with ']'");
+    if (!IsWellFormedUtf8(line)) return Problem(lineNumber, kNotUtf8);
     const std::u16string inner = Utf8ToUtf16(line.substr(1, line.size() - 2));
     if (!inner.empty() && inner.front() == u'-') return Problem(lineNumber, "key deletion entries are not supported in this file");
+    // The root's name comes first and does not count as a level.
+    if (static_cast<std::size_t>(std::count(inner.begin(), inner.end(), u'\\')) > kMaxRegistryKeyDepth)
+      return Problem(lineNumber, "the key lies more than " + std::to_string(kMaxRegistryKeyDepth) + " levels deep");
     std::vector<std::u16string> parts;
     std::size_t start = 0;
     while (true) {
@@ -218,19 +242,25 @@ class Parser {
     RegistryKeyNode* node = &contents_.root;
     for (std::size_t k = 1; k < parts.size(); ++k) {
       if (parts[k].empty()) return Problem(lineNumber, "the key path has an empty name");
+      if (parts[k].size() > kMaxRegistryKeyNameLength)
+        return Problem(lineNumber, "a key name is longer than " + std::to_string(kMaxRegistryKeyNameLength) + " characters");
     }
     for (std::size_t k = 1; k < parts.size(); ++k) node = &node->AddChild(parts[k]);
     current_ = node;
     skippingKey_ = false;
   }
 
-  void ReadValueLine(std::string_view line, std::size_t lineNumber) {
+  void ReadValueLine(std::string_view line, std::size_t lineNumber, bool endsTheText) {
     if (!current_) {
       if (!skippingKey_) Problem(lineNumber, "a value before the first key");
       return;
     }
+    // Read as it stands, a malformed byte would become U+FFFD and the next save would keep only that.
+    if (!IsWellFormedUtf8(line)) return Problem(lineNumber, kNotUtf8);
     ValueParse parse = ParseValueLine(line);
     if (!parse.error.empty()) return Problem(lineNumber, parse.error);
+    if (endsTheText && !parse.complete)
+      return Problem(lineNumber, "the file ends inside this value, with no line break after it: it may be cut short");
     current_->SetValue(parse.name, std::move(parse.value));
   }
 
@@ -294,7 +324,9 @@ void AppendValue(std::string& out, const std::u16string& name, const RegistryVal
   AppendHexData(out, prefix + kind, value.data);
 }
 
-void AppendKey(std::string& out, const RegistryKeyNode& node, const std::string& path, bool isRoot) {
+// path is the key's own path; each sub-key extends it in place and gives it back as it was, so a
+// deep tree holds one path, not one per level.
+void AppendKey(std::string& out, const RegistryKeyNode& node, std::string& path, bool isRoot) {
   if (!isRoot || node.ValueCount() > 0) {
     out += "\n[" + path + "]\n";
     for (std::size_t i = 0; i < node.ValueCount(); ++i) {
@@ -302,33 +334,55 @@ void AppendKey(std::string& out, const RegistryKeyNode& node, const std::string&
       AppendValue(out, entry->first, entry->second);
     }
   }
+  const std::size_t length = path.size();
   for (std::size_t i = 0; i < node.ChildCount(); ++i) {
     const RegistryKeyNode* child = node.ChildAt(i);
-    AppendKey(out, *child, path + "\\" + Utf16ToUtf8(child->Name()), false);
+    path += '\\';
+    path += Utf16ToUtf8(child->Name());
+    AppendKey(out, *child, path, false);
+    path.resize(length);
   }
+}
+
+// Adds a problem found before the lines were read, in line order with the others.
+void AddProblemInOrder(RegFileContents& contents, std::size_t line, std::string message) {
+  auto later = std::find_if(contents.problems.begin(), contents.problems.end(),
+                            [&](const RegFileProblem& problem) { return problem.line > line; });
+  contents.problems.insert(later, {line, std::move(message)});
+}
+
+std::size_t LineOfUnit(std::u16string_view units, std::size_t index) {
+  return 1 + static_cast<std::size_t>(std::count(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(index), u'\n'));
+}
+
+// A UTF-16 little-endian export. A unit that is no character would be saved as U+FFFD, and a last
+// byte without its pair is a text cut short: either makes its line a damaged one.
+RegFileContents ParseUtf16Text(std::string_view bytes, std::u16string_view rootName) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                     (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+  RegFileContents contents = Parser(rootName).Run(Utf16ToUtf8(units));
+  if (const std::size_t unpaired = FindUnpairedSurrogate(units); unpaired != std::u16string::npos)
+    AddProblemInOrder(contents, LineOfUnit(units, unpaired), "the line holds a UTF-16 unit that is not part of a character");
+  if (bytes.size() % 2 != 0)
+    AddProblemInOrder(contents, LineOfUnit(units, units.size()), "the file ends inside a UTF-16 unit: it may be cut short");
+  return contents;
 }
 
 }  // namespace
 
 RegFileContents ParseRegFileText(std::string_view text, std::u16string_view rootName) {
-  std::string converted;
-  if (text.substr(0, 2) == "\xFF\xFE") {  // a UTF-16 little-endian export
-    std::u16string units((text.size() - 2) / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-      units[i] = static_cast<char16_t>(static_cast<std::uint8_t>(text[2 + 2 * i]) |
-                                       (static_cast<std::uint8_t>(text[3 + 2 * i]) << 8));
-    converted = Utf16ToUtf8(units);
-    text = converted;
-  } else if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    text.remove_prefix(3);
-  }
+  if (text.substr(0, 2) == "\xFF\xFE") return ParseUtf16Text(text.substr(2), rootName);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return Parser(rootName).Run(text);
 }
 
 std::string FormatRegFileText(const RegistryKeyNode& root, std::u16string_view rootName) {
   std::string out(kHeader);
   out += '\n';
-  AppendKey(out, root, Utf16ToUtf8(rootName), true);
+  std::string path = Utf16ToUtf8(rootName);
+  AppendKey(out, root, path, true);
   return out;
 }
 

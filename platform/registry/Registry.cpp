@@ -20,8 +20,6 @@ struct RegistryKeyHandle {
 
 namespace {
 
-constexpr std::size_t kMaxKeyNameLength = 255;
-
 thread_local std::string t_lastFailure;
 
 struct FolderSetting {
@@ -90,7 +88,9 @@ LONG SplitPath(std::u16string_view subKey, std::vector<std::u16string>& parts) {
     const std::u16string_view name = subKey.substr(start, slash == std::u16string_view::npos ? subKey.npos : slash - start);
     if (name.empty()) return ERROR_BAD_PATHNAME;
     // A control character would break the line layout of the saved file.
-    if (name.size() > kMaxKeyNameLength || HasControlCharacter(name)) return ERROR_INVALID_PARAMETER;
+    if (name.size() > kMaxRegistryKeyNameLength || HasControlCharacter(name)) return ERROR_INVALID_PARAMETER;
+    // Deeper keys would make a file that no reader takes back.
+    if (parts.size() == kMaxRegistryKeyDepth) return ERROR_INVALID_PARAMETER;
     parts.emplace_back(name);
     if (slash == std::u16string_view::npos) return ERROR_SUCCESS;
     start = slash + 1;
@@ -281,17 +281,19 @@ LONG DeleteKey(HKEY key, const Char* subKey) {
   if (LONG split = SplitPath(text, path); split != ERROR_SUCCESS) return split;
   if (path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot be deleted
   const std::vector<std::u16string> parentPath(path.begin(), path.end() - 1);
-  const auto remove = [&](RegistryKeyNode& root) {
-    RegistryKeyNode* parent = root.Find(parentPath);
-    RegistryKeyNode* target = parent ? parent->FindChild(path.back()) : nullptr;
+  const auto removable = [&](const RegistryKeyNode& root) {
+    const RegistryKeyNode* parent = root.Find(parentPath);
+    const RegistryKeyNode* target = parent ? parent->FindChild(path.back()) : nullptr;
     if (!target) return ERROR_FILE_NOT_FOUND;
-    if (target->ChildCount() > 0) return ERROR_ACCESS_DENIED;
-    parent->RemoveChild(path.back());
-    return ERROR_SUCCESS;
+    return target->ChildCount() > 0 ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
   };
-  RegistryKeyNode preview(*handle->store->Read().root);  // answers a doomed call without writing
-  if (LONG check = remove(preview); check != ERROR_SUCCESS) return check;
-  return Modify(*handle->store, remove);
+  // A doomed call is answered from what is read, without writing.
+  if (LONG check = removable(*handle->store->Read().root); check != ERROR_SUCCESS) return check;
+  return Modify(*handle->store, [&](RegistryKeyNode& root) {
+    if (LONG check = removable(root); check != ERROR_SUCCESS) return check;
+    root.Find(parentPath)->RemoveChild(path.back());
+    return ERROR_SUCCESS;
+  });
 }
 
 template <typename Char>

@@ -36,19 +36,31 @@ std::vector<std::uint8_t> Utf16AsRegistryData(std::u16string_view units) {
   return bytes;
 }
 
-RegistryKeyNode::RegistryKeyNode(const RegistryKeyNode& other) : name_(other.name_), values_(other.values_) {
-  for (const auto& [name, child] : other.children_)
-    children_.emplace(name, std::make_unique<RegistryKeyNode>(*child));
-}
-
-RegistryKeyNode& RegistryKeyNode::operator=(const RegistryKeyNode& other) {
+RegistryKeyNode& RegistryKeyNode::operator=(RegistryKeyNode&& other) {
   if (this != &other) {
-    RegistryKeyNode copy(other);
-    name_ = std::move(copy.name_);
-    children_ = std::move(copy.children_);
-    values_ = std::move(copy.values_);
+    ReleaseChildren();
+    name_ = std::move(other.name_);
+    children_ = std::move(other.children_);
+    values_ = std::move(other.values_);
   }
   return *this;
+}
+
+RegistryKeyNode::~RegistryKeyNode() { ReleaseChildren(); }
+
+void RegistryKeyNode::TakeChildren(std::vector<std::unique_ptr<RegistryKeyNode>>& pending) {
+  for (auto& entry : children_) pending.push_back(std::move(entry.second));
+  children_.clear();
+}
+
+void RegistryKeyNode::ReleaseChildren() {
+  std::vector<std::unique_ptr<RegistryKeyNode>> pending;
+  TakeChildren(pending);
+  while (!pending.empty()) {
+    std::unique_ptr<RegistryKeyNode> node = std::move(pending.back());
+    pending.pop_back();
+    node->TakeChildren(pending);
+  }  // each node is destroyed here without sub-keys of its own
 }
 
 RegistryKeyNode* RegistryKeyNode::FindChild(std::u16string_view name) {

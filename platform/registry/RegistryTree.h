@@ -44,11 +44,21 @@ std::u16string RegistryDataAsUtf16(const std::vector<std::uint8_t>& data);
 // The little-endian bytes of UTF-16 code units.
 std::vector<std::uint8_t> Utf16AsRegistryData(std::u16string_view units);
 
+// The registry's own limits, kept by every way into the tree: a key name of at most 255 characters
+// and a key at most 512 levels below its root.
+inline constexpr std::size_t kMaxRegistryKeyNameLength = 255;
+inline constexpr std::size_t kMaxRegistryKeyDepth = 512;
+
 class RegistryKeyNode {
  public:
   RegistryKeyNode() = default;
-  RegistryKeyNode(const RegistryKeyNode& other);
-  RegistryKeyNode& operator=(const RegistryKeyNode& other);
+  // A tree changes hands by moving; it is never copied.
+  RegistryKeyNode(RegistryKeyNode&& other) = default;
+  RegistryKeyNode& operator=(RegistryKeyNode&& other);
+  RegistryKeyNode(const RegistryKeyNode&) = delete;
+  RegistryKeyNode& operator=(const RegistryKeyNode&) = delete;
+  // Releases the sub-keys one at a time, whatever the depth of the tree: no recursion per level.
+  ~RegistryKeyNode();
 
   // Sub-keys by name ignoring case; each keeps its own spelling.
   RegistryKeyNode* FindChild(std::u16string_view name);
@@ -74,6 +84,10 @@ class RegistryKeyNode {
   RegistryKeyNode* Find(const std::vector<std::u16string>& path);
 
  private:
+  // Moves every sub-key out into pending, leaving this key without any.
+  void TakeChildren(std::vector<std::unique_ptr<RegistryKeyNode>>& pending);
+  void ReleaseChildren();
+
   std::u16string name_;
   std::map<std::u16string, std::unique_ptr<RegistryKeyNode>, LessNoCase> children_;
   std::vector<std::pair<std::u16string, RegistryValue>> values_;

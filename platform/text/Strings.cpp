@@ -94,6 +94,27 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    // A malformed sequence decodes to U+FFFD over one byte; the character itself takes three.
+    if (DecodeUtf8(text, i) == kReplacement && i - start != 3) return false;
+  }
+  return true;
+}
+
+std::size_t FindUnpairedSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      return i;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
 char16_t FoldCase(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
   // Latin-1 upper-case letters, except the multiplication sign.

@@ -12,6 +12,10 @@ namespace plat {
 std::u16string Utf8ToUtf16(std::string_view text);
 // UTF-16 -> UTF-8. Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// Whether Utf8ToUtf16 takes the text as it is, replacing no malformed sequence.
+bool IsWellFormedUtf8(std::string_view text);
+// The index of the first unpaired surrogate, which Utf16ToUtf8 would replace, or npos when none.
+std::size_t FindUnpairedSurrogate(std::u16string_view text);
 
 // Folds one UTF-16 code unit to lower case (ASCII and Latin-1 letters), as _wcsicmp does; others are unchanged.
 char16_t FoldCase(char16_t c);

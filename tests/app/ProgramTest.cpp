@@ -1,5 +1,6 @@
 // Runs the velmora program itself (offscreen) for the starts that end on their own.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -103,17 +104,38 @@ int WaitForExit(pid_t pid) {
   return -1;
 }
 
-TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
-  std::ofstream(home_ / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=/nonexistent/\n";
-  const std::string home = "XDG_CONFIG_HOME=" + home_.string();
-  std::vector<std::string> environment = {home, "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin"};
+// Starts the program hidden (a start for another program: every box goes to standard error) with
+// the settings folder of home and no data manager to start; its standard output and error go to
+// output when given. -1 when it could not be started.
+pid_t StartHidden(const std::filesystem::path& home, const std::filesystem::path* output = nullptr) {
+  std::ofstream(home / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=/nonexistent/\n";
+  std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen",
+                                          "PATH=/usr/bin:/bin"};
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program = VELMORA_PROGRAM, hidden = "-Embedding";
   char* argv[] = {program.data(), hidden.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (output) {
+    ::posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+std::string WholeFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
+  const pid_t pid = StartHidden(home_);
+  ASSERT_GT(pid, 0);
   ChildGuard guard{pid};
 
   ASSERT_TRUE(WaitUntilCatching(pid, SIGTERM));
@@ -121,9 +143,40 @@ TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
   EXPECT_EQ(WaitForExit(pid), 0);
   guard.pid = -1;
   // Shut-down ran: the main window saved its bar state into the profile.
-  std::ifstream registry(home_ / "Korvane" / "user.reg");
-  const std::string text((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
+  const std::string text = WholeFile(home_ / "Korvane" / "user.reg");
   EXPECT_NE(text.find("BarState"), std::string::npos) << text;
+}
+
+// A settings file with a key nested 100000 levels deep: the program starts, says which file and
+// line are damaged, ends in order when asked, and leaves the file as it was (the bar state it saves
+// at shut-down is refused rather than written over the file).
+TEST_F(ProgramFixture, ADamagedSettingsFileIsReportedAndLeftAsItIs) {
+  std::string deep = "[HKEY_CURRENT_USER";
+  for (int level = 0; level < 100000; ++level) deep += "\\K";
+  const std::string damaged = "Windows Registry Editor Version 5.00\n\n" + deep + "]\n\"Under\"=dword:00000001\n";
+  const std::filesystem::path settings = home_ / "Korvane" / "user.reg";
+  std::ofstream(settings, std::ios::binary) << damaged;
+  const std::filesystem::path output = home_ / "output.txt";
+
+  const pid_t pid = StartHidden(home_, &output);
+  ASSERT_GT(pid, 0);
+  ChildGuard guard{pid};
+  const std::string report = settings.string() + " line 3: the key lies more than 512 levels deep";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (WholeFile(output).find(report) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      guard.pid = -1;
+      FAIL() << "the program ended early with status " << status << ":\n" << WholeFile(output);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(WholeFile(output).find(report), std::string::npos) << WholeFile(output);
+
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(pid), 0) << WholeFile(output);
+  guard.pid = -1;
+  EXPECT_TRUE(WholeFile(settings) == damaged);
 }
 
 }  // namespace

@@ -71,6 +71,56 @@ TEST(PlatRegFileText, EachKindOfBrokenLineIsReportedAtItsLine) {
   }
 }
 
+// A text cut short can only be told by its last line: one whose data does not show its own end
+// (a hex list, a dword of fewer than 8 digits) with no line break after it. Elsewhere, and where the
+// data is whole, the same forms are read.
+TEST(PlatRegFileText, OnlyTheLastLineWithoutItsLineBreakMayBeCutShort) {
+  const std::string head = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software]\n";  // lines 1-2
+  struct Case {
+    std::string body;
+    bool cut;
+  } cases[] = {
+      {"\"A\"=dword:00000001", false}, {"\"A\"=\"text\"", false},         {"\"A\"=dword:1\n", false},
+      {"\"A\"=hex:01,02\n", false},     {"\"A\"=hex:01,\\\n  02\n", false}, {"\"A\"=dword:1", true},
+      {"\"A\"=hex:01,02", true},         {"\"A\"=hex:01,\\\n  02", true},    {"\"A\"=hex:01,\\\n\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const RegFileContents contents = ParseRegFileText(head + c.body, u"HKEY_CURRENT_USER");
+    EXPECT_EQ(contents.problems.empty(), !c.cut);
+    EXPECT_EQ(Value(contents, {u"Software"}, u"A") != nullptr, !c.cut);
+    if (c.cut) {
+      EXPECT_EQ(contents.problems.front().line, 3u);
+    }
+  }
+}
+
+// A UTF-16 export: a unit that is no character, or a last byte without its pair, damages its line.
+TEST(PlatRegFileText, AUtf16TextWithAUnitThatIsNoCharacterIsDamagedAtItsLine) {
+  const auto utf16 = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+  };
+  const std::u16string head = u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+  const RegFileContents whole = ParseRegFileText(utf16(head + u"\"A\"=\"\U0001F600\"\r\n"), u"HKEY_CURRENT_USER");
+  ASSERT_TRUE(whole.problems.empty());
+  EXPECT_EQ(*Value(whole, {u"Software"}, u"A"), RegistryValue::String(u"\U0001F600"));
+
+  const RegFileContents lone =
+      ParseRegFileText(utf16(head + u"\"A\"=\"\xD83D\"\r\n\"B\"=dword:00000002\r\n"), u"HKEY_CURRENT_USER");
+  ASSERT_EQ(lone.problems.size(), 1u);
+  EXPECT_EQ(lone.problems.front().line, 3u);
+  EXPECT_NE(Value(lone, {u"Software"}, u"B"), nullptr);
+
+  const RegFileContents odd = ParseRegFileText(utf16(head + u"\"B\"=dword:00000002\r\n") + "\x41", u"HKEY_CURRENT_USER");
+  ASSERT_EQ(odd.problems.size(), 1u);
+  EXPECT_EQ(odd.problems.front().line, 4u);
+}
+
 TEST(PlatRegFileText, ValuesBelowABadKeyLineAreSkippedNotMisplaced) {
   const std::string text =
       "Windows Registry Editor Version 5.00\n"

@@ -314,6 +314,107 @@ TEST_F(PlatRegistry, DamagedFileIsReportedWithItsLineKeptAndNeverOverwritten) {
   EXPECT_EQ(ReadWholeFile(file), damaged);
 }
 
+std::string Repeated(std::string_view piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Files damaged at line 5, below a good value; where the damage is not at the end, a good key
+// follows it. Each is reported with its file and line, what is good stays readable, and the file is
+// never rewritten: a write is refused and leaves its bytes as they were.
+TEST_F(PlatRegistry, DamagedFilesAreReportedReadAsFarAsTheyAreGoodAndNeverRewritten) {
+  const std::string head =
+      "Windows Registry Editor Version 5.00\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Korvane]\n"
+      "\"Kept\"=dword:00000007\n";
+  const std::string tail = "[HKEY_CURRENT_USER\\Software\\After]\n\"AlsoKept\"=\"text\"\n";
+  struct {
+    const char* what;
+    std::string damage;
+    bool atTheEnd;
+    const char* report;
+  } const kDamaged[] = {
+      {"key path 100000 levels deep", "[HKEY_CURRENT_USER" + Repeated("\\K", 100000) + "]\n\"Under\"=dword:00000001\n",
+       false, "more than 512 levels deep"},
+      {"key path one level too deep", "[HKEY_CURRENT_USER" + Repeated("\\K", 513) + "]\n", false,
+       "more than 512 levels deep"},
+      {"key name of 256 characters", "[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'N') + "]\n", false,
+       "longer than 255 characters"},
+      {"value not UTF-8", "\"Name\"=\"caf\xE9\"\n", false, "not UTF-8"},
+      {"value name not UTF-8", "\"caf\xC3\"=dword:00000001\n", false, "not UTF-8"},
+      {"key not UTF-8", "[HKEY_CURRENT_USER\\Software\\caf\xE9]\n", false, "not UTF-8"},
+      {"file cut inside a dword", "\"Cut\"=dword:0000", true, "cut short"},
+      {"file cut inside a hex byte", "\"Cut\"=hex:01,02,0", true, "cut short"},
+      {"file cut after a hex comma", "\"Cut\"=hex:01,02,", true, "cut short"},
+      {"file cut after a hex line break", "\"Cut\"=hex:01,02,\\\n  ", true, "cut short"},
+  };
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  for (const auto& c : kDamaged) {
+    SCOPED_TRACE(c.what);
+    const std::string damaged = head + c.damage + (c.atTheEnd ? "" : tail);
+    WriteWholeFile(file, damaged);
+
+    const std::string problem = RegStoreProblem(HKEY_CURRENT_USER);
+    EXPECT_NE(problem.find(file.string() + " line 5: "), std::string::npos) << problem.substr(0, 200);
+    EXPECT_NE(problem.find(c.report), std::string::npos) << problem.substr(0, 200);
+
+    HKEY key = Open(HKEY_CURRENT_USER, u"Software\\Korvane", KEY_ALL_ACCESS);
+    ASSERT_NE(key, nullptr);
+    DWORD type = 0;
+    Bytes data;
+    ASSERT_EQ(Query(key, u"Kept", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, (Bytes{7, 0, 0, 0}));
+    EXPECT_EQ(Query(key, u"Cut", type, data), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Query(key, u"Name", type, data), ERROR_FILE_NOT_FOUND);
+    if (!c.atTheEnd) {
+      HKEY after = Open(HKEY_CURRENT_USER, u"Software\\After", KEY_READ);
+      ASSERT_NE(after, nullptr);
+      ASSERT_EQ(Query(after, u"AlsoKept", type, data), ERROR_SUCCESS);
+      EXPECT_EQ(data, Utf16Bytes(u"text"));
+    }
+
+    EXPECT_EQ(Set(key, u"New", REG_DWORD, {1, 0, 0, 0}), ERROR_BADDB);
+    EXPECT_NE(RegLastFailureText().find(file.string() + " line 5"), std::string::npos);
+    EXPECT_TRUE(ReadWholeFile(file) == damaged);
+    std::filesystem::remove(file);
+  }
+}
+
+// The deepest key and the longest name the registry allows are written and read back whole; one
+// level deeper or one character longer is refused before anything is written.
+TEST_F(PlatRegistry, KeysAtTheRegistrysLimitsGoIntoTheFileAndComeBack) {
+  std::u16string deepest = u"L";
+  for (std::size_t level = 1; level < kMaxRegistryKeyDepth; ++level) deepest += u"\\L";
+  const std::u16string longest(kMaxRegistryKeyNameLength, u'N');
+  HKEY deep = Create(HKEY_CURRENT_USER, deepest.c_str());
+  ASSERT_EQ(Set(deep, longest.c_str(), REG_DWORD, {9, 0, 0, 0}), ERROR_SUCCESS);
+  HKEY named = Create(HKEY_CURRENT_USER, (u"Software\\" + longest).c_str());
+  ASSERT_NE(named, nullptr);
+
+  HKEY refused = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(deep, u"Deeper", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (u"Software\\" + longest + u"N").c_str(), 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &refused, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(refused, nullptr);
+
+  // One more line break changes the file's stamp, so the store parses the text again rather than
+  // keep the tree it saved.
+  const std::string text = ReadWholeFile(folder_.Path() / "user.reg");
+  WriteWholeFile(folder_.Path() / "user.reg", text + "\n");
+  EXPECT_EQ(RegStoreProblem(HKEY_CURRENT_USER), "");
+  HKEY reopened = Open(HKEY_CURRENT_USER, deepest.c_str(), KEY_READ);
+  DWORD type = 0;
+  Bytes data;
+  ASSERT_EQ(Query(reopened, longest.c_str(), type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (Bytes{9, 0, 0, 0}));
+  Open(HKEY_CURRENT_USER, (u"Software\\" + longest).c_str(), KEY_READ);
+}
+
 TEST_F(PlatRegistry, FileWithoutTheHeaderIsDamagedAtLineOne) {
   WriteWholeFile(folder_.Path() / "user.reg", "this is not a registry file\n");
   const std::string problem = RegStoreProblem(HKEY_CURRENT_USER);

@@ -17,6 +17,27 @@ TEST(Strings, MalformedInputBecomesReplacementCharacter) {
   EXPECT_EQ(plat::Utf16ToUtf8(std::u16string(1, 0xD800)), "\xEF\xBF\xBD");  // lone surrogate
 }
 
+// Exactly the texts that would lose nothing in the conversion are well formed: a U+FFFD written
+// out is a character like any other.
+TEST(Strings, WellFormedTextIsTheTextConvertedWithoutReplacement) {
+  struct {
+    const char* text;
+    bool wellFormed;
+  } const kCases[] = {
+      {"", true},           {"caf\xC3\xA9", true},     {"\xEF\xBF\xBD", true},      {"\xF0\x9F\x98\x80", true},
+      {"caf\xE9", false},    {"\x80", false},           {"\xC3", false},             {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"ab\xEF\xBF", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(plat::IsWellFormedUtf8(c.text), c.wellFormed);
+  }
+  EXPECT_EQ(plat::FindUnpairedSurrogate(u"ab\U0001F600c"), std::u16string_view::npos);
+  EXPECT_EQ(plat::FindUnpairedSurrogate(std::u16string{u'a', 0xD83D, u'b'}), 1u);
+  EXPECT_EQ(plat::FindUnpairedSurrogate(std::u16string{u'a', u'b', 0xDE00}), 2u);
+  EXPECT_EQ(plat::FindUnpairedSurrogate(std::u16string{0xD83D}), 0u);
+}
+
 TEST(Strings, CompareNoCaseFoldsAsciiAndLatin1) {
   struct Case { std::u16string a, b; int sign; } cases[] = {
       {u"ibm", u"IBM", 0}, {u"Model Price", u"MODEL PRICE", 0}, {u"\u00e9t\u00e9", u"\u00c9T\u00c9", 0},
