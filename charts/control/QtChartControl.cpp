@@ -14,6 +14,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -23,6 +24,26 @@ namespace {
 constexpr int kDrawPageSize = 800;
 // A drag shorter than this (pixels) is a click.
 constexpr int kDragThreshold = 4;
+// About this many labelled ticks along an axis.
+constexpr double kTicksPerAxis = 5.0;
+
+// A round tick interval (1, 2 or 5 times a power of ten) for a span of values.
+double RoundTickInterval(double dSpan) {
+  const double dRaw = dSpan / kTicksPerAxis;
+  if (!(dRaw > 0.0) || !std::isfinite(dRaw)) return 1.0;
+  const double dMagnitude = std::pow(10.0, std::floor(std::log10(dRaw)));
+  const double dNormal = dRaw / dMagnitude;
+  const double dFactor = dNormal < 1.5 ? 1.0 : dNormal < 3.0 ? 2.0 : dNormal < 7.0 ? 5.0 : 10.0;
+  return dFactor * dMagnitude;
+}
+
+// Labels at round values, wherever the range ends.
+void KeepRoundTicks(QValueAxis* pAxis) {
+  pAxis->setTickType(QValueAxis::TicksDynamic);
+  pAxis->setTickAnchor(0.0);
+  QObject::connect(pAxis, &QValueAxis::rangeChanged, pAxis,
+                   [pAxis](qreal dMin, qreal dMax) { pAxis->setTickInterval(RoundTickInterval(dMax - dMin)); });
+}
 
 struct ChartPoint {
   double x;
@@ -231,7 +252,7 @@ CQtChartControl::CQtChartControl(QWidget* parent)
   m_pChart->addAxis(m_pBottom, Qt::AlignBottom);
   m_pChart->addAxis(m_pLeft, Qt::AlignLeft);
   for (QValueAxis* pAxis : {m_pLeft, m_pBottom}) {
-    pAxis->setTickCount(6);
+    KeepRoundTicks(pAxis);
     pAxis->setLabelFormat(QStringLiteral("%g"));
     pAxis->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
   }

@@ -48,7 +48,7 @@ class CWhatIfOptionSource : public CWhatIf2DSource<F> {
   bool m_bFirstValue = true;
 };
 
-class COptionAssetSource final : public CWhatIfOptionSource<EWhatIfField::Asset> {
+class COptionAssetSource : public CWhatIfOptionSource<EWhatIfField::Asset> {
  public:
   COptionAssetSource(std::string itemName, std::string seriesTitle, std::string columnName, bool bWhatIf,
                      double dStart, double dEnd, double dStep);
@@ -57,7 +57,7 @@ class COptionAssetSource final : public CWhatIfOptionSource<EWhatIfField::Asset>
   void ApplyWhatIfValues(double x) override;
 };
 
-class COptionVolatilitySource final : public CWhatIfOptionSource<EWhatIfField::Volatility> {
+class COptionVolatilitySource : public CWhatIfOptionSource<EWhatIfField::Volatility> {
  public:
   COptionVolatilitySource(std::string itemName, std::string seriesTitle, std::string columnName, bool bWhatIf,
                           double dStart, double dEnd, double dStep);
@@ -66,7 +66,7 @@ class COptionVolatilitySource final : public CWhatIfOptionSource<EWhatIfField::V
   void ApplyWhatIfValues(double x) override;
 };
 
-class COptionDaysSource final : public CWhatIfOptionSource<EWhatIfField::Days> {
+class COptionDaysSource : public CWhatIfOptionSource<EWhatIfField::Days> {
  public:
   COptionDaysSource(std::string itemName, std::string seriesTitle, std::string columnName, bool bWhatIf, int nStart,
                     int nEnd, int nStep);

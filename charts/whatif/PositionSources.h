@@ -41,7 +41,7 @@ class CWhatIfPositionSource : public CWhatIf2DSource<F> {
   }
 };
 
-class CPositionAssetSource final : public CWhatIfPositionSource<EWhatIfField::Asset> {
+class CPositionAssetSource : public CWhatIfPositionSource<EWhatIfField::Asset> {
  public:
   CPositionAssetSource(std::string itemName, std::string seriesTitle, std::string columnName, bool bWhatIf,
                        double dStart, double dEnd, double dStep);
@@ -51,7 +51,7 @@ class CPositionAssetSource final : public CWhatIfPositionSource<EWhatIfField::As
   void ApplyWhatIfValues(double x) override;
 };
 
-class CPositionDaysSource final : public CWhatIfPositionSource<EWhatIfField::Days> {
+class CPositionDaysSource : public CWhatIfPositionSource<EWhatIfField::Days> {
  public:
   CPositionDaysSource(std::string itemName, std::string seriesTitle, std::string columnName, bool bWhatIf, int nStart,
                       int nEnd, int nStep);
@@ -61,7 +61,7 @@ class CPositionDaysSource final : public CWhatIfPositionSource<EWhatIfField::Day
   void ApplyWhatIfValues(int x) override;
 };
 
-class CPositionVolatilitySource final : public CWhatIfPositionSource<EWhatIfField::Volatility> {
+class CPositionVolatilitySource : public CWhatIfPositionSource<EWhatIfField::Volatility> {
  public:
   CPositionVolatilitySource(std::string itemName, std::string seriesTitle, std::string columnName, bool bWhatIf,
                             double dStart, double dEnd, double dStep);
