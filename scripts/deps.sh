@@ -11,6 +11,8 @@ velmora_packages=(
   libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
   qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets)
   qt6-charts-dev libqt6opengl6-dev   # the 2D charts (Qt Charts, which needs Qt OpenGL)
+  qt6-datavisualization-dev qt6-declarative-dev   # the 3D charts (its CMake package needs Qt Qml's)
+  libgl1-mesa-dri          # software OpenGL for the 3D charts on a virtual display
   xvfb xauth               # the program's own window test runs under xvfb-run
 )
 

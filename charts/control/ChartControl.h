@@ -20,13 +20,15 @@ class QWidget;
 // Series classes.
 inline constexpr int CHART_SERIES_LINE = 0;
 inline constexpr int CHART_SERIES_POINTS = 4;
+inline constexpr int CHART_SERIES_SURFACE = 13;  // drawn by the 3D control only
 
 // Point styles of a points series.
 inline constexpr int CHART_POINT_RECTANGLE = 0;
 inline constexpr int CHART_POINT_CIRCLE = 3;
 
-// The two axes the 2D charts use, by the control's own numbers.
-enum class EChartAxis { Left = 1, Bottom = 4 };
+// The axes by the control's own numbers: the 2D charts use the left (value) and bottom axes, the 3D
+// charts also the depth axis.
+enum class EChartAxis { Left = 1, Bottom = 4, Depth = 5 };
 
 // What the control reports to the window that owns it.
 struct ChartControlEvents {

@@ -1,6 +1,9 @@
 #include "tests/charts/support/RecordingChartControl.h"
 
 #include <QMouseEvent>
+#include <functional>
+
+#include "charts/control/Chart3DMouse.h"
 #include <cstdio>
 
 namespace {
@@ -15,7 +18,9 @@ std::string Number(double value) {
 
 std::string Colour(const QColor& colour) { return colour.isValid() ? Text(colour.name()) : "default"; }
 
-std::string AxisName(EChartAxis eAxis) { return eAxis == EChartAxis::Left ? "left" : "bottom"; }
+std::string AxisName(EChartAxis eAxis) {
+  return eAxis == EChartAxis::Left ? "left" : eAxis == EChartAxis::Depth ? "depth" : "bottom";
+}
 
 std::string ButtonName(Qt::MouseButton button) {
   switch (button) {
@@ -28,35 +33,70 @@ std::string ButtonName(Qt::MouseButton button) {
   }
 }
 
-// The control's window: logs the presses and releases that reach it.
+// The control's window: logs the presses and releases that reach it. With a mouse sink (a 3D
+// chart's) it hands presses, moves, releases and double clicks to the sink first and logs only what
+// the sink leaves to default processing; losing the focus or being hidden loses the mouse.
 class RecordingWidget final : public QWidget {
  public:
-  RecordingWidget(QWidget* parent, std::vector<std::string>* log) : QWidget(parent), m_pLog(log) {
+  RecordingWidget(QWidget* parent, std::vector<std::string>* log, std::function<IChart3DMouseSink*()> sink)
+      : QWidget(parent), m_pLog(log), m_sink(std::move(sink)) {
     setMinimumSize(200, 150);
   }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override { Log("press", event); }
-  void mouseReleaseEvent(QMouseEvent* event) override { Log("release", event); }
-  void mouseDoubleClickEvent(QMouseEvent* event) override { Log("double click", event); }
+  void mousePressEvent(QMouseEvent* event) override { Handle(Chart3DMouseEvent::Press, "press", event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { Handle(Chart3DMouseEvent::Release, "release", event); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    Handle(Chart3DMouseEvent::DoubleClick, "double click", event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (IChart3DMouseSink* sink = m_sink())
+      DeliverChartMouse(sink, ToChartMouseEvent(Chart3DMouseEvent::Move, *event, event->position().toPoint()));
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    LoseMouse();
+    QWidget::focusOutEvent(event);
+  }
+  void hideEvent(QHideEvent* event) override {
+    LoseMouse();
+    QWidget::hideEvent(event);
+  }
 
  private:
-  void Log(const char* what, QMouseEvent* event) {
-    if (m_pLog != nullptr) m_pLog->push_back(std::string("Mouse(") + what + ", " + ButtonName(event->button()) + ")");
+  void Handle(Chart3DMouseEvent::Kind kind, const char* what, QMouseEvent* event) {
+    IChart3DMouseSink* sink = m_sink();
+    if (sink == nullptr) return Log("Mouse(", what, event);
+    if (!DeliverChartMouse(sink, ToChartMouseEvent(kind, *event, event->position().toPoint())))
+      Log("Default(", what, event);
+  }
+  void LoseMouse() {
+    if (IChart3DMouseSink* sink = m_sink()) sink->OnChartCaptureLost();
+  }
+  void Log(const char* head, const char* what, QMouseEvent* event) {
+    if (m_pLog != nullptr) m_pLog->push_back(std::string(head) + what + ", " + ButtonName(event->button()) + ")");
   }
   std::vector<std::string>* m_pLog;
+  std::function<IChart3DMouseSink*()> m_sink;
 };
 
 }  // namespace
 
-RecordingChartControl::RecordingChartControl(QWidget* parent, std::vector<std::string>* log)
-    : m_pLog(log), m_pWidget(new RecordingWidget(parent, log)) {}
+RecordingChartControl::RecordingChartControl(QWidget* parent, std::vector<std::string>* log, bool bSurfaces)
+    : m_pLog(log), m_pWidget(new RecordingWidget(parent, log, [this] { return m_pSink; })), m_bSurfaces(bSurfaces) {}
 
 RecordingChartControl::~RecordingChartControl() { delete m_pWidget.data(); }
 
 ChartControlFactory RecordingChartControl::Factory(std::vector<std::string>* log, RecordingChartControl** ppMade) {
   return [log, ppMade](QWidget* parent) {
     auto pControl = std::make_unique<RecordingChartControl>(parent, log);
+    if (ppMade != nullptr) *ppMade = pControl.get();
+    return pControl;
+  };
+}
+
+Chart3DControlFactory RecordingChartControl::Factory3D(std::vector<std::string>* log, RecordingChartControl** ppMade) {
+  return [log, ppMade](QWidget* parent) {
+    auto pControl = std::make_unique<RecordingChartControl>(parent, log, true);
     if (ppMade != nullptr) *ppMade = pControl.get();
     return pControl;
   };
@@ -81,7 +121,9 @@ void RecordingChartControl::SetEvents(ChartControlEvents events) {
 
 int RecordingChartControl::AddSeries(int nClass) {
   Log("AddSeries(" + std::to_string(nClass) + ")");
-  if (nClass != CHART_SERIES_LINE && nClass != CHART_SERIES_POINTS) return -1;
+  const bool drawn = m_bSurfaces ? nClass == CHART_SERIES_SURFACE
+                                 : nClass == CHART_SERIES_LINE || nClass == CHART_SERIES_POINTS;
+  if (!drawn) return -1;
   RecordedSeries series;
   series.nClass = nClass;
   m_series.push_back(series);
@@ -250,3 +292,80 @@ void RecordingChartControl::FireCursorMoved(int nPixelX, int nPixelY, double dVa
 void RecordingChartControl::FireDoubleClick() {
   if (m_events.doubleClicked) m_events.doubleClicked();
 }
+
+void RecordingChartControl::PutRotation(int nDegrees) {
+  Log("PutRotation(" + std::to_string(nDegrees) + ")");
+  m_nRotation = nDegrees;
+}
+
+void RecordingChartControl::PutElevation(int nDegrees) {
+  Log("PutElevation(" + std::to_string(nDegrees) + ")");
+  m_nElevation = nDegrees;
+}
+
+void RecordingChartControl::PutZoom3D(int nZoom) {
+  Log("PutZoom3D(" + std::to_string(nZoom) + ")");
+  m_nZoom3D = nZoom;
+}
+
+void RecordingChartControl::PutHorizOffset(int nOffset) {
+  Log("PutHorizOffset(" + std::to_string(nOffset) + ")");
+  m_nHorizOffset = nOffset;
+}
+
+void RecordingChartControl::PutVertOffset(int nOffset) {
+  Log("PutVertOffset(" + std::to_string(nOffset) + ")");
+  m_nVertOffset = nOffset;
+}
+
+void RecordingChartControl::PutFreeRotation(bool bOn) {
+  Log("PutFreeRotation(" + std::to_string(bOn) + ")");
+  m_bFreeRotation = bOn;
+}
+
+int RecordingChartControl::AddSurfacePoint(int nSeries, double dX, double dY, double dZ, const QString& label,
+                                           const QColor& colour) {
+  Log("AddSurfacePoint(" + std::to_string(nSeries) + ", " + Number(dX) + ", " + Number(dY) + ", " + Number(dZ) +
+      ", " + Text(label) + ", " + Colour(colour) + ")");
+  RecordedSeries* series = Find(nSeries);
+  if (series == nullptr || series->nClass != CHART_SERIES_SURFACE) return -1;
+  series->surfacePoints.push_back({dX, dY, dZ, label});
+  return static_cast<int>(series->surfacePoints.size()) - 1;
+}
+
+void RecordingChartControl::PutWireFrame(int nSeries, bool bOn) {
+  Log("PutWireFrame(" + std::to_string(nSeries) + ", " + std::to_string(bOn) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->bWireFrame = bOn;
+}
+
+void RecordingChartControl::PutUseColorRange(int nSeries, bool bOn) {
+  Log("PutUseColorRange(" + std::to_string(nSeries) + ", " + std::to_string(bOn) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->bUseColorRange = bOn;
+}
+
+void RecordingChartControl::PutUsePalette(int nSeries, bool bOn) {
+  Log("PutUsePalette(" + std::to_string(nSeries) + ", " + std::to_string(bOn) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->bUsePalette = bOn;
+}
+
+void RecordingChartControl::PutRangeHighColor(int nSeries, const QColor& colour) {
+  Log("PutRangeHighColor(" + std::to_string(nSeries) + ", " + Colour(colour) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->rangeHigh = colour;
+}
+
+void RecordingChartControl::PutRangeLowColor(int nSeries, const QColor& colour) {
+  Log("PutRangeLowColor(" + std::to_string(nSeries) + ", " + Colour(colour) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->rangeLow = colour;
+}
+
+void RecordingChartControl::PutPaletteSteps(int nSeries, int nSteps) {
+  Log("PutPaletteSteps(" + std::to_string(nSeries) + ", " + std::to_string(nSteps) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->nPaletteSteps = nSteps;
+}
+
+void RecordingChartControl::PutPaletteStyle(int nSeries, int nStyle) {
+  Log("PutPaletteStyle(" + std::to_string(nSeries) + ", " + std::to_string(nStyle) + ")");
+  if (RecordedSeries* series = Find(nSeries)) series->nPaletteStyle = nStyle;
+}
+
+void RecordingChartControl::LockWindowUpdates(bool bLock) { Log("LockWindowUpdates(" + std::to_string(bLock) + ")"); }

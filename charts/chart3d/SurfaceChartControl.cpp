@@ -1,0 +1,473 @@
+#include "charts/chart3d/SurfaceChartControl.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QAbstract3DInputHandler>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "charts/control/Chart3DMouse.h"
+
+namespace {
+
+constexpr double kOffsetScale = 1500.0;  // an offset of 1500 moves the target by the graph's half width
+
+
+
+
+// An angle in degrees brought into -180 .. 180.
+float Normalised(int degrees) {
+  int value = degrees % 360;
+  if (value > 180) value -= 360;
+  if (value < -180) value += 360;
+  return static_cast<float>(value);
+}
+
+// Hands every mouse event to the control and does nothing of its own: no rotation, zoom or selection.
+class ForwardingInputHandler : public QAbstract3DInputHandler {
+ public:
+  explicit ForwardingInputHandler(CSurfaceChartControl* control) : m_control(control) {}
+  void mousePressEvent(QMouseEvent* event, const QPoint& pos) override {
+    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::Press, *event, pos));
+  }
+  void mouseReleaseEvent(QMouseEvent* event, const QPoint& pos) override {
+    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::Release, *event, pos));
+  }
+  void mouseMoveEvent(QMouseEvent* event, const QPoint& pos) override {
+    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::Move, *event, pos));
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::DoubleClick, *event, event->position().toPoint()));
+  }
+  void wheelEvent(QWheelEvent*) override {}
+  void touchEvent(QTouchEvent*) override {}
+
+ private:
+  CSurfaceChartControl* m_control;
+};
+
+bool OpenGLAvailable() {
+  QOpenGLContext probe;
+  return probe.create();
+}
+
+// The palette's colour of band i of n: blue at the low end through green and yellow to red at the top.
+QColor PaletteColour(int band, int bands, bool pale) {
+  const double share = bands > 1 ? static_cast<double>(band) / (bands - 1) : 0.0;
+  const int hue = static_cast<int>(240.0 * (1.0 - share));
+  return QColor::fromHsv(hue, pale ? 90 : 255, pale ? 255 : 230);
+}
+
+}  // namespace
+
+CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWidget(parent)) {
+  m_pWindow->setObjectName(QStringLiteral("Chart3DControl"));
+  auto* layout = new QVBoxLayout(m_pWindow);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_pHeader = new QLabel(m_pWindow);
+  m_pHeader->setObjectName(QStringLiteral("Chart3DHeader"));
+  m_pHeader->setAlignment(Qt::AlignCenter);
+  m_pHeader->setAutoFillBackground(true);
+  QPalette headerColours = m_pHeader->palette();
+  headerColours.setColor(QPalette::Window, Qt::white);
+  m_pHeader->setPalette(headerColours);
+  SetHeaderFont(QStringLiteral("Verdana"), 12, true, Qt::black);
+  m_pHeader->hide();
+  layout->addWidget(m_pHeader);
+
+  if (!OpenGLAvailable()) {
+    m_pMessage = new QLabel(NoOpenGLText(), m_pWindow);
+    m_pMessage->setObjectName(QStringLiteral("Chart3DMessage"));
+    m_pMessage->setAlignment(Qt::AlignCenter);
+    m_pMessage->setWordWrap(true);
+    layout->addWidget(m_pMessage, 1);
+    return;
+  }
+  m_pGraph = new Q3DSurface;
+  QWidget* container = QWidget::createWindowContainer(m_pGraph, m_pWindow);
+  container->setObjectName(QStringLiteral("Chart3DSurface"));
+  container->setMinimumSize(1, 1);
+  layout->addWidget(container, 1);
+  m_pGraph->setActiveInputHandler(new ForwardingInputHandler(this));
+  m_pGraph->setSelectionMode(QAbstract3DGraph::SelectionNone);
+  m_pGraph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+  m_pGraph->installEventFilter(this);
+  Q3DCamera* camera = m_pGraph->scene()->activeCamera();
+  camera->setMinZoomLevel(1.0f);
+  camera->setMaxZoomLevel(100000.0f);
+  camera->setWrapXRotation(true);
+  SetUpLook();
+  ApplyCamera();
+}
+
+CSurfaceChartControl::~CSurfaceChartControl() {
+  if (m_pGraph) m_pGraph->removeEventFilter(this);
+}
+
+QString CSurfaceChartControl::NoOpenGLText() {
+  return QStringLiteral("3D charts need OpenGL, which this display does not offer.");
+}
+
+void CSurfaceChartControl::SetUpLook() {
+  Q3DTheme* theme = m_pGraph->activeTheme();
+  theme->setType(Q3DTheme::ThemeQt);
+  theme->setBackgroundColor(Qt::white);
+  theme->setWindowColor(Qt::white);
+  theme->setLabelTextColor(Qt::black);
+  theme->setLabelBackgroundEnabled(false);
+  theme->setLabelBorderEnabled(false);
+  theme->setGridEnabled(true);
+  theme->setGridLineColor(QColor(0xB6, 0xB6, 0xB6));
+  theme->setAmbientLightStrength(0.4f);
+}
+
+void CSurfaceChartControl::Forward(const Chart3DMouseEvent& event) { DeliverChartMouse(m_pSink, event); }
+
+bool CSurfaceChartControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pGraph && m_pSink &&
+      (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+    m_pSink->OnChartCaptureLost();
+  return QObject::eventFilter(watched, event);
+}
+
+void CSurfaceChartControl::ApplyCamera() {
+  if (!m_pGraph) return;
+  Q3DCamera* camera = m_pGraph->scene()->activeCamera();
+  camera->setWrapYRotation(m_bFreeRotation);
+  camera->setXRotation(Normalised(m_nRotation));
+  camera->setYRotation(Normalised(360 - m_nElevation));
+  camera->setZoomLevel(static_cast<float>(std::max(1.0, m_nZoom * m_dZoomPercent / 100.0)));
+  camera->setTarget(QVector3D(static_cast<float>(-m_nHorizOffset / kOffsetScale),
+                              static_cast<float>(m_nVertOffset / kOffsetScale), 0.0f));
+}
+
+void CSurfaceChartControl::PutRotation(int nDegrees) {
+  m_nRotation = nDegrees;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::PutElevation(int nDegrees) {
+  m_nElevation = nDegrees;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::PutZoom3D(int nZoom) {
+  m_nZoom = nZoom;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::PutHorizOffset(int nOffset) {
+  m_nHorizOffset = nOffset;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::PutVertOffset(int nOffset) {
+  m_nVertOffset = nOffset;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::PutFreeRotation(bool bOn) {
+  m_bFreeRotation = bOn;
+  ApplyCamera();
+}
+
+CSurfaceChartControl::Series* CSurfaceChartControl::Find(int nSeries) {
+  if (nSeries < 0 || nSeries >= SeriesCount()) return nullptr;
+  return &m_series[static_cast<std::size_t>(nSeries)];
+}
+
+const CSurfaceChartControl::Series* CSurfaceChartControl::Find(int nSeries) const {
+  if (nSeries < 0 || nSeries >= SeriesCount()) return nullptr;
+  return &m_series[static_cast<std::size_t>(nSeries)];
+}
+
+int CSurfaceChartControl::AddSeries(int nClass) {
+  if (nClass != CHART_SERIES_SURFACE) return -1;
+  Series added;
+  added.colour = QColor(0xFF, 0x80, 0x00);
+  if (m_pGraph) {
+    added.surface = new QSurface3DSeries;
+    m_pGraph->addSeries(added.surface);
+  }
+  m_series.push_back(std::move(added));
+  ApplyColours(m_series.back());
+  return SeriesCount() - 1;
+}
+
+void CSurfaceChartControl::RemoveSeries(int nIndex) {
+  Series* found = Find(nIndex);
+  if (!found) return;
+  if (found->surface) {
+    m_pGraph->removeSeries(found->surface);
+    delete found->surface;
+  }
+  m_series.erase(m_series.begin() + nIndex);
+}
+
+void CSurfaceChartControl::SetSeriesTitle(int nSeries, const QString& title) {
+  if (Series* found = Find(nSeries)) {
+    found->title = title;
+    if (found->surface) found->surface->setName(title);
+  }
+}
+
+void CSurfaceChartControl::ClearSeries(int nSeries) {
+  if (Series* found = Find(nSeries)) {
+    found->rows.clear();
+    found->dataChanged = true;
+    HandOverData(*found);
+  }
+}
+
+int CSurfaceChartControl::PointCount(int nSeries) const {
+  const Series* found = Find(nSeries);
+  if (!found) return 0;
+  int count = 0;
+  for (const Row& row : found->rows) count += static_cast<int>(row.points.size());
+  return count;
+}
+
+QString CSurfaceChartControl::PointLabel(int nSeries, int nPoint) const {
+  const Series* found = Find(nSeries);
+  if (!found || nPoint < 0) return {};
+  for (const Row& row : found->rows) {
+    if (nPoint < static_cast<int>(row.points.size())) return row.points[static_cast<std::size_t>(nPoint)].label;
+    nPoint -= static_cast<int>(row.points.size());
+  }
+  return {};
+}
+
+QColor CSurfaceChartControl::SeriesColor(int nSeries) const {
+  const Series* found = Find(nSeries);
+  return found ? found->colour : QColor();
+}
+
+void CSurfaceChartControl::SetSeriesColor(int nSeries, const QColor& colour) {
+  if (Series* found = Find(nSeries)) {
+    found->colour = colour;
+    ApplyColours(*found);
+  }
+}
+
+int CSurfaceChartControl::AddSurfacePoint(int nSeries, double dX, double dY, double dZ, const QString& label,
+                                          const QColor&) {
+  Series* found = Find(nSeries);
+  if (!found) return -1;
+  if (found->rows.empty() || found->rows.back().z != dZ) found->rows.push_back(Row{dZ, {}});
+  found->rows.back().points.push_back(
+      Point{QVector3D(static_cast<float>(dX), static_cast<float>(dY), static_cast<float>(dZ)), label});
+  found->dataChanged = true;
+  HandOverData(*found);
+  return PointCount(nSeries) - 1;
+}
+
+void CSurfaceChartControl::HandOverData(Series& series) {
+  if (m_nLocks > 0 || !series.dataChanged || !series.surface) return;
+  series.dataChanged = false;
+  // The surface needs rows of one length: each row is cut to the shortest.
+  std::size_t columns = series.rows.empty() ? 0 : series.rows.front().points.size();
+  for (const Row& row : series.rows) columns = std::min(columns, row.points.size());
+  auto* array = new QSurfaceDataArray;
+  array->reserve(static_cast<qsizetype>(series.rows.size()));
+  for (const Row& row : series.rows) {
+    auto* dataRow = new QSurfaceDataRow(static_cast<qsizetype>(columns));
+    for (std::size_t c = 0; c < columns; ++c)
+      (*dataRow)[static_cast<qsizetype>(c)].setPosition(row.points[c].position);
+    array->append(dataRow);
+  }
+  series.surface->dataProxy()->resetArray(array);
+}
+
+void CSurfaceChartControl::ApplyColours(Series& series) {
+  if (!series.surface) return;
+  QSurface3DSeries* surface = series.surface;
+  surface->setDrawMode(series.wireFrame ? QSurface3DSeries::DrawWireframe : QSurface3DSeries::DrawSurface);
+  if (series.usePalette) {
+    // Bands of one colour each: every band's colour holds up to the next band's start.
+    const int bands = std::max(1, series.paletteSteps);
+    QLinearGradient gradient(0, 0, 0, 100);
+    for (int band = 0; band < bands; ++band) {
+      const QColor colour = PaletteColour(band, bands, series.paletteStyle == 0);
+      gradient.setColorAt(static_cast<double>(band) / bands, colour);
+      gradient.setColorAt(std::nextafter(static_cast<double>(band + 1) / bands, 0.0), colour);
+    }
+    surface->setBaseGradient(gradient);
+    surface->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+  } else if (series.useRange) {
+    QLinearGradient gradient(0, 0, 0, 100);
+    gradient.setColorAt(0.0, series.rangeLow);
+    gradient.setColorAt(1.0, series.rangeHigh);
+    surface->setBaseGradient(gradient);
+    surface->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+  } else {
+    surface->setBaseColor(series.colour);
+    surface->setColorStyle(Q3DTheme::ColorStyleUniform);
+  }
+}
+
+void CSurfaceChartControl::PutWireFrame(int nSeries, bool bOn) {
+  if (Series* found = Find(nSeries)) {
+    found->wireFrame = bOn;
+    ApplyColours(*found);
+  }
+}
+
+void CSurfaceChartControl::PutUseColorRange(int nSeries, bool bOn) {
+  if (Series* found = Find(nSeries)) {
+    found->useRange = bOn;
+    ApplyColours(*found);
+  }
+}
+
+void CSurfaceChartControl::PutUsePalette(int nSeries, bool bOn) {
+  if (Series* found = Find(nSeries)) {
+    found->usePalette = bOn;
+    ApplyColours(*found);
+  }
+}
+
+void CSurfaceChartControl::PutRangeHighColor(int nSeries, const QColor& colour) {
+  if (Series* found = Find(nSeries)) {
+    found->rangeHigh = colour;
+    ApplyColours(*found);
+  }
+}
+
+void CSurfaceChartControl::PutRangeLowColor(int nSeries, const QColor& colour) {
+  if (Series* found = Find(nSeries)) {
+    found->rangeLow = colour;
+    ApplyColours(*found);
+  }
+}
+
+void CSurfaceChartControl::PutPaletteSteps(int nSeries, int nSteps) {
+  if (Series* found = Find(nSeries)) {
+    found->paletteSteps = nSteps;
+    ApplyColours(*found);
+  }
+}
+
+void CSurfaceChartControl::PutPaletteStyle(int nSeries, int nStyle) {
+  if (Series* found = Find(nSeries)) {
+    found->paletteStyle = nStyle;
+    ApplyColours(*found);
+  }
+}
+
+QValue3DAxis* CSurfaceChartControl::AxisOf(EChartAxis eAxis) const {
+  if (!m_pGraph) return nullptr;
+  switch (eAxis) {
+    case EChartAxis::Left:
+      return m_pGraph->axisY();
+    case EChartAxis::Bottom:
+      return m_pGraph->axisX();
+    case EChartAxis::Depth:
+      return m_pGraph->axisZ();
+  }
+  return nullptr;
+}
+
+void CSurfaceChartControl::SetAxisAutomatic(EChartAxis eAxis, bool bAutomatic) {
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setAutoAdjustRange(bAutomatic);
+}
+
+void CSurfaceChartControl::SetAxisRange(EChartAxis eAxis, double dMinimum, double dMaximum) {
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setRange(static_cast<float>(dMinimum), static_cast<float>(dMaximum));
+}
+
+double CSurfaceChartControl::AxisMinimum(EChartAxis eAxis) const {
+  const QValue3DAxis* axis = AxisOf(eAxis);
+  return axis ? axis->min() : 0.0;
+}
+
+double CSurfaceChartControl::AxisMaximum(EChartAxis eAxis) const {
+  const QValue3DAxis* axis = AxisOf(eAxis);
+  return axis ? axis->max() : 0.0;
+}
+
+void CSurfaceChartControl::SetAxisMinimum(EChartAxis eAxis, double dMinimum) {
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setMin(static_cast<float>(dMinimum));
+}
+
+void CSurfaceChartControl::SetAxisMaximum(EChartAxis eAxis, double dMaximum) {
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setMax(static_cast<float>(dMaximum));
+}
+
+void CSurfaceChartControl::SetAxisTitle(EChartAxis eAxis, const QString& title) {
+  if (QValue3DAxis* axis = AxisOf(eAxis)) {
+    axis->setTitle(title);
+    axis->setTitleVisible(!title.isEmpty());
+  }
+}
+
+void CSurfaceChartControl::SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) {
+  QFont font(family, nPointSize);
+  font.setBold(bBold);
+  m_pHeader->setFont(font);
+  QPalette palette = m_pHeader->palette();
+  palette.setColor(QPalette::WindowText, colour.isValid() ? colour : QColor(Qt::black));
+  m_pHeader->setPalette(palette);
+}
+
+void CSurfaceChartControl::ClearHeaderLines() {
+  m_headerLines.clear();
+  m_pHeader->clear();
+  m_pHeader->hide();
+}
+
+void CSurfaceChartControl::AddHeaderLine(const QString& text) {
+  m_headerLines.append(text);
+  m_pHeader->setText(m_headerLines.join(QLatin1Char('\n')));
+  m_pHeader->show();
+}
+
+void CSurfaceChartControl::Zoom(double dPercent) {
+  m_dZoomPercent = m_dZoomPercent * dPercent / 100.0;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::ResetZoom() {
+  m_dZoomPercent = 100.0;
+  ApplyCamera();
+}
+
+void CSurfaceChartControl::LockWindowUpdates(bool bLock) {
+  m_nLocks = std::max(0, m_nLocks + (bLock ? 1 : -1));
+  if (m_nLocks == 0)
+    for (Series& series : m_series) HandOverData(series);
+}
+
+void CSurfaceChartControl::Draw(QPainter& painter, const QRect& target) {
+  if (!m_pGraph) {
+    painter.fillRect(target, Qt::white);
+    painter.drawText(target, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
+    return;
+  }
+  painter.drawImage(target, m_pGraph->renderToImage(0, target.size()));
+}
+
+void CSurfaceChartControl::PrintPreview() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, m_pWindow);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, m_pWindow, [this](QPrinter* pPrinter) {
+    QPainter painter(pPrinter);
+    const QRect page = painter.viewport();
+    const int side = std::min(page.width(), page.height());
+    Draw(painter, QRect(page.topLeft(), QSize(side, side)));
+  });
+  dialog.exec();
+}
