@@ -54,7 +54,8 @@ endfunction()
 
 # velmora_test(NAME LABELS labels... [SOURCES files...] DEPS targets...): a GoogleTest program whose
 # tests CTest discovers one by one. Labels: unit; threads (unit tests that also run under
-# ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus; gui3d.
+# ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus; gui3d (OpenGL windows,
+# under xvfb-run with software OpenGL).
 # Each test gets one CTest label (the discovery script cannot carry a list): "threads" when it is
 # among the labels, else the first one; the sanitizer runs select "unit|threads" and "threads".
 function(velmora_test name)
@@ -74,8 +75,16 @@ function(velmora_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   velmora_note_test_target(${name} ${label})
+  set(serial FALSE)
+  if(label STREQUAL "gui3d")
+    # OpenGL windows need a display: each run (discovery too) gets an X server of its own, drawing in
+    # software; the servers are started one at a time.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+                 env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24")
+    set(serial TRUE)
+  endif()
   # Tests never read or write the user's own settings: their configuration folder is in the build tree.
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial}
                        ENVIRONMENT XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
                        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()

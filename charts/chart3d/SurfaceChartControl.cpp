@@ -97,9 +97,13 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
     layout->addWidget(m_pMessage, 1);
     return;
   }
+  // The surface's window lives inside this window's own native window (made now, with its
+  // ancestors'), so windows raised over the chart later stay above it.
+  m_pWindow->setAttribute(Qt::WA_NativeWindow);
   m_pGraph = new Q3DSurface;
   QWidget* container = QWidget::createWindowContainer(m_pGraph, m_pWindow);
   container->setObjectName(QStringLiteral("Chart3DSurface"));
+  container->setAttribute(Qt::WA_NativeWindow);
   container->setMinimumSize(1, 1);
   layout->addWidget(container, 1);
   m_pGraph->setActiveInputHandler(new ForwardingInputHandler(this));

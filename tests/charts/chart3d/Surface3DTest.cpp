@@ -1,0 +1,147 @@
+// The 3D chart window on the real QtDataVisualization surface, on a virtual X display with software
+// OpenGL (run by CTest under xvfb-run): a drag turns the camera by the dragged pixels, a small
+// surface draws into an image, and the state tip stays visible over the OpenGL window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/qutils.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "charts/chart3d/3DChart.h"
+#include "charts/chart3d/ChartOverlay.h"
+#include "charts/chart3d/SurfaceChartControl.h"
+
+namespace {
+
+// A plain label standing where a 3D view puts its state tip.
+class LabelOverlay final : public IChartOverlay {
+ public:
+  LabelOverlay() : m_label(new QLabel(QStringLiteral("Calculating..."))) {
+    m_label->setAutoFillBackground(true);
+    QPalette colours = m_label->palette();
+    colours.setColor(QPalette::Window, QColor(255, 255, 0));
+    m_label->setPalette(colours);
+    m_label->setGeometry(10, 10, 160, 40);
+  }
+  QWidget* OverlayWidget() override { return m_label; }
+  void FitToContent() override { ++fits; }
+  int fits = 0;
+
+ private:
+  QLabel* m_label;  // the chart's child once attached
+};
+
+class Surface3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<QWidget>();
+    window_->setGeometry(50, 50, 420, 420);
+    chart_ = new C3DChart;
+    ASSERT_TRUE(chart_->Create(QStringLiteral("TChartWnd"), QRect(10, 10, 400, 400), window_.get(), 1013));
+    surface_ = dynamic_cast<CSurfaceChartControl*>(chart_->Control3D());
+    ASSERT_NE(surface_, nullptr);
+    ASSERT_NE(surface_->Graph(), nullptr) << "no OpenGL on this display";
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface_->Graph()));
+  }
+  void AddSmallSurface() {
+    const int series = surface_->AddSeries(CHART_SERIES_SURFACE);
+    ASSERT_EQ(series, 0);
+    surface_->LockWindowUpdates(true);
+    for (int z = 0; z < 3; ++z)
+      for (int x = 0; x < 3; ++x) surface_->AddSurfacePoint(series, x, (x - 1) * (z - 1), z, QString(), QColor());
+    surface_->LockWindowUpdates(false);
+    EXPECT_EQ(surface_->PointCount(series), 9);
+  }
+
+  std::unique_ptr<QWidget> window_;
+  C3DChart* chart_ = nullptr;
+  CSurfaceChartControl* surface_ = nullptr;
+};
+
+TEST_F(Surface3D, ADragTurnsTheCameraByTheDraggedPixels) {
+  surface_->PutRotation(360);
+  surface_->PutElevation(360);
+  chart_->SetFreeRotation(true);
+  Q3DCamera* camera = surface_->Graph()->scene()->activeCamera();
+  EXPECT_FLOAT_EQ(camera->xRotation(), 0.0f);
+  EXPECT_FLOAT_EQ(camera->yRotation(), 0.0f);
+
+  QWindow* gl = surface_->Graph();
+  QTest::mousePress(gl, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(gl, QPoint(115, 105));
+  QTest::mouseMove(gl, QPoint(130, 110));
+  QTest::mouseRelease(gl, Qt::LeftButton, Qt::NoModifier, QPoint(130, 110));
+  EXPECT_EQ(surface_->GetRotation(), 390);
+  EXPECT_EQ(surface_->GetElevation(), 350);
+  EXPECT_FLOAT_EQ(camera->xRotation(), 30.0f);
+  EXPECT_FLOAT_EQ(camera->yRotation(), 10.0f);
+  EXPECT_FALSE(chart_->IsRotating());
+}
+
+TEST_F(Surface3D, ASmallSurfaceDrawsIntoAnImage) {
+  AddSmallSurface();
+  QImage image(200, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    surface_->Draw(painter, image.rect());
+  }
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 10u) << "a blank image";
+}
+
+TEST_F(Surface3D, TheTipStaysVisibleOverTheSurface) {
+  AddSmallSurface();
+  LabelOverlay tip;
+  chart_->SetTipWindow(&tip);
+  tip.OverlayWidget()->show();
+  chart_->resize(380, 380);
+  EXPECT_GE(tip.fits, 1);
+  QTest::qWait(1000);
+  const QPoint at = chart_->mapToGlobal(QPoint(0, 0));
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 380, 380).toImage();
+  EXPECT_EQ(screen.pixelColor(40, 40), QColor(255, 255, 0)) << "the tip is hidden";
+  // Beside the tip the surface itself shows: the white of its background and the surface's colour.
+  int white = 0, coloured = 0;
+  for (int y = 60; y < 380; y += 2) {
+    for (int x = 0; x < 380; x += 2) {
+      const QColor pixel = screen.pixelColor(x, y);
+      white += pixel == QColor(Qt::white);
+      coloured += pixel.saturation() > 100;
+    }
+  }
+  EXPECT_GT(white, 1000);
+  EXPECT_GT(coloured, 1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/velmora-gui3d-test-XXXXXX";
+  const char* folder = ::mkdtemp(pattern);
+  if (!folder) return 2;
+  ::setenv("XDG_CONFIG_HOME", folder, 1);
+  ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return result;
+}
