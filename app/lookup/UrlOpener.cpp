@@ -1,0 +1,10 @@
+#include "app/lookup/UrlOpener.h"
+
+#include <QDesktopServices>
+
+bool CDesktopUrlOpener::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool IsWebPageUrl(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
