@@ -30,6 +30,14 @@ inline constexpr int CHART_POINT_CIRCLE = 3;
 // charts also the depth axis.
 enum class EChartAxis { Left = 1, Bottom = 4, Depth = 5 };
 
+// One point of a series as it was added.
+struct ChartPoint {
+  double x;
+  double y;
+  QString label;
+  QColor colour;
+};
+
 // What the control reports to the window that owns it.
 struct ChartControlEvents {
   // The cursor tool moved: the pixel position in the control and the values under it.

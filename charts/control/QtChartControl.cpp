@@ -45,13 +45,6 @@ void KeepRoundTicks(QValueAxis* pAxis) {
                    [pAxis](qreal dMin, qreal dMax) { pAxis->setTickInterval(RoundTickInterval(dMax - dMin)); });
 }
 
-struct ChartPoint {
-  double x;
-  double y;
-  QString label;
-  QColor colour;
-};
-
 struct SeriesEntry {
   int nClass;
   QXYSeries* pSeries;

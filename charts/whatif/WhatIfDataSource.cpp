@@ -83,7 +83,8 @@ bool CWhatIfDataSourceBase::GetMarker(int nColumn, int nIndex, double* pX, doubl
 }
 
 bool CWhatIfDataSourceBase::Start(CVelmoraDoc* pDoc, std::shared_ptr<CChartWindowHandle> pWindow) {
-  if (pDoc == nullptr || pWindow == nullptr || pDoc->Engine() == nullptr) return false;
+  // Once only: a second start would reset the store while the engine thread may be writing it.
+  if (m_bStarted || pDoc == nullptr || pWindow == nullptr || pDoc->Engine() == nullptr) return false;
   // The engine's request shares the source with the view: a source not held by a shared
   // pointer cannot be handed over.
   std::shared_ptr<CWhatIfDataSourceBase> pSelf = weak_from_this().lock();
@@ -91,8 +92,9 @@ bool CWhatIfDataSourceBase::Start(CVelmoraDoc* pDoc, std::shared_ptr<CChartWindo
   m_vSeries.assign(1 + m_vOutputs.size(), {});
   m_pEngine = pDoc->Engine();
   m_pWindow = std::move(pWindow);
-  return pDoc->CalculateContinuous(m_nKind, m_itemName.c_str(), m_columnName.c_str(), std::move(pSelf),
-                                   OwnerKey()) != 0;
+  m_bStarted = pDoc->CalculateContinuous(m_nKind, m_itemName.c_str(), m_columnName.c_str(), std::move(pSelf),
+                                         OwnerKey()) != 0;
+  return m_bStarted;
 }
 
 bool CWhatIfDataSourceBase::Begin(int) {

@@ -107,6 +107,7 @@ class CWhatIfDataSourceBase : public IChartDataSource,
 
   IDocumentEngine* m_pEngine = nullptr;
   std::shared_ptr<CChartWindowHandle> m_pWindow;
+  bool m_bStarted = false;  // the view's thread only
   std::atomic<int> m_nCancel{0};
   const COwnerKey m_ownerKey;
 };

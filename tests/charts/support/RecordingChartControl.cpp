@@ -162,7 +162,7 @@ int RecordingChartControl::AddPoint(int nSeries, double dX, double dY, const QSt
       Colour(colour) + ")");
   RecordedSeries* p = Find(nSeries);
   if (p == nullptr) return -1;
-  p->points.push_back(RecordedChartPoint{dX, dY, label, colour});
+  p->points.push_back(ChartPoint{dX, dY, label, colour});
   return static_cast<int>(p->points.size()) - 1;
 }
 

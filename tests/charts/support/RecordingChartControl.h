@@ -13,13 +13,6 @@
 
 #include "charts/control/Chart3DControl.h"
 
-struct RecordedChartPoint {
-  double x;
-  double y;
-  QString label;
-  QColor colour;
-};
-
 struct RecordedSurfacePoint {
   double x, y, z;
   QString label;
@@ -38,7 +31,7 @@ struct RecordedSeries {
   QString title;
   bool bPointLabels = true;
   bool bInLegend = true;
-  std::vector<RecordedChartPoint> points;
+  std::vector<ChartPoint> points;
   QColor colour;
   int nPenWidth = 1;
   bool bWhatIfPen = false;

@@ -28,6 +28,8 @@ TEST_F(SourceProtocol, StartPostsTheItemsCalculationUnderTheSourcesOwnKey) {
   EXPECT_EQ(script_->log, (std::vector<std::string>{
                               "CalculateContinuous(2, XYZ C100, Theoretical Value" + Key(pOption->OwnerKey()),
                               "CalculateContinuous(3, Pos1, Theoretical P&L" + Key(pPosition->OwnerKey())}));
+  EXPECT_FALSE(pOption->Start(doc_.get(), window_)) << "a source runs once";
+  EXPECT_EQ(script_->log.size(), 2u);
 }
 
 TEST_F(SourceProtocol, StartFailsWithoutADocumentEngineOrWindowAndWhenNothingWasPosted) {
