@@ -283,6 +283,8 @@ TEST_F(DocViewFixture, SaveAsTakesTheChosenFileWithTheVmExtensionAndMakesItTheDo
       {"/d/spx.2027", "/d/spx.2027.vm"},
       {"", ""},
   };
+  app_->SetRegistryKey(std::string("KorvaneTest-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  app_->LoadStdProfileSettings(4);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     CDocument* document = OpenNew();
@@ -301,6 +303,7 @@ TEST_F(DocViewFixture, SaveAsTakesTheChosenFileWithTheVmExtensionAndMakesItTheDo
       EXPECT_EQ(document->GetPathName(), c.saved);
       EXPECT_EQ(document->GetTitle(), std::string(c.saved).substr(3));
       EXPECT_FALSE(document->IsModified());
+      EXPECT_EQ(app_->RecentFileList()->Files().front(), c.saved) << "the saved file is the most recent one";
     } else {
       EXPECT_TRUE(log_.empty());
       EXPECT_EQ(document->GetPathName(), "");

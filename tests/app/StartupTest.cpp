@@ -205,6 +205,10 @@ TEST_F(StartupFixture, HiddenStartsAnswerMessageBoxesWithoutAModalLoop) {
   ASSERT_TRUE(app_->InitInstance());
   EXPECT_EQ(AfxMessageBox("Replace the position?", prompt::MB_YESNO), prompt::IDYES);
   EXPECT_EQ(AfxMessageBox("Go on?", prompt::MB_OKCANCEL | prompt::MB_DEFBUTTON2), prompt::IDCANCEL);
+  // Nobody can choose a file: every choice is cancelled, so Open opens nothing.
+  std::string fileName;
+  EXPECT_FALSE(app_->DoPromptFileName(fileName, CApplication::FileDialogMode::save));
+  EXPECT_EQ(app_->OnFileOpen(), nullptr);
 }
 
 }  // namespace

@@ -295,4 +295,32 @@ TEST_F(DocumentFile, ASaveThatFailsLeavesThePreviousFileTheNameAndTheModifiedMar
   }
 }
 
+TEST_F(DocumentFile, ASymbolChangeThatDropsTradedPositionsSavesFirstWhenTheUserSaysYes) {
+  for (const bool saveFails : {false, true}) {
+    SCOPED_TRACE(saveFails ? "the save fails" : "the save succeeds");
+    script_->results.clear();
+    Window window = MakeSmallDocument();
+    CVelmoraDoc& doc = *window.doc;
+    const fs::path path = folder_.Path() / "traded.vm";
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    doc.SetPathName(path.string(), false);
+    const std::string before = ReadFile(path);
+    script_->names = {u"Pos1"};
+    script_->symbolsByPosition = {{u"Pos1", {u"IBM"}}};
+    doc.SetColumnWidth(2, "Ask", "", 66);
+    if (saveFails) doc.SetBeforeReplaceHook([](const fs::path&) { return ENOSPC; });
+    script_->log.clear();
+    app_.prompt->QueueAnswer(prompt::IDYES);
+
+    const bool changed = doc.SetSymbolSettings("MSFT", doc.GetCompressionSettings(), 2, 1, 4, 100.0);
+    const bool assetSet = std::any_of(script_->log.begin(), script_->log.end(),
+                                      [](const std::string& line) { return line.rfind("SetAsset(MSFT", 0) == 0; });
+    EXPECT_EQ(changed, !saveFails);
+    EXPECT_EQ(assetSet, !saveFails) << "a failed save stops the change";
+    EXPECT_EQ(ReadFile(path) != before, !saveFails) << "the width reached the file before the positions went";
+    EXPECT_EQ(doc.GetPathName().empty(), !saveFails) << "the new symbol's document has no file yet";
+    fs::remove(path);
+  }
+}
+
 }  // namespace
