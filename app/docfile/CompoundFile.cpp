@@ -16,6 +16,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/system/FileDescriptor.h"
+
 namespace docfile {
 namespace {
 
@@ -48,22 +50,18 @@ struct ErrorRelease {
 
 // 0, or the errno of the read that failed.
 int ReadWholeFile(const std::filesystem::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  const plat::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) return errno;
   char buffer[65536];
-  int result = 0;
   while (true) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count == 0) break;
+    const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
+    if (count == 0) return 0;
     if (count < 0) {
       if (errno == EINTR) continue;
-      result = errno;
-      break;
+      return errno;
     }
     out.append(buffer, static_cast<std::size_t>(count));
   }
-  ::close(fd);
-  return result;
 }
 
 }  // namespace

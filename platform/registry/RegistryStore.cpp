@@ -12,24 +12,10 @@
 
 #include "platform/registry/RegFileText.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/FileDescriptor.h"
 
 namespace plat {
 namespace {
-
-// Closes a descriptor when it goes out of scope (which also releases a flock held through it).
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 

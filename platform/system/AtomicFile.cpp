@@ -7,27 +7,13 @@
 #include <cerrno>
 #include <fstream>
 #include <system_error>
-#include <utility>
+
+#include "platform/system/FileDescriptor.h"
 
 namespace plat {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as many as the system itself follows
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 
