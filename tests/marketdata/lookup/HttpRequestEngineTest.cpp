@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -140,6 +141,9 @@ TEST(HttpRequestEngine, EachAnswerReachesTheSinkOnceOnTheWorker) {
        "no answer"},
       {"larger than the cap, no length", {{HttpResponse(200, Page(100000), false)}}, enumRequestEnd::Failed, 200,
        Page(100000).substr(0, 64 * 1024), "larger than 65536"},
+      {"a redirect is not followed",
+       {{"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 0\r\n\r\n"}},
+       enumRequestEnd::Failed, 302, "", "302"},
       {"announces more than the cap", {{HttpResponse(200, Page(100000))}}, enumRequestEnd::Failed, 200, "",
        "larger than 65536"},
   };
@@ -181,6 +185,28 @@ TEST(HttpRequestEngine, ARefusedConnectionFails) {
   EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Failed);
   EXPECT_TRUE(calls[0].bytes.empty());
   EXPECT_FALSE(calls[0].end.strReason.empty());
+}
+
+TEST(HttpRequestEngine, ALoopbackHostIsNeverReachedThroughTheEnvironmentsProxy) {
+  int nDeadPort = 0;
+  {
+    ScriptedHttpServer closed({{{""}}});
+    nDeadPort = closed.Port();
+  }
+  ScriptedHttpServer server({{{HttpResponse(200, "direct")}}});
+  const std::string strProxy = "http://127.0.0.1:" + std::to_string(nDeadPort);
+  ::setenv("http_proxy", strProxy.c_str(), 1);
+  ::setenv("HTTP_PROXY", strProxy.c_str(), 1);
+  {
+    RunningEngine running;
+    ASSERT_NE(running.Post(server.Url(), 1), 0u);
+    const auto calls = running.sink.WaitCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
+    EXPECT_EQ(calls[0].bytes, "direct");
+  }
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
 }
 
 TEST(HttpRequestEngine, ACancelCallsTheSinkOnTheCancellingThreadWithTheBytesSoFar) {
