@@ -20,6 +20,8 @@ class CAppProfile {
   bool IsSet() const { return !company_.empty() && !application_.empty(); }
   // "Software\<company>\<application>".
   std::string RootPath() const;
+  // The company part, the application's registry key name.
+  const std::string& Company() const { return company_; }
 
   std::string GetProfileString(std::string_view section, std::string_view entry,
                                std::string_view defaultValue = {}) const;

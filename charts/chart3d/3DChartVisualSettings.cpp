@@ -1,0 +1,100 @@
+#include "charts/chart3d/3DChartVisualSettings.h"
+
+#include <QColor>
+#include <utility>
+
+#include "app/docview/Application.h"
+#include "app/registrykey/RegistryKey.h"
+#include "charts/chart3d/3DChart.h"
+#include "charts/chart3d/ChartOverlay.h"
+
+namespace {
+
+constexpr char kDefaultCompany[] = "Korvane";
+
+QColor ToQColor(COLORREF colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+
+// The registry value of each setting.
+template <typename Visit>
+void ForEachValue(C3DChartVisualSettings::Values& values, Visit visit) {
+  visit("ColorMode", reinterpret_cast<DWORD&>(values.colorMode));
+  visit("nPaletteSteps", reinterpret_cast<DWORD&>(values.paletteSteps));
+  visit("PaletteStyle", reinterpret_cast<DWORD&>(values.paletteStyle));
+  visit("crSeries", values.seriesColor);
+  visit("crRangeHigh", values.rangeHighColor);
+  visit("crRangeLow", values.rangeLowColor);
+  visit("DrawingMode", reinterpret_cast<DWORD&>(values.drawingMode));
+}
+
+}  // namespace
+
+C3DChartVisualSettings::C3DChartVisualSettings(C3DChart* chart) : m_pChart(chart), m_saved(m_values) {}
+
+std::string C3DChartVisualSettings::KeyPath() {
+  const CAppProfile* profile = AfxGetProfile();
+  const std::string company = profile && !profile->Company().empty() ? profile->Company() : kDefaultCompany;
+  return "Software\\" + company + "\\Velmora\\Settings\\3DChartVisualSettings";
+}
+
+void C3DChartVisualSettings::Read() {
+  CRegistryKey key(FALSE, TRUE);
+  if (!key.Open(KeyPath())) return;
+  // A value that is missing or unreadable leaves its setting as it was.
+  ForEachValue(m_values, [&key](const char* name, DWORD& value) { key.ReadDword(name, value); });
+  key.Close();
+  m_saved = m_values;
+}
+
+void C3DChartVisualSettings::Write() {
+  CRegistryKey key(FALSE, FALSE);
+  if (!key.Create(KeyPath())) return;
+  ForEachValue(m_values, [&key](const char* name, DWORD& value) { key.WriteDword(name, value); });
+  key.Close();
+  m_saved = m_values;
+}
+
+void C3DChartVisualSettings::UpdateValueBar() {
+  if (!m_pValueBar) return;
+  if (m_values.colorMode == kSeriesColor)
+    m_pValueBar->SetColors(m_values.seriesColor, m_values.seriesColor);
+  else
+    m_pValueBar->SetColors(m_values.rangeLowColor, m_values.rangeHighColor);
+}
+
+void C3DChartVisualSettings::Apply(bool apply) {
+  if (!apply) {
+    m_values = m_saved;
+    return;
+  }
+  PutToChart();
+  UpdateValueBar();
+  Write();
+}
+
+void C3DChartVisualSettings::PutToChart() {
+  IChart3DControl* control = m_pChart ? m_pChart->Control3D() : nullptr;
+  if (!control || !control->IsActive() || control->SeriesCount() <= 0) return;
+  constexpr int first = 0;
+  control->PutWireFrame(first, m_values.drawingMode == kWireFrame);
+  switch (m_values.colorMode) {
+    case kSeriesColor:
+      control->PutUseColorRange(first, false);
+      control->PutUsePalette(first, false);
+      control->SetSeriesColor(first, ToQColor(m_values.seriesColor));
+      break;
+    case kColorRange:
+      control->PutUsePalette(first, false);
+      control->PutUseColorRange(first, true);
+      control->PutRangeHighColor(first, ToQColor(m_values.rangeHighColor));
+      control->PutRangeLowColor(first, ToQColor(m_values.rangeLowColor));
+      break;
+    case kPalette:
+      control->PutUseColorRange(first, false);
+      control->PutUsePalette(first, true);
+      control->PutPaletteSteps(first, m_values.paletteSteps);
+      control->PutPaletteStyle(first, m_values.paletteStyle);
+      break;
+    default:
+      break;  // an unknown mode sets no colour
+  }
+}
