@@ -14,7 +14,7 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path) {
   tagDOCUMENTCONTENTS contents;
   std::string file, why;
   if (MakeContents(contents, why) && MakeDocumentFile(contents, file, why)) {
-    const plat::AtomicWriteResult written = plat::WriteFileAtomically(path, file, m_beforeReplace);
+    const plat::AtomicWriteResult written = plat::WriteFileAtomically(path, file, {.beforeReplace = m_beforeReplace});
     if (written.Succeeded()) {
       m_strAssetSymbol = contents.strAssetSymbol;
       SetModifiedFlag(false);

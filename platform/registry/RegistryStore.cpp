@@ -95,7 +95,9 @@ RegistryStore::Snapshot RegistryStore::Read() {
 }
 
 std::string RegistryStore::Save(const RegistryKeyNode& root, int& errorNumber) const {
-  const AtomicWriteResult written = WriteFileAtomically(file_, FormatRegFileText(root, rootName_));
+  // The settings are the user's own: a new file is readable by nobody else.
+  const AtomicWriteResult written =
+      WriteFileAtomically(file_, FormatRegFileText(root, rootName_), {.newFileMode = 0600, .beforeReplace = {}});
   errorNumber = written.errorNumber;
   return written.Succeeded() ? std::string() : "cannot save registry file " + file_.string() + ": " + written.failure;
 }

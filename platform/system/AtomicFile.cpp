@@ -48,11 +48,11 @@ struct FileLook {
   gid_t group = 0;
 };
 
-FileLook LookOf(const std::filesystem::path& file) {
+FileLook LookOf(const std::filesystem::path& file, mode_t newFileMode) {
   struct stat info {};
   if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
     return {static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
-  return {static_cast<mode_t>(0666 & ~CurrentUmask())};
+  return {static_cast<mode_t>(newFileMode & 07777 & ~CurrentUmask())};
 }
 
 }  // namespace
@@ -70,10 +70,10 @@ std::filesystem::path ResolveLinkTarget(const std::filesystem::path& path) {
 }
 
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                      const BeforeReplaceHook& beforeReplace) {
+                                      const AtomicWriteOptions& options) {
   const std::filesystem::path file = ResolveLinkTarget(target);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const FileLook look = LookOf(file);
+  const FileLook look = LookOf(file, options.newFileMode);
 
   std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -94,8 +94,8 @@ AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::
   if (::fchmod(fd.Get(), look.mode) != 0) return fail("cannot set the permissions of ", file);
   if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return fail("cannot write ", file);
   if (::close(fd.Release()) != 0) return fail("cannot write ", file);
-  if (beforeReplace) {
-    if (const int errorNumber = beforeReplace(temporary)) return failWith(errorNumber, "cannot replace ", file);
+  if (options.beforeReplace) {
+    if (const int errorNumber = options.beforeReplace(temporary)) return failWith(errorNumber, "cannot replace ", file);
   }
   if (::rename(temporary.c_str(), file.c_str()) != 0) return fail("cannot replace ", file);
   FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

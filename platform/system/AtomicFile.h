@@ -5,9 +5,11 @@
 //
 // - A target that is a symbolic link is followed (also through several links): the file it points
 //   to is replaced, beside that file, and the link stays a link.
-// - An existing target's permission bits are kept; a new file gets 0666 less the process's umask,
-//   as any newly created file would.
+// - An existing target's permission bits are kept; a new file gets the options' mode (by default
+//   0666) less the process's umask, as any newly created file would.
 // - On any failure the temporary file is removed and the target stays exactly as it was.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -27,8 +29,13 @@ struct AtomicWriteResult {
 // answer other than 0 is taken as that errno and the write fails there (tests inject faults so).
 using BeforeReplaceHook = std::function<int(const std::filesystem::path& temporary)>;
 
+struct AtomicWriteOptions {
+  mode_t newFileMode = 0666;       // a file that holds private settings passes 0600
+  BeforeReplaceHook beforeReplace;  // none by default
+};
+
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                      const BeforeReplaceHook& beforeReplace = {});
+                                      const AtomicWriteOptions& options = {});
 
 // The file a path names once every symbolic link on the way to it is followed, also when that file
 // does not exist yet (a dangling link names the file it would create). Relative link texts are taken

@@ -128,7 +128,8 @@ TEST_F(DocumentFile, AHandWrittenFileOpensWithAssetThenSeriesThenPositionsAndIts
   ASSERT_TRUE(window.doc->OnOpenDocument(path.string()));
   const CVelmoraDoc& doc = *window.doc;
   EXPECT_EQ(EngineChanges(),
-            (std::vector<std::string>{"CreateInstance", "SetAsset(IBM", "SetSeriesSelection([IBM])", "LoadPositions(64 bytes)"}));
+            (std::vector<std::string>{"CreateInstance", "SetAsset(IBM", "SetSeriesSelection([IBM])",
+                                      "LoadPositions(64 bytes)"}));
   EXPECT_EQ(script_->loadedPositions, kOnePosition);
   EXPECT_TRUE(doc.GetMirrorMode());
   EXPECT_EQ(doc.GetShowOptions(), 0) << "Mirror Mode shows every option";

@@ -35,7 +35,9 @@ class OrderNotingEngine final : public IDocumentEngine {
   void SetEventSink(CEventQueue* p) override { m_real->SetEventSink(p); }
   int GetSymbolKind(const char16_t* s) override { return m_real->GetSymbolKind(s); }
   int SetFormatMode(int n) override { return m_real->SetFormatMode(n); }
-  int GetColumnInputs(int k, const char16_t* c, CFieldValueList* p) override { return m_real->GetColumnInputs(k, c, p); }
+  int GetColumnInputs(int k, const char16_t* c, CFieldValueList* p) override {
+    return m_real->GetColumnInputs(k, c, p);
+  }
   int SetIndicatorInput(int k, const char16_t* c, const CFieldValueList* p) override {
     return m_real->SetIndicatorInput(k, c, p);
   }
@@ -52,7 +54,9 @@ class OrderNotingEngine final : public IDocumentEngine {
   int RemovePosition(const char16_t* p) override { return m_real->RemovePosition(p); }
   int ClosePosition(const char16_t* p) override { return m_real->ClosePosition(p); }
   int GetHolding(const char16_t* p, const char16_t* s, CHolding* h) override { return m_real->GetHolding(p, s, h); }
-  int GetPositionTrades(const char16_t* p, std::vector<tagTRADE>* t) override { return m_real->GetPositionTrades(p, t); }
+  int GetPositionTrades(const char16_t* p, std::vector<tagTRADE>* t) override {
+    return m_real->GetPositionTrades(p, t);
+  }
   int SetPositionTrades(const char16_t* p, const std::vector<tagTRADE>* t) override {
     return m_real->SetPositionTrades(p, t);
   }

@@ -259,6 +259,16 @@ TEST_F(PlatRegistry, MachineRootLivesInItsOwnFile) {
             std::string::npos);
 }
 
+TEST_F(PlatRegistry, ANewFileIsTheUsersAloneAndAChangeKeepsTheModeItWasGiven) {
+  HKEY user = Create(HKEY_CURRENT_USER, u"Software\\Korvane");
+  ASSERT_EQ(Set(user, u"First", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+  std::filesystem::permissions(file, std::filesystem::perms(0640));
+  ASSERT_EQ(Set(user, u"Second", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+}
+
 TEST_F(PlatRegistry, FolderDefaultsToKorvaneUnderXdgConfigHome) {
   SetRegistryFolder({});
   TempFolder config;

@@ -62,6 +62,10 @@ TEST(AtomicFile, ANewFileGetsTheBytesAndTheModeOfAnyNewFile) {
   ::umask(mask);
   EXPECT_EQ(ModeOf(file), 0666 & ~mask);
   EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"new.vm"});
+
+  const fs::path secret = folder.Path() / "private.reg";
+  ASSERT_TRUE(plat::WriteFileAtomically(secret, "x", {.newFileMode = 0600, .beforeReplace = {}}).Succeeded());
+  EXPECT_EQ(ModeOf(secret), 0600u);
 }
 
 TEST(AtomicFile, ReplacingKeepsThePermissionBitsAndLeavesNothingElse) {
@@ -143,12 +147,12 @@ TEST(AtomicFile, AFailureLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     fs::path seenTemporary;
     switch (c.fault) {
       case Fault::BeforeReplace:
-        result = plat::WriteFileAtomically(file, bytes, [&](const fs::path& temporary) {
-          seenTemporary = temporary;
-          EXPECT_EQ(ReadWholeFile(temporary), bytes) << "written and flushed before the rename";
-          EXPECT_EQ(temporary.parent_path(), folder.Path());
-          return EIO;
-        });
+        result = plat::WriteFileAtomically(file, bytes, {.beforeReplace = [&](const fs::path& temporary) {
+                                             seenTemporary = temporary;
+                                             EXPECT_EQ(ReadWholeFile(temporary), bytes) << "written before the rename";
+                                             EXPECT_EQ(temporary.parent_path(), folder.Path());
+                                             return EIO;
+                                           }});
         break;
       case Fault::FolderNotWritable: {
         ASSERT_EQ(::chmod(folder.Path().c_str(), 0555), 0);
