@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 
+#include "app/docfile/DocumentFile.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/view/VelmoraTabCtrl.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 // The real engine, with the calls that change what it holds noted in order.
@@ -288,6 +290,24 @@ TEST_F(RealEngineDocumentFile, ASavedDocumentOpensAgainAsItWasWithItsEngineFedIn
     EXPECT_EQ(engineSeries[0].setMonths, (std::set<tagEXPIRYMONTH>{{2027, 1}, {2027, 2}}));
     EXPECT_EQ(engineSeries[1].setMonths, (std::set<tagEXPIRYMONTH>{{2027, 3}}));
   }
+}
+
+TEST_F(RealEngineDocumentFile, ADocumentWithoutPositionsStillStoresTheEnginesCounterAndACountOfZero) {
+  CVelmoraDoc& doc = *MakeWindow().doc;
+  ASSERT_TRUE(doc.CreateEngine());
+  ASSERT_TRUE(doc.SetSymbolSettings("IBM", {1, 1, 1, 15}, 0, 0, 1, 1.0));
+  StringArray positions;
+  doc.GetSymbolList(COLUMN_KIND_POSITION, positions, 0, nullptr);
+  for (const std::string& position : positions) ASSERT_TRUE(doc.RemovePositionByName(position.c_str()));
+  const fs::path path = folder_.Path() / "empty.vm";
+  ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+
+  tagDOCUMENTCONTENTS contents;
+  std::string why;
+  ASSERT_TRUE(ReadDocumentFile(path, contents, why)) << why;
+  ASSERT_EQ(contents.vPositions.size(), 8u);
+  EXPECT_GE(contents.vPositions[0], 1) << "the counter, never below 1";
+  EXPECT_EQ(Bytes(contents.vPositions.begin() + 4, contents.vPositions.end()), (Bytes{0, 0, 0, 0}));
 }
 
 }  // namespace
