@@ -98,6 +98,7 @@ bool CWhatIfDataSourceBase::Start(CVelmoraDoc* pDoc, std::shared_ptr<CChartWindo
 }
 
 bool CWhatIfDataSourceBase::Begin(int) {
+  m_bBegun = true;
   if (IsCancelled() || HasZeroStep() || m_pEngine == nullptr) return false;
   ResetAxis();
   if (!ReadWhatIfValues()) return false;
@@ -124,9 +125,11 @@ void CWhatIfDataSourceBase::StorePoint(const CValueRecord& record) {
   for (std::size_t i = 0; i < m_vOutputs.size(); ++i) m_vSeries[1 + i].push_back(OutputDouble(record, m_vOutputs[i]));
 }
 
-// The source's own key, whatever the engine passed: it is the key the source wrote under.
+// The source's own key, whatever the engine passed: it is the key the source wrote under. An End
+// without a Begin is the engine dropping the request as its instance goes: nothing was written
+// under the key, and the instance must not be called back.
 void CWhatIfDataSourceBase::End(int) {
-  if (m_pEngine != nullptr) m_pEngine->RemoveOwnerKey(OwnerKey());
+  if (m_bBegun && m_pEngine != nullptr) m_pEngine->RemoveOwnerKey(OwnerKey());
   if (m_pWindow != nullptr) m_pWindow->PostDataReady(shared_from_this(), OwnerKey());
 }
 

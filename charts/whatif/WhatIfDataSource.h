@@ -108,6 +108,7 @@ class CWhatIfDataSourceBase : public IChartDataSource,
   IDocumentEngine* m_pEngine = nullptr;
   std::shared_ptr<CChartWindowHandle> m_pWindow;
   bool m_bStarted = false;  // the view's thread only
+  bool m_bBegun = false;    // the engine thread only
   std::atomic<int> m_nCancel{0};
   const COwnerKey m_ownerKey;
 };

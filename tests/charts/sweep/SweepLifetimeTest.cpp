@@ -70,22 +70,26 @@ TEST_F(SweepLifetime, ASweepWhoseViewWentRemovesItsKeyDeliversNothingAndIsFreed)
   chain_.Doc().RemoveOwnerKey(nKey);
 }
 
-TEST_F(SweepLifetime, ClosingTheDocumentWithARequestRunningAndOneQueuedFreesBothAndDeliversNothing) {
+TEST_F(SweepLifetime, ClosingTheDocumentWithARequestRunningAndOthersQueuedFreesThemAllAndDeliversNothing) {
   auto pRunning = std::make_shared<CHeldSweep>();
   std::future<void> entered = pRunning->Entered();
   ASSERT_TRUE(pRunning->Start(&chain_.Doc(), runner_.Window()));
   ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  auto pQueued = std::make_shared<COptionAssetSource>("XYZ QQP95", "", "Theoretical Value", false, 90.0, 110.0, 1.0);
-  ASSERT_TRUE(pQueued->Start(&chain_.Doc(), runner_.Window()));
+  std::vector<int> keys = {pRunning->OwnerKey()};
+  std::vector<std::weak_ptr<CWhatIfDataSourceBase>> watch = {pRunning};
+  // Several behind it, so that some are still queued when the instance goes.
+  for (int i = 0; i < 4; ++i) {
+    auto pQueued = std::make_shared<COptionAssetSource>("XYZ QQP95", "", "Theoretical Value", false, 90.0, 110.0, 1.0);
+    ASSERT_TRUE(pQueued->Start(&chain_.Doc(), runner_.Window()));
+    keys.push_back(pQueued->OwnerKey());
+    watch.push_back(pQueued);
+  }
 
   // The document's views go first, then the document: its engine instance waits for the running
-  // sweep, which is let go from another thread meanwhile; the queued one runs or is dropped.
-  const int nKeys[] = {pRunning->OwnerKey(), pQueued->OwnerKey()};
-  std::weak_ptr<CWhatIfDataSourceBase> watch[] = {pRunning, pQueued};
+  // sweep, which is let go from another thread meanwhile; the queued ones run or are dropped.
   CHeldSweep* pHeld = pRunning.get();
   runner_.Window()->Detach();
   pRunning.reset();
-  pQueued.reset();
   std::thread releaser([pHeld] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     pHeld->Release();
@@ -93,8 +97,8 @@ TEST_F(SweepLifetime, ClosingTheDocumentWithARequestRunningAndOneQueuedFreesBoth
   chain_.CloseDocument();
   releaser.join();
 
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(CSweepRunner::WaitUntil([&] { return watch[i].expired() && !COwnerKey::IsHeld(nKeys[i]); }))
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(CSweepRunner::WaitUntil([&] { return watch[i].expired() && !COwnerKey::IsHeld(keys[i]); }))
         << "source " << i << " was not freed with its key";
   }
   QCoreApplication::processEvents();

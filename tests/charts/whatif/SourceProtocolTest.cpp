@@ -135,14 +135,20 @@ TEST_F(SourceProtocol, ACancelStopsARunningSweepAtItsNextValue) {
   EXPECT_EQ(pSource->GetPointCount(0), 1);
 }
 
-TEST_F(SourceProtocol, AnEndWithoutABeginRemovesTheSourcesOwnKey) {
+TEST_F(SourceProtocol, ARequestTheEngineDroppedLeavesTheEngineAloneReachesTheViewAndGivesItsKeyBackWhenFreed) {
   auto pSource = PriceSweep(90.0, 110.0, 5.0);
   Start(pSource);
-  sink_->End(0);  // the engine dropped the request and passes no key of the source's
-  EXPECT_EQ(script_->log, std::vector<std::string>{"RemoveOwnerKey(" + std::to_string(pSource->OwnerKey()) + ")"});
+  const int nKey = pSource->OwnerKey();
+  sink_->End(nKey);  // an End without a Begin: the instance is going and drops what was queued
+  EXPECT_TRUE(script_->log.empty()) << "the instance going down is not called back";
   Deliver();
   ASSERT_EQ(delivered_.size(), 1u);
-  EXPECT_EQ(delivered_[0].nKey, pSource->OwnerKey());
+  EXPECT_EQ(delivered_[0].nKey, nKey);
+  EXPECT_EQ(delivered_[0].source->GetPointCount(0), 0);
+  delivered_.clear();
+  pSource.reset();
+  sink_.reset();
+  EXPECT_FALSE(COwnerKey::IsHeld(nKey));
 }
 
 TEST_F(SourceProtocol, ADetachedWindowGetsNothingAndTheSourceGoesWithItsLastHolder) {
@@ -164,7 +170,7 @@ TEST_F(SourceProtocol, ADetachedWindowGetsNothingAndTheSourceGoesWithItsLastHold
   EXPECT_FALSE(COwnerKey::IsHeld(nKey)) << "the key goes back with the source";
 }
 
-TEST_F(SourceProtocol, APostQueuedBeforeTheReceiverWentIsDroppedWithIt) {
+TEST_F(SourceProtocol, APostWaitingWhenTheViewGoesIsDroppedWithItAndLaterPostsAreRefused) {
   auto pReceiver = std::make_unique<QObject>();
   auto window = CChartWindowHandle::Make(pReceiver.get(), [this](const std::shared_ptr<IChartDataSource>& source,
                                                                  int nKey) { delivered_.push_back({source, nKey}); });
@@ -172,8 +178,8 @@ TEST_F(SourceProtocol, APostQueuedBeforeTheReceiverWentIsDroppedWithIt) {
   std::weak_ptr<CWhatIfDataSourceBase> watch = pSource;
   ASSERT_TRUE(window->PostDataReady(pSource, pSource->OwnerKey()));
   pSource.reset();
-  window->Detach();
-  pReceiver.reset();
+  pReceiver.reset();  // the view goes without detaching the handle itself
+  EXPECT_FALSE(window->IsAttached());
   Deliver();
   EXPECT_TRUE(delivered_.empty());
   EXPECT_TRUE(watch.expired()) << "the dropped post let go of the source";
