@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "charts/chart3d/3DChart.h"
+#include "charts/chart3d/SurfaceChartControl.h"
 #include "tests/charts/support/RecordingChartControl.h"
 
 namespace {
@@ -131,6 +135,32 @@ TEST_F(ChartWindow3D, ADoubleClickTellsTheOwnerAndPrintingStopsFreeRotation) {
   EXPECT_FALSE(control_->FreeRotation());
   chart_->EndPrint();
   EXPECT_TRUE(control_->FreeRotation());
+}
+
+// The offscreen platform offers no OpenGL: the surface control says so in its window and in print.
+TEST(ChartWindow3DWithoutOpenGL, TheWindowShowsAMessageAndTheControlIsNotActive) {
+  QWidget parent;
+  C3DChart chart;
+  ASSERT_TRUE(chart.Create(QStringLiteral("TChartWnd"), QRect(0, 0, 300, 300), &parent, 1013));
+  auto* surface = dynamic_cast<CSurfaceChartControl*>(chart.Control3D());
+  ASSERT_NE(surface, nullptr);
+  if (surface->Graph() != nullptr) GTEST_SKIP() << "this platform offers OpenGL";
+  EXPECT_FALSE(surface->IsActive());
+  auto* message = surface->Widget()->findChild<QLabel*>(QStringLiteral("Chart3DMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), CSurfaceChartControl::NoOpenGLText());
+  // The 3D view still keeps what is put to it, and a surface still takes its points.
+  surface->PutRotation(390);
+  EXPECT_EQ(surface->GetRotation(), 390);
+  ASSERT_EQ(surface->AddSeries(CHART_SERIES_SURFACE), 0);
+  EXPECT_EQ(surface->AddSurfacePoint(0, 1, 2, 3, QString(), QColor()), 0);
+  QImage image(120, 120, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    surface->Draw(painter, image.rect());
+  }
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
 }
 
 }  // namespace
