@@ -7,12 +7,11 @@
 #include "app/registrykey/RegistryKey.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
+#include "charts/chart3d/ColorRef.h"
 
 namespace {
 
 constexpr char kDefaultCompany[] = "Korvane";
-
-QColor ToQColor(COLORREF colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
 // The registry value of each setting.
 template <typename Visit>
@@ -80,13 +79,13 @@ void C3DChartVisualSettings::PutToChart() {
     case kSeriesColor:
       control->PutUseColorRange(first, false);
       control->PutUsePalette(first, false);
-      control->SetSeriesColor(first, ToQColor(m_values.seriesColor));
+      control->SetSeriesColor(first, ColorFromRef(m_values.seriesColor));
       break;
     case kColorRange:
       control->PutUsePalette(first, false);
       control->PutUseColorRange(first, true);
-      control->PutRangeHighColor(first, ToQColor(m_values.rangeHighColor));
-      control->PutRangeLowColor(first, ToQColor(m_values.rangeLowColor));
+      control->PutRangeHighColor(first, ColorFromRef(m_values.rangeHighColor));
+      control->PutRangeLowColor(first, ColorFromRef(m_values.rangeLowColor));
       break;
     case kPalette:
       control->PutUseColorRange(first, false);

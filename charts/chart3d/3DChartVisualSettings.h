@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "charts/chart3d/ColorRef.h"
+
 class C3DChart;
 class IColorLegend;
-
-using COLORREF = std::uint32_t;
 
 class C3DChartVisualSettings {
  public:

@@ -13,6 +13,7 @@
 #include "app/dialog/UpDownEdit.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ColorPicker.h"
+#include "charts/chart3d/ColorRef.h"
 
 namespace {
 
@@ -29,18 +30,11 @@ class CDigitsUpDownEdit final : public CUpDownEdit {
   }
 };
 
-QColor ToQColor(COLORREF colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
-
-COLORREF ToColorRef(const QColor& colour) {
-  return static_cast<COLORREF>(colour.red()) | static_cast<COLORREF>(colour.green()) << 8 |
-         static_cast<COLORREF>(colour.blue()) << 16;
-}
-
 void DDX_Color(CDataExchange* pDX, CColorPicker* picker, COLORREF& colour) {
   if (pDX->m_bSaveAndValidate)
-    colour = ToColorRef(picker->Color());
+    colour = RefFromColor(picker->Color());
   else
-    picker->SetColor(ToQColor(colour));
+    picker->SetColor(ColorFromRef(colour));
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <QLinearGradient>
 #include <QOpenGLContext>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QVBoxLayout>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
@@ -20,6 +18,7 @@
 #include <cmath>
 
 #include "charts/control/Chart3DMouse.h"
+#include "charts/control/ChartPrintPreview.h"
 
 namespace {
 
@@ -260,12 +259,7 @@ QColor CSurfaceChartControl::SeriesColor(int nSeries) const {
   return found ? found->colour : QColor();
 }
 
-void CSurfaceChartControl::SetSeriesColor(int nSeries, const QColor& colour) {
-  if (Series* found = Find(nSeries)) {
-    found->colour = colour;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::SetSeriesColor(int nSeries, const QColor& colour) { SetLook(nSeries, &Series::colour, colour); }
 
 int CSurfaceChartControl::AddSurfacePoint(int nSeries, double dX, double dY, double dZ, const QString& label,
                                           const QColor&) {
@@ -296,6 +290,14 @@ void CSurfaceChartControl::HandOverData(Series& series) {
   series.surface->dataProxy()->resetArray(array);
 }
 
+template <typename T>
+void CSurfaceChartControl::SetLook(int nSeries, T Series::*member, const T& value) {
+  if (Series* found = Find(nSeries)) {
+    found->*member = value;
+    ApplyColours(*found);
+  }
+}
+
 void CSurfaceChartControl::ApplyColours(Series& series) {
   if (!series.surface) return;
   QSurface3DSeries* surface = series.surface;
@@ -323,54 +325,19 @@ void CSurfaceChartControl::ApplyColours(Series& series) {
   }
 }
 
-void CSurfaceChartControl::PutWireFrame(int nSeries, bool bOn) {
-  if (Series* found = Find(nSeries)) {
-    found->wireFrame = bOn;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutWireFrame(int nSeries, bool bOn) { SetLook(nSeries, &Series::wireFrame, bOn); }
 
-void CSurfaceChartControl::PutUseColorRange(int nSeries, bool bOn) {
-  if (Series* found = Find(nSeries)) {
-    found->useRange = bOn;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutUseColorRange(int nSeries, bool bOn) { SetLook(nSeries, &Series::useRange, bOn); }
 
-void CSurfaceChartControl::PutUsePalette(int nSeries, bool bOn) {
-  if (Series* found = Find(nSeries)) {
-    found->usePalette = bOn;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutUsePalette(int nSeries, bool bOn) { SetLook(nSeries, &Series::usePalette, bOn); }
 
-void CSurfaceChartControl::PutRangeHighColor(int nSeries, const QColor& colour) {
-  if (Series* found = Find(nSeries)) {
-    found->rangeHigh = colour;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutRangeHighColor(int nSeries, const QColor& colour) { SetLook(nSeries, &Series::rangeHigh, colour); }
 
-void CSurfaceChartControl::PutRangeLowColor(int nSeries, const QColor& colour) {
-  if (Series* found = Find(nSeries)) {
-    found->rangeLow = colour;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutRangeLowColor(int nSeries, const QColor& colour) { SetLook(nSeries, &Series::rangeLow, colour); }
 
-void CSurfaceChartControl::PutPaletteSteps(int nSeries, int nSteps) {
-  if (Series* found = Find(nSeries)) {
-    found->paletteSteps = nSteps;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutPaletteSteps(int nSeries, int nSteps) { SetLook(nSeries, &Series::paletteSteps, nSteps); }
 
-void CSurfaceChartControl::PutPaletteStyle(int nSeries, int nStyle) {
-  if (Series* found = Find(nSeries)) {
-    found->paletteStyle = nStyle;
-    ApplyColours(*found);
-  }
-}
+void CSurfaceChartControl::PutPaletteStyle(int nSeries, int nStyle) { SetLook(nSeries, &Series::paletteStyle, nStyle); }
 
 QValue3DAxis* CSurfaceChartControl::AxisOf(EChartAxis eAxis) const {
   if (!m_pGraph) return nullptr;
@@ -465,13 +432,5 @@ void CSurfaceChartControl::Draw(QPainter& painter, const QRect& target) {
 }
 
 void CSurfaceChartControl::PrintPreview() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog dialog(&printer, m_pWindow);
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, m_pWindow, [this](QPrinter* pPrinter) {
-    QPainter painter(pPrinter);
-    const QRect page = painter.viewport();
-    const int side = std::min(page.width(), page.height());
-    Draw(painter, QRect(page.topLeft(), QSize(side, side)));
-  });
-  dialog.exec();
+  ShowChartPrintPreview(m_pWindow, [this](QPainter& painter, const QRect& target) { Draw(painter, target); });
 }

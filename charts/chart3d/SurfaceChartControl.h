@@ -132,6 +132,9 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   const Series* Find(int nSeries) const;
   QValue3DAxis* AxisOf(EChartAxis eAxis) const;
   void ApplyCamera();
+  // Sets one of a series' look and draws the series with it.
+  template <typename T>
+  void SetLook(int nSeries, T Series::*member, const T& value);
   void ApplyColours(Series& series);
   void HandOverData(Series& series);
   void SetUpLook();

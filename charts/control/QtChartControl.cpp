@@ -1,3 +1,4 @@
+#include "charts/control/ChartPrintPreview.h"
 #include "charts/control/QtChartControl.h"
 
 #include <QChart>
@@ -8,8 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QRubberBand>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -471,15 +470,7 @@ void CQtChartControl::Pan(QPointF delta) {
 }
 
 void CQtChartControl::PrintPreview() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog dialog(&printer, m_pView);
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, m_pView, [this](QPrinter* pPrinter) {
-    QPainter painter(pPrinter);
-    const QRect page = painter.viewport();
-    const int nSide = std::min(page.width(), page.height());
-    Draw(painter, QRect(page.topLeft(), QSize(nSide, nSide)));
-  });
-  dialog.exec();
+  ShowChartPrintPreview(m_pView, [this](QPainter& painter, const QRect& target) { Draw(painter, target); });
 }
 
 void CQtChartControl::Draw(QPainter& painter, const QRect& target) {
