@@ -3,6 +3,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <cassert>
+#include <filesystem>
 
 #include "app/docview/DocTemplate.h"
 #include "app/docview/Document.h"
@@ -92,7 +93,14 @@ bool CApplication::DoPromptFileName(std::string& fileName, FileDialogMode mode) 
   const std::optional<std::string> chosen = m_pFileChooser->Choose(request);
   if (!chosen) return false;
   fileName = *chosen;
-  if (mode == FileDialogMode::save && !extension.empty() && !EndsWithNoCase(fileName, extension)) fileName += extension;
+  if (mode == FileDialogMode::save && !extension.empty() && !EndsWithNoCase(fileName, extension)) {
+    fileName += extension;
+    // The chooser asked about replacing the name it was given, not about the one made here.
+    std::error_code error;
+    if (std::filesystem::exists(fileName, error) &&
+        DoMessageBox(fileName + " already exists.\nDo you want to replace it?", prompt::MB_YESNO, 0) != prompt::IDYES)
+      return false;
+  }
   return true;
 }
 

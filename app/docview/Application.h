@@ -50,7 +50,7 @@ class CApplication : public CCmdTarget {
 
   // Asks the user for a document file through the file chooser, starting from fileName; false when
   // cancelled. A file to save to gets the first template's extension (".vm") when its name does not
-  // end in it.
+  // end in it; when a file of the name so made exists, the user is asked whether to replace it.
   enum class FileDialogMode { open, save };
   bool DoPromptFileName(std::string& fileName, FileDialogMode mode);
   void SetFileChooser(std::unique_ptr<prompt::IFileChooser> pChooser);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <filesystem>
+#include <fstream>
 #include <QMdiArea>
 #include <QVBoxLayout>
 #include <memory>
@@ -311,6 +313,31 @@ TEST_F(DocViewFixture, SaveAsTakesTheChosenFileWithTheVmExtensionAndMakesItTheDo
     }
     app_->DocTemplates().front()->CloseAllDocuments();
   }
+}
+
+TEST_F(DocViewFixture, AnExistingFileNamedByTheAddedExtensionIsReplacedOnlyWhenTheUserSaysSo) {
+  char pattern[] = "/tmp/velmora-saveas-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  std::ofstream(folder + "/held.vm") << "keep";
+  for (const int answer : {prompt::IDNO, prompt::IDYES}) {
+    std::string name;
+    chooser_->QueueAnswer(folder + "/held");
+    prompt_->QueueAnswer(answer);
+    const std::size_t asked = prompt_->Requests().size();
+    EXPECT_EQ(app_->DoPromptFileName(name, CApplication::FileDialogMode::save), answer == prompt::IDYES);
+    ASSERT_EQ(prompt_->Requests().size(), asked + 1);
+    EXPECT_EQ(prompt_->Requests().back().text, folder + "/held.vm already exists.\nDo you want to replace it?");
+    if (answer == prompt::IDYES) {
+      EXPECT_EQ(name, folder + "/held.vm");
+    }
+  }
+  // A name the chooser was given whole was asked about by the chooser itself.
+  std::string name;
+  chooser_->QueueAnswer(folder + "/held.vm");
+  const std::size_t asked = prompt_->Requests().size();
+  EXPECT_TRUE(app_->DoPromptFileName(name, CApplication::FileDialogMode::save));
+  EXPECT_EQ(prompt_->Requests().size(), asked);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DocViewFixture, OpenTakesTheChosenFileAsItIsAndACancelOpensNothing) {
