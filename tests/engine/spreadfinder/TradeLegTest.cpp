@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/text/Strings.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -105,43 +106,14 @@ TEST_F(TradeListText, SymbolKeepsItsCodeUnits) {
   EXPECT_EQ(FormatTradeList({leg}), std::u16string(u"Buy 1 unit of ") + symbol + u" at price 1.00");
 }
 
-// A locale whose decimal separator is a comma must not leak into the text. Such a locale is built
-// on the fly when none is installed.
-class DecimalCommaLocale : public TradeListText {
+// A locale whose decimal separator is a comma must not leak into the text.
+class DecimalCommaText : public TradeListText {
  protected:
-  void SetUp() override {
-    TradeListText::SetUp();
-    if (TrySetLocale()) return;
-    const auto dir = std::filesystem::temp_directory_path() / ("velmora-locale-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    m_localeDir = dir;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == 0) {
-      setenv("LOCPATH", dir.c_str(), 1);
-      TrySetLocale();
-    }
-  }
-  void TearDown() override {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-    if (!m_localeDir.empty()) std::filesystem::remove_all(m_localeDir);
-    TradeListText::TearDown();
-  }
-  bool TrySetLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-      if (std::setlocale(LC_ALL, name) != nullptr) return m_active = true;
-    }
-    return false;
-  }
-  bool m_active = false;
-  std::filesystem::path m_localeDir;
+  DecimalCommaLocale m_locale;
 };
 
-TEST_F(DecimalCommaLocale, NumbersKeepTheirPoint) {
-  if (!m_active) GTEST_SKIP() << "no locale with a decimal comma could be set";
-  char probe[16];
-  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-  ASSERT_STREQ(probe, "2,5");  // the locale is really in effect
+TEST_F(DecimalCommaText, NumbersKeepTheirPoint) {
+  if (!m_locale.Active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
   EXPECT_EQ(Text({Option(true, false, 500, 45.5, 2.35, kMar19th2004Utc)}),
             "Buy 500 units of XYZ (Mar 2004 45.50 Call) at price 2.35");
 }
