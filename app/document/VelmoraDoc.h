@@ -262,6 +262,11 @@ class CVelmoraDoc : public CDocument {
   bool GetPositionSymbols(const char* pszPosition, StringArray& symbols);
   bool HasPositionTrades();
 
+  // --- dialogs of a position ---
+  // The modal sheet "Position Description for '<name>'" with the position's "General" and "History"
+  // pages: its result; 2 when the engine knows no symbol of that name.
+  int ShowPositionDescription(const char* pszPosition, QWidget* pParent);
+
   // --- item names: a position name may carry a second line ---
   static std::string GetItemName(const std::string& text);
   static StringArray GetItemNames(const StringArray& texts);

@@ -1,0 +1,8 @@
+#include "app/position/PositionHistPage.h"
+
+#include "app/position/PositionHtml.h"
+
+CPositionHistPage::CPositionHistPage(CVelmoraDoc* pDocument, std::string position)
+    : CHtmlPage(QStringLiteral("History"), pDocument, std::move(position)) {}
+
+std::string CPositionHistPage::BuildHtml() { return BuildPositionHistoryHtml(*m_pDocument, m_strPosition); }
