@@ -23,6 +23,9 @@
 namespace {
 
 constexpr double kOffsetScale = 1500.0;  // an offset of 1500 moves the target by the graph's half width
+// The camera's zoom level for a control zoom of 1: the views' reset zoom of 40 in a 650-pixel window
+// shows the graph at the camera's own default framing (100).
+constexpr double kZoomScale = 2.5;
 
 
 
@@ -153,7 +156,7 @@ void CSurfaceChartControl::ApplyCamera() {
   camera->setWrapYRotation(m_bFreeRotation);
   camera->setXRotation(Normalised(m_nRotation));
   camera->setYRotation(Normalised(360 - m_nElevation));
-  camera->setZoomLevel(static_cast<float>(std::max(1.0, m_nZoom * m_dZoomPercent / 100.0)));
+  camera->setZoomLevel(static_cast<float>(std::max(1.0, kZoomScale * m_nZoom * m_dZoomPercent / 100.0)));
   camera->setTarget(QVector3D(static_cast<float>(-m_nHorizOffset / kOffsetScale),
                               static_cast<float>(m_nVertOffset / kOffsetScale), 0.0f));
 }

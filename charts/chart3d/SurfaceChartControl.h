@@ -2,7 +2,7 @@
 // The 3D chart control over QtDataVisualization: a Q3DSurface in a window container, with the header
 // as a label above it. The 3D view's values are kept as put and mapped onto the camera: the rotation
 // to its x rotation, 360 minus the elevation to its y rotation (wrapping while free rotation is on),
-// the zoom to its zoom level (limits opened), the offsets to its target. Qt's own mouse handling is
+// the zoom to a proportional zoom level (limits opened), the offsets to its target. Qt's own mouse handling is
 // replaced: the mouse sink gets every press, move, release and double click, and nothing else turns,
 // zooms or selects. Points of a series are gathered into rows of equal z and handed to the surface
 // at once (when window updates unlock, or at once while unlocked). The control draws surface series

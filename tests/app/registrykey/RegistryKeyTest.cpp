@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,25 @@ using namespace plat;
 using Bytes = std::vector<BYTE>;
 
 constexpr char kPath[] = "Software\\Korvane\\Velmora\\Settings\\Test";
+
+// An object that stores one 32-bit number.
+class Number final : public CObject {
+ public:
+  explicit Number(std::int32_t value = 0) : value(value) {}
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << value;
+    else
+      ar >> value;
+  }
+  std::int32_t value;
+};
+
+std::vector<std::int32_t> NumbersOf(const CObList& list) {
+  std::vector<std::int32_t> numbers;
+  for (const auto& object : list.Items()) numbers.push_back(static_cast<const Number&>(*object).value);
+  return numbers;
+}
 
 class RegistryKeyCases : public ::testing::Test {
  protected:
@@ -226,6 +246,18 @@ TEST_F(RegistryKeyCases, EachOperationAsATableOfCases) {
          CRegistryKey::Rect rect;
          ASSERT_TRUE(key.ReadRect("Rect", rect));
          EXPECT_EQ(rect, (CRegistryKey::Rect{-1, 2, 300, 400}));
+       }},
+      {"an object list is emptied, then loaded element by element",
+       [] { Put("Numbers", REG_BINARY, {2, 0, 7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}); },
+       [] {
+         CRegistryKey key(FALSE, TRUE);
+         ASSERT_TRUE(key.Open(kPath));
+         CObList list([] { return std::make_unique<Number>(); });
+         list.AddTail(std::make_unique<Number>(99));
+         ASSERT_TRUE(key.ReadObjectList("Numbers", list));
+         EXPECT_EQ(NumbersOf(list), (std::vector<std::int32_t>{7, -2}));
+         EXPECT_FALSE(key.ReadObjectList("Missing", list));
+         EXPECT_EQ(list.GetCount(), 0);
        }},
       {"archive data that end early answer FALSE and leave the outputs",
        [] {
