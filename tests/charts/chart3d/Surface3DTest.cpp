@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DSurface>
@@ -89,6 +90,12 @@ TEST_F(Surface3D, ADragTurnsTheCameraByTheDraggedPixels) {
   EXPECT_FLOAT_EQ(camera->xRotation(), 30.0f);
   EXPECT_FLOAT_EQ(camera->yRotation(), 10.0f);
   EXPECT_FALSE(chart_->IsRotating());
+  // The wheel is left to the control, which does nothing with it.
+  const float zoom = camera->zoomLevel();
+  QWheelEvent wheel(QPointF(100, 100), gl->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(gl, &wheel);
+  EXPECT_FLOAT_EQ(camera->zoomLevel(), zoom);
 }
 
 TEST_F(Surface3D, ASmallSurfaceDrawsIntoAnImage) {
