@@ -173,6 +173,19 @@ void CPropertySheet::ActivatePage(int nPage) {
   if (!pPage->IsBuilt()) pPage->Build();
   m_pStack->setCurrentWidget(pPage);
   pPage->OnSetActive();
+  FocusFirstControl(pPage);
+}
+
+void CPropertySheet::FocusFirstControl(CPropertyPage* pPage) {
+  // The page's controls in tab order: the first that takes the focus from the keyboard.
+  for (QWidget* pWidget = pPage->nextInFocusChain(); pWidget != nullptr && pWidget != pPage;
+       pWidget = pWidget->nextInFocusChain()) {
+    if (pPage->isAncestorOf(pWidget) && (pWidget->focusPolicy() & Qt::TabFocus) != 0 && pWidget->isEnabled() &&
+        pWidget->isVisibleTo(pPage)) {
+      pWidget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void CPropertySheet::StepPage(int nDelta) {

@@ -56,6 +56,7 @@ class CPropertySheet : public QDialog {
   // Shows the page (built first when it has no controls yet) and runs its OnSetActive.
   void ActivatePage(int nPage);
   void StepPage(int nDelta);
+  static void FocusFirstControl(CPropertyPage* pPage);
   void ClosePages(bool bConfirmed);
   void DetachPages();
 

@@ -14,6 +14,7 @@
 #include "marketdata/contract/VendorRecords.h"
 
 class CEventQueue;
+class IDataVendor;
 class CFieldValueList;
 class CHolding;
 class CValueRecord;
@@ -84,6 +85,9 @@ class IDocumentEngine {
   virtual int SetRefreshInterval(int nSeconds) = 0;
   virtual int SelectDataSource(const char16_t* pszName) = 0;
   virtual int ReleaseDataSource() = 0;
+  // The instance's data source, shared: usable for as long as the caller holds it, also when the
+  // instance lets it go meanwhile. 0 (pOut untouched) without one.
+  virtual int GetDataSource(std::shared_ptr<IDataVendor>& pOut) = 0;
 };
 
 class IEngineProvider {

@@ -104,6 +104,7 @@ class CManagedEngine final : public IDocumentEngine {
   int SetRefreshInterval(int nSeconds) override { return Calls().SetRefreshInterval(nSeconds); }
   int SelectDataSource(const char16_t* pszName) override { return Calls().SelectDataSource(pszName); }
   int ReleaseDataSource() override { return Calls().ReleaseDataSource(); }
+  int GetDataSource(std::shared_ptr<IDataVendor>& pOut) override { return Calls().GetDataSource(pOut); }
 
  private:
   const CEngineCalls& Calls() const { return *m_pInstance; }

@@ -485,7 +485,6 @@ void CVelmoraDoc::FireSymbolEvents(const std::string& symbol, bool bSymbol, bool
 }
 
 // The "Format Symbol" sheet arrives with its own pages; until then the document is taken as it is.
-bool CVelmoraDoc::ShowFormatSymbolSheet(int, QWidget*) { return true; }
 
 // --- display settings ---
 

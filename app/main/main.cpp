@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     app.Shutdown();
     return failed ? 1 : 0;
   }
+  // A request to end that came while start-up's dialogs ran is not lost.
+  if (termination.Requested()) return app.Shutdown();
   const int exitCode = QApplication::exec();
   const int appCode = app.Shutdown();
   return exitCode != 0 ? exitCode : appCode;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
@@ -54,6 +56,13 @@ TerminationSignals::~TerminationSignals() {
 void TerminationSignals::OnRequest() {
   char marks[16];
   while (::read(g_pipe[0], marks, sizeof marks) > 0) {
+  }
+  m_bRequested = true;
+  // A modal dialog runs a loop of its own: it is cancelled, innermost first, so its caller goes on.
+  while (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (!pDialog->isVisible()) break;
+    pDialog->reject();
+    if (pDialog->isVisible()) break;  // it refused to close
   }
   QCoreApplication::quit();
 }

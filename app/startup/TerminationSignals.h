@@ -1,7 +1,7 @@
 #pragma once
 // Ends the program the orderly way when the system asks it to (SIGTERM, SIGINT, SIGHUP: a log-out, a
 // Ctrl-C in the terminal that started it): the signal only marks the request, and the event loop
-// then quits, so shut-down runs as after closing the main window (documents closed, the data source
+// then quits (modal dialogs cancelled first), so shut-down runs as after closing the main window (documents closed, the data source
 // uninitialised, the window layout saved).
 
 #include <QObject>
@@ -15,9 +15,13 @@ class TerminationSignals : public QObject {
   ~TerminationSignals() override;
 
   bool Installed() const { return m_pNotifier != nullptr; }
+  // True once a signal asked the program to end (also when it came before the event loop ran, as
+  // while a dialog of the start-up, such as a new document's, was open).
+  bool Requested() const { return m_bRequested; }
 
  private:
   void OnRequest();
 
   QSocketNotifier* m_pNotifier = nullptr;
+  bool m_bRequested = false;
 };

@@ -94,9 +94,11 @@ TEST_F(PropertySheets, PagesAreBuiltOnTheirFirstActivationAndOkAppliesOnlyThePag
     EXPECT_EQ(shown.windowTitle().toStdString(), "Test Sheet");
     EXPECT_EQ(log_, (Log{"Second.Create", "Second.Init", "Second.SetActive"}));
     EXPECT_EQ(second_.m_pEdit->text().toStdString(), "2");
+    EXPECT_TRUE(second_.m_pEdit->hasFocus()) << "the page's first control takes the keys";
     EXPECT_FALSE(first_.IsBuilt());
 
     ClickTab(shown, 0);
+    EXPECT_TRUE(first_.m_pEdit->hasFocus());
     ClickTab(shown, 1);
     second_.m_pEdit->setText("4");
     log_.clear();

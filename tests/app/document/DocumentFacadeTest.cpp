@@ -365,6 +365,7 @@ TEST_F(DocumentFacade, TheEngineIsBoundToTheEventProxyAndTheDataSourceByNameAndM
 }
 
 TEST_F(DocumentFacade, ANewDocumentFailsWhenNoEngineInstanceCanBeMade) {
+  doc_.SetEmbedded(true);  // made for another program: no "Format Symbol" sheet
   script_->results["CreateInstance"] = 0;
   EXPECT_FALSE(doc_.OnNewDocument());
   EXPECT_FALSE(doc_.HasEngine());

@@ -204,6 +204,7 @@ TEST_F(DocumentSettings, ANewDocumentTakesItsListsFromTheProfileOrTheEnginesFirs
   app_.Profile().WriteProfileString("Doc Defaults", "Columns 0", "Last|Bid|");
   for (int i = 1; i <= 20; ++i) script_->names.push_back(u"C" + plat::U16(std::to_string(i)));
   auto doc = MakeDocument();
+  doc->SetEmbedded(true);  // made for another program: no "Format Symbol" sheet
   ASSERT_TRUE(doc->OnNewDocument());
 
   auto firstNames = [](int count) {

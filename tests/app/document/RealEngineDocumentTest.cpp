@@ -56,6 +56,7 @@ TEST_F(RealEngineDocument, ANewDocumentConnectsAClonedSourceAndItsEngineEventsRe
   auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
                                                            [] { return std::u16string(u"testfeed"); });
   doc_ = std::make_unique<CVelmoraDoc>(provider);
+  doc_->SetEmbedded(true);  // made for another program: no "Format Symbol" sheet
   RecordingView view;
   view.SetDocument(doc_.get());
   ASSERT_TRUE(doc_->OnNewDocument());
@@ -86,6 +87,7 @@ TEST_F(RealEngineDocument, AnUnknownDataSourceNameLeavesTheDocumentWithAnEngineB
   auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
                                                            [] { return std::u16string(u"Nobody"); });
   doc_ = std::make_unique<CVelmoraDoc>(provider);
+  doc_->SetEmbedded(true);
   ASSERT_TRUE(doc_->OnNewDocument());
   source_.WaitIdle();
   EXPECT_EQ(source_.LiveClones(), 0);

@@ -26,6 +26,7 @@ struct EngineScript {
   std::map<std::u16string, int> symbolsResultByPosition;  // GetPositionSymbols per position (else results)
   std::map<std::u16string, EngineNameList> symbolsByPosition;
   SeriesSelectionMap selection;                  // answered by GetSeriesSelection, set by SetSeriesSelection
+  std::shared_ptr<IDataVendor> dataSource;       // answered by GetDataSource
   std::vector<std::uint8_t> positions;           // what SavePositions writes
   std::vector<std::uint8_t> loadedPositions;     // what LoadPositions read
   CEventQueue* sink = nullptr;
@@ -178,6 +179,10 @@ class RecordingEngine final : public IDocumentEngine {
   int SetRefreshInterval(int seconds) override { return Answer("SetRefreshInterval", std::to_string(seconds)); }
   int SelectDataSource(const char16_t* name) override { return Answer("SelectDataSource", T(name)); }
   int ReleaseDataSource() override { return Answer("ReleaseDataSource", ""); }
+  int GetDataSource(std::shared_ptr<IDataVendor>& pOut) override {
+    if (m_script->dataSource) pOut = m_script->dataSource;
+    return Answer("GetDataSource", "");
+  }
 
  private:
   static std::string T(const char16_t* text) { return text ? plat::Utf16ToUtf8(text) : "null"; }

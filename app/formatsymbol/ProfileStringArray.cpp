@@ -1,0 +1,34 @@
+#include "app/formatsymbol/ProfileStringArray.h"
+
+#include "app/docview/Archive.h"
+#include "app/profile/AppProfile.h"
+
+bool ReadProfileStringArray(const CAppProfile& profile, std::string_view section, std::string_view entry,
+                            std::vector<std::string>& strings) {
+  std::optional<std::vector<std::uint8_t>> value = profile.GetProfileBinary(section, entry);
+  if (!value) return false;
+  strings.clear();
+  CMemFile file(std::move(*value));
+  CArchive archive(file, CArchive::load);
+  try {
+    const std::uint32_t nCount = archive.ReadCount();
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+      std::string text;
+      archive >> text;
+      strings.push_back(std::move(text));
+    }
+  } catch (const CArchiveException&) {
+    // What was read before the damage stays.
+  }
+  return true;
+}
+
+bool WriteProfileStringArray(CAppProfile& profile, std::string_view section, std::string_view entry,
+                             const std::vector<std::string>& strings) {
+  CMemFile file;
+  {
+    CArchive archive(file, CArchive::store);
+    archive.WriteStringArray(strings);
+  }
+  return profile.WriteProfileBinary(section, entry, file.Bytes());
+}
