@@ -18,10 +18,13 @@
 
 namespace testmodal {
 
-// An application object whose message boxes a test reads instead of seeing them.
+// An application object whose message boxes a test reads instead of seeing them, with a profile of
+// its own (empty at first).
 class PromptingApplication final : public CApplication {
  public:
   PromptingApplication() : CApplication("Velmora") {
+    static int count = 0;
+    SetRegistryKey("KorvaneTest" + std::to_string(++count));
     auto pPrompt = std::make_unique<prompt::ScriptedPrompt>();
     m_pPrompt = pPrompt.get();
     SetPrompt(std::move(pPrompt));
