@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -53,7 +55,10 @@ class DocumentWindow : public ::testing::Test {
     app_.GetMainWnd()->resize(900, 600);
     app_.GetMainWnd()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_.GetMainWnd()));
-    doc_ = dynamic_cast<CVelmoraDoc*>(app_.OnFileNew());
+    // The new document's "Format Symbol" sheet is confirmed with the engine's symbol.
+    doc_ = dynamic_cast<CVelmoraDoc*>(testmodal::RunModal([this] { return app_.OnFileNew(); }, [](QDialog& sheet) {
+      sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }));
     ASSERT_NE(doc_, nullptr);
   }
 

@@ -105,6 +105,7 @@ class OrderNotingEngine final : public IDocumentEngine {
   int SetRefreshInterval(int s) override { return m_real->SetRefreshInterval(s); }
   int SelectDataSource(const char16_t* n) override { return m_real->SelectDataSource(n); }
   int ReleaseDataSource() override { return m_real->ReleaseDataSource(); }
+  int GetDataSource(std::shared_ptr<IDataVendor>& p) override { return m_real->GetDataSource(p); }
 
  private:
   std::unique_ptr<IDocumentEngine> m_real;
