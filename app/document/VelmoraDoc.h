@@ -263,6 +263,9 @@ class CVelmoraDoc : public CDocument {
   bool HasPositionTrades();
 
   // --- dialogs of a position ---
+  // The modal trade dialog recording trades of the position, the symbol preselected: its result
+  // (IDOK, IDCANCEL); -1 without a position.
+  int ShowTradeDialog(const char* pszPosition, const char* pszSymbol);
   // The modal sheet "Position Description for '<name>'" with the position's "General" and "History"
   // pages: its result; 2 when the engine knows no symbol of that name.
   int ShowPositionDescription(const char* pszPosition, QWidget* pParent);
