@@ -20,6 +20,7 @@ struct tagBARREQUEST {
   std::int32_t tRangeStart = 0;     // intraday time range: the start asked
   std::int32_t tWindowStart = 0;    // start of the window asked last
   std::int32_t tWindowEnd = 0;      // end of the first window asked
+  std::int32_t tAskedEnd = 0;       // end of the window asked last (asked again after a lost login)
   std::int32_t bDone = 0;           // 1 once delivered complete
   bool bIntraday = false;           // minute bars (else daily or weekly)
   int nSlot = 0;                    // the connection the windows are asked on (enumConnectionSlot)

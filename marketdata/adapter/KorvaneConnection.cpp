@@ -48,6 +48,15 @@ void CKorvaneConnection::Close(int nServerMask) {
   }
 }
 
+std::optional<std::int32_t> CKorvaneConnection::ConnectedLogins(KvtHandle hConnection) {
+  if (hConnection == nullptr) return std::nullopt;
+  std::array<std::int32_t, KVT_INFO_SIZE> aInfo{};
+  if (m_library.GetConnectionInfo(hConnection, aInfo.data()) != KVT_OK || aInfo[KVT_INFO_STATUS] != KVT_STATUS_CONNECTED) {
+    return std::nullopt;
+  }
+  return aInfo[KVT_INFO_CONNECTS];
+}
+
 int CKorvaneConnection::GenerateNewRequestID() {
   int nLast = m_ridCounter.load(std::memory_order_relaxed);
   int nNext = 0;

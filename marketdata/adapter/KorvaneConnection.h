@@ -8,7 +8,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "marketdata/adapter/KvtLibrary.h"
 #include "marketdata/adapter/Singleton.h"
@@ -38,6 +40,9 @@ class CKorvaneConnection : public PSingleton<CKorvaneConnection> {
   // Null while the slot's connection is not open. Any thread.
   KvtHandle Handle(enumConnectionSlot eSlot) const { return m_ahConnection[eSlot].load(std::memory_order_acquire); }
   bool IsOpen(enumConnectionSlot eSlot) const { return Handle(eSlot) != nullptr; }
+  // The connection's login count while it is connected; nothing otherwise (or for a null handle).
+  // Answers sent over one login never come over a later one. Any thread.
+  std::optional<std::int32_t> ConnectedLogins(KvtHandle hConnection);
   // The slot's event, null until the first attempt to open it. Data thread only.
   plat::Event* ConnectionEvent(enumConnectionSlot eSlot) const { return m_apEvent[eSlot].get(); }
 

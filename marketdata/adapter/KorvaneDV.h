@@ -110,6 +110,8 @@ class CKorvaneDV : public IDataVendor {
   void RegisterRequest(const std::string& strText);
   // Removes the text from this object's pending request texts: 1 when it was there, else 0.
   int ProcessRequest(const std::string& strText);
+  // Whether an answer under the text is still awaited by this object.
+  bool AwaitsAnswer(const std::string& strText) const { return m_setPendingRequests.count(strText) != 0; }
   // 1 when this object is subscribed to exactly that text.
   int IsAdviseSymbol(const std::u16string& strText) const;
   // Subscribes this object to the text in the table; true when the text was not in the table before.
@@ -165,6 +167,13 @@ class CKorvaneDV : public IDataVendor {
   // Sends a text over the data manager connection, pausing after each refusal; true once accepted,
   // false when the request gave up (shut-down, or the object is gone: do not touch it then).
   static bool SendWithRetry(int nVendorId, const std::string& strText, int nKind);
+  // Notes a list request just sent over the data manager connection whose answer comes under
+  // strPending, so that it is sent again should that connection log in again before the answer came.
+  // Gate held.
+  static void RememberListRequest(const std::string& strText, const std::string& strPending);
+  // Sends again the list requests sent over an earlier login whose answers some object still awaits.
+  // Data thread, outside the gate.
+  static void ResendLostListRequests();
   // Takes the object's id out of the text's subscribers; the last one leaving cancels the
   // subscription at the data manager (with retry: pausing after each refusal). Gate held.
   static void EndSubscription(int nVendorId, const std::u16string& strText, bool bRetry);
@@ -191,8 +200,9 @@ class CKorvaneDV : public IDataVendor {
   // or the library refused. Gate held.
   static bool AskBarWindow(KvtHandle hConnection, int nVendorId, int nNumber, tagBARREQUEST& request,
                            const korvane::tagBARWINDOW& window);
-  // Ends the requests whose window's connection dropped (or logged in again) since it was asked,
-  // delivering the bars they have. Data thread, outside the gate.
+  // Asks again the windows whose connection logged in again since they were asked (their answers were
+  // lost with the old login); a request whose window cannot be asked again ends, delivering the bars
+  // it has. Data thread, outside the gate.
   static void CheckBarWindows();
 
   static void APCPreProcess(std::unique_ptr<tagAPCHEAD> pBlock);

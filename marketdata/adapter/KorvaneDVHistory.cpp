@@ -1,9 +1,9 @@
 // History bars: the two request operations, the routine that asks a request's first window, and the
 // reading of the servers' bar messages, which collects the bars, steps the window back while too few
-// arrived and delivers them newest first. A window whose connection drops never completes: the
-// request then ends with the bars it has.
+// arrived and delivers them newest first. The answer to a window whose connection drops is lost with
+// it: the window is asked again once the connection has logged in again (the bars that did arrive
+// are not taken twice), and the request ends with the bars it has when that ask is refused.
 
-#include <array>
 #include <ctime>
 
 #include "marketdata/adapter/BarMessages.h"
@@ -37,17 +37,6 @@ void Deliver(const tagBARDELIVERY& delivery) {
     delivery.pEvents->OnVendorLastBars(delivery.strSymbol.c_str(), delivery.vBars.data(),
                                        static_cast<int>(delivery.vBars.size()));
   }
-}
-
-// The connection's login count while it is connected; nothing otherwise.
-std::optional<std::int32_t> ConnectedLogins(KvtHandle hConnection) {
-  if (hConnection == nullptr) return std::nullopt;
-  std::array<std::int32_t, KVT_INFO_SIZE> aInfo{};
-  if (CKorvaneConnection::Instance().Library().GetConnectionInfo(hConnection, aInfo.data()) != KVT_OK ||
-      aInfo[KVT_INFO_STATUS] != KVT_STATUS_CONNECTED) {
-    return std::nullopt;
-  }
-  return aInfo[KVT_INFO_CONNECTS];
 }
 
 }  // namespace
@@ -94,7 +83,7 @@ int CKorvaneDV::NextBarRequestNumber() {
 
 bool CKorvaneDV::AskBarWindow(KvtHandle hConnection, int nVendorId, int nNumber, tagBARREQUEST& request,
                               const tagBARWINDOW& window) {
-  const auto nLogins = ConnectedLogins(hConnection);
+  const auto nLogins = CKorvaneConnection::Instance().ConnectedLogins(hConnection);
   if (!nLogins) return false;
   CKvtLibrary& library = CKorvaneConnection::Instance().Library();
   const std::string strSymbol = plat::Utf16ToUtf8(request.strSymbol);
@@ -105,6 +94,7 @@ bool CKorvaneDV::AskBarWindow(KvtHandle hConnection, int nVendorId, int nNumber,
           : library.RequestDailyBars(hConnection, strSymbol.c_str(), window.tStart, window.tEnd, request.nInterval, nKey);
   if (nResult != KVT_OK) return false;
   request.bWindowOpen = true;
+  request.tAskedEnd = window.tEnd;
   request.nConnects = *nLogins;
   Shared().m_bBarWindowsOpen = true;
   return true;
@@ -191,12 +181,18 @@ void CKorvaneDV::CheckBarWindows() {
     for (const auto& [iVendorId, pDV] : Shared().m_mID2Korvane) {
       for (auto& [nNumber, request] : pDV->m_mBarRequests) {
         if (request.bDone != 0 || !request.bWindowOpen) continue;
-        const auto nLogins = ConnectedLogins(connection.Handle(static_cast<enumConnectionSlot>(request.nSlot)));
-        if (nLogins && *nLogins == request.nConnects) {
+        const KvtHandle hConnection = connection.Handle(static_cast<enumConnectionSlot>(request.nSlot));
+        const auto nLogins = connection.ConnectedLogins(hConnection);
+        // Still answered on the login it was asked on, or waiting for the connection to come back.
+        if (!nLogins || *nLogins == request.nConnects) {
           bOpen = true;
           continue;
         }
-        // The connection dropped since the window was asked: its answer is lost with it.
+        // Logged in again since the window was asked: its answer was lost with the old login.
+        if (AskBarWindow(hConnection, iVendorId, nNumber, request, {request.tWindowStart, request.tAskedEnd})) {
+          bOpen = true;
+          continue;
+        }
         request.bWindowOpen = false;
         request.bDone = 1;
         vDeliveries.push_back(DeliveryOf(request, pDV->m_pEventList));

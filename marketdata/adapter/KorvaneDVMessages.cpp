@@ -88,6 +88,9 @@ void CKorvaneDV::OnReady() {
   if (hConnection == nullptr) return;
   connection.Library().SendRequest(hConnection, READY_COMMAND, KVT_KIND_COMMAND);
   connection.Library().SendRequest(hConnection, MONITOR_SUBSCRIPTION, KVT_KIND_SUBSCRIPTION);
+  // A data manager that is ready again after its connection dropped never got (or never finished
+  // answering) what was asked over the lost login.
+  ResendLostListRequests();
 }
 
 void CKorvaneDV::ProcessGeneralLong(const std::string& strSymbol, const unsigned char* pData, std::size_t nSize) {

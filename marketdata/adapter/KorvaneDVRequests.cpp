@@ -1,6 +1,8 @@
 // Quote subscriptions, option series requests and strike list requests: the operations that queue
 // them and the routines that send their texts from the data thread.
 
+#include <algorithm>
+
 #include "marketdata/adapter/KorvaneDV.h"
 #include "marketdata/adapter/RequestBlocks.h"
 #include "marketdata/adapter/RequestTexts.h"
@@ -139,6 +141,7 @@ void CKorvaneDV::APCRequestOptions(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> p
       return;
     }
     dv.RegisterRequest(strCategoryText);
+    RememberListRequest(strNarrow, strCategoryText);
     return;
   }
   if (it->second.cCategory == SYMBOL_CATEGORY_UNKNOWN) {
@@ -154,7 +157,7 @@ void CKorvaneDV::APCRequestOptions(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> p
   const tagOPTIONSERIESREQUEST request = MakeOptionSeriesRequest(it->second.cCategory, strNarrow);
   if (!IsSendableText(request.strRequest)) return;
   dv.RegisterRequest(request.strPending);
-  SendWithRetry(nVendorId, request.strRequest, KVT_KIND_LIST);
+  if (SendWithRetry(nVendorId, request.strRequest, KVT_KIND_LIST)) RememberListRequest(request.strRequest, request.strPending);
 }
 
 void CKorvaneDV::APCGetOptionStrikes(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) {
@@ -174,8 +177,57 @@ void CKorvaneDV::APCGetOptionStrikes(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD>
     hConnection = dv.m_pConnection->Handle(CONN_DATA_MANAGER);
     if (hConnection != nullptr &&
         dv.m_pConnection->Library().SendRequest(hConnection, request->strRequest.c_str(), KVT_KIND_LIST) == KVT_OK) {
+      RememberListRequest(request->strRequest, request->strRequest);
       return;
     }
     if (APCIdle(nVendorId) == 0) return;
+  }
+}
+
+// --- list requests lost with a connection ---
+
+namespace {
+
+constexpr std::size_t SENT_LISTS_KEPT = 64;  // above this many, the answered ones are forgotten
+
+bool AwaitedByAny(const std::map<int, CKorvaneDV*>& mObjects, const std::string& strPending) {
+  return std::any_of(mObjects.begin(), mObjects.end(), [&](const auto& entry) { return entry.second->AwaitsAnswer(strPending); });
+}
+
+}  // namespace
+
+void CKorvaneDV::RememberListRequest(const std::string& strText, const std::string& strPending) {
+  auto& shared = Shared();
+  auto& sent = shared.m_mSentLists;
+  if (sent.size() >= SENT_LISTS_KEPT) {
+    std::erase_if(sent, [&](const auto& entry) {
+      return !AwaitedByAny(shared.m_mID2Korvane, entry.second.strPending);
+    });
+  }
+  CKorvaneConnection& connection = CKorvaneConnection::Instance();
+  const auto nLogins = connection.ConnectedLogins(connection.Handle(CONN_DATA_MANAGER));
+  sent[strText] = {strPending, nLogins.value_or(0)};
+}
+
+void CKorvaneDV::ResendLostListRequests() {
+  auto& shared = Shared();
+  CKorvaneConnection& connection = CKorvaneConnection::Instance();
+  const KvtHandle hConnection = connection.Handle(CONN_DATA_MANAGER);
+  const auto nLogins = connection.ConnectedLogins(hConnection);
+  if (!nLogins) return;
+  auto gate = LockAccess();
+  for (auto it = shared.m_mSentLists.begin(); it != shared.m_mSentLists.end();) {
+    if (!AwaitedByAny(shared.m_mID2Korvane, it->second.strPending)) {
+      it = shared.m_mSentLists.erase(it);
+      continue;
+    }
+    if (it->second.nLogins != *nLogins) {
+      // What arrived of the lost answer is collected again from the new one.
+      shared.m_mOptionSymbols.erase(it->first);
+      if (connection.Library().SendRequest(hConnection, it->first.c_str(), KVT_KIND_LIST) == KVT_OK) {
+        it->second.nLogins = *nLogins;
+      }
+    }
+    ++it;
   }
 }

@@ -1,9 +1,10 @@
 // History requests over the fake data library with open server connections: the windows asked and
 // stepped back, the bars delivered newest first to the object that asked, the connection chosen for
-// intraday bars, and requests whose window can no longer complete.
+// intraday bars, and requests whose window's answer was lost with its connection.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -201,14 +202,21 @@ TEST_F(History, AnIntradayRangeNeverDeliversABarTwice) {
   }
 }
 
-// A window that never completes because its connection dropped, or logged in again and so lost the
-// request, ends with the bars that arrived.
-TEST_F(History, AWindowWhoseConnectionDroppedEndsWithWhatArrived) {
+// A window whose answer was lost with its login (the connection dropped and came back, or logged in
+// again) is asked again on the new login; the bars that did arrive are not taken twice. While the
+// connection is away the request waits. A window that cannot be asked again ends the request with
+// the bars that arrived.
+TEST_F(History, AWindowLostWithItsLoginIsAskedAgainOnTheNextOne) {
   const struct {
     const char* what;
-    int nStatus;
-    int nLogins;
-  } cases[] = {{"connection waiting to retry", KVT_STATUS_WAIT_RETRY, 1}, {"connection logged in again", KVT_STATUS_CONNECTED, 2}};
+    int nStatusMeanwhile;  // 0: logged in again at once
+    bool bRefused;
+    std::size_t nDelivered;
+  } cases[] = {
+      {"connection away, then back", KVT_STATUS_WAIT_RETRY, false, 60},
+      {"connection logged in again", 0, false, 60},
+      {"asking again refused", 0, true, 10},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t nMark = adaptertest::FakeCalls().size();
@@ -216,14 +224,37 @@ TEST_F(History, AWindowWhoseConnectionDroppedEndsWithWhatArrived) {
     ASSERT_GT(client->RequestLastBars(u"IBM", RES_DAILY, 0, 60), 0);
     const auto first = WaitForRequest("RequestDailyBars", nMark);
     ASSERT_TRUE(first);
-    ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_HISTORY, 3, 0, "IBM", DailyMessage(DailyBars(first->tTo, 10, 50), first->nKey, false)), 0);
+    const auto vAll = DailyBars(first->tTo, 60, 50);
+    const std::vector<tagBAR> vNewest(vAll.end() - 10, vAll.end());
+    ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_HISTORY, 3, 0, "IBM", DailyMessage(vNewest, first->nKey, false)), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(adaptertest::FakeSetStatus(KVT_CONN_HISTORY, c.nStatus, c.nLogins), 0);
+    if (c.nStatusMeanwhile != 0) {
+      ASSERT_EQ(adaptertest::FakeSetStatus(KVT_CONN_HISTORY, c.nStatusMeanwhile, 1), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      EXPECT_EQ(client.sink.Count("LastBars"), 0) << "the request waits while the connection is away";
+      const auto vCalls = adaptertest::CallsSince(nMark);
+      EXPECT_EQ(std::count_if(vCalls.begin(), vCalls.end(), [](const std::string& strLine) { return strLine.rfind("RequestDailyBars ", 0) == 0; }), 1)
+          << "nothing is asked while the connection is away";
+    }
+    if (c.bRefused) adaptertest::FakeSetResult(KVT_ORD_REQUEST_DAILY_BARS, KVT_ERR_NOT_CONNECTED);
+    ASSERT_EQ(adaptertest::FakeSetStatus(KVT_CONN_HISTORY, KVT_STATUS_CONNECTED, 2), 0);
+    if (!c.bRefused) {
+      const auto again = WaitForRequest("RequestDailyBars", nMark, 2);
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->tFrom, first->tFrom);
+      EXPECT_EQ(again->tTo, first->tTo);
+      EXPECT_EQ(again->nKey, first->nKey);
+      ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_HISTORY, 3, 0, "IBM", DailyMessage(vAll, again->nKey, true)), 0);
+    }
     ASSERT_TRUE(client.sink.WaitFor("LastBars", 1));
-    EXPECT_EQ(client.sink.BarLists()[0].size(), 10u);
+    const auto vDelivered = client.sink.BarLists()[0];
+    EXPECT_EQ(vDelivered.size(), c.nDelivered);
+    EXPECT_EQ(vDelivered.front().tTime, vAll.back().tTime);
+    ExpectNewestFirstWithoutRepeats(vDelivered);
+    adaptertest::FakeSetResult(KVT_ORD_REQUEST_DAILY_BARS, KVT_OK);
     adaptertest::FakeSetStatus(KVT_CONN_HISTORY, KVT_STATUS_CONNECTED, 1);
     // The request is over: a late answer delivers nothing more.
-    ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_HISTORY, 3, 0, "IBM", DailyMessage(DailyBars(first->tTo - 10 * kDay, 50, 0), first->nKey, true)), 0);
+    ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_HISTORY, 3, 0, "IBM", DailyMessage(vAll, first->nKey, true)), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(client.sink.Count("LastBars"), 1);
   }

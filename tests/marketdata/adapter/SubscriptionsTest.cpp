@@ -243,3 +243,34 @@ TEST(OptionSeries, AnInfoRecordAnsweringNoKnownFormOfRequestDeliversNothing) {
   ASSERT_TRUE(PushBatch({{28, 0, "MSFT", InfoRecord("OPTIONS OF MSFT", 128, {"MSQ EL 10 100 0"})}}));
   EXPECT_EQ(client.sink.Count("SeriesInfo"), 0);
 }
+
+// A data manager that is ready again on a new login lost what was asked over the old one: every list
+// request still awaited is asked again, once per login, and nothing already answered.
+TEST(OptionSeries, RequestsLostWithTheDataManagersLoginAreAskedAgainWhenItIsReady) {
+  Client client;
+  const std::size_t nMark = Mark();
+  const auto ReadyOnLogin = [](int nLogins) {
+    EXPECT_EQ(adaptertest::FakeSetStatus(KVT_CONN_DATA_MANAGER, KVT_STATUS_CONNECTED, nLogins), 0);
+    return PushBatch({{0, 0, "", {}}});
+  };
+  client->RequestOptions(u"AAPL");
+  ASSERT_TRUE(Drain(*client.pDV));
+  ASSERT_TRUE(ReadyOnLogin(1)) << "ready on the login it was asked on";
+  EXPECT_EQ(CountCalls("SendRequest 3 AAPL", nMark), 1);
+  ASSERT_TRUE(ReadyOnLogin(2));
+  EXPECT_EQ(CountCalls("SendRequest 3 AAPL", nMark), 2) << "the category asked again";
+
+  ASSERT_TRUE(PushBatch({{23, 0, "AAPL", adaptertest::QuoteBytes('E', kLastOnly)}}));
+  ASSERT_TRUE(Drain(*client.pDV));
+  EXPECT_EQ(CountCalls("SendRequest 3 MUXCOMMAND_OPT(AAPL)", nMark), 1);
+  ASSERT_TRUE(ReadyOnLogin(3));
+  EXPECT_EQ(CountCalls("SendRequest 3 MUXCOMMAND_OPT(AAPL)", nMark), 2) << "the series asked again";
+  EXPECT_EQ(CountCalls("SendRequest 3 AAPL", nMark), 2) << "the answered category is not";
+
+  ASSERT_TRUE(PushBatch({{28, 0, "MUXCOMMAND_OPT(AAPL)", InfoRecord("MUXCOMMAND_OPT(AAPL)", 128, {"AAPL EL 5 100 2 202606"})}}));
+  EXPECT_EQ(client.sink.Count("SeriesInfo"), 1);
+  ASSERT_TRUE(ReadyOnLogin(4));
+  EXPECT_EQ(CountCalls("SendRequest 3 MUXCOMMAND_OPT(AAPL)", nMark), 2) << "nothing answered is asked again";
+  EXPECT_EQ(client.sink.Count("SeriesInfo"), 1);
+  adaptertest::FakeSetStatus(KVT_CONN_DATA_MANAGER, KVT_STATUS_CONNECTED, 1);
+}
