@@ -1,0 +1,80 @@
+#pragma once
+// The data manager, the data source and the engine together on loopback, for the tests of a live
+// engine: the data source starts dalmux.exe itself from "StartPath" (a private instance, settings in
+// a folder of the test's own), and an engine instance takes IBM as its asset with its option chain.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/instance/EngineInstance.h"
+#include "engine/manager/EngineManager.h"
+#include "marketdata/adapter/KorvaneDV.h"
+
+namespace liveengine {
+
+// Polls until the condition holds (at most a minute).
+bool WaitUntil(const std::function<bool()>& condition);
+
+// The data managers started from the program file whose environment names the settings folder.
+std::vector<pid_t> DataManagersOf(const std::string& strSettings);
+
+// Collects the bars of the history requests of one data source object: every delivery, in order.
+class BarSink : public IDataVendorEvent {
+ public:
+  void OnVendorData(const tagsFundamentalData*) override {}
+  void OnVendorLastBars(const char16_t*, const tagBAR* pBars, int nCount) override;
+  void OnVendorEndData() override {}
+  void OnVendorNotify(int, void*) override {}
+  void OnVendorSeriesInfo(const tagSERIESLIST*) override;
+  void OnVendorOptionSymbols(const tagOPTIONSYMBOL*, int) override {}
+  // The last delivery, when one arrived.
+  std::optional<std::vector<tagBAR>> Bars() const;
+  std::vector<std::vector<tagBAR>> Deliveries() const;
+  int SeriesLists() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::vector<tagBAR>> m_vDeliveries;
+  int m_nSeriesLists = 0;
+};
+
+// The columns of each kind the tests show, as far as the catalogue has them.
+extern const std::map<int, std::vector<std::u16string>> kWantedColumns;
+
+class LiveEngine : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the engine on the data source and an instance showing the wanted columns of the kinds.
+  void StartInstance(const std::vector<int>& vKinds);
+  // Connects the instance (which starts the data manager), takes IBM with five strikes on each side
+  // of the nearest month, and shows the asset and the option rows; answers the option rows.
+  EngineNameList OpenChain();
+
+  std::vector<std::u16string> ShownColumns(int nKind) const;
+  EngineNameList Rows(int nKind) const;
+  // The column's first output on the row when it is current; nothing otherwise.
+  std::optional<double> Value(int nKind, const std::u16string& strRow, const std::u16string& strColumn) const;
+  // Every shown column of every row of the kind, or nothing while one of them has no value.
+  std::optional<std::map<std::u16string, double>> AllValues(int nKind) const;
+  // The last bars of the symbol through a clone of the data source (nothing when none came).
+  std::optional<std::vector<tagBAR>> HistoryBars(const char16_t* pszSymbol, enumResolution eResolution, int nInterval,
+                                                 int nCount);
+
+  std::string m_strSettings;
+  CKorvaneDV m_source;
+  std::unique_ptr<CEngineManager> m_pManager;
+  CEngineInstance* m_pInstance = nullptr;
+  std::map<int, std::vector<std::u16string>> m_mShown;
+};
+
+}  // namespace liveengine
