@@ -43,7 +43,7 @@ CKorvaneDV::tagSHAREDSTATE& CKorvaneDV::Shared() {
 CKorvaneDV::CKorvaneDV()
     : m_pConnection(&CKorvaneConnection::Instance()), m_pEventList(std::make_shared<CVendorEventList>()) {
   ExtendSearchPath();
-  m_iVendorId = RegisterKorvaneDV();
+  RegisterKorvaneDV();
 }
 
 CKorvaneDV::~CKorvaneDV() {
@@ -64,9 +64,10 @@ int CKorvaneDV::RegisterKorvaneDV() {
   for (const auto& [iVendorId, pDV] : shared.m_mID2Korvane) {
     if (pDV == this) return iVendorId;
   }
-  const int iVendorId = ++shared.m_iIDCounter;
-  shared.m_mID2Korvane.emplace(iVendorId, this);
-  return iVendorId;
+  // Set under the gate: the data thread reads it as soon as the object is in the registry.
+  m_iVendorId = ++shared.m_iIDCounter;
+  shared.m_mID2Korvane.emplace(m_iVendorId, this);
+  return m_iVendorId;
 }
 
 CKorvaneDV* CKorvaneDV::GetKorvaneDV(int nVendorId) {
