@@ -144,7 +144,12 @@ bool CFloatingTip::PlaceInParent() {
 }
 
 void CFloatingTip::PostDeferredUpdate() {
-  QMetaObject::invokeMethod(this, [this] { PlaceInParent(); }, Qt::QueuedConnection);
+  // A tip placed or dragged meanwhile (auto placing now off) stays where it is.
+  QMetaObject::invokeMethod(
+      this, [this] {
+        if (!m_bNoAutoPlace) PlaceInParent();
+      },
+      Qt::QueuedConnection);
 }
 
 QIcon CFloatingTip::SeverityIcon() const {
