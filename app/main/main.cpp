@@ -8,6 +8,8 @@
 
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
+#include "app/formatsymbol/SymbolLookupRunner.h"
+#include "app/lookup/SymbolLookupDlgRunner.h"
 #include "app/startup/EngineAccess.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
   services.createDataSource = CreateKorvaneDataSource;
   services.engine = ProcessEngineAccess();
   services.documentClasses = VelmoraDocumentClasses();
+  // The "Symbol" page's "Lookup" opens the lookup dialog (the first document's sheet may open during start-up).
+  SetSymbolLookupRunner(std::make_shared<CSymbolLookupDlgRunner>());
   CVelmoraApp app(std::move(services), std::vector<std::string>(argv + 1, argv + argc));
 
   if (!app.InitInstance()) {

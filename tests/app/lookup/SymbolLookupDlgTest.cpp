@@ -21,11 +21,15 @@
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
 #include "tests/app/dialog/ModalDriver.h"
+#include "tests/app/lookup/LookupDialogControls.h"
 #include "tests/support/FakeDataVendor.h"
 
-namespace {
+using lookupdialog::Controls;
+using lookupdialog::kWaitMs;
+using lookupdialog::WaitCaption;
+using lookupdialog::WaitFocus;
 
-constexpr int kWaitMs = 10000;
+namespace {
 
 class RecordingOpener final : public IUrlOpener {
  public:
@@ -35,42 +39,6 @@ class RecordingOpener final : public IUrlOpener {
   }
   std::vector<std::string> opened;
 };
-
-// The dialog's controls, found as a user sees them.
-struct Controls {
-  explicit Controls(CSymbolLookupDlg& dialog)
-      : search(dialog.findChild<QLineEdit*>("Search")),
-        lookup(dialog.findChild<QPushButton*>("Lookup")),
-        results(dialog.findChild<QLabel*>("Results")),
-        list(dialog.findChild<QTreeWidget*>("ResultList")),
-        information(dialog.findChild<QPushButton*>("Information")),
-        ok(dialog.findChild<QPushButton*>("OK")),
-        cancel(dialog.findChild<QPushButton*>("Cancel")) {}
-  bool Complete() const { return search && lookup && results && list && information && ok && cancel; }
-  std::vector<std::string> Symbols() const {
-    std::vector<std::string> symbols;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) symbols.push_back(list->topLevelItem(i)->text(0).toStdString());
-    return symbols;
-  }
-  void ClickRow(int nRow) const {
-    const QRect rect = list->visualItemRect(list->topLevelItem(nRow));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-  }
-  QLineEdit* search;
-  QPushButton* lookup;
-  QLabel* results;
-  QTreeWidget* list;
-  QPushButton* information;
-  QPushButton* ok;
-  QPushButton* cancel;
-};
-
-bool WaitCaption(const Controls& controls, const QString& caption) {
-  return QTest::qWaitFor([&] { return controls.results->text() == caption; }, kWaitMs);
-}
-bool WaitFocus(QWidget* pWidget) {
-  return QTest::qWaitFor([&] { return QApplication::focusWidget() == pWidget; }, kWaitMs);
-}
 
 // A shown, active dialog over the fake source; rows are raised by the test.
 class SymbolLookupDlgFake : public testing::Test {
