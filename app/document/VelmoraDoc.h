@@ -128,6 +128,9 @@ class CVelmoraDoc : public CDocument {
   // Runs the modal "Format Symbol" sheet on a page (FSP_SYMBOL...) and applies what it returns; true
   // when the user confirmed and the document took the settings.
   bool ShowFormatSymbolSheet(int nPage, QWidget* pParent);
+  // Runs the modal "Velmora Settings" sheet with its "Grid Style" page; OK and Apply hand the page's
+  // decimal digits to the document. The sheet's result (IDOK or IDCANCEL).
+  int ShowSettingsSheet(QWidget* pParent);
 
   const CCompressionSettings& GetCompressionSettings() const { return m_compression; }
   void SetCompressionSettings(const CCompressionSettings& compression) { m_compression = compression; }

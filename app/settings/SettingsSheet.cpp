@@ -1,0 +1,13 @@
+// The document's settings sheet as the document runs it.
+
+#include "app/dialog/PropertySheet.h"
+#include "app/document/VelmoraDoc.h"
+#include "app/settings/GeneralOptionsPage.h"
+
+int CVelmoraDoc::ShowSettingsSheet(QWidget* pParent) {
+  // The page outlives the sheet, which gives it back when it goes.
+  CGeneralOptionsPage page(this);
+  CPropertySheet sheet(QStringLiteral("Velmora Settings"), pParent);
+  sheet.AddPage(&page);
+  return sheet.DoModal();
+}
