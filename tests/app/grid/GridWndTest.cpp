@@ -1,0 +1,204 @@
+// The grid widget on the offscreen platform: what stays in place when it scrolls, what a paint
+// composes and reports, selections by header clicks, width drags, column drags and printing.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPdfWriter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "app/grid/SingleGridWnd.h"
+#include "tests/app/grid/RecordingGridOwner.h"
+
+namespace {
+
+constexpr int kRowHeight = 20;    // the grid's default row height
+constexpr int kColWidth = 80;     // the grid's default column width
+constexpr int kSymbolWidth = 70;  // column 0, as the grid views set it
+constexpr int kHeaderHeight = 2 * kRowHeight;
+
+class GridWndTest : public ::testing::Test {
+ protected:
+  void Build(int nDataRows, int nDataCols) {
+    grid_.resize(420, 320);
+    grid_.SetRowCount(2 + nDataRows);
+    grid_.SetColCount(1 + nDataCols);
+    grid_.SetColWidth(0, kSymbolWidth);
+    for (int col = 1; col <= nDataCols; ++col) {
+      grid_.SetValueRowCol(0, col, QStringLiteral("Col%1").arg(col));
+      grid_.SetValueRowCol(1, col, QStringLiteral("Out%1").arg(col));
+    }
+    for (int row = 2; row < 2 + nDataRows; ++row) grid_.SetValueRowCol(row, 0, QStringLiteral("S%1").arg(row));
+    grid_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
+  }
+  QWidget* Viewport() { return grid_.viewport(); }
+  // Data rows and columns that the viewport shows, counted from its size alone.
+  int ShownDataRows() { return static_cast<int>(std::ceil((Viewport()->height() - kHeaderHeight) / double(kRowHeight))); }
+  int ShownDataCols() { return static_cast<int>(std::ceil((Viewport()->width() - kSymbolWidth) / double(kColWidth))); }
+  QPoint HeaderPoint(int row, int col) {
+    return QPoint(kSymbolWidth + (col - 1) * kColWidth + kColWidth / 2, row * kRowHeight + kRowHeight / 2);
+  }
+
+  RecordingGridOwner owner_;
+  CSingleGridWnd grid_{&owner_, nullptr};
+};
+
+TEST_F(GridWndTest, HeaderRowsAndTheSymbolColumnStayInPlaceWhenTheGridScrolls) {
+  Build(100, 8);
+  const QImage before = Viewport()->grab().toImage();
+  grid_.SetTopRow(12);
+  grid_.SetLeftCol(3);
+  const QImage after = Viewport()->grab().toImage();
+
+  EXPECT_EQ(before.copy(0, 0, kSymbolWidth, kHeaderHeight), after.copy(0, 0, kSymbolWidth, kHeaderHeight))
+      << "the top-left header cell is untouched";
+  int row = -1, col = -1;
+  ASSERT_TRUE(grid_.HitTest(QPoint(5, kHeaderHeight + 5), row, col));
+  EXPECT_EQ(row, 12);
+  EXPECT_EQ(col, 0) << "column 0 is still at the left edge";
+  ASSERT_TRUE(grid_.HitTest(QPoint(kSymbolWidth + 5, 5), row, col));
+  EXPECT_EQ(row, 0) << "header row 0 is still at the top";
+  EXPECT_EQ(col, 3) << "showing the column scrolled to";
+  EXPECT_EQ(grid_.CellRect(12, 3).topLeft(), QPoint(kSymbolWidth, kHeaderHeight));
+  EXPECT_NE(before.copy(0, kHeaderHeight, kSymbolWidth, 100), after.copy(0, kHeaderHeight, kSymbolWidth, 100))
+      << "column 0 shows the names of the rows now visible";
+  EXPECT_NE(before.copy(kSymbolWidth, 0, 200, kHeaderHeight), after.copy(kSymbolWidth, 0, 200, kHeaderHeight))
+      << "the header rows show the columns now visible";
+}
+
+TEST_F(GridWndTest, APaintComposesOnlyTheCellsOnScreenOfTenThousandRows) {
+  Build(10000, 20);
+  owner_.styleRequests = 0;
+  Viewport()->repaint();
+  EXPECT_EQ(owner_.styleRequests, (2 + ShownDataRows()) * (1 + ShownDataCols()));
+  EXPECT_EQ(owner_.paintedCells, static_cast<std::size_t>(owner_.styleRequests));
+}
+
+TEST_F(GridWndTest, EveryPaintReportsTheWholeViewportAfterAOneLineScroll) {
+  Build(200, 20);
+  grid_.verticalScrollBar()->setValue(1);
+  Viewport()->repaint();
+  ASSERT_FALSE(owner_.visibleRanges.empty());
+  const CGridRange whole = CGridRange::Cells(3, 1, 3 + ShownDataRows() - 1, ShownDataCols());
+  EXPECT_EQ(owner_.visibleRanges.back(), whole);
+
+  owner_.visibleRanges.clear();
+  Viewport()->repaint(grid_.CellRect(6, 2));
+  ASSERT_EQ(owner_.visibleRanges.size(), 1u);
+  EXPECT_EQ(owner_.visibleRanges.back(), whole) << "a repainted cell still reports every row on screen";
+
+  owner_.visibleRanges.clear();
+  QPaintEvent nothing{QRect()};
+  QCoreApplication::sendEvent(Viewport(), &nothing);
+  EXPECT_TRUE(owner_.visibleRanges.empty()) << "an empty paint area reports nothing";
+}
+
+TEST_F(GridWndTest, AClickOnAJoinedHeaderSelectsEveryColumnItCovers) {
+  Build(10, 6);
+  grid_.JoinCells(0, 2, 0, 4);
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, HeaderPoint(0, 3));
+  EXPECT_EQ(grid_.GetWhollySelectedCols(), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(owner_.calls.back(), "Click(0, 3)");
+
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, HeaderPoint(1, 3));
+  EXPECT_EQ(grid_.GetWhollySelectedCols(), (std::vector<int>{3})) << "an output header selects its own column";
+  EXPECT_EQ(grid_.GetValueRowCol(0, 4), QStringLiteral("Col2")) << "a joined cell reads the same everywhere";
+}
+
+TEST_F(GridWndTest, AWidthDragReportsTheFinalWidthOnceAndPostsTheDeferredUpdate) {
+  Build(10, 6);
+  const int border = kSymbolWidth + kColWidth;  // right edge of column 1
+  QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, 30));
+  QTest::mouseMove(Viewport(), QPoint(border + 15, 30));
+  QTest::mouseMove(Viewport(), QPoint(border + 40, 30));
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border + 40, 30));
+  EXPECT_EQ(owner_.calls, (std::vector<std::string>{"Width(1, 120)", "Deferred"}));
+  EXPECT_EQ(grid_.GetColWidth(1), kColWidth + 40);
+}
+
+TEST_F(GridWndTest, DraggingSelectedColumnsReportsTheDropBoundaryAndLeavesTheGridToItsOwner) {
+  Build(10, 8);
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, HeaderPoint(1, 2));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, HeaderPoint(1, 3));
+  ASSERT_EQ(grid_.GetWhollySelectedCols(), (std::vector<int>{2, 3}));
+  owner_.calls.clear();
+  const QPoint start = HeaderPoint(1, 2);
+  const QPoint drop = HeaderPoint(1, 4) + QPoint(kColWidth / 4, 0);  // right half of column 4
+  QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(Viewport(), start + QPoint(10, 0));
+  QTest::mouseMove(Viewport(), drop);
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, drop);
+  EXPECT_EQ(owner_.calls, (std::vector<std::string>{"Click(1, 2)", "CanMove(2, 3, 2)", "Move(2, 3, 5)"}));
+  EXPECT_EQ(grid_.GetValueRowCol(0, 2), QStringLiteral("Col2")) << "the owner rebuilds; the grid moved nothing";
+
+  owner_.calls.clear();
+  owner_.allowMove = false;
+  QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(Viewport(), start + QPoint(10, 0));
+  QTest::mouseMove(Viewport(), drop);
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, drop);
+  EXPECT_EQ(owner_.calls, (std::vector<std::string>{"Click(1, 2)", "CanMove(2, 3, 2)"})) << "a refused drag drops nothing";
+}
+
+TEST_F(GridWndTest, RemovingOrInsertingColumnsKeepsJoinsOverTheirCells) {
+  struct Case {
+    const char* what;
+    bool insert;
+    int first;
+    int count;
+    CGridRange expected;
+  };
+  const Case cases[] = {
+      {"remove inside", false, 3, 2, CGridRange::Cells(0, 2, 0, 3)},
+      {"remove before", false, 1, 1, CGridRange::Cells(0, 1, 0, 4)},
+      {"remove its last columns and more", false, 4, 3, CGridRange::Cells(0, 2, 0, 3)},
+      {"remove after", false, 6, 1, CGridRange::Cells(0, 2, 0, 5)},
+      {"insert before", true, 1, 2, CGridRange::Cells(0, 4, 0, 7)},
+      {"insert inside", true, 3, 1, CGridRange::Cells(0, 2, 0, 6)},
+  };
+  for (const Case& c : cases) {
+    CGridWnd grid;
+    grid.SetRowCount(4);
+    grid.SetColCount(8);
+    grid.JoinCells(0, 2, 0, 5);
+    grid.SetValueRowCol(0, 2, QStringLiteral("joined"));
+    if (c.insert)
+      grid.InsertCols(c.first, c.count);
+    else
+      grid.RemoveCols(c.first, c.first + c.count - 1);
+    ASSERT_EQ(grid.Joins().size(), 1u) << c.what;
+    EXPECT_EQ(grid.Joins().front(), c.expected) << c.what;
+    EXPECT_EQ(grid.GetValueRowCol(0, c.expected.right), QStringLiteral("joined")) << c.what;
+  }
+  CGridWnd grid;
+  grid.SetRowCount(4);
+  grid.SetColCount(8);
+  grid.JoinCells(0, 2, 0, 3);
+  grid.RemoveCols(3, 3);
+  EXPECT_TRUE(grid.Joins().empty()) << "a join cut to one cell is no join";
+}
+
+TEST_F(GridWndTest, FourHundredRowsPrintOnPagesThatRepeatTheHeaders) {
+  Build(400, 3);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("grid.pdf"));
+  {
+    QPdfWriter writer(path);
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QSizeF(8, 5), QPageSize::Inch));  // 768 x 480 pixels
+    // 480 pixels hold the two header rows (40) and 22 rows of 20: 400 rows need 19 pages.
+    EXPECT_EQ(grid_.PrintPageCount(writer), 19);
+    ASSERT_TRUE(grid_.Print(writer));
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray pdf = file.readAll();
+  EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 19);
+}
+
+}  // namespace
