@@ -1,0 +1,44 @@
+#pragma once
+// IChartSymbolsSite: what the "Data Source" page asks of the chart view it chooses items for. The
+// page knows nothing about charts; every chart view implements this.
+//
+// IWndMessageHook: lets a control's owner see each of the control's events first.
+
+#include <memory>
+#include <string>
+
+class CChartWindowHandle;
+class QEvent;
+class QObject;
+
+class IChartSymbolsSite {
+ public:
+  virtual ~IChartSymbolsSite() = default;
+
+  // Prepares the items. True: they can be read now. False: not ready; a site given a window posts
+  // to it once they are (PostDataReady). A window starts the preparation afresh; null only asks.
+  virtual bool LoadItems(std::shared_ptr<CChartWindowHandle> pWindow) = 0;
+  virtual int GetItemCount() = 0;
+  // The page's prompt; false keeps the page's own.
+  virtual bool GetPrompt(std::string& text) = 0;
+  // An index outside 0 to count - 1 throws std::invalid_argument.
+  virtual bool GetItemText(int nIndex, std::string& text) = 0;
+  // Whether the chart plots the item now.
+  virtual bool IsItemSelected(int nIndex) = 0;
+  virtual bool IsSingleSelect() = 0;
+  // The checked indices in ascending order (null and 0 when none). The site replots, or tells the
+  // user why it cannot and answers false.
+  virtual bool ApplySelection(const int* pIndices, unsigned nCount) = 0;
+};
+
+class IWndMessageHook {
+ public:
+  virtual ~IWndMessageHook() = default;
+  // True: handled, and the control does nothing more with the event.
+  virtual bool OnHookMessage(QObject* pWindow, int nHookId, QEvent* pEvent) {
+    (void)pWindow;
+    (void)nHookId;
+    (void)pEvent;
+    return false;
+  }
+};
