@@ -1,0 +1,95 @@
+// The Display page on live data: a document whose engine selected the real data source, which starts
+// the data manager program on loopback; the page lists the expiration months of the data manager's
+// equity, earliest first, and ticks the earliest only for a new document.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/document/ManagerEngine.h"
+#include "app/document/VelmoraDoc.h"
+#include "engine/manager/EngineManager.h"
+#include "marketdata/adapter/KorvaneDV.h"
+#include "platform/system/ConfigFolder.h"
+#include "tests/app/dialog/ModalDriver.h"
+#include "tests/app/formatsymbol/SheetDriver.h"
+#include "tests/support/Processes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sheettest::Sheet;
+
+class DisplayPageIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    fs::create_directories(plat::ConfigFolder());
+    std::random_device random;
+    std::ofstream(plat::ConfigFolder() / "dalmux.ini")
+        << "[dalmux]\nStartPath=" << fs::path(DATA_MANAGER_PROGRAM).parent_path().string() << "/\n"
+        << "Instance=sheettest" << ::getpid() << "\nInternetAddress=127.0.0.1:0\nLookupAddress=127.0.0.1:0\n"
+        << "InternetUserName=trader\nInternetPassword=pw" << random() << "\nTickMilliseconds=250\n";
+    ASSERT_EQ(source_.Initialize("Velmora", 1, 0), 1);
+    ASSERT_EQ(manager_.Initialize(), 1);
+    ASSERT_EQ(manager_.RegisterDataSource(&source_), 1);
+  }
+  void TearDown() override {
+    doc_.reset();
+    manager_.UnregisterDataSource(&source_);
+    source_.Uninitialize();
+    const std::string entry = std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME");
+    for (pid_t pid : ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, entry)) ::kill(pid, SIGTERM);
+    fs::remove(plat::ConfigFolder() / "dalmux.ini");
+  }
+
+  testmodal::PromptingApplication app_;
+  CKorvaneDV source_;
+  CEngineManager manager_;
+  std::unique_ptr<CVelmoraDoc> doc_;
+};
+
+TEST_F(DisplayPageIntegration, TheDisplayPageListsTheMonthsOfTheDataManagersEquity) {
+  auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
+                                                           [] { return std::u16string(u"Korvane"); });
+  doc_ = std::make_unique<CVelmoraDoc>(provider);
+  doc_->SetEmbedded(true);
+  ASSERT_TRUE(doc_->OnNewDocument());
+
+  std::vector<std::pair<std::string, bool>> rows;
+  testmodal::RunModal([this] { return doc_->ShowFormatSymbolSheet(FSP_SYMBOL, nullptr); }, [&](QDialog& dialog) {
+    Sheet sheet{dialog};
+    sheet.TypeSymbol("IBM");
+    sheet.ClickTab(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sheet.Expirations()->topLevelItemCount() == 0 && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    rows = sheet.Rows();
+    EXPECT_EQ(dialog.findChild<QLabel*>("Loading"), nullptr) << "the list arrived";
+    sheet.Cancel();
+  });
+
+  ASSERT_GE(rows.size(), 2u) << "the equity trades several months";
+  QDate previous;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QDate month = QLocale().toDate(QString::fromStdString(rows[i].first), QStringLiteral("MMMM yyyy"));
+    ASSERT_TRUE(month.isValid()) << rows[i].first;
+    if (i > 0) {
+      EXPECT_GT(month, previous) << "months in ascending order, each once";
+    }
+    EXPECT_EQ(rows[i].second, i == 0) << "a new symbol's earliest month alone is ticked";
+    previous = month;
+  }
+  EXPECT_GE(previous, QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1))
+      << "months of the simulated market around today";
+}
+
+}  // namespace
