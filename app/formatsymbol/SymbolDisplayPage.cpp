@@ -53,7 +53,9 @@ void CSymbolDisplayPage::SetDocumentSelection(const std::string& symbol, std::ve
 }
 
 void CSymbolDisplayPage::InvalidateUnlessRequested(const std::string& symbol) {
-  if (symbol != m_strRequestedSymbol) m_bSeriesListValid = 0;
+  // Before any request the page's series are the document's own, which belong to its symbol.
+  const bool bBelongs = m_strRequestedSymbol.empty() ? EqualsNoCase(symbol, m_strDocSymbol) : symbol == m_strRequestedSymbol;
+  if (!bBelongs) m_bSeriesListValid = 0;
 }
 
 // --- the page's controls ---

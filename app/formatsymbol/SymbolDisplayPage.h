@@ -60,7 +60,8 @@ class CSymbolDisplayPage final : public CPropertyPage {
   const std::string& RequestedSymbol() const { return m_strRequestedSymbol; }
   // True when a list for the symbol last requested arrived.
   bool ListArrived() const { return m_bListArrived; }
-  // Clears the valid flag when the symbol is not the one whose series the page holds.
+  // Clears the valid flag when the symbol is not the one whose series the page holds (the symbol
+  // last requested, or the document's before any request).
   void InvalidateUnlessRequested(const std::string& symbol);
 
   // --- page hooks ---

@@ -144,6 +144,27 @@ TEST_F(FormatSymbolSheet, ConfirmingFromTheCompressionPageKeepsTheSelection) {
   EXPECT_EQ(EngineSelection(), kIbmSelection) << "never an empty selection";
 }
 
+TEST_F(FormatSymbolSheet, ConfirmingTheSymbolPageUnchangedKeepsTheSelectionAndAnotherSymbolAsksAFreshChain) {
+  MakeIbmDocument();
+  const int requestsBefore = engineClone_->CountCalls("RequestOptions");
+  ASSERT_TRUE(RunSheet(FSP_SYMBOL, [](Sheet& sheet) {
+    EXPECT_EQ(sheet.Symbol()->currentText().toStdString(), "IBM");
+    sheet.Ok();
+  }));
+  source_.WaitIdle();
+  EXPECT_EQ(engineClone_->CountCalls("RequestOptions"), requestsBefore) << "no fresh chain for the same symbol";
+  EXPECT_EQ(EngineSelection(), kIbmSelection);
+
+  ASSERT_TRUE(RunSheet(FSP_SYMBOL, [](Sheet& sheet) {
+    sheet.TypeSymbol("MSFT");
+    sheet.Ok();
+  }));
+  source_.WaitIdle();
+  EXPECT_EQ(doc_->GetAssetSymbol(), "MSFT");
+  const std::vector<std::string> calls = engineClone_->Calls();
+  EXPECT_EQ(calls.back(), "RequestOptions(MSFT)") << "the new symbol's chain is asked, not IBM's months applied";
+}
+
 TEST_F(FormatSymbolSheet, AllStrikesGivesEveryKeptSeriesAllStrikes) {
   MakeIbmDocument();
   ASSERT_TRUE(RunSheet(FSP_DISPLAY, [&](Sheet& sheet) {
