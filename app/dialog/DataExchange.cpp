@@ -34,9 +34,7 @@ QLineEdit* EditOf(QWidget* pControl) {
   return nullptr;
 }
 
-void ShowMessage(const QString& text) {
-  AfxMessageBox(text.toStdString(), prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
-}
+void ShowMessage(const QString& text) { AfxMessageBox(text.toStdString(), prompt::MB_OK | prompt::MB_ICONEXCLAMATION); }
 
 }  // namespace
 

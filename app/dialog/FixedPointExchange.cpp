@@ -34,8 +34,7 @@ std::optional<double> LeadingNumber(std::string_view text) {
   // A sign must be followed by the number itself.
   if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
   double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (error != std::errc() || end == text.data() || !std::isfinite(value)) return std::nullopt;
   return bNegative ? -value : value;
 }

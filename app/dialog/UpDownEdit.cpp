@@ -28,7 +28,8 @@ void CUpDownEdit::SetPos(int nPos) {
 
 void CUpDownEdit::SetText(const QString& text) {
   lineEdit()->setText(text);
-  if (const std::optional<int> value = ParseInteger(text.toStdString())) m_nPos = std::clamp(*value, m_nLower, m_nUpper);
+  if (const std::optional<int> value = ParseInteger(text.toStdString()))
+    m_nPos = std::clamp(*value, m_nLower, m_nUpper);
 }
 
 void CUpDownEdit::SelectAllText() { lineEdit()->selectAll(); }

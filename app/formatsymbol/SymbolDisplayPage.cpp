@@ -32,7 +32,8 @@ int MonthKey(const tagEXPIRYMONTH& month) { return month.wYear * 100 + month.wMo
 
 std::set<tagEXPIRYMONTH> MonthsOf(const std::vector<tagSERIESSELECTION>& series) {
   std::set<tagEXPIRYMONTH> months;
-  for (const tagSERIESSELECTION& selection : series) months.insert(selection.setMonths.begin(), selection.setMonths.end());
+  for (const tagSERIESSELECTION& selection : series)
+    months.insert(selection.setMonths.begin(), selection.setMonths.end());
   return months;
 }
 
@@ -54,7 +55,8 @@ void CSymbolDisplayPage::SetDocumentSelection(const std::string& symbol, std::ve
 
 void CSymbolDisplayPage::InvalidateUnlessRequested(const std::string& symbol) {
   // Before any request the page's series are the document's own, which belong to its symbol.
-  const bool bBelongs = m_strRequestedSymbol.empty() ? EqualsNoCase(symbol, m_strDocSymbol) : symbol == m_strRequestedSymbol;
+  const bool bBelongs =
+      m_strRequestedSymbol.empty() ? EqualsNoCase(symbol, m_strDocSymbol) : symbol == m_strRequestedSymbol;
   if (!bBelongs) m_bSeriesListValid = 0;
 }
 
@@ -63,10 +65,11 @@ void CSymbolDisplayPage::InvalidateUnlessRequested(const std::string& symbol) {
 void CSymbolDisplayPage::CreateControls() {
   m_vShowButtons.clear();
   auto* pLayout = new QGridLayout(this);
-  auto* pIntro = new QLabel(QStringLiteral("In this tab you can choose settings for displaying the option list. According "
-                                           "to the chosen criteria of (expiration date and strike price) the option list "
-                                           "will be formed."),
-                            this);
+  auto* pIntro =
+      new QLabel(QStringLiteral("In this tab you can choose settings for displaying the option list. According "
+                                "to the chosen criteria of (expiration date and strike price) the option list "
+                                "will be formed."),
+                 this);
   pIntro->setWordWrap(true);
   pLayout->addWidget(pIntro, 0, 0, 1, 2);
 
@@ -226,9 +229,7 @@ void CSymbolDisplayPage::CSeriesSink::OnVendorSeriesInfo(const tagSERIESLIST* pL
 
 void CSymbolDisplayPage::OnSeriesListReady(const tagSERIESLIST& list, unsigned nRequest) {
   if (!IsBuilt() || nRequest != m_nRequest.load() || m_bListArrived) return;
-  if (m_strRequestedSymbol.empty() ||
-      !IsOfUnderlying(plat::Utf8ToUtf16(m_strRequestedSymbol), list.strSymbol))
-    return;
+  if (m_strRequestedSymbol.empty() || !IsOfUnderlying(plat::Utf8ToUtf16(m_strRequestedSymbol), list.strSymbol)) return;
   m_bListArrived = true;
 
   const std::set<tagEXPIRYMONTH> docMonths = MonthsOf(m_vDocSeries);

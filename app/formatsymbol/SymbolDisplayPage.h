@@ -44,10 +44,10 @@ class CSymbolDisplayPage final : public CPropertyPage {
   // --- given by the sheet before the page shows ---
   IDataVendor* m_pDataVendor = nullptr;  // the page's clone, not owned; null: no requests
   int m_bShowAllStrikes = 0;
-  int m_nStrikes = 1;          // strikes on each side of the underlying price
-  int m_bMirrorMode = 0;       // the sort order and the option types cannot be changed
-  int m_nShowOptions = 0;      // 0 all, 1 calls, 2 puts
-  int m_nSortOptions = 0;      // index into kSortOrders
+  int m_nStrikes = 1;      // strikes on each side of the underlying price
+  int m_bMirrorMode = 0;   // the sort order and the option types cannot be changed
+  int m_nShowOptions = 0;  // 0 all, 1 calls, 2 puts
+  int m_nSortOptions = 0;  // index into kSortOrders
   // Set: the page's series may replace the document's selection. Cleared when the requested symbol
   // is not the document's; set again when a list for it arrives.
   int m_bSeriesListValid = 0;

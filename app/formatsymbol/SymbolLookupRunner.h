@@ -11,9 +11,9 @@ class IDataVendor;
 class QWidget;
 
 struct SymbolLookupOutcome {
-  bool bOk = false;                    // the user picked a symbol with OK
-  std::string strChosen;               // that symbol
-  std::vector<std::string> vFound;     // every symbol the lookup listed (filled only after OK)
+  bool bOk = false;                 // the user picked a symbol with OK
+  std::string strChosen;            // that symbol
+  std::vector<std::string> vFound;  // every symbol the lookup listed (filled only after OK)
 };
 
 class ISymbolLookupRunner {

@@ -125,7 +125,8 @@ bool CSymbolPage::OnApply() {
   if (!UpdateData(true)) return false;
   if (CAppProfile* pProfile = Profile()) pProfile->WriteProfileString(kSection, kLastSymbolEntry, m_strSymbol);
   AddToHistory(m_strSymbol);
-  if (const CAppProfile* pProfile = Profile()) ReadProfileStringArray(*pProfile, kSection, kLastSymbolsEntry, m_saLastSymbols);
+  if (const CAppProfile* pProfile = Profile())
+    ReadProfileStringArray(*pProfile, kSection, kLastSymbolsEntry, m_saLastSymbols);
   if (GetSheet() != nullptr) {
     if (auto* pDisplay = dynamic_cast<CSymbolDisplayPage*>(GetSheet()->GetPage(2)))
       pDisplay->InvalidateUnlessRequested(m_strSymbol);

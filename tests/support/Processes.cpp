@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -35,4 +36,14 @@ std::vector<pid_t> ProcessesWithEnvironment(const fs::path& program, const std::
     if (HoldsEntry(FileText(entry.path() / "environ"), strEntry)) vFound.push_back(std::stoi(strName));
   }
   return vFound;
+}
+
+void WriteLoopbackDataManagerSettings(const fs::path& folder, const fs::path& program, const std::string& strInstance) {
+  fs::create_directories(folder);
+  std::random_device random;
+  std::ofstream(folder / "dalmux.ini") << "[dalmux]\nStartPath=" << program.parent_path().string() << "/\n"
+                                       << "Instance=" << strInstance
+                                       << "\nInternetAddress=127.0.0.1:0\nLookupAddress=127.0.0.1:0\n"
+                                       << "InternetUserName=trader\nInternetPassword=pw" << random()
+                                       << "\nTickMilliseconds=250\n";
 }

@@ -7,9 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -49,7 +49,9 @@ class OneEditDialog final : public CDialog {
         DDX_Text(pDX, m_pEdit, m_dValue);
         if (m_range) DDV_MinMaxDouble(pDX, m_dValue, m_range->first, m_range->second);
         break;
-      case kText: DDX_Text(pDX, m_pEdit, m_strValue); break;
+      case kText:
+        DDX_Text(pDX, m_pEdit, m_strValue);
+        break;
     }
   }
 
@@ -75,8 +77,8 @@ TEST_F(DataExchange, SavingTakesTheWholeTextOrRefusesItWithTheStandardMessage) {
     const char* typed;
     std::optional<std::pair<double, double>> range;
     bool taken;
-    double value;          // the member after a taken text
-    const char* message;   // the message after a refused one
+    double value;         // the member after a taken text
+    const char* message;  // the message after a refused one
   };
   const std::pair<double, double> pointRange{1.0, 10000.0};
   const Case cases[] = {
@@ -134,7 +136,7 @@ TEST_F(DataExchange, LoadingWritesNumbersWithFifteenDigitsAndAPoint) {
     double value;
     const char* shown;
   };
-  const Case cases[] = {{250.0, "250"}, {0.5, "0.5"},   {1.0 / 3.0, "0.333333333333333"}, {1e-7, "1e-07"},
+  const Case cases[] = {{250.0, "250"},   {0.5, "0.5"},    {1.0 / 3.0, "0.333333333333333"}, {1e-7, "1e-07"},
                         {-2.25, "-2.25"}, {1e20, "1e+20"}, {123456789.125, "123456789.125"}};
   for (const Case& c : cases) {
     OneEditDialog dialog(OneEditDialog::kNumber, {});
@@ -210,16 +212,18 @@ TEST_F(DataExchange, TheLeadingIntegerOfAText) {
 TEST_F(DataExchange, OkClosesOnlyWhenTheValuesWereTaken) {
   OneEditDialog dialog(OneEditDialog::kInteger, std::pair<double, double>{1, 10});
   dialog.m_nValue = 5;
-  const int result = testmodal::RunModal([&] { return dialog.DoModal(); }, [&](QDialog& shown) {
-    EXPECT_EQ(dialog.m_pEdit->text().toStdString(), "5") << "the members were loaded before the dialog showed";
-    dialog.m_pEdit->setText("50");
-    QTest::keyClick(&shown, Qt::Key_Return);
-    EXPECT_TRUE(shown.isVisible());
-    EXPECT_EQ(app_.Texts().back(), "Please enter an integer between 1 and 10.");
-    dialog.m_pEdit->setText("7");
-    QTest::keyClick(&shown, Qt::Key_Return);
-    EXPECT_FALSE(shown.isVisible());
-  });
+  const int result = testmodal::RunModal([&] { return dialog.DoModal(); },
+                                         [&](QDialog& shown) {
+                                           EXPECT_EQ(dialog.m_pEdit->text().toStdString(), "5")
+                                               << "the members were loaded before the dialog showed";
+                                           dialog.m_pEdit->setText("50");
+                                           QTest::keyClick(&shown, Qt::Key_Return);
+                                           EXPECT_TRUE(shown.isVisible());
+                                           EXPECT_EQ(app_.Texts().back(), "Please enter an integer between 1 and 10.");
+                                           dialog.m_pEdit->setText("7");
+                                           QTest::keyClick(&shown, Qt::Key_Return);
+                                           EXPECT_FALSE(shown.isVisible());
+                                         });
   EXPECT_EQ(result, prompt::IDOK);
   EXPECT_EQ(dialog.m_nValue, 7);
 }

@@ -69,8 +69,9 @@ TEST_P(FixedPointExchange, LoadingShowsTheGivenDecimalsWithAPoint) {
     const char* shown;
   };
   const Case cases[] = {
-      {12.5, 2, "12.50"},   {12.5, 0, "12"},          {-0.125, 3, "-0.125"}, {1234567.891, 1, "1234567.9"},
-      {0.0, 4, "0.0000"},   {2.0 / 3.0, -1, "0.666667"},  // no decimals given: six, as "%.*f" with a negative count
+      {12.5, 2, "12.50"},    {12.5, 0, "12"},
+      {-0.125, 3, "-0.125"}, {1234567.891, 1, "1234567.9"},
+      {0.0, 4, "0.0000"},    {2.0 / 3.0, -1, "0.666667"},  // no decimals given: six, as "%.*f" with a negative count
   };
   for (const Case& c : cases) {
     PriceDialog dialog(c.decimals);
@@ -86,10 +87,11 @@ TEST_P(FixedPointExchange, SavingStoresTheLeadingNumberOrRefusesTheText) {
     std::optional<double> stored;  // none: refused
   };
   const Case cases[] = {
-      {"12.5", 12.5},   {" 12.5", 12.5},   {"12abc", 12.0},   {"-3.25", -3.25},  {"+0.5x", 0.5},
-      {".75", 0.75},    {"1e2", 100.0},    {"12,5", 12.0},    {"", std::nullopt}, {"abc", std::nullopt},
-      {"inf", std::nullopt}, {"-inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt},
-      {"-", std::nullopt},   {"+-1", std::nullopt},  {"   ", std::nullopt},
+      {"12.5", 12.5},        {" 12.5", 12.5},         {"12abc", 12.0},       {"-3.25", -3.25},
+      {"+0.5x", 0.5},        {".75", 0.75},           {"1e2", 100.0},        {"12,5", 12.0},
+      {"", std::nullopt},    {"abc", std::nullopt},   {"inf", std::nullopt}, {"-inf", std::nullopt},
+      {"nan", std::nullopt}, {"1e999", std::nullopt}, {"-", std::nullopt},   {"+-1", std::nullopt},
+      {"   ", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");

@@ -27,7 +27,8 @@ using Log = std::vector<std::string>;
 // A page with one integer edit between 1 and 10; it logs every hook under its name.
 class CountPage final : public CPropertyPage {
  public:
-  CountPage(const char* name, Log& log, int nValue) : CPropertyPage(QString::fromLatin1(name)), m_name(name), m_log(log), m_nValue(nValue) {}
+  CountPage(const char* name, Log& log, int nValue)
+      : CPropertyPage(QString::fromLatin1(name)), m_name(name), m_log(log), m_nValue(nValue) {}
 
   bool OnInitDialog() override {
     m_log.push_back(m_name + ".Init");
@@ -90,20 +91,21 @@ TEST_F(PropertySheets, PagesAreBuiltOnTheirFirstActivationAndOkAppliesOnlyThePag
   sheet.AddPage(&third_);
   sheet.SetStartPage(1);
 
-  const int result = RunModal([&] { return sheet.DoModal(); }, [&](QDialog& shown) {
-    EXPECT_EQ(shown.windowTitle().toStdString(), "Test Sheet");
-    EXPECT_EQ(log_, (Log{"Second.Create", "Second.Init", "Second.SetActive"}));
-    EXPECT_EQ(second_.m_pEdit->text().toStdString(), "2");
-    EXPECT_TRUE(second_.m_pEdit->hasFocus()) << "the page's first control takes the keys";
-    EXPECT_FALSE(first_.IsBuilt());
+  const int result = RunModal([&] { return sheet.DoModal(); },
+                              [&](QDialog& shown) {
+                                EXPECT_EQ(shown.windowTitle().toStdString(), "Test Sheet");
+                                EXPECT_EQ(log_, (Log{"Second.Create", "Second.Init", "Second.SetActive"}));
+                                EXPECT_EQ(second_.m_pEdit->text().toStdString(), "2");
+                                EXPECT_TRUE(second_.m_pEdit->hasFocus()) << "the page's first control takes the keys";
+                                EXPECT_FALSE(first_.IsBuilt());
 
-    ClickTab(shown, 0);
-    EXPECT_TRUE(first_.m_pEdit->hasFocus());
-    ClickTab(shown, 1);
-    second_.m_pEdit->setText("4");
-    log_.clear();
-    Button(shown, QDialogButtonBox::Ok)->click();
-  });
+                                ClickTab(shown, 0);
+                                EXPECT_TRUE(first_.m_pEdit->hasFocus());
+                                ClickTab(shown, 1);
+                                second_.m_pEdit->setText("4");
+                                log_.clear();
+                                Button(shown, QDialogButtonBox::Ok)->click();
+                              });
 
   EXPECT_EQ(result, prompt::IDOK);
   EXPECT_EQ(log_, (Log{"Second.KillActive", "First.Apply", "Second.Apply", "First.Destroy", "Second.Destroy"}))
@@ -118,14 +120,15 @@ TEST_F(PropertySheets, SwitchingBackToABuiltPageOnlyActivatesIt) {
   CPropertySheet sheet(QStringLiteral("Test Sheet"));
   sheet.AddPage(&first_);
   sheet.AddPage(&second_);
-  RunModal([&] { return sheet.DoModal(); }, [&](QDialog& shown) {
-    ClickTab(shown, 1);
-    ClickTab(shown, 0);
-    EXPECT_EQ(log_, (Log{"First.Create", "First.Init", "First.SetActive", "First.KillActive", "Second.Create",
-                         "Second.Init", "Second.SetActive", "Second.KillActive", "First.SetActive"}));
-    log_.clear();
-    Button(shown, QDialogButtonBox::Cancel)->click();
-  });
+  RunModal([&] { return sheet.DoModal(); },
+           [&](QDialog& shown) {
+             ClickTab(shown, 1);
+             ClickTab(shown, 0);
+             EXPECT_EQ(log_, (Log{"First.Create", "First.Init", "First.SetActive", "First.KillActive", "Second.Create",
+                                  "Second.Init", "Second.SetActive", "Second.KillActive", "First.SetActive"}));
+             log_.clear();
+             Button(shown, QDialogButtonBox::Cancel)->click();
+           });
   EXPECT_EQ(log_, (Log{"First.Cancel", "First.Destroy", "Second.Cancel", "Second.Destroy"}));
 }
 
@@ -133,28 +136,29 @@ TEST_F(PropertySheets, APageThatRefusesToBeLeftKeepsItsTabAndTheFocus) {
   CPropertySheet sheet(QStringLiteral("Test Sheet"));
   sheet.AddPage(&first_);
   sheet.AddPage(&second_);
-  const int result = RunModal([&] { return sheet.DoModal(); }, [&](QDialog& shown) {
-    first_.m_pEdit->setText("abc");
-    ClickTab(shown, 1);
-    EXPECT_EQ(app_.Texts(), (std::vector<std::string>{"Please enter an integer."}));
-    EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    EXPECT_EQ(shown.findChild<QTabBar*>()->currentIndex(), 0);
-    EXPECT_TRUE(first_.m_pEdit->isVisible());
-    EXPECT_TRUE(first_.m_pEdit->hasFocus());
-    EXPECT_EQ(first_.m_pEdit->selectedText().toStdString(), "abc");
-    EXPECT_FALSE(second_.IsBuilt());
+  const int result = RunModal([&] { return sheet.DoModal(); },
+                              [&](QDialog& shown) {
+                                first_.m_pEdit->setText("abc");
+                                ClickTab(shown, 1);
+                                EXPECT_EQ(app_.Texts(), (std::vector<std::string>{"Please enter an integer."}));
+                                EXPECT_EQ(sheet.GetActiveIndex(), 0);
+                                EXPECT_EQ(shown.findChild<QTabBar*>()->currentIndex(), 0);
+                                EXPECT_TRUE(first_.m_pEdit->isVisible());
+                                EXPECT_TRUE(first_.m_pEdit->hasFocus());
+                                EXPECT_EQ(first_.m_pEdit->selectedText().toStdString(), "abc");
+                                EXPECT_FALSE(second_.IsBuilt());
 
-    QTest::keyClick(&shown, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(sheet.GetActiveIndex(), 0) << "Ctrl+Tab is refused the same way";
-    Button(shown, QDialogButtonBox::Ok)->click();
-    EXPECT_TRUE(shown.isVisible()) << "OK is refused while the page refuses";
-    EXPECT_EQ(app_.Texts().size(), 3u);
+                                QTest::keyClick(&shown, Qt::Key_Tab, Qt::ControlModifier);
+                                EXPECT_EQ(sheet.GetActiveIndex(), 0) << "Ctrl+Tab is refused the same way";
+                                Button(shown, QDialogButtonBox::Ok)->click();
+                                EXPECT_TRUE(shown.isVisible()) << "OK is refused while the page refuses";
+                                EXPECT_EQ(app_.Texts().size(), 3u);
 
-    first_.m_pEdit->setText("9");
-    QTest::keyClick(&shown, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(sheet.GetActiveIndex(), 1);
-    Button(shown, QDialogButtonBox::Cancel)->click();
-  });
+                                first_.m_pEdit->setText("9");
+                                QTest::keyClick(&shown, Qt::Key_Tab, Qt::ControlModifier);
+                                EXPECT_EQ(sheet.GetActiveIndex(), 1);
+                                Button(shown, QDialogButtonBox::Cancel)->click();
+                              });
   EXPECT_EQ(result, prompt::IDCANCEL);
 }
 
@@ -163,38 +167,40 @@ TEST_F(PropertySheets, APageThatFailsToApplyBecomesCurrentAndTheSheetStays) {
   sheet.AddPage(&first_);
   sheet.AddPage(&second_);
   first_.m_bFailApply = true;
-  RunModal([&] { return sheet.DoModal(); }, [&](QDialog& shown) {
-    ClickTab(shown, 1);
-    log_.clear();
-    Button(shown, QDialogButtonBox::Ok)->click();
-    EXPECT_TRUE(shown.isVisible());
-    EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    EXPECT_EQ(log_, (Log{"Second.KillActive", "First.Apply", "First.SetActive"})) << "later pages wait";
-    first_.m_bFailApply = false;
-    Button(shown, QDialogButtonBox::Ok)->click();
-    EXPECT_FALSE(shown.isVisible());
-  });
+  RunModal([&] { return sheet.DoModal(); },
+           [&](QDialog& shown) {
+             ClickTab(shown, 1);
+             log_.clear();
+             Button(shown, QDialogButtonBox::Ok)->click();
+             EXPECT_TRUE(shown.isVisible());
+             EXPECT_EQ(sheet.GetActiveIndex(), 0);
+             EXPECT_EQ(log_, (Log{"Second.KillActive", "First.Apply", "First.SetActive"})) << "later pages wait";
+             first_.m_bFailApply = false;
+             Button(shown, QDialogButtonBox::Ok)->click();
+             EXPECT_FALSE(shown.isVisible());
+           });
 }
 
 TEST_F(PropertySheets, ApplyFollowsThePagesChangesAndKeepsTheSheetOpen) {
   CPropertySheet sheet(QStringLiteral("Test Sheet"));
   sheet.AddPage(&first_);
-  RunModal([&] { return sheet.DoModal(); }, [&](QDialog& shown) {
-    QPushButton* pApply = Button(shown, QDialogButtonBox::Apply);
-    ASSERT_NE(pApply, nullptr);
-    EXPECT_TRUE(pApply->isVisible());
-    EXPECT_FALSE(pApply->isEnabled());
-    first_.m_pEdit->setFocus();
-    first_.m_pEdit->selectAll();
-    QTest::keyClicks(first_.m_pEdit, "6");
-    EXPECT_TRUE(pApply->isEnabled());
-    log_.clear();
-    pApply->click();
-    EXPECT_EQ(log_, (Log{"First.KillActive", "First.Apply"}));
-    EXPECT_EQ(first_.m_nValue, 6);
-    EXPECT_TRUE(shown.isVisible());
-    EXPECT_FALSE(pApply->isEnabled());
-  });
+  RunModal([&] { return sheet.DoModal(); },
+           [&](QDialog& shown) {
+             QPushButton* pApply = Button(shown, QDialogButtonBox::Apply);
+             ASSERT_NE(pApply, nullptr);
+             EXPECT_TRUE(pApply->isVisible());
+             EXPECT_FALSE(pApply->isEnabled());
+             first_.m_pEdit->setFocus();
+             first_.m_pEdit->selectAll();
+             QTest::keyClicks(first_.m_pEdit, "6");
+             EXPECT_TRUE(pApply->isEnabled());
+             log_.clear();
+             pApply->click();
+             EXPECT_EQ(log_, (Log{"First.KillActive", "First.Apply"}));
+             EXPECT_EQ(first_.m_nValue, 6);
+             EXPECT_TRUE(shown.isVisible());
+             EXPECT_FALSE(pApply->isEnabled());
+           });
 
   CPropertySheet without(QStringLiteral("Test Sheet"));
   without.RemoveApplyButton();
@@ -207,18 +213,20 @@ TEST_F(PropertySheets, APageServesALaterSheetAgain) {
   {
     CPropertySheet sheet(QStringLiteral("Test Sheet"));
     sheet.AddPage(&first_);
-    RunModal([&] { return sheet.DoModal(); }, [&](QDialog& shown) {
-      first_.m_pEdit->setText("8");
-      Button(shown, QDialogButtonBox::Ok)->click();
-    });
+    RunModal([&] { return sheet.DoModal(); },
+             [&](QDialog& shown) {
+               first_.m_pEdit->setText("8");
+               Button(shown, QDialogButtonBox::Ok)->click();
+             });
   }
   log_.clear();
   CPropertySheet later(QStringLiteral("Later"));
   later.AddPage(&first_);
-  RunModal([&] { return later.DoModal(); }, [&](QDialog&) {
-    EXPECT_EQ(log_, (Log{"First.Create", "First.Init", "First.SetActive"}));
-    EXPECT_EQ(first_.m_pEdit->text().toStdString(), "8");
-  });
+  RunModal([&] { return later.DoModal(); },
+           [&](QDialog&) {
+             EXPECT_EQ(log_, (Log{"First.Create", "First.Init", "First.SetActive"}));
+             EXPECT_EQ(first_.m_pEdit->text().toStdString(), "8");
+           });
 }
 
 TEST_F(PropertySheets, APageThatGoesFirstLeavesItsSheet) {

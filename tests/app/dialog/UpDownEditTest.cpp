@@ -24,8 +24,8 @@ TEST(UpDownEdit, StepsTheIntegerWithinTheRangeAndTakesAnyText) {
     const char* shown;
   };
   const Step steps[] = {
-      {"5", Qt::Key_Up, "6"},     {nullptr, Qt::Key_Down, "5"}, {"1000", Qt::Key_Up, "1000"},
-      {"1", Qt::Key_Down, "1"},   {"2000", Qt::Key_Down, "999"}, {"x", Qt::Key_Up, "1000"},
+      {"5", Qt::Key_Up, "6"},   {nullptr, Qt::Key_Down, "5"},  {"1000", Qt::Key_Up, "1000"},
+      {"1", Qt::Key_Down, "1"}, {"2000", Qt::Key_Down, "999"}, {"x", Qt::Key_Up, "1000"},
   };
   for (const Step& step : steps) {
     if (step.typed) edit.SetText(QString::fromLatin1(step.typed));

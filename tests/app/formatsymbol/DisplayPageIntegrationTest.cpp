@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
@@ -32,12 +30,8 @@ class DisplayPageIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    fs::create_directories(plat::ConfigFolder());
-    std::random_device random;
-    std::ofstream(plat::ConfigFolder() / "dalmux.ini")
-        << "[dalmux]\nStartPath=" << fs::path(DATA_MANAGER_PROGRAM).parent_path().string() << "/\n"
-        << "Instance=sheettest" << ::getpid() << "\nInternetAddress=127.0.0.1:0\nLookupAddress=127.0.0.1:0\n"
-        << "InternetUserName=trader\nInternetPassword=pw" << random() << "\nTickMilliseconds=250\n";
+    WriteLoopbackDataManagerSettings(plat::ConfigFolder(), DATA_MANAGER_PROGRAM,
+                                     "sheettest" + std::to_string(::getpid()));
     ASSERT_EQ(source_.Initialize("Velmora", 1, 0), 1);
     ASSERT_EQ(manager_.Initialize(), 1);
     ASSERT_EQ(manager_.RegisterDataSource(&source_), 1);
@@ -58,24 +52,26 @@ class DisplayPageIntegration : public ::testing::Test {
 };
 
 TEST_F(DisplayPageIntegration, TheDisplayPageListsTheMonthsOfTheDataManagersEquity) {
-  auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
-                                                           [] { return std::u16string(u"Korvane"); });
+  auto provider =
+      std::make_shared<CManagerEngineProvider>([this] { return &manager_; }, [] { return std::u16string(u"Korvane"); });
   doc_ = std::make_unique<CVelmoraDoc>(provider);
   doc_->SetEmbedded(true);
   ASSERT_TRUE(doc_->OnNewDocument());
 
   std::vector<std::pair<std::string, bool>> rows;
-  testmodal::RunModal([this] { return doc_->ShowFormatSymbolSheet(FSP_SYMBOL, nullptr); }, [&](QDialog& dialog) {
-    Sheet sheet{dialog};
-    sheet.TypeSymbol("IBM");
-    sheet.ClickTab(2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (sheet.Expirations()->topLevelItemCount() == 0 && std::chrono::steady_clock::now() < deadline)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    rows = sheet.Rows();
-    EXPECT_EQ(dialog.findChild<QLabel*>("Loading"), nullptr) << "the list arrived";
-    sheet.Cancel();
-  });
+  testmodal::RunModal(
+      [this] { return doc_->ShowFormatSymbolSheet(FSP_SYMBOL, nullptr); },
+      [&](QDialog& dialog) {
+        Sheet sheet{dialog};
+        sheet.TypeSymbol("IBM");
+        sheet.ClickTab(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sheet.Expirations()->topLevelItemCount() == 0 && std::chrono::steady_clock::now() < deadline)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        rows = sheet.Rows();
+        EXPECT_EQ(dialog.findChild<QLabel*>("Loading"), nullptr) << "the list arrived";
+        sheet.Cancel();
+      });
 
   ASSERT_GE(rows.size(), 2u) << "the equity trades several months";
   QDate previous;

@@ -43,8 +43,8 @@ TEST_F(FormatSymbolSheet, ANewDocumentTakesTheSymbolPointValueAndTickedMonthsOfI
     EXPECT_TRUE(sheet.Find<QLabel>("Loading")->isVisible()) << "the list is awaited";
 
     RaiseList(TwoRootList());
-    EXPECT_EQ(sheet.Rows(), (Rows{{"January 2027", true}, {"February 2027", false}, {"March 2027", false},
-                                  {"June 2027", false}}))
+    EXPECT_EQ(sheet.Rows(),
+              (Rows{{"January 2027", true}, {"February 2027", false}, {"March 2027", false}, {"June 2027", false}}))
         << "a new symbol's list ticks its earliest month only; the placeholder month gets no row";
     EXPECT_EQ(sheet.dialog.findChild<QLabel*>("Loading"), nullptr);
 
@@ -85,8 +85,8 @@ TEST_F(FormatSymbolSheet, AnExistingDocumentShowsItsMonthsTickedAndCancelChanges
     EXPECT_FALSE(sheet.SortBy()->isEnabled()) << "mirror mode fixes the order";
     EXPECT_FALSE(sheet.Button("Show calls")->isEnabled());
     RaiseList(TwoRootList());
-    const Rows documentMonths{{"January 2027", true}, {"February 2027", false}, {"March 2027", true},
-                              {"June 2027", false}};
+    const Rows documentMonths{
+        {"January 2027", true}, {"February 2027", false}, {"March 2027", true}, {"June 2027", false}};
     EXPECT_EQ(sheet.Rows(), documentMonths);
 
     sheet.ClickTab(0);

@@ -80,10 +80,11 @@ class SheetFixture : public ::testing::Test {
   // A new document: its sheet runs drive; the answer is the document's creation.
   bool NewDocument(const std::function<void(Sheet&)>& drive) {
     doc_ = DocumentObject();
-    return testmodal::RunModal([this] { return doc_->OnNewDocument(); }, [&drive](QDialog& dialog) {
-      Sheet sheet{dialog};
-      drive(sheet);
-    });
+    return testmodal::RunModal([this] { return doc_->OnNewDocument(); },
+                               [&drive](QDialog& dialog) {
+                                 Sheet sheet{dialog};
+                                 drive(sheet);
+                               });
   }
   bool RunSheet(int page, const std::function<void(Sheet&)>& drive) {
     return testmodal::RunModal([this, page] { return doc_->ShowFormatSymbolSheet(page, nullptr); },
@@ -117,7 +118,8 @@ class SheetFixture : public ::testing::Test {
     do {
       doc_->GetSeriesSelection(series);
     } while (series.empty() && std::chrono::steady_clock::now() < deadline);
-    for (const tagSERIESSELECTION& entry : series) selection.emplace_back(entry.strName, entry.setMonths, entry.nStrikes);
+    for (const tagSERIESSELECTION& entry : series)
+      selection.emplace_back(entry.strName, entry.setMonths, entry.nStrikes);
     return selection;
   }
   // A document of IBM, point value 250, whose selection is January and March 2027 of root IBM and

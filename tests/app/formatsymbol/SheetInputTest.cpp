@@ -131,9 +131,7 @@ TEST_F(SheetInput, LookupsMergeTheirSymbolsIntoTheProfileInHashOrder) {
   auto lookup = std::make_shared<ScriptedLookup>();
   // Hashes as signed numbers: AAPL -1051896912, IBM -667577498, MSFT 1345828547, DPML and NFEH
   // both 1437131624 (lookup2 of the bytes, worked out apart from the program).
-  lookup->outcomes = {{false, "", {}},
-                      {true, "AAPL", {"MSFT", "IBM", "AAPL"}},
-                      {true, "DPML", {"DPML", "NFEH"}}};
+  lookup->outcomes = {{false, "", {}}, {true, "AAPL", {"MSFT", "IBM", "AAPL"}}, {true, "DPML", {"DPML", "NFEH"}}};
   SetSymbolLookupRunner(lookup);
   app_.Profile().WriteProfileBinary("Settings", "Symbols", ArrayImage({"MSFT", "IBM"}));
   NewDocument([&](Sheet& sheet) {

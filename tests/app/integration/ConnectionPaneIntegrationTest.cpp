@@ -41,12 +41,8 @@ class ConnectionPaneIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    fs::create_directories(plat::ConfigFolder());
-    std::random_device random;
-    std::ofstream(plat::ConfigFolder() / "dalmux.ini")
-        << "[dalmux]\nStartPath=" << fs::path(DATA_MANAGER_PROGRAM).parent_path().string() << "/\n"
-        << "Instance=apptest" << ::getpid() << "\nInternetAddress=127.0.0.1:0\nLookupAddress=127.0.0.1:0\n"
-        << "InternetUserName=trader\nInternetPassword=pw" << random() << "\nTickMilliseconds=250\n";
+    WriteLoopbackDataManagerSettings(plat::ConfigFolder(), DATA_MANAGER_PROGRAM,
+                                     "apptest" + std::to_string(::getpid()));
   }
   void TearDown() override {
     app_.reset();

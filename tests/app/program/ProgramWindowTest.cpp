@@ -86,12 +86,8 @@ class ProgramWindow : public ::testing::Test {
     char pattern[] = "/tmp/velmora-window-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     home_ = pattern;
-    fs::create_directories(home_ / "Korvane");
-    std::random_device random;
-    std::ofstream(home_ / "Korvane" / "dalmux.ini")
-        << "[dalmux]\nStartPath=" << fs::path(DATA_MANAGER_PROGRAM).parent_path().string() << "/\n"
-        << "Instance=windowtest" << ::getpid() << "\nInternetAddress=127.0.0.1:0\nLookupAddress=127.0.0.1:0\n"
-        << "InternetUserName=trader\nInternetPassword=pw" << random() << "\nTickMilliseconds=250\n";
+    WriteLoopbackDataManagerSettings(home_ / "Korvane", DATA_MANAGER_PROGRAM,
+                                     "windowtest" + std::to_string(::getpid()));
   }
   void TearDown() override {
     if (pid_ > 0) {
