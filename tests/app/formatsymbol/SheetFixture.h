@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
@@ -57,6 +58,8 @@ class ScriptedLookup final : public ISymbolLookupRunner {
 
 // Root name, months and strikes of each series, the parts the sheet decides.
 using Selection = std::vector<std::tuple<std::u16string, std::set<tagEXPIRYMONTH>, int>>;
+
+inline const Selection kIbmSelection = {{u"IBM", {M(2027, 1), M(2027, 3)}, 5}, {u"IBM1", {M(2027, 1)}, 5}};
 
 class SheetFixture : public ::testing::Test {
  protected:
@@ -115,9 +118,11 @@ class SheetFixture : public ::testing::Test {
     Selection selection;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::vector<tagSERIESSELECTION> series;
-    do {
+    for (;;) {
       doc_->GetSeriesSelection(series);
-    } while (series.empty() && std::chrono::steady_clock::now() < deadline);
+      if (!series.empty() || std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     for (const tagSERIESSELECTION& entry : series)
       selection.emplace_back(entry.strName, entry.setMonths, entry.nStrikes);
     return selection;
@@ -136,6 +141,7 @@ class SheetFixture : public ::testing::Test {
     }));
     engineClone_ = source_.LastClone();
     QuoteAsset(150.0);
+    ASSERT_EQ(EngineSelection(), kIbmSelection) << "the engine built the selection once the quote came";
   }
 
   testmodal::PromptingApplication app_;
@@ -145,6 +151,5 @@ class SheetFixture : public ::testing::Test {
   std::unique_ptr<CVelmoraDoc> doc_;
 };
 
-inline const Selection kIbmSelection = {{u"IBM", {M(2027, 1), M(2027, 3)}, 5}, {u"IBM1", {M(2027, 1)}, 5}};
 
 }  // namespace sheettest
