@@ -187,6 +187,24 @@ TEST(HttpRequestEngine, ARefusedConnectionFails) {
   EXPECT_FALSE(calls[0].end.strReason.empty());
 }
 
+TEST(HttpRequestEngine, AnAnswerThatTricklesPastTheTotalTimeFails) {
+  Script trickle{{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"}};
+  for (int i = 0; i < 40; ++i) trickle.push_back({"x", 100});
+  ScriptedHttpServer server({trickle});
+  tagHTTPENGINEOPTIONS options = RunningEngine::Shortened();
+  options.totalTimeout = 1s;
+  RunningEngine running(options);
+  const auto tStart = std::chrono::steady_clock::now();
+  ASSERT_NE(running.Post(server.Url(), 1), 0u);
+  const auto calls = running.sink.WaitCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - tStart, 3s);
+  EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Failed);
+  EXPECT_FALSE(calls[0].bytes.empty());
+  EXPECT_LT(calls[0].bytes.size(), 40u);
+  EXPECT_FALSE(calls[0].end.strReason.empty());
+}
+
 TEST(HttpRequestEngine, ALoopbackHostIsNeverReachedThroughTheEnvironmentsProxy) {
   int nDeadPort = 0;
   {
@@ -218,7 +236,7 @@ TEST(HttpRequestEngine, ACancelCallsTheSinkOnTheCancellingThreadWithTheBytesSoFa
   const std::uint64_t nRequest = running.Post(server.Url(), 9);
   ASSERT_NE(nRequest, 0u);
   ASSERT_TRUE(server.WaitSent(1));
-  std::this_thread::sleep_for(300ms);  // the worker reads what was sent
+  std::this_thread::sleep_for(500ms);  // the worker reads what was sent
   ASSERT_TRUE(running.sink.Calls().empty());
   EXPECT_EQ(running.engine.CancelRequest(nRequest), 1);
   const auto calls = running.sink.Calls();
