@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "app/dialog/PropertySheet.h"
 #include "app/formatsymbol/SymbolDisplayPage.h"
+#include "app/formatsymbol/SymbolPage.h"
 #include "tests/app/formatsymbol/SheetFixture.h"
 
 namespace {
@@ -98,7 +100,12 @@ TEST_F(FormatSymbolSheet, AnExistingDocumentShowsItsMonthsTickedAndCancelChanges
     RaiseList(other);
     EXPECT_EQ(sheet.Rows(), documentMonths) << "a list for another underlying fills nothing";
 
+    sheet.Button("Select all")->click();
+    EXPECT_EQ(sheet.Rows(), (Rows{{"January 2027", true}, {"February 2027", true}, {"March 2027", true},
+                                  {"June 2027", true}}));
     sheet.Button("Deselect all")->click();
+    EXPECT_EQ(sheet.Rows(), (Rows{{"January 2027", false}, {"February 2027", false}, {"March 2027", false},
+                                  {"June 2027", false}}));
     sheet.Cancel();
   });
 
@@ -177,6 +184,35 @@ TEST_F(FormatSymbolSheet, AllStrikesGivesEveryKeptSeriesAllStrikes) {
   QuoteAsset(152.0);
   EXPECT_EQ(EngineSelection(), (Selection{{u"IBM", {M(2027, 3)}, SERIES_ALL_STRIKES}}));
   EXPECT_EQ(doc_->GetShowAllStrikes(), 1);
+}
+
+TEST_F(FormatSymbolSheet, AListStillQueuedWhenTheDisplayPageClosesIsIgnored) {
+  auto* clone = static_cast<FakeDataVendor*>(source_.Clone());
+  CSymbolPage symbolPage;
+  symbolPage.m_strSymbol = "IBM";
+  CSymbolDisplayPage displayPage;
+  displayPage.m_pDataVendor = clone;
+  displayPage.m_nStrikes = 3;
+  const std::vector<tagSERIESSELECTION> documentSeries{Series(u"IBM", {M(2027, 1)}, 3)};
+  displayPage.SetDocumentSelection("IBM", documentSeries);
+  displayPage.m_bSeriesListValid = 1;
+  {
+    CPropertySheet sheet(QStringLiteral("Format Symbol"));
+    sheet.AddPage(&symbolPage);
+    sheet.AddPage(&displayPage);
+    sheet.SetStartPage(1);
+    testmodal::RunModal([&] { return sheet.DoModal(); }, [&](QDialog& dialog) {
+      EXPECT_EQ(clone->CountCalls("RequestOptions"), 1);
+      clone->RaiseSeriesInfo(TwoRootList());
+      source_.WaitIdle();  // delivered (and posted) while the Qt thread waits here: the sink never waits on it
+      Sheet{dialog}.Cancel();
+    });
+  }
+  Deliver();
+  EXPECT_FALSE(displayPage.ListArrived());
+  EXPECT_EQ(displayPage.m_vSeries, documentSeries) << "the page keeps the document's series";
+  EXPECT_EQ(clone->CountCalls("RemoveEventObject"), 1);
+  clone->DestroyClone();
 }
 
 TEST_F(FormatSymbolSheet, WithoutClonesTheSheetStillOpensButAsksNothing) {

@@ -164,6 +164,11 @@ TEST_F(SheetInput, SetDefaultThenCancelChangesOnlyTheNextNewDocument) {
   const bool created = NewDocument([](Sheet& sheet) {
     sheet.TypeSymbol("IBM");
     sheet.ClickTab(1);
+    EXPECT_TRUE(sheet.Button("Daily")->isChecked()) << "an empty profile's defaults";
+    EXPECT_EQ(sheet.Minutes()->currentText().toStdString(), "1");
+    EXPECT_TRUE(sheet.Button("Calculate real-time")->isChecked());
+    EXPECT_EQ(sheet.Find<QLineEdit>("Seconds")->text().toStdString(), "15");
+    EXPECT_FALSE(sheet.Find<QLineEdit>("Seconds")->isEnabled());
     sheet.Button("Intra-day")->click();
     sheet.Type(sheet.Minutes()->lineEdit(), "15");
     sheet.Button("Calculate every")->click();
