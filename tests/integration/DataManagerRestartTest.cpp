@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -70,7 +71,7 @@ class StatusWatch {
 };
 
 // The requests a user's other windows make of the data source around the outage: the last daily and
-// minute bars and the option series of the asset, through a clone of their own.
+// minute bars, the option series and the strike list of the asset, through a clone of their own.
 class SideRequests {
  public:
   explicit SideRequests(CKorvaneDV& source) : m_pClone(source.Clone()) { m_pClone->AddEventObject(&m_sink); }
@@ -82,13 +83,16 @@ class SideRequests {
     ASSERT_GT(m_pClone->RequestLastBars(u"IBM", RES_DAILY, 0, 60), 0);
     ASSERT_GT(m_pClone->RequestLastBars(u"IBM", RES_MINUTE, 1, 60), 0);
     ASSERT_GT(m_pClone->RequestOptions(u"IBM"), 0);
+    ASSERT_GT(m_pClone->GetOptionStrikes(u"IBM", 0, 0), 0);
     m_nAsked += 1;
   }
-  // Every count request delivered its 60 bars, and the series list came for each time asked.
+  // Every count request delivered its 60 bars, and the series list and a strike list came for each
+  // time asked.
   bool Answered() const {
     int nComplete = 0;
     for (const auto& vBars : m_sink.Deliveries()) nComplete += vBars.size() == 60 ? 1 : 0;
-    return nComplete >= 2 * m_nAsked && m_sink.SeriesLists() >= m_nAsked;
+    return nComplete >= 2 * m_nAsked && m_sink.SeriesLists() >= m_nAsked &&
+           static_cast<int>(m_sink.StrikeLists().size()) >= m_nAsked;
   }
   const BarSink& Sink() const { return m_sink; }
 
@@ -97,6 +101,15 @@ class SideRequests {
   BarSink m_sink;
   int m_nAsked = 0;
 };
+
+// Every strike list with contracts, none of them twice.
+void ExpectNoContractTwice(const std::vector<std::vector<tagOPTIONSYMBOL>>& vLists) {
+  for (const auto& vList : vLists) {
+    EXPECT_FALSE(vList.empty());
+    std::set<std::u16string> setSymbols;
+    for (const auto& option : vList) EXPECT_TRUE(setSymbols.insert(option.strSymbol).second) << plat::Utf16ToUtf8(option.strSymbol);
+  }
+}
 
 // Every delivery newest first with no bar time twice.
 void ExpectNoBarTwice(const std::vector<std::vector<tagBAR>>& vDeliveries) {
@@ -206,6 +219,8 @@ TEST_F(DataManagerRestart, AKilledDataManagerStartedAgainServesTheRunningEngine)
   EXPECT_TRUE(WaitUntil([&] { return whileAway.Answered(); })) << "requests asked while it was away";
   ExpectNoBarTwice(inFlight.Sink().Deliveries());
   ExpectNoBarTwice(whileAway.Sink().Deliveries());
+  ExpectNoContractTwice(inFlight.Sink().StrikeLists());
+  ExpectNoContractTwice(whileAway.Sink().StrikeLists());
 
   // The technical column still averages nine distinct closes: those of the history it was fed before
   // the restart, or of the one the restarted program serves, with the live price in the newest bar.

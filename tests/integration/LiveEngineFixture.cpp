@@ -49,6 +49,16 @@ void BarSink::OnVendorSeriesInfo(const tagSERIESLIST*) {
   ++m_nSeriesLists;
 }
 
+void BarSink::OnVendorOptionSymbols(const tagOPTIONSYMBOL* pSymbols, int nCount) {
+  std::lock_guard lock(m_mutex);
+  m_vStrikeLists.emplace_back(pSymbols, pSymbols + std::max(nCount, 0));
+}
+
+std::vector<std::vector<tagOPTIONSYMBOL>> BarSink::StrikeLists() const {
+  std::lock_guard lock(m_mutex);
+  return m_vStrikeLists;
+}
+
 std::optional<std::vector<tagBAR>> BarSink::Bars() const {
   std::lock_guard lock(m_mutex);
   return m_vDeliveries.empty() ? std::nullopt : std::optional(m_vDeliveries.back());

@@ -26,7 +26,8 @@ bool WaitUntil(const std::function<bool()>& condition);
 // The data managers started from the program file whose environment names the settings folder.
 std::vector<pid_t> DataManagersOf(const std::string& strSettings);
 
-// Collects the bars of the history requests of one data source object: every delivery, in order.
+// Collects what the requests of one data source object bring: every bar delivery in order, and the
+// option series lists and strike lists that came.
 class BarSink : public IDataVendorEvent {
  public:
   void OnVendorData(const tagsFundamentalData*) override {}
@@ -34,16 +35,18 @@ class BarSink : public IDataVendorEvent {
   void OnVendorEndData() override {}
   void OnVendorNotify(int, void*) override {}
   void OnVendorSeriesInfo(const tagSERIESLIST*) override;
-  void OnVendorOptionSymbols(const tagOPTIONSYMBOL*, int) override {}
+  void OnVendorOptionSymbols(const tagOPTIONSYMBOL* pSymbols, int nCount) override;
   // The last delivery, when one arrived.
   std::optional<std::vector<tagBAR>> Bars() const;
   std::vector<std::vector<tagBAR>> Deliveries() const;
   int SeriesLists() const;
+  std::vector<std::vector<tagOPTIONSYMBOL>> StrikeLists() const;
 
  private:
   mutable std::mutex m_mutex;
   std::vector<std::vector<tagBAR>> m_vDeliveries;
   int m_nSeriesLists = 0;
+  std::vector<std::vector<tagOPTIONSYMBOL>> m_vStrikeLists;
 };
 
 // The columns of each kind the tests show, as far as the catalogue has them.
