@@ -33,19 +33,25 @@ namespace kvt = plat::kvt;
 
 namespace {
 
+// A listening socket on the data manager socket of a private instance.
+int ListenAsDataManager(const std::string& instance) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const std::string name = kvt::DataManagerSocketName(instance);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+  ::listen(listener, 4);
+  return listener;
+}
+
 // Accepts connections on a private instance's socket, welcomes each login, then sends the next of
 // its scripted answers and hangs up when the peer does.
 class ScriptedServer {
  public:
   explicit ScriptedServer(std::vector<std::vector<std::uint8_t>> answers) : answers_(std::move(answers)) {
     instance_ = "fake-" + std::to_string(::getpid());
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const std::string name = kvt::DataManagerSocketName(instance_);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
-    ::listen(listener_, 4);
+    listener_ = ListenAsDataManager(instance_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~ScriptedServer() {
@@ -153,13 +159,7 @@ class DeafServer {
  public:
   DeafServer() {
     instance_ = "deaf-" + std::to_string(::getpid());
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const std::string name = kvt::DataManagerSocketName(instance_);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
-    ::listen(listener_, 4);
+    listener_ = ListenAsDataManager(instance_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~DeafServer() {
