@@ -35,7 +35,7 @@ constexpr const char* kIncompleteNotice =
 
 // A line "Label : <b>value</b><br>" with the value escaped.
 std::string BoldLine(const char* pszLabel, const std::string& value) {
-  return std::string(pszLabel) + " : <b>" + HtmlEscaped(value) + "</b><br>";
+  return std::string(pszLabel) + " : <b>" + plat::HtmlEscape(value) + "</b><br>";
 }
 
 // The position's own value of a text column, when the engine has a current one.
@@ -51,22 +51,6 @@ std::string GeneralNumber(double value) {
 }
 
 }  // namespace
-
-std::string HtmlEscaped(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::string BuildPositionDescriptionHtml(CVelmoraDoc& document, const std::string& position) {
   std::string html = std::string(kPositionPageHead) + kPositionPageTable;
@@ -84,10 +68,10 @@ std::string BuildPositionDescriptionHtml(CVelmoraDoc& document, const std::strin
     for (const std::string& symbol : symbols) {
       if (!list.empty()) list += ", ";
       if (document.GetSymbolKind(symbol.c_str()) == 0) {
-        list += kUnknownSymbolStart + HtmlEscaped(symbol) + kUnknownSymbolEnd;
+        list += kUnknownSymbolStart + plat::HtmlEscape(symbol) + kUnknownSymbolEnd;
         bIncomplete = true;
       } else {
-        list += HtmlEscaped(symbol);
+        list += plat::HtmlEscape(symbol);
       }
     }
     html += "List of symbols with open trades";
@@ -106,7 +90,7 @@ std::string BuildPositionHistoryHtml(CVelmoraDoc& document, const std::string& p
   if (document.GetPositionTrades(position.c_str(), trades)) {
     for (const tagTRADE& trade : trades) {
       html += FormatTradeTime(trade.tTime) + " " + (trade.bIsBuy != 0 ? "Buy" : "Sell") + " " +
-              std::to_string(trade.nUnits) + " Units of <b>" + HtmlEscaped(plat::Utf16ToUtf8(trade.strSymbol)) +
+              std::to_string(trade.nUnits) + " Units of <b>" + plat::HtmlEscape(plat::Utf16ToUtf8(trade.strSymbol)) +
               "</b> at " + GeneralNumber(trade.dPrice) + " Price.<br>";
     }
   }

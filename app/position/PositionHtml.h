@@ -4,12 +4,8 @@
 // symbols) is escaped, so it shows as typed and adds no markup.
 
 #include <string>
-#include <string_view>
 
 class CVelmoraDoc;
-
-// The text with &, <, >, " and ' written as entities.
-std::string HtmlEscaped(std::string_view text);
 
 // The head and the opening of the table both pages start with.
 extern const char* const kPositionPageHead;

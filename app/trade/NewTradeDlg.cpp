@@ -278,7 +278,7 @@ void CNewTradeDlg::LoadDefaultPrice() {
 
 tagTRADE CNewTradeDlg::GetTrade() const {
   tagTRADE trade;
-  trade.nUnits = m_nQuantity < 0 ? -m_nQuantity : m_nQuantity;  // INT_MIN is refused by the exchange
+  trade.nUnits = m_nQuantity < 0 ? -m_nQuantity : m_nQuantity;  // never INT_MIN: the exchange refuses it
   trade.dPrice = m_dPrice;
   const bool bBuy = m_nSide == 0;
   trade.bIsBuy = (m_nQuantity < 0 ? !bBuy : bBuy) ? 1 : 0;
@@ -339,12 +339,14 @@ void CNewTradeDlg::DoDataExchange(CDataExchange* pDX) {
       m_pSymbol->addItem(QString::fromStdString(m_strSymbol));
     m_pSymbol->setCurrentIndex(m_pSymbol->findText(QString::fromStdString(m_strSymbol), Qt::MatchExactly));
   }
-  DDX_Text(pDX, m_pQuantity, m_nQuantity);
-  // No positive 32-bit size is its opposite.
-  if (pDX->m_bSaveAndValidate && m_nQuantity == INT_MIN) {
+  int nQuantity = m_nQuantity;
+  DDX_Text(pDX, m_pQuantity, nQuantity);
+  // The one int whose opposite is no 32-bit size is refused before it becomes the dialog's.
+  if (pDX->m_bSaveAndValidate && nQuantity == INT_MIN) {
     AfxMessageBox(kParseIntMessage, prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
     pDX->Fail();
   }
+  m_nQuantity = nQuantity;
   DDX_CBIndex(pDX, m_pSide, m_nSide);
   DDX_TextFixed(pDX, m_pPrice, m_dPrice, m_pDocument->GetDecimalDigits());
   UpdateControlsState();

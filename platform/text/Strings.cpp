@@ -125,4 +125,20 @@ char16_t FoldCase(char16_t c) {
 int CompareNoCase(std::u16string_view a, std::u16string_view b) { return CompareFolded(a, b); }
 int CompareNoCase(std::string_view a, std::string_view b) { return CompareFolded(a, b); }
 
+std::string HtmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace plat

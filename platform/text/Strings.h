@@ -37,6 +37,10 @@ struct LessNoCase {
   bool operator()(std::string_view a, std::string_view b) const { return CompareNoCase(a, b) < 0; }
 };
 
+// The text with &, <, >, " and ' written as HTML entities, so it shows as typed in a page and adds
+// no markup.
+std::string HtmlEscape(std::string_view text);
+
 // Convenience for literals and tests: ASCII/UTF-8 text as UTF-16.
 inline std::u16string U16(std::string_view text) { return Utf8ToUtf16(text); }
 

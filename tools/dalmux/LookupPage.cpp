@@ -61,7 +61,7 @@ std::string Response(int status, std::string_view reason, const std::string& bod
 
 std::string ResultsPage(const std::string& search, const std::vector<std::pair<std::string, std::string>>& names,
                         const std::string& origin) {
-  std::string page = "<HTML><HEAD><TITLE>Symbol Lookup</TITLE></HEAD><BODY>\n<P>Results for \"" + HtmlEscape(search) +
+  std::string page = "<HTML><HEAD><TITLE>Symbol Lookup</TITLE></HEAD><BODY>\n<P>Results for \"" + plat::HtmlEscape(search) +
                      "\"</P>\n<TABLE>\n";
   const std::u16string wanted = plat::Utf8ToUtf16(search);
   for (const auto& [symbol, name] : names) {
@@ -71,9 +71,9 @@ std::string ResultsPage(const std::string& search, const std::vector<std::pair<s
       found = plat::EqualsNoCase(std::u16string_view(candidate).substr(at, wanted.size()), wanted);
     }
     if (!found || wanted.empty()) continue;
-    page += "<TR>" + std::string(kRowMarker) + "<A HREF=\"" + HtmlEscape(origin) + kDescriptionPath + "?symbol=" +
+    page += "<TR>" + std::string(kRowMarker) + "<A HREF=\"" + plat::HtmlEscape(origin) + kDescriptionPath + "?symbol=" +
             FormEncode(symbol) + "\">" +
-            HtmlEscape(symbol) + "</A></FONT></TD>" + kNameMarker + HtmlEscape(name) + "</FONT></TD></TR>\n";
+            plat::HtmlEscape(symbol) + "</A></FONT></TD>" + kNameMarker + plat::HtmlEscape(name) + "</FONT></TD></TR>\n";
   }
   page += "</TABLE>\n</BODY></HTML>\n";
   return page;
@@ -146,29 +146,14 @@ std::string FormField(std::string_view body, std::string_view name) {
   return {};
 }
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The page a result row links to: the symbol and its name.
 std::string DescriptionResponse(const std::string& target, const std::vector<std::pair<std::string, std::string>>& names) {
   const auto query = target.find('?');
   const std::string symbol = query == std::string::npos ? std::string() : FormField(target.substr(query + 1), "symbol");
   for (const auto& [known, name] : names) {
     if (known != symbol) continue;
-    return Response(200, "OK", "<HTML><HEAD><TITLE>" + HtmlEscape(known) + "</TITLE></HEAD><BODY><H1>" + HtmlEscape(known) +
-                                   "</H1><P>" + HtmlEscape(name) + "</P></BODY></HTML>\n");
+    return Response(200, "OK", "<HTML><HEAD><TITLE>" + plat::HtmlEscape(known) + "</TITLE></HEAD><BODY><H1>" + plat::HtmlEscape(known) +
+                                   "</H1><P>" + plat::HtmlEscape(name) + "</P></BODY></HTML>\n");
   }
   return Response(404, "Not Found", "<HTML><BODY>Unknown symbol</BODY></HTML>\n");
 }

@@ -42,7 +42,6 @@ class HttpRequestReader {
 
 // The value of one field of a form-encoded body ('+' is a space, %XX a byte); empty when absent.
 std::string FormField(std::string_view body, std::string_view name);
-std::string HtmlEscape(std::string_view text);
 
 // The whole HTTP response to a request: the search page, or (GET /quote?symbol=X) the page a result
 // row links to. Result rows link to origin ("http://host:port") followed by that page's path, so a

@@ -350,6 +350,23 @@ TEST_F(TradeDialog, EditingATradeOfASymbolNoLongerListedKeepsItsSymbol) {
   EXPECT_EQ(trades[1].bIsBuy, 0);
 }
 
+TEST_F(TradeDialog, AnUntimedTradeIsListedGreyWithoutATimeUntilTheFirstWriteStampsIt) {
+  AddPosition(kPosition, {Buy(u"IBM", 1, 100.0, 0), Buy(u"IBM", 2, 101.0, kT1)});
+  Run("IBM", [&](TradeControls& c) {
+    ASSERT_EQ(c.trades->model()->rowCount(), 2);
+    EXPECT_EQ(c.Item(1), " Buy 1 Units of IBM at 100.00 Price");
+    const QModelIndex untimed = c.trades->model()->index(1, 0);
+    EXPECT_EQ(untimed.data(Qt::ForegroundRole).value<QColor>(),
+              QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_FALSE(c.trades->model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+  });
+  const std::vector<tagTRADE> trades = EngineTrades(kPosition);
+  ASSERT_EQ(trades.size(), 2u);
+  EXPECT_NE(trades[0].tTime, 0) << "closing writes the list, untimed trades stamped";
+  EXPECT_EQ(trades[1].tTime, kT1);
+}
+
 TEST_F(TradeDialog, WithoutAPositionThereIsNoDialog) {
   EXPECT_EQ(doc_->ShowTradeDialog(nullptr, "IBM"), -1);
   EXPECT_EQ(doc_->ShowTradeDialog("", "IBM"), -1);

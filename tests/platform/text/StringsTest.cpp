@@ -52,3 +52,10 @@ TEST(Strings, CompareNoCaseFoldsAsciiAndLatin1) {
 }
 
 }  // namespace
+
+TEST(Strings, HtmlEscapeWritesTheFiveMarkupCharactersAsEntities) {
+  EXPECT_EQ(plat::HtmlEscape("<b>&\"x'"), "&lt;b&gt;&amp;&quot;x&#39;");
+  EXPECT_EQ(plat::HtmlEscape("plain caf\xc3\xa9 1.5"), "plain caf\xc3\xa9 1.5");
+  EXPECT_EQ(plat::HtmlEscape(""), "");
+  EXPECT_EQ(plat::HtmlEscape("&amp;"), "&amp;amp;") << "an entity already there is text too";
+}
