@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -249,8 +250,20 @@ void CNewTradeDlg::CreateControls() {
       OnCancel();
     }
   });
-  connect(m_pTrades, &QAbstractItemView::activated, this, [this] { OnEdit(); });
+  connect(m_pTrades, &QAbstractItemView::doubleClicked, this, [this] { OnEdit(); });
+  m_pTrades->installEventFilter(this);
   connect(m_pTrades->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateControlsState(); });
+}
+
+bool CNewTradeDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+  if (pWatched == m_pTrades && pEvent->type() == QEvent::KeyPress) {
+    const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+    if ((nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && m_pTrades->currentIndex().isValid()) {
+      OnEdit();
+      return true;
+    }
+  }
+  return CDialog::eventFilter(pWatched, pEvent);
 }
 
 void CNewTradeDlg::SetTrade(const tagTRADE& trade) {

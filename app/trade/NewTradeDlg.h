@@ -70,6 +70,8 @@ class CNewTradeDlg : public CDialog {
   bool OnInitDialog() override;
   void OnOK() override;
   void DoDataExchange(CDataExchange* pDX) override;
+  // Enter on a trade of the list edits it and goes no further (it would transmit too).
+  bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
  private:
   void CreateControls();

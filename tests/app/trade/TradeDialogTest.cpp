@@ -367,6 +367,39 @@ TEST_F(TradeDialog, AnUntimedTradeIsListedGreyWithoutATimeUntilTheFirstWriteStam
   EXPECT_EQ(trades[1].tTime, kT1);
 }
 
+TEST_F(TradeDialog, EnterOnATradeEditsItAndTransmitsNothing) {
+  AddPosition(kPosition, {Buy(u"IBM", 10, 99.0, kT1)});
+  Run("IBM", [&](TradeControls& c) {
+    c.TypeQuantity("4");
+    ASSERT_TRUE(c.transmit->isEnabled());
+    c.ClickItem(0);
+    bool bEdited = false;
+    OnNextDialog([&](TradeControls& e) {
+      bEdited = e.dialog.windowTitle() == "Edit Trade for Covered";
+      QTest::keyClick(&e.dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(c.trades, Qt::Key_Return);
+    EXPECT_TRUE(bEdited);
+    EXPECT_EQ(c.trades->model()->rowCount(), 1);
+  });
+  EXPECT_EQ(EngineTrades(kPosition), std::vector<tagTRADE>{Buy(u"IBM", 10, 99.0, kT1)});
+}
+
+TEST_F(TradeDialog, TheSymbolListIsFilledAgainEachTimeItDropsDown) {
+  AddPosition(kPosition, {});
+  Run("IBM", [&](TradeControls& c) {
+    ASSERT_EQ(c.symbol->count(), 1);
+    // The document's asset changes while the dialog is open.
+    ASSERT_EQ(doc_->Engine()->SetAsset(u"MSFT", RES_DAILY, 1, 1.0), 1);
+    QTest::mouseClick(c.symbol, Qt::LeftButton);
+    QStringList items;
+    for (int i = 0; i < c.symbol->count(); ++i) items << c.symbol->itemText(i);
+    EXPECT_EQ(items, QStringList({"MSFT", "IBM"})) << "the document's symbols, and the chosen one kept";
+    EXPECT_EQ(c.symbol->currentText(), "IBM");
+    c.symbol->hidePopup();
+  });
+}
+
 TEST_F(TradeDialog, WithoutAPositionThereIsNoDialog) {
   EXPECT_EQ(doc_->ShowTradeDialog(nullptr, "IBM"), -1);
   EXPECT_EQ(doc_->ShowTradeDialog("", "IBM"), -1);
