@@ -8,6 +8,9 @@
 #include <QDialog>
 
 #include "app/columns/FormatModelDlg.h"
+#include "app/docview/MDIFrame.h"
+#include "app/frame/CommandIds.h"
+#include "engine/values/FieldValueList.h"
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/columns/ColumnScreensSupport.h"
 
@@ -69,12 +72,51 @@ TEST_F(FormatModelDlgTest, ShowsTheCurrentModelsAndAppliesAPickThatCancelKeeps) 
 
     Pick(dialog.ModelList(kBidAsk), "Close Of Option");
     EXPECT_TRUE(dialog.ApplyButton()->isEnabled()) << "picking the same model again enables Apply too";
+    // Inputs confirmed in their own sheet take effect whatever the dialog ends with.
+    RunModal(
+        [&] {
+          QTest::mouseClick(dialog.InputsButton(kPricing), Qt::LeftButton);
+          return 0;
+        },
+        [&](QDialog& sheet) {
+          auto* pGrid = dynamic_cast<CPropertyGrid*>(sheet.findChild<QWidget*>(QStringLiteral("InputsGrid")));
+          ASSERT_NE(pGrid, nullptr);
+          screens::TypeValue(*pGrid, "Rate", QStringLiteral("3.25"));
+          Click(sheet, "OK");
+        });
     Pick(dialog.ModelList(kPricing), "Binomial Model");
     Click(dialog, "Cancel");
   });
   EXPECT_EQ(nResult, prompt::IDCANCEL);
   EXPECT_EQ(CurrentModel(Doc(), kBidAsk), "Close Of Option") << "what Apply applied stays";
   EXPECT_EQ(CurrentModel(Doc(), kPricing), "Black-Scholes Model") << "the pick after Apply was cancelled";
+  CFieldValueList inputs;
+  ASSERT_TRUE(Doc().GetColumnInputs(COLUMN_KIND_OPTION, "Black-Scholes Model", inputs));
+  EXPECT_DOUBLE_EQ(inputs.FindByName(u"Rate").DoubleValue(), 3.25);
+  EXPECT_EQ(screens::StoredDouble("Black-Scholes Model", "Rate"), 3.25);
+}
+
+// A main window that counts the help commands it gets.
+class HelpCountingFrame final : public CMDIFrame {
+ public:
+  HelpCountingFrame() {
+    OnCommand(ID_HELP, [this] { ++nHelp; });
+  }
+  int nHelp = 0;
+};
+
+TEST_F(FormatModelDlgTest, HelpSendsTheHelpCommandToTheMainWindow) {
+  OpenRecordingDocument();
+  auto frame = std::make_unique<HelpCountingFrame>();
+  HelpCountingFrame* pFrame = frame.get();
+  m_pApp->SetMainWnd(std::move(frame));
+  CFormatModelDlg dialog(&Doc());
+  RunModal([&] { return dialog.DoModal(); }, [&](QDialog&) {
+    Click(dialog, "Help");
+    EXPECT_TRUE(dialog.isVisible());
+    Click(dialog, "Cancel");
+  });
+  EXPECT_EQ(pFrame->nHelp, 1);
 }
 
 TEST_F(FormatModelDlgTest, OkAppliesTheModelsAndInputsOpensTheChosenModelsInputs) {

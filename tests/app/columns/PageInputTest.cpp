@@ -128,13 +128,17 @@ TEST_F(PageInputTest, ConfirmingStoresTheWholeListOnceAndCancellingStoresNothing
   OpenRecordingDocument();
   m_script->record.Values().Add(MakeIntValue(u"Length", u"Bars", 9));
   m_script->record.Values().Add(MakeDoubleValue(u"Factor", u"A factor", 2.0));
+  // A choice with nothing chosen shows an empty text, which keeps it so.
+  static constexpr const char16_t* kSides[] = {u"Left", u"Right", nullptr};
+  m_script->record.Values().Add(MakeChoiceValue(u"Side", u"A side", MakeChoiceList(kSides, -1)));
   const auto run = [this] { return RunColumnInputsSheet(QStringLiteral("Inputs"), "Some Column", COLUMN_KIND_ASSET, &Doc()); };
 
   EXPECT_EQ(RunModal(run, [](QDialog& sheet) { Click(sheet, "Cancel"); }), prompt::IDCANCEL);
   EXPECT_TRUE(Calls("SetIndicatorInput").empty());
 
   EXPECT_EQ(RunModal(run, [](QDialog& sheet) { Click(sheet, "OK"); }), prompt::IDOK);
-  EXPECT_EQ(Calls("SetIndicatorInput"), std::vector<std::string>{"SetIndicatorInput(1, Some Column, 2 inputs)"});
+  EXPECT_EQ(Calls("SetIndicatorInput"), std::vector<std::string>{"SetIndicatorInput(1, Some Column, 3 inputs)"});
+  EXPECT_TRUE(Messages().empty());
 
   // A column without inputs: an empty category, and its empty list stored when confirmed.
   m_script->record.Values().Clear();
