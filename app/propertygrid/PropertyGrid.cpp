@@ -108,8 +108,11 @@ class CPropertyDelegate final : public QStyledItemDelegate {
       text = pEdit->text();
     }
     pModel->setData(index, text, Qt::EditRole);
-    m_pGrid->NotifyCommitted(m_pTree->ItemAt(index));
+    if (m_pGrid != nullptr) m_pGrid->NotifyCommitted(m_pTree->ItemAt(index));
   }
+
+  // The grid is going: an editor still open commits its text into the tree alone.
+  void DetachGrid() { m_pGrid = nullptr; }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -167,7 +170,9 @@ CPropertyGrid::CPropertyGrid(QWidget* pParent) : QWidget(pParent) {
   m_pTree->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   m_pTree->header()->setStretchLastSection(true);
-  m_pTree->setItemDelegate(new CPropertyDelegate(this, pTree));
+  auto* pDelegate = new CPropertyDelegate(this, pTree);
+  m_pTree->setItemDelegate(pDelegate);
+  m_detachDelegate = [pDelegate] { pDelegate->DetachGrid(); };
   pLayout->addWidget(m_pTree, 1);
 
   auto* pPane = new QFrame(this);
@@ -192,6 +197,12 @@ CPropertyGrid::CPropertyGrid(QWidget* pParent) : QWidget(pParent) {
 
   connect(m_pTree, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* pCurrent, QTreeWidgetItem*) { ShowDescription(pCurrent); });
+}
+
+CPropertyGrid::~CPropertyGrid() {
+  // The tree and its delegate outlive this part of the grid: an open editor that commits while the
+  // widgets go must not call back into it.
+  m_detachDelegate();
 }
 
 void CPropertyGrid::ResetContent() {

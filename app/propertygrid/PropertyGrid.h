@@ -23,6 +23,7 @@ class CPropertyGrid : public QWidget {
   enum class ItemKind { kNumber, kText, kChoice, kBool };
 
   explicit CPropertyGrid(QWidget* pParent = nullptr);
+  ~CPropertyGrid() override;
 
   // Removes every category and item.
   void ResetContent();
@@ -69,4 +70,5 @@ class CPropertyGrid : public QWidget {
   QLabel* m_pDescriptionCaption = nullptr;
   QLabel* m_pDescriptionText = nullptr;
   std::function<void(QTreeWidgetItem*)> m_onCommit;
+  std::function<void()> m_detachDelegate;
 };

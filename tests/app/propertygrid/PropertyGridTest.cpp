@@ -168,4 +168,13 @@ TEST_F(PropertyGridTest, TheDescriptionPaneFollowsTheSelection) {
   EXPECT_EQ(Tree()->topLevelItemCount(), 0);
 }
 
+TEST_F(PropertyGridTest, AGridThatGoesWithAnEditorOpenCallsNobodyBack) {
+  ClickValue("Branches");
+  auto* pEdit = qobject_cast<QLineEdit*>(Editor());
+  ASSERT_NE(pEdit, nullptr);
+  QTest::keyClicks(pEdit, QStringLiteral("42"));
+  m_pGrid.reset();  // the open editor commits as the widgets go
+  EXPECT_TRUE(m_commits.empty());
+}
+
 }  // namespace
