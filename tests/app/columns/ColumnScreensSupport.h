@@ -107,8 +107,8 @@ inline void Click(QWidget& parent, const char* text) {
 }
 
 // Types the text into the value of the grid's item of that caption, as a user does: a click on the
-// value, the text over the selected old one, Enter.
-inline void TypeValue(CPropertyGrid& grid, const char* caption, const QString& text) {
+// value, the text over the selected old one, and (bEnter) Enter.
+inline void TypeValue(CPropertyGrid& grid, const char* caption, const QString& text, bool bEnter = true) {
   QTreeWidgetItem* pItem = grid.FindItem(QString::fromLatin1(caption));
   ASSERT_NE(pItem, nullptr) << caption;
   QTest::mouseClick(grid.Tree()->viewport(), Qt::LeftButton, {}, grid.ValueRect(pItem).center());
@@ -120,6 +120,7 @@ inline void TypeValue(CPropertyGrid& grid, const char* caption, const QString& t
   pEdit->selectAll();
   QTest::keyClick(pEdit, Qt::Key_Backspace);
   QTest::keyClicks(pEdit, text);
+  if (!bEnter) return;
   QTest::keyClick(pEdit, Qt::Key_Return);
   QApplication::processEvents();
 }

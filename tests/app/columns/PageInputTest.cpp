@@ -78,6 +78,17 @@ TEST_F(PageInputTest, TheBinomialModelsInputsReachTheEngineAndTheColumnsRegistry
       });
 }
 
+TEST_F(PageInputTest, AValueStillBeingTypedWhenOkIsClickedIsStored) {
+  OpenRealEngineDocument();
+  RunModal(
+      [this] { return RunColumnInputsSheet(QStringLiteral("Model Inputs"), "Binomial Model", COLUMN_KIND_OPTION, &Doc()); },
+      [](QDialog& sheet) {
+        TypeValue(GridOf(sheet), "Branches", QStringLiteral("15"), false);
+        Click(sheet, "OK");
+      });
+  EXPECT_EQ(StoredDword("Binomial Model", "Branches"), 15u);
+}
+
 TEST_F(PageInputTest, ValuesThatAreNoNumberOrNoListedChoiceAreRefusedByNameAndNothingIsStored) {
   OpenRealEngineDocument();
   struct Case {
