@@ -204,6 +204,12 @@ class DeafServer {
 }  // namespace
 
 TEST(KvtRobustness, AConnectionWithoutADescriptorFailsToOpenClearly) {
+  // The library, and whatever its first connection opens once per process, are opened while
+  // descriptors are there: only the connection's own descriptor may be missing below.
+  {
+    KvtClient first("localhost/nodescriptor", "u", "p", KVT_CONN_DATA_MANAGER);
+    ASSERT_EQ(first.OpenResult(), KVT_OK);
+  }
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
   // No descriptor left for the connection's own wake-up.
