@@ -125,6 +125,8 @@ class CGridWnd : public QAbstractScrollArea {
   bool EndEditing();
   bool CancelEditing();
   QLineEdit* Editor() const { return m_pEditor; }
+  // Only these characters can be typed into an edited cell (empty: any).
+  void SetEditCharacters(const QString& allowed) { m_editCharacters = allowed; }
 
   // --- printing: header rows and column 0 repeat on every page ---
   // Pages the grid prints on the device at its resolution (one column band after another).
@@ -216,6 +218,7 @@ class CGridWnd : public QAbstractScrollArea {
   bool HandleNavigationKey(QKeyEvent* event);
   void ShiftJoins(int nCol, int nDelta);
   void CloseEditor();
+  bool IsTypeable(const QString& text) const;
   void PrintPage(QPainter& painter, const QRect& page, int nFirstRow, int nLastRow, int nFirstCol, int nLastCol);
   struct PrintPlan;
   PrintPlan PlanPages(const QRect& page, double scale) const;
@@ -248,6 +251,7 @@ class CGridWnd : public QAbstractScrollArea {
   int m_nDropBoundary = -1;
 
   QLineEdit* m_pEditor = nullptr;
+  QString m_editCharacters;
   int m_nEditRow = -1;
   int m_nEditCol = -1;
   CGlyphText m_glyphs;

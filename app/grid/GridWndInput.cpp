@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -268,6 +270,7 @@ void CGridWnd::keyPressEvent(QKeyEvent* event) {
       return;
     }
     const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !IsTypeable(typed)) return;
     if (!typed.isEmpty() && typed.at(0).isPrint() && StartEditing()) {
       m_pEditor->setText(typed);
       OnModifyCell(m_nEditRow, m_nEditCol);
@@ -279,6 +282,14 @@ void CGridWnd::keyPressEvent(QKeyEvent* event) {
 
 // --- editing ---
 
+bool CGridWnd::IsTypeable(const QString& text) const {
+  if (m_editCharacters.isEmpty()) return true;
+  for (const QChar c : text) {
+    if (!m_editCharacters.contains(c)) return false;
+  }
+  return true;
+}
+
 bool CGridWnd::StartEditing() {
   if (IsEditing()) return true;
   if (m_nCurRow < 0 || m_nCurCol < 0) return false;
@@ -289,6 +300,10 @@ bool CGridWnd::StartEditing() {
   m_pEditor = new QLineEdit(viewport());
   m_pEditor->setFrame(false);
   m_pEditor->setText(GetValueRowCol(m_nEditRow, m_nEditCol));
+  if (!m_editCharacters.isEmpty()) {
+    const QString pattern = QStringLiteral("[%1]*").arg(QRegularExpression::escape(m_editCharacters));
+    m_pEditor->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), m_pEditor));
+  }
   m_pEditor->setGeometry(CellRect(m_nEditRow, m_nEditCol).adjusted(1, 1, -1, -1));
   m_pEditor->installEventFilter(this);
   connect(m_pEditor, &QLineEdit::textEdited, this, [this] { OnModifyCell(m_nEditRow, m_nEditCol); });

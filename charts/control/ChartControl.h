@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QRect;
@@ -66,6 +67,10 @@ class IChartControl {
   virtual void ClearSeries(int nSeries) = 0;
   // The new point's index, or -1 without such a series.
   virtual int AddPoint(int nSeries, double dX, double dY, const QString& label, const QColor& colour) = 0;
+  // Many points at once, in order; the axes are fitted once after the last.
+  virtual void AddPoints(int nSeries, const std::vector<ChartPoint>& points) {
+    for (const ChartPoint& point : points) AddPoint(nSeries, point.x, point.y, point.label, point.colour);
+  }
   virtual int PointCount(int nSeries) const = 0;
   virtual QColor SeriesColor(int nSeries) const = 0;
   virtual void SetSeriesColor(int nSeries, const QColor& colour) = 0;

@@ -101,6 +101,7 @@ class CQtChartControl final : public IChartControl {
   void SetShowInLegend(int nSeries, bool bShow) override;
   void ClearSeries(int nSeries) override;
   int AddPoint(int nSeries, double dX, double dY, const QString& label, const QColor& colour) override;
+  void AddPoints(int nSeries, const std::vector<ChartPoint>& points) override;
   int PointCount(int nSeries) const override {
     const SeriesEntry* p = Find(nSeries);
     return p ? static_cast<int>(p->points.size()) : 0;
@@ -308,6 +309,14 @@ int CQtChartControl::AddPoint(int nSeries, double dX, double dY, const QString& 
   }
   ApplyAxes();
   return static_cast<int>(p->points.size()) - 1;
+}
+
+void CQtChartControl::AddPoints(int nSeries, const std::vector<ChartPoint>& points) {
+  SeriesEntry* p = Find(nSeries);
+  if (p == nullptr || points.empty()) return;
+  p->points.insert(p->points.end(), points.begin(), points.end());
+  Redraw(*p);
+  ApplyAxes();
 }
 
 void CQtChartControl::SetSeriesColor(int nSeries, const QColor& colour) {

@@ -1,0 +1,344 @@
+// The 2D chart view base through a small subclass that sweeps each item's theoretical value along
+// the underlying price on the real engine (the what-if curve at the item's what-if values), in a
+// document window with tabs, driven with the keyboard and mouse as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QChartView>
+#include <QComboBox>
+#include <QXYSeries>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+#include "app/docview/Application.h"
+#include "app/docview/ChildFrame.h"
+#include "app/docview/CmdUI.h"
+#include "app/document/TabKindTable.h"
+#include "app/frame/CommandIds.h"
+#include "app/prompt/ScriptedPrompt.h"
+#include "app/view/VelmoraTabCtrl.h"
+#include "app/view/VelmoraView.h"
+#include "charts/control/2DChartWnd.h"
+#include "charts/datawindow/ChartDataWindow.h"
+#include "charts/view2d/CommonChartView.h"
+#include "charts/whatif/OptionSources.h"
+#include "columns/base/ColumnKinds.h"
+#include "resources/icon/ProgramIcon.h"
+#include "tests/charts/support/ChainDocument.h"
+#include "tests/engine/volatility/ChainTestSupport.h"
+
+namespace {
+
+constexpr double kOptionTolerance = 2e-5;
+
+// A source whose points are fixed: it delivers itself as soon as it starts.
+class FixedSource final : public IChartDataSource, public std::enable_shared_from_this<FixedSource> {
+ public:
+  FixedSource(std::string item, std::vector<std::pair<double, double>> points)
+      : m_item(std::move(item)), m_points(std::move(points)) {}
+  std::string& GetItemName(std::string& out) const override { return out = m_item; }
+  std::string& GetSeriesTitle(std::string& out, int, bool) const override { return out = m_item; }
+  bool IsWhatIf() const override { return false; }
+  int GetSeriesClass() const override { return CHART_SERIES_LINE; }
+  bool GetPoint(int, int nIndex, double* pX, double* pY) const override {
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_points.size())) return false;
+    *pX = m_points[static_cast<std::size_t>(nIndex)].first;
+    *pY = m_points[static_cast<std::size_t>(nIndex)].second;
+    return true;
+  }
+  bool GetMarker(int, int, double*, double*, int*) const override { return false; }
+  int GetMarkerCount(int) const override { return 0; }
+  int GetPointCount(int) const override { return static_cast<int>(m_points.size()); }
+  int GetColumnCount() const override { return 1; }
+  bool Start(CVelmoraDoc*, std::shared_ptr<CChartWindowHandle> pWindow) override {
+    return pWindow->PostDataReady(shared_from_this(), 0);
+  }
+  void Destroy() override {}
+  void Cancel() override {}
+  int GetState() const override { return 0; }
+
+ private:
+  std::string m_item;
+  std::vector<std::pair<double, double>> m_points;
+};
+
+// Which shape the next test view takes, and what its sources were.
+struct ViewScript {
+  bool bParameters = true;
+  bool bTwoValues = false;
+  bool bFlat = false;
+  std::vector<std::weak_ptr<IChartDataSource>> sources;
+};
+ViewScript g_script;
+
+class TestChartView final : public CCommonChartView {
+ public:
+  TestChartView() {
+    if (g_script.bParameters) m_xNamesShort = {"Und. Price", "Days to Exp.", "Volatility"};
+    m_valueNames = {"Option Price"};
+    m_valueUnits = {"Points"};
+    if (g_script.bTwoValues) {
+      m_valueNames.push_back("Delta");
+      m_valueUnits.push_back("%");
+    }
+    m_xNamesLong = {"Underlying Price"};
+    m_xUnits = {"Points"};
+    m_strTitle = "Test Performance";
+    m_nItemKind = COLUMN_KIND_OPTION;
+  }
+  std::string GetChartName() const override { return "Test Performance Chart"; }
+
+  bool CreateDataSource(const std::string& item, const std::string&, int nFlag, int, int) override {
+    if (g_script.bFlat) return StartDataSource(std::make_shared<FixedSource>(item, FlatPoints()));
+    const double dStrike = std::stod(item.substr(item.size() - 3));
+    const double dStart = 0.8 * dStrike;
+    const double dEnd = 1.2 * dStrike;
+    auto pSource = std::make_shared<COptionAssetSource>(item, item, "Theoretical Value", nFlag == 1, dStart, dEnd,
+                                                        (dEnd - dStart) * 0.01);
+    double dValue = 0.0;
+    if (nFlag == 1) {
+      if (GetWhatIfValue(item, 0, dValue)) pSource->SetWhatIfAsset(dValue);
+      if (GetWhatIfValue(item, 1, dValue)) pSource->SetWhatIfDays(static_cast<int>(dValue));
+      if (GetWhatIfValue(item, 2, dValue)) pSource->SetWhatIfVolatility(dValue);
+    }
+    g_script.sources.push_back(pSource);
+    return StartDataSource(pSource);
+  }
+
+ private:
+  static std::vector<std::pair<double, double>> FlatPoints() { return {{1.0, 5.0}, {2.0, 5.0}, {3.0, 5.0}}; }
+};
+
+class ChartViewApp final : public CApplication {
+ public:
+  ChartViewApp() : CApplication("Velmora") {
+    static int count = 0;
+    SetRegistryKey("KorvaneChartViewTest" + std::to_string(++count));
+    auto pPrompt = std::make_unique<prompt::ScriptedPrompt>();
+    prompts = pPrompt.get();
+    SetPrompt(std::move(pPrompt));
+  }
+  bool InitInstance() override { return true; }
+  prompt::ScriptedPrompt* prompts = nullptr;
+};
+
+class CommonChartViewTest : public ::testing::Test {
+ protected:
+  // One document and window for the suite: a document whose last view goes takes its engine down.
+  static void SetUpTestSuite() {
+    s_pChain = std::make_unique<CChainDocument>(std::vector<int>{95, 100, 105});
+    ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
+    s_pFrame = std::make_unique<CMDIChildFrame>();
+    s_pMain = new CVelmoraView;
+    s_pFrame->SetView(s_pMain);
+    s_pMain->SetDocument(&Doc());
+    s_pMain->OnInitialUpdate();
+    s_pFrame->resize(1000, 700);
+    s_pFrame->show();
+  }
+  static void TearDownTestSuite() {
+    s_pFrame.reset();
+    s_pChain.reset();
+  }
+
+  void SetUp() override {
+    g_script = ViewScript{};
+    m_pMain = s_pMain;
+  }
+  void TearDown() override {
+    Doc().CloseChartTabs();
+    QCoreApplication::processEvents();
+  }
+
+  static CVelmoraDoc& Doc() { return s_pChain->Doc(); }
+  static const CRuntimeClass* ViewClass() { return CVelmoraDoc::GetTabViewClass(TAB_KIND_OPTION_PERFORMANCE); }
+
+  // A chart of the items as a saved tab brings them back.
+  static TestChartView* OpenChart(const StringArray& items, bool bInitialUpdate = true) {
+    CMemFile state;
+    {
+      CArchive ar(state, CArchive::store);
+      ar.WriteStringArray(items);
+    }
+    state.Seek(0, plat::SeekOrigin::Begin);
+    return dynamic_cast<TestChartView*>(Doc().CreateTabView(nullptr, ViewClass(), &state, bInitialUpdate));
+  }
+  static bool WaitForSources(const CCommonChartView& view) {
+    return CSweepRunner::WaitUntil([&] { return view.RunningSourceCount() == 0; });
+  }
+  static int SeriesIndex(CCommonChartView& view, const std::string& name) {
+    CCommonChartView::SeriesRecord* pRecord = view.FindSeries(name);
+    return pRecord != nullptr ? pRecord->nIndex : -1;
+  }
+  static QWidget* FocusOr(QWidget& fallback) {
+    QWidget* pFocus = QApplication::focusWidget();
+    return pFocus != nullptr ? pFocus : &fallback;
+  }
+  // The series the chart shows under that name.
+  static const QXYSeries* ShownSeries(CCommonChartView& view, const std::string& name) {
+    auto* pChartView = view.ChartWnd()->findChild<QChartView*>();
+    if (pChartView == nullptr) return nullptr;
+    for (QAbstractSeries* pSeries : pChartView->chart()->series()) {
+      if (pSeries->name() == QString::fromStdString(name)) return qobject_cast<QXYSeries*>(pSeries);
+    }
+    return nullptr;
+  }
+  // Types into the what-if cell of a parameter, then Return.
+  static void TypeWhatIf(CCommonChartView& view, int nParameter, const QString& keys, bool bReturn = true) {
+    CNotifyGridWnd& grid = *view.ParameterGrid();
+    grid.setFocus();
+    const QRect cell = grid.CellRect(nParameter + CGridWnd::kHeaderRows, 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    // Each key goes where the focus is, as the keyboard's would: the first one opens the editor.
+    for (const QChar c : keys) QTest::keyClick(FocusOr(grid), c.toLatin1());
+    if (bReturn) QTest::keyClick(FocusOr(grid), Qt::Key_Return);
+  }
+
+  ChartViewApp m_app;
+  CTabKindRegistration m_kind{TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<TestChartView>("TestChartView")};
+  CVelmoraView* m_pMain = nullptr;
+  static inline std::unique_ptr<CChainDocument> s_pChain;
+  static inline std::unique_ptr<CMDIChildFrame> s_pFrame;
+  static inline CVelmoraView* s_pMain = nullptr;
+};
+
+TEST_F(CommonChartViewTest, WithoutStripsTheChartFillsTheHeightAndWithoutParametersItStartsAtTwo) {
+  struct Case {
+    bool bParameters;
+    bool bTwoValues;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    g_script.bParameters = c.bParameters;
+    g_script.bTwoValues = c.bTwoValues;
+    CCommonChartView* pView = OpenChart({});
+    ASSERT_NE(pView, nullptr);
+    QCoreApplication::processEvents();
+    const QRect chart = pView->ChartWnd()->geometry();
+    const int nLeft = c.bParameters ? 202 : 2;
+    EXPECT_EQ(chart.left(), nLeft);
+    EXPECT_EQ(chart.width(), pView->width() - nLeft - 2);
+    EXPECT_EQ(pView->AxisTabs(), nullptr) << "one X quantity: no strip";
+    if (c.bTwoValues) {
+      ASSERT_NE(pView->ValueTabs(), nullptr);
+      const int nStrip = pView->ValueTabs()->sizeHint().height();
+      EXPECT_EQ(chart.top(), nStrip + 2);
+      EXPECT_EQ(pView->ValueTabs()->geometry(), QRect(nLeft, 2, pView->width() - nLeft, nStrip));
+    } else {
+      EXPECT_EQ(pView->ValueTabs(), nullptr);
+      EXPECT_EQ(chart.top(), 0);
+      EXPECT_EQ(chart.height(), pView->height());
+    }
+    EXPECT_EQ(pView->ParameterGrid()->isVisible(), c.bParameters);
+    Doc().CloseTabView(pView, true);
+  }
+}
+
+TEST_F(CommonChartViewTest, AFlatCurveGetsATenthAboveAndBelow) {
+  g_script.bFlat = true;
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  IChartControl* pChart = pView->Chart();
+  EXPECT_DOUBLE_EQ(pChart->AxisMinimum(EChartAxis::Left), 4.9);
+  EXPECT_DOUBLE_EQ(pChart->AxisMaximum(EChartAxis::Left), 5.1);
+  EXPECT_DOUBLE_EQ(pChart->AxisMinimum(EChartAxis::Bottom), 1.0);
+  EXPECT_DOUBLE_EQ(pChart->AxisMaximum(EChartAxis::Bottom), 3.0);
+  EXPECT_EQ(pView->DataWindow()->XValue(), 2.0) << "the cursor at the middle of both axes";
+  EXPECT_EQ(pView->DataWindow()->YValue(), 5.0);
+}
+
+TEST_F(CommonChartViewTest, ARealCurveIsPlottedWithItsSwatchAndAPaddedValueAxis) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(m_pMain->TabCtrl().tabText(1), QStringLiteral("Test Performance [XYZ QQC100]"));
+  ASSERT_TRUE(WaitForSources(*pView));
+  IChartControl* pChart = pView->Chart();
+  const int nSeries = SeriesIndex(*pView, "XYZ QQC100");
+  ASSERT_GE(nSeries, 0);
+  EXPECT_EQ(pChart->PointCount(nSeries), 100);
+  EXPECT_EQ(pView->SeriesList()->count(), 1);
+  EXPECT_EQ(pView->SeriesList()->currentText(), QStringLiteral("XYZ QQC100"));
+  // The value axis spans the curve with 5% of its height above and below.
+  const int nDays = static_cast<int>(s_pChain->Value(COLUMN_KIND_OPTION, "XYZ QQC100", "Days To Expiration"));
+  const double dLow = ZeroRateValue(false, 80.4, 100.0, nDays, CChainDocument::kQuotedVolatility);
+  const double dHigh = ZeroRateValue(false, 120.0, 100.0, nDays, CChainDocument::kQuotedVolatility);
+  const double dPad = 0.05 * (dHigh - dLow);
+  EXPECT_NEAR(pChart->AxisMinimum(EChartAxis::Left), dLow - dPad, 1e-4);
+  EXPECT_NEAR(pChart->AxisMaximum(EChartAxis::Left), dHigh + dPad, 1e-4);
+  EXPECT_NEAR(pChart->AxisMaximum(EChartAxis::Bottom), 120.0, 1e-9);
+}
+
+TEST_F(CommonChartViewTest, AfterZoomInNewDataKeepTheAxesUntilZoomReset) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  IChartControl* pChart = pView->Chart();
+  const double dFittedMin = pChart->AxisMinimum(EChartAxis::Bottom);
+  const double dFittedMax = pChart->AxisMaximum(EChartAxis::Bottom);
+  ASSERT_TRUE(pView->RouteCommand(ID_ZOOM_IN));
+  const double dZoomedMin = pChart->AxisMinimum(EChartAxis::Bottom);
+  EXPECT_NEAR(pChart->AxisMaximum(EChartAxis::Bottom) - dZoomedMin, (dFittedMax - dFittedMin) / 1.1, 1e-9);
+
+  ASSERT_TRUE(pView->Recalculate(false));
+  ASSERT_TRUE(WaitForSources(*pView));
+  EXPECT_EQ(pChart->AxisMinimum(EChartAxis::Bottom), dZoomedMin) << "new data keep the zoomed axes";
+
+  ASSERT_TRUE(pView->RouteCommand(ID_ZOOM_RESET));
+  ASSERT_TRUE(pView->Recalculate(false));
+  ASSERT_TRUE(WaitForSources(*pView));
+  EXPECT_NEAR(pChart->AxisMinimum(EChartAxis::Bottom), dFittedMin, 1e-9);
+  EXPECT_NEAR(pChart->AxisMaximum(EChartAxis::Bottom), dFittedMax, 1e-9);
+}
+
+TEST_F(CommonChartViewTest, AWhatIfVolatilityAddsADottedCurveAtThatVolatilityAndClearingItTakesItAway) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  CNotifyGridWnd& grid = *pView->ParameterGrid();
+  const int nRow = 2 + CGridWnd::kHeaderRows;  // "Volatility"
+  EXPECT_EQ(grid.GetValueRowCol(nRow, 0), QStringLiteral("Volatility"));
+
+  TypeWhatIf(*pView, 2, QStringLiteral("a"), false);
+  EXPECT_TRUE(grid.GetValueRowCol(nRow, 1).isEmpty()) << "a letter is refused";
+  EXPECT_FALSE(grid.IsEditing());
+
+  TypeWhatIf(*pView, 2, QStringLiteral("0.4"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForSources(*pView));
+  const int nWhatIf = SeriesIndex(*pView, "XYZ QQC100 - what if");
+  ASSERT_GE(nWhatIf, 0);
+  IChartControl* pChart = pView->Chart();
+  EXPECT_EQ(pChart->SeriesColor(nWhatIf), pChart->SeriesColor(SeriesIndex(*pView, "XYZ QQC100")));
+  EXPECT_EQ(pView->SeriesList()->count(), 1) << "what-if curves have no entry of their own";
+  EXPECT_EQ(grid.GetValueRowCol(nRow, 1), QStringLiteral("0.4"));
+  // Every point of the dotted curve is the textbook value at volatility 0.4.
+  const QXYSeries* pShown = ShownSeries(*pView, "XYZ QQC100 - what if");
+  ASSERT_NE(pShown, nullptr);
+  EXPECT_EQ(pShown->pen().style(), Qt::DotLine);
+  ASSERT_EQ(pShown->count(), 100);
+  const int nDays = static_cast<int>(s_pChain->Value(COLUMN_KIND_OPTION, "XYZ QQC100", "Days To Expiration"));
+  for (const int i : {0, 49, 99}) {
+    const QPointF point = pShown->at(i);
+    EXPECT_NEAR(point.y(), ZeroRateValue(false, point.x(), 100.0, nDays, 0.4), kOptionTolerance) << point.x();
+  }
+  EXPECT_NEAR(pShown->at(49).x(), 100.0, 1e-9);
+
+  // Clearing the cell removes the value and the curve.
+  grid.setFocus();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(nRow, 1).center());
+  QTest::keyClick(&grid, Qt::Key_F2);
+  ASSERT_TRUE(grid.IsEditing());
+  grid.Editor()->clear();
+  QTest::keyClick(grid.Editor(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForSources(*pView));
+  EXPECT_EQ(pView->FindSeries("XYZ QQC100 - what if"), nullptr);
+  EXPECT_EQ(pView->GetWhatIfCount("XYZ QQC100"), 0);
+}
+
+}  // namespace
