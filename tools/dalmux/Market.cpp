@@ -80,10 +80,10 @@ void AddMonths(int& year, int& month, int count) {
 
 }  // namespace
 
-Market::Market(const Universe& universe, std::uint64_t seed, std::int64_t now, double activity)
+Market::Market(const Universe& universe, std::uint64_t seed, std::int64_t now, double activity, int minuteDays)
     : seed_(seed), activity_(std::clamp(activity, 0.0, 1.0)), activityRng_(SplitMix(seed ^ 0xA11CEull)),
       unknowns_(universe.unknowns) {
-  Build(universe, now);
+  Build(universe, now, minuteDays);
 }
 
 Instrument* Market::Add(std::unique_ptr<Instrument> instrument) {
@@ -93,14 +93,15 @@ Instrument* Market::Add(std::unique_ptr<Instrument> instrument) {
   return raw;
 }
 
-void Market::Build(const Universe& universe, std::int64_t now) {
+void Market::Build(const Universe& universe, std::int64_t now, int minuteDays) {
   const std::int64_t today = now / kDay;
   for (const auto& listing : universe.underlyings) {
     auto u = std::make_unique<Underlying>();
     u->listing = listing;
     u->price = listing.price;
     u->walk.seed(SplitMix(seed_ ^ HashText(listing.symbol)));
-    u->history = std::make_unique<PriceHistory>(listing.price, listing.volatility, SplitMix(seed_ ^ ~HashText(listing.symbol)), now);
+    u->history = std::make_unique<PriceHistory>(listing.price, listing.volatility, SplitMix(seed_ ^ ~HashText(listing.symbol)), now,
+                                                minuteDays);
     if (listing.kind == UnderlyingKind::Future) {
       BuildFutures(*u, today);
     } else {

@@ -71,7 +71,9 @@ struct Underlying {
 class Market {
  public:
   // activity: share of subscribed options that trade or change size on a tick (0 to 1).
-  Market(const Universe& universe, std::uint64_t seed, std::int64_t now, double activity);
+  // minuteDays: how many days of minute bars each underlying's history holds before today.
+  Market(const Universe& universe, std::uint64_t seed, std::int64_t now, double activity,
+         int minuteDays = PriceHistory::kMinuteDays);
 
   Instrument* Find(std::string_view symbol);
   Underlying* FindUnderlying(std::string_view symbol);
@@ -99,7 +101,7 @@ class Market {
   std::uint64_t Seed() const { return seed_; }
 
  private:
-  void Build(const Universe& universe, std::int64_t now);
+  void Build(const Universe& universe, std::int64_t now, int minuteDays);
   void BuildRoots(Underlying& u, std::int64_t today);
   void BuildFutures(Underlying& u, std::int64_t today);
   Instrument* Add(std::unique_ptr<Instrument> instrument);

@@ -31,13 +31,13 @@ void Merge(BarValues& into, const BarValues& bar) {
 
 }  // namespace
 
-PriceHistory::PriceHistory(double startPrice, double volatility, std::uint64_t seed, std::int64_t now) {
+PriceHistory::PriceHistory(double startPrice, double volatility, std::uint64_t seed, std::int64_t now, int minuteDays) {
   std::mt19937_64 rng(seed);
   std::normal_distribution<double> normal(0.0, 1.0);
   std::uniform_int_distribution<std::int32_t> minuteVolume(1, 50);
 
   const std::int64_t currentMinute = now - now % 60;
-  const std::int64_t firstDay = currentMinute / kDay - kMinuteDays;
+  const std::int64_t firstDay = currentMinute / kDay - minuteDays;
   firstMinute_ = firstDay * kDay;
   const std::size_t count = static_cast<std::size_t>((currentMinute - firstMinute_) / 60 + 1);
   const double minuteSigma = volatility / std::sqrt(365.0 * 1440.0);

@@ -1,6 +1,6 @@
 #pragma once
 // The bar history of one underlying, continuous with its live price: minute bars of the last sixty
-// days and daily closes of ten years before them are made at start by walking backwards from the
+// days (or as many as the settings say) and daily closes of ten years before them are made at start by walking backwards from the
 // starting price; from then on the live ticks extend the minute bars, so the newest bar always
 // closes at the live price. Daily and weekly bars are built from the same data.
 
@@ -16,11 +16,11 @@ using plat::kvt::BarValues;
 
 class PriceHistory {
  public:
-  static constexpr int kMinuteDays = 60;
+  static constexpr int kMinuteDays = 60;  // unless the settings say otherwise
   static constexpr int kDailyYears = 10;
 
   // startPrice is the price at local second now; volatility is annual.
-  PriceHistory(double startPrice, double volatility, std::uint64_t seed, std::int64_t now);
+  PriceHistory(double startPrice, double volatility, std::uint64_t seed, std::int64_t now, int minuteDays = kMinuteDays);
 
   // A live trade at local second now (never earlier than the last one).
   void Trade(double price, std::int32_t volume, std::int64_t now);

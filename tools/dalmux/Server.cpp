@@ -24,8 +24,9 @@ namespace kvt = plat::kvt;
 
 namespace {
 
-// A client whose unsent output is more than the largest single answer and a few MiB of ticks and
-// small answers is not reading: it is dropped.
+// A client that asks for more while this much of its output is still unsent is not reading: it is
+// dropped. So one client makes the server hold at most this and one answer (quote batches are
+// skipped for a client far behind).
 constexpr std::size_t kOutputLimit = kvt::kFrameHeaderSize + kvt::kMaxFramePayload + (4u << 20);
 
 void Watch(int epoll, int fd, std::uint32_t events) {
@@ -321,8 +322,8 @@ void Server::OnReadable(Client& client) {
         }
         break;
       }
-      OnFrame(client, frame);
       if (DropIfOverfull(client)) return;
+      OnFrame(client, frame);
       if (client.session.closeAfterFlush) break;
     }
   }
@@ -451,7 +452,6 @@ void Server::Flush(Client& client) {
     session.out.erase(session.out.begin(), session.out.begin() + static_cast<std::ptrdiff_t>(client.sent));
     client.sent = 0;
   }
-  if (DropIfOverfull(client)) return;
   const bool pending = !session.out.empty();
   if (pending != client.writing && !client.peerDone) {
     client.writing = pending;

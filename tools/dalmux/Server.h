@@ -4,7 +4,7 @@
 // a malformed frame or a request before the login ends that client's connection with a clear error,
 // and every other client goes on being served. What one peer can make the server hold is bounded:
 // a frame before the login is at most a login, the connections not yet logged in are few, and a
-// client's unsent output has a ceiling above which that client is dropped.
+// client that asks for more while its unsent output is above a ceiling is dropped.
 
 #include <chrono>
 #include <cstdint>
@@ -68,7 +68,8 @@ class Server {
   void CloseAfterFlush(Client& client);
   void OnPeerDone(Client& client);
   void LeavePending(Client& client);
-  // Drops the client when its unsent output is above the ceiling; true when it was dropped.
+  // Drops the client when its unsent output is above the ceiling as it asks for more; true when it
+  // was dropped.
   bool DropIfOverfull(Client& client);
   // Without free descriptors accept fails and leaves the connection waiting on the listener: stop
   // watching the listeners until a client closes or the next tick, so the loop does not spin.

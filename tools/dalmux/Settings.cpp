@@ -44,6 +44,12 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
       return false;
     }
     s.loginTimeoutMs = static_cast<int>(number);
+  } else if (name == "minute-days") {
+    if (!ParseUnsigned(value, number) || number < 1 || number > 400) {
+      error = "minute history must be 1 to 400 days";
+      return false;
+    }
+    s.minuteDays = static_cast<int>(number);
   } else if (name == "exit-with-parent") {
     s.exitWithParent = value == "1";
   } else if (name == "seed") {
@@ -75,7 +81,7 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
 std::string UsageText() {
   return "usage: dalmux.exe [--config FILE] [--instance NAME] [--tick-ms N] [--seed N] [--universe FILE]\n"
          "                  [--bars HOST:PORT] [--lookup HOST:PORT] [--activity X] [--login-timeout-ms N]\n"
-         "                  [--exit-with-parent 1]\n"
+         "                  [--minute-days N] [--exit-with-parent 1]\n"
          "Serves a simulated market to the data library on loopback. Settings come from dalmux.ini,\n"
          "section \"dalmux\"; the command line wins.\n";
 }
@@ -111,7 +117,8 @@ std::optional<Settings> LoadSettings(const std::vector<std::string>& arguments, 
   if (auto address = read("InternetAddress"); !address.empty()) s.barAddress = address;
   const std::pair<const char*, const char*> fileKeys[] = {{"Instance", "instance"},  {"LookupAddress", "lookup"},
                                                           {"UniverseFile", "universe"}, {"TickMilliseconds", "tick-ms"},
-                                                          {"Seed", "seed"},           {"Activity", "activity"}};
+                                                          {"Seed", "seed"},           {"Activity", "activity"},
+                                                          {"MinuteHistoryDays", "minute-days"}};
   for (const auto& [key, name] : fileKeys) {
     if (auto value = read(key); !value.empty() && !Apply(s, name, value, error)) {
       error = path + ": " + key + ": " + error;

@@ -5,9 +5,9 @@
 //   InternetPassword  its password (never printed)
 //   Instance          private instance name: its own local socket and presence marker
 //   LookupAddress     host:port of the lookup page (loopback; default 127.0.0.1:0)
-//   UniverseFile, TickMilliseconds, Seed, Activity
+//   UniverseFile, TickMilliseconds, Seed, Activity, MinuteHistoryDays
 // Command line: --config FILE --instance NAME --tick-ms N --seed N --universe FILE --lookup HOST:PORT
-//               --bars HOST:PORT --activity X --login-timeout-ms N --exit-with-parent 1
+//               --bars HOST:PORT --activity X --login-timeout-ms N --minute-days N --exit-with-parent 1
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +27,7 @@ struct Settings {
   int tickMs = 250;
   std::uint64_t seed = 20240101;
   double activity = 0.3;
+  int minuteDays = 60;  // days of minute bars in each history, as if it had run that long
   int loginTimeoutMs = 10000;  // a connection must log in (or send its lookup request) within this
   bool exitWithParent = false;  // stop when the process that started it ends (for test runs)
 };

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   plat::PresenceMarker marker(title);
   if (!marker.Held()) return Fail("another data manager already runs as \"" + title + "\"", 3);
 
-  dalmux::Market market(*universe, settings->seed, dalmux::LocalNow(), settings->activity);
+  dalmux::Market market(*universe, settings->seed, dalmux::LocalNow(), settings->activity, settings->minuteDays);
   dalmux::Server server(*settings, market);
   if (!server.Open(error)) return Fail(error, 4);
   std::printf("dalmux ready instance=%s bars=%u lookup=%u\n", settings->instance.c_str(), server.BarPort(),

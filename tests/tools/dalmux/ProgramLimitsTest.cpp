@@ -196,3 +196,59 @@ TEST(DalmuxLimits, APeerThatHalfClosesStillGetsItsAnswers) {
   EXPECT_TRUE(closed);
   ExpectStillServing(*server);
 }
+
+// After months of running, a window of minute bars over the whole history is larger than one frame
+// may be: it arrives in parts, each within the limit, the newest part first and only the last one
+// marked complete, every bar once.
+TEST(DalmuxLimits, AWindowLargerThanAFrameArrivesInPartsWithinTheLimit) {
+  DalmuxOptions options;
+  options.universe = "underlying IBM equity 150 0.25 International Business Machines Corp\n";
+  options.extraArguments = {"--minute-days", "240"};
+  auto server = StartedServer(options);
+  ASSERT_TRUE(server);
+  auto client = RawClient::Tcp(server->BarPort());
+  client.LogIn(server->Options(), kvt::kConnInternet);
+  const auto now = static_cast<std::int32_t>(std::time(nullptr));
+  client.SendFrame(kvt::FrameType::IntradayBars, kvt::Encode(kvt::BarRequestPayload{"IBM", now - 242 * 86400, now + 86400, 1, 77}));
+
+  // A decoder with the library's limit reads every frame.
+  kvt::FrameDecoder decoder;
+  std::vector<std::vector<kvt::BarValues>> parts;
+  std::vector<bool> complete;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((complete.empty() || !complete.back()) && std::chrono::steady_clock::now() < deadline) {
+    const std::string bytes = client.Receive(200);
+    decoder.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    kvt::Frame frame;
+    kvt::FrameDecoder::Status status;
+    while ((status = decoder.Next(frame)) == kvt::FrameDecoder::Status::FrameReady) {
+      kvt::MessagePayload message;
+      if (frame.type != kvt::FrameType::Message || !kvt::Decode(frame.payload, message) ||
+          message.type != kvt::kMsgIntradayBars) {
+        continue;
+      }
+      std::vector<kvt::BarValues> bars;
+      std::int32_t key = 0;
+      bool last = false;
+      ASSERT_TRUE(kvt::DecodeIntradayBars(message.data, bars, key, last));
+      EXPECT_EQ(key, 77);
+      parts.push_back(std::move(bars));
+      complete.push_back(last);
+    }
+    ASSERT_NE(status, kvt::FrameDecoder::Status::Malformed) << decoder.Error();
+  }
+  ASSERT_FALSE(complete.empty());
+  ASSERT_TRUE(complete.back());
+  // 240 days of minutes is 345,600 bars, about 19 MiB: two parts.
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_FALSE(complete.front());
+  std::vector<std::int32_t> newestFirst;
+  for (const auto& part : parts) {
+    for (auto it = part.rbegin(); it != part.rend(); ++it) newestFirst.push_back(it->time);
+  }
+  EXPECT_GE(newestFirst.size(), 240u * 1440);
+  for (std::size_t i = 1; i < newestFirst.size(); ++i) {
+    ASSERT_EQ(newestFirst[i - 1] - newestFirst[i], 60) << "bar " << i << ": one minute apart, none twice or missing";
+  }
+  ExpectStillServing(*server);
+}

@@ -35,7 +35,7 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, FileValuesAndCommandLineOverrides) {
   const std::string path = Write(
       "[dalmux]\nInternetAddress=127.0.0.1:7001\nInternetUserName=trader\nInternetPassword=secret\n"
-      "Instance=desk1\nTickMilliseconds=100\nSeed=99\nLookupAddress=127.0.0.1:7002\n");
+      "Instance=desk1\nTickMilliseconds=100\nSeed=99\nLookupAddress=127.0.0.1:7002\nMinuteHistoryDays=90\n");
   std::string error;
   auto s = LoadSettings({"--config", path}, error);
   ASSERT_TRUE(s) << error;
@@ -46,11 +46,13 @@ TEST_F(SettingsFile, FileValuesAndCommandLineOverrides) {
   EXPECT_EQ(s->tickMs, 100);
   EXPECT_EQ(s->seed, 99u);
   EXPECT_EQ(s->lookupAddress, "127.0.0.1:7002");
-  s = LoadSettings({"--config", path, "--instance", "other", "--tick-ms", "5", "--seed", "1"}, error);
+  EXPECT_EQ(s->minuteDays, 90);
+  s = LoadSettings({"--config", path, "--instance", "other", "--tick-ms", "5", "--seed", "1", "--minute-days", "240"}, error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->instance, "other");
   EXPECT_EQ(s->tickMs, 5);
   EXPECT_EQ(s->seed, 1u);
+  EXPECT_EQ(s->minuteDays, 240);
   EXPECT_EQ(MarkerTitle("other"), "Brisklane DataManager (other)");
 }
 
@@ -67,6 +69,8 @@ TEST_F(SettingsFile, BadSettingsAreRefusedWithAReason) {
       {good + "Instance=has space\n", {}, "instance"},
       {good, {"--activity", "2"}, "activity"},
       {good, {"--seed", "-1"}, "seed"},
+      {good, {"--minute-days", "0"}, "minute history"},
+      {good + "MinuteHistoryDays=401\n", {}, "minute history"},
       {good, {"--bogus", "1"}, "unknown option"},
       {good, {"--instance"}, "bad argument"},
   };
