@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -176,9 +177,13 @@ void CCommonChartView::Layout() {
   if (w > 0) {
     m_pSeriesList->setGeometry(4, 4, w - 8, kSeriesListHeight);
     m_pGrid->setUpdatesEnabled(false);
-    m_pGrid->SetColWidth(0, kRowHeaderWidth);
-    m_pGrid->SetColWidth(1, (w - 69) / 2);
-    m_pGrid->SetColWidth(2, (w - 69) / 2);
+    // The row names are read whole: a long one widens their column beyond its usual 60 pixels.
+    const QFontMetrics metrics(m_pGrid->StandardStyle().Font());
+    int nNames = kRowHeaderWidth;
+    for (const std::string& name : m_xNamesShort) nNames = std::max(nNames, metrics.horizontalAdvance(Q(name)) + 10);
+    m_pGrid->SetColWidth(0, nNames);
+    m_pGrid->SetColWidth(1, (w - 9 - nNames) / 2);
+    m_pGrid->SetColWidth(2, (w - 9 - nNames) / 2);
     m_pGrid->setGeometry(4, kGridTop, w - 8, std::max(0, cy - kGridTop));
     m_pGrid->setUpdatesEnabled(true);
   }

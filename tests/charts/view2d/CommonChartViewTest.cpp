@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QXYSeries>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -30,6 +34,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "resources/icon/ProgramIcon.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/app/dialog/ModalDriver.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
@@ -95,7 +100,7 @@ class TestChartView final : public CCommonChartView {
 
   bool CreateDataSource(const std::string& item, const std::string&, int nFlag, int, int) override {
     if (g_script.bFlat) return StartDataSource(std::make_shared<FixedSource>(item, FlatPoints()));
-    const double dStrike = std::stod(item.substr(item.size() - 3));
+    const double dStrike = std::stod(item.substr(std::string(CChainDocument::kSeries).size() + 1));
     const double dStart = 0.8 * dStrike;
     const double dEnd = 1.2 * dStrike;
     auto pSource = std::make_shared<COptionAssetSource>(item, item, "Theoretical Value", nFlag == 1, dStart, dEnd,
@@ -339,6 +344,161 @@ TEST_F(CommonChartViewTest, AWhatIfVolatilityAddsADottedCurveAtThatVolatilityAnd
   ASSERT_TRUE(WaitForSources(*pView));
   EXPECT_EQ(pView->FindSeries("XYZ QQC100 - what if"), nullptr);
   EXPECT_EQ(pView->GetWhatIfCount("XYZ QQC100"), 0);
+}
+
+TEST_F(CommonChartViewTest, MovingTheMouseOverTheChartChangesTheDataWindowsValues) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  if (!pView->IsDataWindowShown()) pView->RouteCommand(ID_CHART_DATA_WINDOW);
+  CChartDataWindow& window = *pView->DataWindow();
+  ASSERT_TRUE(window.isVisible());
+  QWidget* pInput = pView->Chart()->MouseWidget();
+  const QPoint centre = pInput->rect().center();
+  QTest::mouseMove(pInput, centre);
+  const double dX = window.XValue();
+  const double dY = window.YValue();
+  QTest::mouseMove(pInput, centre + QPoint(60, -40));
+  EXPECT_GT(window.XValue(), dX) << "right: a higher price";
+  EXPECT_GT(window.YValue(), dY) << "up: a higher value";
+  EXPECT_EQ(window.XValueText(), QString::asprintf("%.3f", window.XValue()));
+}
+
+TEST_F(CommonChartViewTest, TheDataWindowToggledInOneViewFollowsInTheOthersInNewOnesAndInTheProfile) {
+  CCommonChartView* pFirst = OpenChart({"XYZ QQC100"});
+  CCommonChartView* pSecond = OpenChart({"XYZ QQP95"});
+  ASSERT_NE(pFirst, nullptr);
+  ASSERT_NE(pSecond, nullptr);
+  const bool bWas = pFirst->IsDataWindowShown();
+  EXPECT_EQ(pSecond->IsDataWindowShown(), bWas);
+  for (const bool bShown : {!bWas, bWas}) {
+    ASSERT_TRUE(pFirst->RouteCommand(ID_CHART_DATA_WINDOW));
+    EXPECT_EQ(pFirst->IsDataWindowShown(), bShown);
+    EXPECT_EQ(pSecond->IsDataWindowShown(), bShown);
+    EXPECT_EQ(pSecond->DataWindow()->isVisible(), bShown);
+    CCmdUI ui(ID_CHART_DATA_WINDOW);
+    pSecond->RouteUpdate(ui);
+    EXPECT_EQ(ui.Checked(), bShown ? 1 : 0);
+    EXPECT_EQ(AfxGetProfile()->GetProfileInt("Settings\\Test Performance Chart", "DataWindowVisible", -1),
+              bShown ? 1 : 0);
+    CCommonChartView* pThird = OpenChart({});
+    EXPECT_EQ(pThird->IsDataWindowShown(), bShown) << "a new view takes an open one's state";
+    Doc().CloseTabView(pThird, true);
+  }
+}
+
+TEST_F(CommonChartViewTest, ItemsSurviveSavingAndAViewRestoredBeforeItsUpdatePlotsWhenFirstActivated) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100", "XYZ QQP95"});
+  ASSERT_NE(pView, nullptr);
+  CMemFile state;
+  {
+    CArchive ar(state, CArchive::store);
+    ASSERT_TRUE(pView->SerializeState(ar));
+  }
+  state.Seek(0, plat::SeekOrigin::Begin);
+  auto* pRestored =
+      dynamic_cast<CCommonChartView*>(Doc().CreateTabView(nullptr, ViewClass(), &state, false));
+  ASSERT_NE(pRestored, nullptr);
+  EXPECT_EQ(pRestored->Items(), (StringArray{"XYZ QQC100", "XYZ QQP95"}));
+  EXPECT_EQ(m_pMain->TabCtrl().tabText(m_pMain->TabCtrl().FindView(pRestored)),
+            QStringLiteral("Test Performance [XYZ QQC100, ...]"));
+  EXPECT_EQ(pRestored->RunningSourceCount(), 0u) << "nothing is plotted before the initial update";
+  EXPECT_FALSE(pRestored->Recalculate(true));
+
+  pRestored->OnInitialUpdate();
+  m_pMain->GetParentFrame()->SetActiveView(pView);
+  m_pMain->GetParentFrame()->SetActiveView(pRestored);
+  ASSERT_TRUE(WaitForSources(*pRestored));
+  EXPECT_GT(pRestored->Chart()->PointCount(SeriesIndex(*pRestored, "XYZ QQP95")), 0);
+}
+
+TEST_F(CommonChartViewTest, ADamagedStateKeepsTheItemsReadBeforeTheFault) {
+  CMemFile state;
+  {
+    CArchive ar(state, CArchive::store);
+    ar.WriteCount(3);
+    ar << std::string("XYZ QQC100");
+  }
+  state.Seek(0, plat::SeekOrigin::Begin);
+  auto* pView = dynamic_cast<CCommonChartView*>(Doc().CreateTabView(nullptr, ViewClass(), &state, true));
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(pView->Items(), StringArray{"XYZ QQC100"});
+}
+
+TEST_F(CommonChartViewTest, ClosingAViewMidSweepLeavesNoSourceBehind) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100", "XYZ QQC105", "XYZ QQP95"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_GT(pView->RunningSourceCount(), 0u);
+  Doc().CloseTabView(pView, true);
+  s_pChain->Flush();
+  ASSERT_TRUE(CSweepRunner::WaitUntil([] {
+    for (const auto& pSource : g_script.sources) {
+      if (!pSource.expired()) return false;
+    }
+    return true;
+  })) << "every source was let go of";
+  for (const char* item : {"XYZ QQC100", "XYZ QQC105", "XYZ QQP95"}) {
+    EXPECT_NEAR(s_pChain->Value(COLUMN_KIND_OPTION, item, "Asset"), CChainDocument::kAssetPrice, 1e-9)
+        << "the document's own values are as they were";
+  }
+}
+
+TEST_F(CommonChartViewTest, PrintOpensAPreviewWithTheProgramsTitleAndIcon) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  QString title;
+  QImage icon;
+  QTimer::singleShot(0, [&] {
+    auto* pPreview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (pPreview == nullptr) return;
+    title = pPreview->windowTitle();
+    icon = pPreview->windowIcon().pixmap(32, 32).toImage();
+    pPreview->reject();
+  });
+  ASSERT_TRUE(pView->RouteCommand(ID_FILE_PRINT));
+  EXPECT_EQ(title, QStringLiteral("Velmora Preview"));
+  EXPECT_EQ(icon, ProgramIcon().pixmap(32, 32).toImage());
+}
+
+TEST_F(CommonChartViewTest, ANewChartAsksForItsItemsAndRefusesNone) {
+  CVelmoraView* pMain = m_pMain;
+  // Nothing checked: the view says so and the sheet stays; then the user picks one.
+  CView* pKept = nullptr;
+  testmodal::RunModal([&] { return pKept = Doc().InsertChart(nullptr, TAB_KIND_OPTION_PERFORMANCE), 0; },
+                      [&](QDialog& sheet) {
+                        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Test Performance Properties"));
+                        auto* pList = sheet.findChild<QListWidget*>();
+                        ASSERT_NE(pList, nullptr);
+                        ASSERT_EQ(pList->count(), static_cast<int>(s_pChain->Options().size()));
+                        EXPECT_EQ(sheet.findChild<QLabel*>()->text(),
+                                  QStringLiteral("Select a options to plot a chart."));
+                        sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                        EXPECT_TRUE(sheet.isVisible());
+                        ASSERT_EQ(m_app.prompts->Requests().size(), 1u);
+                        EXPECT_EQ(m_app.prompts->Requests()[0].text, "Please, select at least one item!");
+                        EXPECT_EQ(m_app.prompts->Requests()[0].type & prompt::MB_ICONMASK, prompt::MB_ICONASTERISK);
+                        for (int i = 0; i < pList->count(); ++i) {
+                          if (pList->item(i)->text().startsWith(QStringLiteral("  XYZ QQC105"))) {
+                            pList->setCurrentRow(i);
+                            pList->setFocus();
+                            QTest::keyClick(pList, Qt::Key_Space);
+                          }
+                        }
+                        sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                      });
+  auto* pView = dynamic_cast<CCommonChartView*>(pKept);
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(pView->Items(), StringArray{"XYZ QQC105"});
+  EXPECT_EQ(pMain->TabCtrl().tabText(pMain->TabCtrl().FindView(pView)), QStringLiteral("Test Performance [XYZ QQC105]"));
+  ASSERT_TRUE(WaitForSources(*pView));
+
+  // Cancelled: no view.
+  const int nTabs = pMain->TabCtrl().count();
+  testmodal::RunModal([&] { return pKept = Doc().InsertChart(nullptr, TAB_KIND_OPTION_PERFORMANCE), 0; },
+                      [&](QDialog& sheet) { sheet.reject(); });
+  EXPECT_EQ(pKept, nullptr);
+  EXPECT_EQ(pMain->TabCtrl().count(), nTabs);
 }
 
 }  // namespace
