@@ -608,6 +608,8 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
   }
 }
 
+bool CGridWnd::DrawCellContent(QPainter&, const QRect&, int, int, const CGridStyle&) { return false; }
+
 void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCol, bool bScreen) {
   if (rect.isEmpty()) return;
   const CGridStyle style = ComposeStyle(nRow, nCol);
@@ -626,6 +628,7 @@ void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCo
     painter.setPen(QPen(kCurrentFrame, 2));
     painter.drawRect(rect.adjusted(1, 1, -1, -1));
   }
+  if (DrawCellContent(painter, rect, nRow, nCol, style)) return;
   if (!style.HasText() || style.Text().isEmpty()) return;
   const QRect textRect = rect.adjusted(kTextMargin, 1, -kTextMargin - 1, -1);
   const QColor text = style.HasTextColor() ? style.TextColor() : QColor(Qt::black);

@@ -138,6 +138,9 @@ class CGridWnd : public QAbstractScrollArea {
   // --- hooks of the grid's events; the defaults do nothing or let the grid decide ---
   // Completes a composed style; true when the hook filled something.
   virtual bool GetStyleRowCol(int nRow, int nCol, CGridStyle& style);
+  // Draws a cell's content (over its background and rules) for cells the grid's own kinds do not
+  // cover, such as a colour swatch; true when it drew, and the grid then draws no text.
+  virtual bool DrawCellContent(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style);
   // Before a paint: the scrolling rows and columns the viewport shows (the whole viewport, whatever
   // part is repainted); not called for an empty paint area.
   virtual void OnPaintVisibleRange(int nTop, int nLeft, int nBottom, int nRight);

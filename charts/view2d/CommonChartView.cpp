@@ -23,6 +23,7 @@
 #include "charts/chart3d/ColorRef.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/datawindow/ChartDataWindow.h"
+#include "charts/pages/ChartPage.h"
 #include "charts/pages/ChartSymbols.h"
 #include "charts/preview/PreviewRetitler.h"
 #include "charts/whatif/ChartDataSource.h"
@@ -792,7 +793,9 @@ void CCommonChartView::OnFilePrint(bool bDirect) {
 int CCommonChartView::ShowProperties(int nPage) {
   CPropertySheet sheet(QString::fromStdString(TabTitle()) + QStringLiteral(" Properties"), this);
   CChartSymbols symbols(this, true);
+  CChartPage display(this);
   sheet.AddPage(&symbols);
+  if (isVisible()) sheet.AddPage(&display);
   sheet.SetStartPage(nPage);
   return sheet.DoModal();
 }

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QToolButton>
 #include <QXYSeries>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -34,6 +36,8 @@
 #include "columns/base/ColumnKinds.h"
 #include "resources/icon/ProgramIcon.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "charts/pages/ChartPage.h"
+#include "charts/pages/ColorCellPopup.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
@@ -106,6 +110,7 @@ class TestChartView final : public CCommonChartView {
     auto pSource = std::make_shared<COptionAssetSource>(item, item, "Theoretical Value", nFlag == 1, dStart, dEnd,
                                                         (dEnd - dStart) * 0.01);
     double dValue = 0.0;
+    if (nFlag != 1) pSource->Axis().AddValue(CChainDocument::kAssetPrice, WHATIF_TAG_REAL);
     if (nFlag == 1) {
       if (GetWhatIfValue(item, 0, dValue)) pSource->SetWhatIfAsset(dValue);
       if (GetWhatIfValue(item, 1, dValue)) pSource->SetWhatIfDays(static_cast<int>(dValue));
@@ -265,7 +270,7 @@ TEST_F(CommonChartViewTest, ARealCurveIsPlottedWithItsSwatchAndAPaddedValueAxis)
   IChartControl* pChart = pView->Chart();
   const int nSeries = SeriesIndex(*pView, "XYZ QQC100");
   ASSERT_GE(nSeries, 0);
-  EXPECT_EQ(pChart->PointCount(nSeries), 100);
+  EXPECT_EQ(pChart->PointCount(nSeries), 101) << "100 steps and the current price";
   EXPECT_EQ(pView->SeriesList()->count(), 1);
   EXPECT_EQ(pView->SeriesList()->currentText(), QStringLiteral("XYZ QQC100"));
   // The value axis spans the curve with 5% of its height above and below.
@@ -499,6 +504,53 @@ TEST_F(CommonChartViewTest, ANewChartAsksForItsItemsAndRefusesNone) {
                       [&](QDialog& sheet) { sheet.reject(); });
   EXPECT_EQ(pKept, nullptr);
   EXPECT_EQ(pMain->TabCtrl().count(), nTabs);
+}
+
+TEST_F(CommonChartViewTest, ApplyingANewColourRecoloursTheLineItsPointsItsMarkersAndItsSwatch) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  const QColor seaGreen(0x33, 0x99, 0x66);  // COLORREF 0x669933
+  testmodal::RunModal([&] { return pView->RouteCommand(ID_CHART_PROPERTIES); }, [&](QDialog& sheet) {
+    testmodal::ClickTab(sheet, 1);
+    CSeriesSettingsGrid* pGrid = nullptr;
+    for (QAbstractScrollArea* pArea : sheet.findChildren<QAbstractScrollArea*>()) {
+      if (auto* pFound = dynamic_cast<CSeriesSettingsGrid*>(pArea)) pGrid = pFound;
+    }
+    ASSERT_NE(pGrid, nullptr);
+    EXPECT_EQ(pGrid->GetValueRowCol(CChartPage::GridRow(0), 0), QStringLiteral("XYZ QQC100"));
+    QTest::mouseClick(pGrid->viewport(), Qt::LeftButton, {}, pGrid->DropDownRect(CChartPage::GridRow(0), 1).center());
+    auto* pPopup = dynamic_cast<CColorCellPopup*>(QApplication::activePopupWidget());
+    ASSERT_NE(pPopup, nullptr);
+    for (QToolButton* pButton : pPopup->findChildren<QToolButton*>()) {
+      if (pButton->toolTip() == QStringLiteral("Sea Green")) {
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        break;
+      }
+    }
+    sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply)->click();
+    sheet.reject();
+  });
+  const QXYSeries* pLine = ShownSeries(*pView, "XYZ QQC100");
+  ASSERT_NE(pLine, nullptr);
+  EXPECT_EQ(pLine->color(), seaGreen);
+  for (const int i : {0, 50, 99}) {
+    EXPECT_EQ(pLine->pointConfiguration(i).value(QXYSeries::PointConfiguration::Color).value<QColor>(), seaGreen) << i;
+  }
+  auto* pChartView = pView->ChartWnd()->findChild<QChartView*>();
+  int nMarkers = 0;
+  for (QAbstractSeries* pSeries : pChartView->chart()->series()) {
+    auto* pScatter = qobject_cast<QScatterSeries*>(pSeries);
+    if (pScatter == nullptr) continue;
+    for (int i = 0; i < pScatter->count(); ++i) {
+      EXPECT_EQ(pScatter->pointConfiguration(i).value(QXYSeries::PointConfiguration::Color).value<QColor>(), seaGreen);
+      ++nMarkers;
+    }
+  }
+  EXPECT_EQ(nMarkers, 1) << "the marker at the current price";
+  const QImage swatch = pView->SeriesList()->itemIcon(0).pixmap(16, 16).toImage();
+  EXPECT_EQ(swatch.pixelColor(8, 8), seaGreen);
+  EXPECT_EQ(swatch.pixelColor(0, 0), QColor(Qt::white));
 }
 
 }  // namespace
