@@ -115,6 +115,9 @@ class CVelmoraDoc : public CDocument {
   // document posted runs: taking the instance down waits for it.
   IDocumentEngine* Engine() const { return m_pEngine.get(); }
   CQXEventProxy& EventProxy() { return m_eventProxy; }
+  // What makes the document's engine instance; views that run an instance of their own (the option
+  // chain and 3D volatility charts) make theirs with it. Null when the document never gets one.
+  std::shared_ptr<IEngineProvider> EngineProvider() const { return m_pProvider; }
 
   // --- symbol and compression ---
   // Applies a symbol, compression and option-list settings: a new asset for the engine when the

@@ -34,6 +34,8 @@ class CChainDocument {
   const std::string& Error() const { return m_error; }
 
   CVelmoraDoc& Doc() { return *m_pDoc; }
+  // The registered source; the document's instance and every chart instance hold clones of it.
+  FakeDataVendor& Source() { return m_source; }
   IDocumentEngine& Engine() { return *m_pDoc->Engine(); }
   const std::vector<std::string>& Options() const { return m_options; }
   static std::string OptionName(bool bPut, int nStrike);
