@@ -1,0 +1,144 @@
+#include "app/spreadfinder/LookupResults.h"
+
+#include <cmath>
+#include <ctime>
+#include <optional>
+
+#include "app/document/VelmoraDoc.h"
+#include "columns/base/ColumnKinds.h"
+#include "engine/values/ValueRecord.h"
+#include "platform/text/Strings.h"
+
+namespace {
+
+constexpr int kUnitsPerContract = 100;
+
+std::string Numbered(const std::string& base, int nNumber) { return base + " (" + std::to_string(nNumber) + ")"; }
+
+// The document's own record of the column (brought up to date), or none.
+std::optional<CValueRecord> OwnRecord(CVelmoraDoc& doc, int nKind, const std::string& symbol, const char* pszColumn) {
+  CValueRecord record;
+  if (!doc.GetFieldValue(nKind, symbol.c_str(), pszColumn, record, 0, true) || record.Values().IsEmpty())
+    return std::nullopt;
+  return record;
+}
+
+void SetFirstOutput(CValueRecord& record, double dValue) {
+  CFieldValue* pValue = record.Values().MutableAt(0);
+  if (pValue == nullptr) return;
+  if (pValue->Type() == FIELD_TYPE_INT) {
+    pValue->SetInt(static_cast<int>(std::lround(dValue)));
+  } else {
+    pValue->SetDouble(dValue);
+  }
+}
+
+double FirstOutput(const CValueRecord& record) {
+  const CFieldValue& value = record.Values().GetAt(0);
+  return value.Type() == FIELD_TYPE_INT ? value.IntValue() : value.DoubleValue();
+}
+
+// Writes the column's first output under the key, starting from the document's record.
+void WriteWhatIf(CVelmoraDoc& doc, int nKind, const std::string& symbol, const char* pszColumn, double dValue,
+                 int nOwnerKey) {
+  std::optional<CValueRecord> record = OwnRecord(doc, nKind, symbol, pszColumn);
+  if (!record) return;
+  SetFirstOutput(*record, dValue);
+  doc.SetFieldValue(nKind, symbol.c_str(), pszColumn, *record, nOwnerKey);
+}
+
+}  // namespace
+
+CLookupResults::CLookupResults(int nOwnerKey) : m_nOwnerKey(nOwnerKey), m_suffix("\n" + std::to_string(nOwnerKey)) {}
+
+void CLookupResults::BeginSearch(CVelmoraDoc& doc, const tagLOOKUPWHATIF& whatIf) {
+  m_whatIf = whatIf;
+  ResetNaming();
+  m_valuedOptions.clear();
+  WriteWhatIf(doc, COLUMN_KIND_ASSET, doc.GetAssetSymbol(), "Asset", whatIf.dTargetPrice, m_nOwnerKey);
+}
+
+void CLookupResults::ResetNaming() {
+  m_lastStrategy.clear();
+  m_nStrategyCount = 0;
+}
+
+std::string CLookupResults::NextName(const tagSPREADFINDERMATCH& match) {
+  const std::u16string_view strategy = match.definition != nullptr ? match.definition->name.View() : u"";
+  if (strategy != m_lastStrategy) {
+    m_lastStrategy = std::u16string(strategy);
+    m_nStrategyCount = 0;
+  }
+  ++m_nStrategyCount;
+  const std::string name = plat::Utf16ToUtf8(strategy);
+  return (m_nStrategyCount == 1 ? name : Numbered(name, m_nStrategyCount)) + m_suffix;
+}
+
+std::string CLookupResults::Add(CVelmoraDoc& doc, const tagSPREADFINDERMATCH& match) {
+  const std::string name = NextName(match);
+  m_results.push_back(match);
+  m_index[name] = m_results.size() - 1;
+  if (!doc.AddPositionByName(name.c_str(), m_nOwnerKey)) return name;
+  const std::string asset = doc.GetAssetSymbol();
+  for (const CTradeLeg& leg : match.legs) {
+    const std::string symbol = plat::Utf16ToUtf8(leg.symbol.View());
+    if (symbol != asset) WriteOptionWhatIf(doc, symbol);
+  }
+  AddLegTrades(doc, name, match.legs, static_cast<std::int32_t>(std::time(nullptr)));
+  return name;
+}
+
+// The days are the option's own days left at the end of the holding period.
+void CLookupResults::WriteOptionWhatIf(CVelmoraDoc& doc, const std::string& option) {
+  if (!m_valuedOptions.insert(option).second) return;
+  WriteWhatIf(doc, COLUMN_KIND_OPTION, option, "Asset", m_whatIf.dTargetPrice, m_nOwnerKey);
+  if (std::optional<CValueRecord> days = OwnRecord(doc, COLUMN_KIND_OPTION, option, "Days To Expiration")) {
+    SetFirstOutput(*days, FirstOutput(*days) - m_whatIf.nHoldingPeriod);
+    doc.SetFieldValue(COLUMN_KIND_OPTION, option.c_str(), "Days To Expiration", *days, m_nOwnerKey);
+  }
+  WriteWhatIf(doc, COLUMN_KIND_OPTION, option, "Model Volatility", m_whatIf.dVolatility * 0.01, m_nOwnerKey);
+}
+
+void CLookupResults::AddLegTrades(CVelmoraDoc& doc, const std::string& position, const std::vector<CTradeLeg>& legs,
+                                  std::int32_t tTime) {
+  for (const CTradeLeg& leg : legs) {
+    const int nUnits = leg.isStock != 0 ? leg.quantity : leg.quantity / kUnitsPerContract;
+    doc.AddTrade(position.c_str(), plat::Utf16ToUtf8(leg.symbol.View()).c_str(), nUnits, leg.price, leg.isBuy != 0,
+                 tTime);
+  }
+}
+
+void CLookupResults::Clear(CVelmoraDoc& doc) {
+  StringArray positions;
+  doc.GetSymbolList(COLUMN_KIND_POSITION, positions, m_nOwnerKey, nullptr);
+  for (const std::string& position : positions) doc.RemovePositionByName(position.c_str());
+  m_results.clear();
+  m_index.clear();
+}
+
+const tagSPREADFINDERMATCH* CLookupResults::Find(const std::string& fullName) const {
+  const auto found = m_index.find(fullName);
+  return found == m_index.end() ? nullptr : &m_results[found->second];
+}
+
+std::string CLookupResults::VisibleName(const std::string& fullName) { return fullName.substr(0, fullName.find('\n')); }
+
+std::string CLookupResults::BaseName(const std::string& fullName) {
+  std::string name = VisibleName(fullName);
+  if (!name.empty() && name.back() == ')') {
+    const std::size_t nOpen = name.rfind(" (");
+    if (nOpen != std::string::npos) name.erase(nOpen);
+  }
+  return name;
+}
+
+std::string CLookupResults::SendToChainscope(CVelmoraDoc& doc, const std::string& fullName) const {
+  const tagSPREADFINDERMATCH* pMatch = Find(fullName);
+  if (pMatch == nullptr) return {};
+  const std::string base = BaseName(fullName);
+  std::string name = base;
+  for (int nNumber = 2; doc.GetSymbolKind(name.c_str()) != 0; ++nNumber) name = Numbered(base, nNumber);
+  if (!doc.AddPositionByName(name.c_str(), 0)) return {};
+  AddLegTrades(doc, name, pMatch->legs, static_cast<std::int32_t>(std::time(nullptr)));
+  return name;
+}

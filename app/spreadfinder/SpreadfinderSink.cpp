@@ -1,0 +1,82 @@
+#include "app/spreadfinder/SpreadfinderSink.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <optional>
+
+namespace {
+
+const QEvent::Type kDeliveryEvent = static_cast<QEvent::Type>(QEvent::User + 10);
+
+}  // namespace
+
+// Lives on the view's thread as a child of the view; any event it gets makes it run what waits.
+class CSpreadfinderSink::CReceiver final : public QObject {
+ public:
+  CReceiver(QObject* pView, std::weak_ptr<CSpreadfinderSink> pSink) : QObject(pView), m_pSink(std::move(pSink)) {}
+  ~CReceiver() override {
+    if (auto pSink = m_pSink.lock()) pSink->Detach();
+  }
+
+ protected:
+  bool event(QEvent* pEvent) override {
+    if (pEvent->type() == kDeliveryEvent) {
+      if (auto pSink = m_pSink.lock()) pSink->Deliver();
+      return true;
+    }
+    return QObject::event(pEvent);
+  }
+
+ private:
+  std::weak_ptr<CSpreadfinderSink> m_pSink;
+};
+
+std::shared_ptr<CSpreadfinderSink> CSpreadfinderSink::Make(QObject* pView, CSpreadfinderDelivery::Handler handler) {
+  std::shared_ptr<CSpreadfinderSink> pSink(new CSpreadfinderSink(std::move(handler)));
+  pSink->m_pReceiver = new CReceiver(pView, pSink);
+  return pSink;
+}
+
+CSpreadfinderSink::CSpreadfinderSink(CSpreadfinderDelivery::Handler handler) : m_handler(std::move(handler)) {}
+
+CSpreadfinderSink::~CSpreadfinderSink() = default;
+
+void CSpreadfinderSink::Queue(CSpreadfinderDelivery delivery) {
+  std::unique_lock lock(m_mutex);
+  if (m_pReceiver == nullptr) {
+    lock.unlock();
+    return;  // dropped here: the worker goes on
+  }
+  m_pending.push_back(std::move(delivery));
+  // Under the lock: the receiver cannot go meanwhile (it detaches first).
+  QCoreApplication::postEvent(m_pReceiver, new QEvent(kDeliveryEvent));
+}
+
+void CSpreadfinderSink::Detach() {
+  std::deque<CSpreadfinderDelivery> dropped;
+  {
+    std::lock_guard lock(m_mutex);
+    m_pReceiver = nullptr;
+    dropped.swap(m_pending);
+  }
+  // Dropped outside the lock: each releases the worker that waits on it.
+}
+
+bool CSpreadfinderSink::IsAttached() const {
+  std::lock_guard lock(m_mutex);
+  return m_pReceiver != nullptr;
+}
+
+void CSpreadfinderSink::Deliver() {
+  for (;;) {
+    std::optional<CSpreadfinderDelivery> next;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_pReceiver == nullptr || m_pending.empty()) return;
+      next.emplace(std::move(m_pending.front()));
+      m_pending.pop_front();
+    }
+    next->Run(m_handler);
+  }
+}
