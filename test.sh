@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora and runs every test (those labelled gui3d one at a time,
-# each under an X server of its own from xvfb-run with software OpenGL); then builds the unit tests again
+# each under an X server of its own from xvfb-run with software OpenGL; those labelled dbus each on a
+# session bus of its own from dbus-run-session with a temporary data folder); then builds the unit tests again
 # under AddressSanitizer + UndefinedBehaviorSanitizer and the threading tests under ThreadSanitizer,
 # and runs them. Exits non-zero on any failure.
 set -euo pipefail

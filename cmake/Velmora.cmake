@@ -54,7 +54,8 @@ endfunction()
 
 # velmora_test(NAME LABELS labels... [SOURCES files...] DEPS targets...): a GoogleTest program whose
 # tests CTest discovers one by one. Labels: unit; threads (unit tests that also run under
-# ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus; gui3d (OpenGL windows,
+# ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus (each test under a
+# session bus of its own from dbus-run-session, with a temporary XDG_DATA_HOME); gui3d (OpenGL windows,
 # under xvfb-run with software OpenGL).
 # Each test gets one CTest label (the discovery script cannot carry a list): "threads" when it is
 # among the labels, else the first one; the sanitizer runs select "unit|threads" and "threads".
@@ -82,10 +83,14 @@ function(velmora_test name)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
                  env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24")
     set(serial TRUE)
+  elseif(label STREQUAL "dbus")
+    # Each run (discovery too) gets a bus and a data folder of its own; nothing of the user's is reached.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/dbus-session.sh)
   endif()
-  # Tests never read or write the user's own settings: their configuration folder is in the build tree.
+  # Tests never read or write the user's own settings or data: their configuration and data folders
+  # are in the build tree (a dbus test's data folder is a temporary one of its own).
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial}
-                       ENVIRONMENT XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
+                       ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
                        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 

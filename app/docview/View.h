@@ -4,6 +4,8 @@
 // document.
 
 #include <QWidget>
+#include <initializer_list>
+#include <set>
 #include <string>
 
 #include "app/docview/CmdTarget.h"
@@ -58,7 +60,19 @@ class CView : public QWidget, public CCmdTarget {
   // This view, the views around it, then the document.
   void AppendRoute(std::vector<CCmdTarget*>& route) override;
 
+  // The view inside this one that commands from other programs reach when this one is its window's
+  // active view, such as the active section of a view made of sections; null: this view itself.
+  virtual CView* GetActiveSectionView() const { return nullptr; }
+  // Whether this view answers the value of the command group Velmora_OLECMDID (app/docview/OleCommands.h).
+  bool ListsOleCommand(unsigned nValue) const { return m_oleCommands.count(nValue) != 0; }
+
+ protected:
+  // Lists command group values this view answers; each class of a view family adds its own in its
+  // constructor, after its base classes added theirs.
+  void AddOleCommands(std::initializer_list<unsigned> values) { m_oleCommands.insert(values); }
+
  private:
   friend class CDocument;
   CDocument* m_pDocument = nullptr;
+  std::set<unsigned> m_oleCommands;
 };

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "app/frame/ColorStatic.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/ConnectionState.h"
+#include "app/images/ProgramImages.h"
 #include "app/profile/AppProfile.h"
 
 namespace {
@@ -35,6 +35,8 @@ struct Command {
   unsigned id;
   const char* text;
 };
+
+constexpr int kToolbarImageSize = 16;
 
 }  // namespace
 
@@ -138,49 +140,38 @@ void CMainFrame::UpdateRecentFileItems() {
 }
 
 void CMainFrame::CreateToolBars() {
-  QStyle* look = style();
   m_pFileToolBar = addToolBar(QStringLiteral("File Toolbar"));
   m_pFileToolBar->setObjectName(QStringLiteral("FileToolbar"));
-  m_pFileToolBar->addAction(CommandAction(ID_FILE_NEW));
-  m_pFileToolBar->addAction(CommandAction(ID_FILE_OPEN));
-  m_pFileToolBar->addAction(CommandAction(ID_FILE_SAVE));
-  m_pFileToolBar->addAction(CommandAction(ID_FILE_PRINT));
-  CommandAction(ID_FILE_NEW)->setIcon(look->standardIcon(QStyle::SP_FileIcon));
-  CommandAction(ID_FILE_OPEN)->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
-  CommandAction(ID_FILE_SAVE)->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+  const std::initializer_list<ToolbarButton> files = {
+      {ID_FILE_NEW, nullptr, "document-new", "new.svg"},
+      {ID_FILE_OPEN, nullptr, "document-open", "open.svg"},
+      {ID_FILE_SAVE, nullptr, "document-save", "save.svg"},
+      {ID_FILE_PRINT, nullptr, "document-print", "print.svg"},
+  };
+  AddToolbarButtons(m_pFileToolBar, files);
 
   m_pStandardToolBar = addToolBar(QStringLiteral("Standard Toolbar"));
   m_pStandardToolBar->setObjectName(QStringLiteral("StandardToolbar"));
-  m_pStandardToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const std::initializer_list<Command> buttons = {
-      {ID_FORMAT_SYMBOL, "Format Symbol"},
-      {ID_FORMAT_INDICATOR_COLUMNS, "Format Indicator Columns"},
-      {ID_INSERT_CHART, "Insert Chart"},
-      {ID_INSERT_POSITION, "Insert Position"},
-      {ID_INSERT_TRADE, "Insert Trade"},
-      {ID_DELETE_POSITION, "Delete Position"},
-      {ID_POSITION_DESCRIPTION, "Position Description"},
-      {ID_INSERT_SPREADFINDER, "Insert Spreadfinder"},
-      {0, nullptr},
-      {ID_ZOOM_IN, "Zoom In"},
-      {ID_ZOOM_OUT, "Zoom Out"},
-      {ID_CHART_DATA_WINDOW, "Chart Data Window"},
-      {ID_ZOOM_RESET, "Zoom Reset"},
-      {ID_CHART_PROPERTIES, "Chart Properties"},
-      {0, nullptr},
-      {ID_SEND_POSITION_TO_CHAINSCOPE, "Send Position To Chainscope"},
+  // Standard names where the icon theme has one that fits; the program's own images otherwise.
+  const std::initializer_list<ToolbarButton> buttons = {
+      {ID_FORMAT_SYMBOL, "Format Symbol", nullptr, "symbol.svg"},
+      {ID_FORMAT_INDICATOR_COLUMNS, "Format Indicator Columns", nullptr, "columns.svg"},
+      {ID_INSERT_CHART, "Insert Chart", nullptr, "chart.svg"},
+      {ID_INSERT_POSITION, "Insert Position", "list-add", "position-add.svg"},
+      {ID_INSERT_TRADE, "Insert Trade", nullptr, "trade.svg"},
+      {ID_DELETE_POSITION, "Delete Position", "edit-delete", "position-delete.svg"},
+      {ID_POSITION_DESCRIPTION, "Position Description", "document-properties", "description.svg"},
+      {ID_INSERT_SPREADFINDER, "Insert Spreadfinder", "edit-find", "spreadfinder.svg"},
+      {0, nullptr, nullptr, nullptr},
+      {ID_ZOOM_IN, "Zoom In", "zoom-in", "zoom-in.svg"},
+      {ID_ZOOM_OUT, "Zoom Out", "zoom-out", "zoom-out.svg"},
+      {ID_CHART_DATA_WINDOW, "Chart Data Window", nullptr, "data-window.svg"},
+      {ID_ZOOM_RESET, "Zoom Reset", "zoom-original", "zoom-reset.svg"},
+      {ID_CHART_PROPERTIES, "Chart Properties", nullptr, "chart-properties.svg"},
+      {0, nullptr, nullptr, nullptr},
+      {ID_SEND_POSITION_TO_CHAINSCOPE, "Send Position To Chainscope", nullptr, "send-to-chainscope.svg"},
   };
-  for (const Command& button : buttons) {
-    if (button.id == 0) {
-      m_pStandardToolBar->addSeparator();
-      continue;
-    }
-    // The toolbar names the command in full where the menu item is shorter.
-    QAction* action = CommandAction(button.id, QString::fromUtf8(button.text));
-    action->setIconText(QString::fromUtf8(button.text));
-    action->setToolTip(QString::fromUtf8(button.text));
-    m_pStandardToolBar->addAction(action);
-  }
+  AddToolbarButtons(m_pStandardToolBar, buttons);
   // Insert Chart: the whole button opens the menu of chart kinds.
   auto* charts = new QMenu(this);
   const std::initializer_list<Command> kinds = {
@@ -198,6 +189,25 @@ void CMainFrame::CreateToolBars() {
 
   AddToggleCommand(ID_VIEW_TOOLBAR, m_pFileToolBar);
   AddToggleCommand(ID_VIEW_STANDARD_TOOLBAR, m_pStandardToolBar);
+}
+
+void CMainFrame::AddToolbarButtons(QToolBar* bar, std::initializer_list<ToolbarButton> buttons) {
+  bar->setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
+  for (const ToolbarButton& button : buttons) {
+    if (button.id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* action = CommandAction(button.id);
+    if (button.text != nullptr) {
+      // The toolbar names the command in full where the menu item is shorter.
+      if (action->text().isEmpty()) action->setText(QString::fromUtf8(button.text));
+      action->setIconText(QString::fromUtf8(button.text));
+      action->setToolTip(QString::fromUtf8(button.text));
+    }
+    action->setIcon(ThemedImage(button.themeName, button.ownImage));
+    bar->addAction(action);
+  }
 }
 
 void CMainFrame::CreateStatusBar() {

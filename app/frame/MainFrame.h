@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "app/docview/MDIFrame.h"
@@ -42,7 +43,14 @@ class CMainFrame : public CMDIFrame {
 
  private:
   void CreateMenus();
+  struct ToolbarButton {
+    unsigned id;  // 0: a separator
+    const char* text;       // the button's full name; null: the command's own text
+    const char* themeName;  // the icon theme's standard name, null where none fits
+    const char* ownImage;   // our own image in resources/icons
+  };
   void CreateToolBars();
+  void AddToolbarButtons(QToolBar* bar, std::initializer_list<ToolbarButton> buttons);
   void CreateStatusBar();
   void AddToggleCommand(unsigned id, QWidget* bar);
   void AddRecentFileItems(QMenu* fileMenu);

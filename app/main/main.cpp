@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/automation/AutomationServer.h"
+#include "app/automation/ServerRegistration.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
@@ -13,9 +16,11 @@
 #include "app/startup/EngineAccess.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
+#include "app/images/ProgramImages.h"
 #include "app/view/VelmoraView.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "marketdata/adapter/KorvaneDV.h"
+#include "platform/system/ProgramVersion.h"
 
 namespace {
 
@@ -40,6 +45,17 @@ DocTemplateClasses VelmoraDocumentClasses() {
   return classes;
 }
 
+// Writes (or removes) the program's registration in the user's data folder; says why it failed.
+bool ChangeRegistration(bool bRegister) {
+  const std::filesystem::path folder = UserDataFolder();
+  std::string why = "no data folder (neither XDG_DATA_HOME nor HOME is set)";
+  bool done = false;
+  if (!folder.empty())
+    done = bRegister ? RegisterServer(folder, plat::ProgramFilePath(), why) : UnregisterServer(folder, why);
+  if (!done) std::fprintf(stderr, "velmora: the registration in %s: %s\n", folder.c_str(), why.c_str());
+  return done;
+}
+
 }  // namespace
 
 // Empties the column prototype registry when main ends, after the application (and with it every
@@ -53,15 +69,21 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
   QApplication::setOrganizationName(QStringLiteral("Korvane"));
+  QApplication::setWindowIcon(ProgramIcon());
   TerminationSignals termination;
 
   ColumnPrototypesCleared prototypesCleared;
+  // Outlives the application, whose documents it serves.
+  CAutomationServer automation;
   VelmoraServices services;
   services.createDataSource = CreateKorvaneDataSource;
   services.engine = ProcessEngineAccess();
   services.documentClasses = VelmoraDocumentClasses();
   // The "Symbol" page's "Lookup" opens the lookup dialog (the first document's sheet may open during start-up).
   SetSymbolLookupRunner(std::make_shared<CSymbolLookupDlgRunner>());
+  services.registerServer = [] { return ChangeRegistration(true); };
+  services.unregisterServer = [] { return ChangeRegistration(false); };
+  services.serveAutomation = [&automation](bool bHidden, std::string& why) { return automation.Start(bHidden, why); };
   CVelmoraApp app(std::move(services), std::vector<std::string>(argv + 1, argv + argc));
 
   if (!app.InitInstance()) {

@@ -1,6 +1,7 @@
 #include "app/startup/VelmoraApp.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/docview/Document.h"
@@ -79,10 +80,12 @@ bool CVelmoraApp::InitInstance() {
 
   const bool registration = m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister ||
                             m_cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;
+  if (!registration && !ServeAutomation()) return false;
   if (!registration) StartDataSource();
   if (m_cmdInfo.IsHiddenStart()) return true;
 
-  if (!RegisterOrUnregister()) return Fail("the server registration failed");
+  // A normal start that cannot renew its registration still runs; a registration run fails.
+  if (!RegisterOrUnregister() && registration) return Fail("the server registration failed");
   if (m_cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew && !ProcessShellCommand()) return false;
   GetMainWnd()->show();
   if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew && !ProcessShellCommand()) return false;
@@ -115,6 +118,15 @@ void CVelmoraApp::ReportDamagedProfile() {
                    ".\n\nVelmora uses the settings it could read. Changes to the settings are not saved until "
                    "the file is mended or removed.",
                prompt::MB_OK | prompt::MB_ICONEXCLAMATION, 0);
+}
+
+bool CVelmoraApp::ServeAutomation() {
+  if (!m_services.serveAutomation) return true;
+  std::string why;
+  if (m_services.serveAutomation(m_cmdInfo.IsHiddenStart(), why)) return true;
+  if (m_cmdInfo.IsHiddenStart()) return Fail(why);  // a hidden start is there to serve, nothing else
+  std::fprintf(stderr, "velmora: runs without automation: %s\n", why.c_str());
+  return true;
 }
 
 void CVelmoraApp::StartDataSource() {

@@ -35,9 +35,14 @@ struct VelmoraServices {
   DocTemplateClasses documentClasses;
   // Null: the program's own file.
   std::unique_ptr<CFileVersionInfo> versionInfo;
-  // Registration of the program as a server for other programs, and its removal; false on failure.
+  // Registration of the program as a server for other programs, and its removal; false on failure
+  // (which ends a registration run; a normal start goes on without it).
   std::function<bool()> registerServer;
   std::function<bool()> unregisterServer;
+  // Serves the documents to other programs (on the session bus), at every start but a registration
+  // run; false with why when it cannot: a hidden start then ends with why, a visible one says why on
+  // standard error and goes on.
+  std::function<bool(bool bHidden, std::string& why)> serveAutomation;
 };
 
 inline constexpr unsigned IDR_VELMORATYPE = 129;
@@ -69,6 +74,7 @@ class CVelmoraApp : public CApplication {
   void CreateDocTemplate();
   bool CreateMainFrame();
   void ReportDamagedProfile();
+  bool ServeAutomation();
   void StartDataSource();
   bool RegisterOrUnregister();
   bool ProcessShellCommand();

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/PrivateBus.h"
+
 namespace {
 
 struct RunResult {
@@ -27,8 +29,8 @@ struct RunResult {
 
 // Runs the program with a settings folder of its own; the arguments are fixed texts of the tests.
 RunResult RunProgram(const std::filesystem::path& settingsHome, const std::string& arguments) {
-  const std::string command = "env XDG_CONFIG_HOME='" + settingsHome.string() +
-                              "' QT_QPA_PLATFORM=offscreen timeout 60 '" VELMORA_PROGRAM "' " + arguments + " 2>&1";
+  const std::string command = "env XDG_CONFIG_HOME='" + settingsHome.string() + "' XDG_DATA_HOME='" +
+                              settingsHome.string() + "/data' QT_QPA_PLATFORM=offscreen timeout 60 '" VELMORA_PROGRAM "' " + arguments + " 2>&1";
   RunResult result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -105,12 +107,14 @@ int WaitForExit(pid_t pid) {
 }
 
 // Starts the program hidden (a start for another program: every box goes to standard error) with
-// the settings folder of home and no data manager to start; its standard output and error go to
-// output when given. -1 when it could not be started.
-pid_t StartHidden(const std::filesystem::path& home, const std::filesystem::path* output = nullptr) {
+// the settings folder of home and no data manager to start, serving the bus at busAddress (none when
+// empty); its standard output and error go to output when given. -1 when it could not be started.
+pid_t StartHidden(const std::filesystem::path& home, const std::string& busAddress,
+                  const std::filesystem::path* output = nullptr) {
   std::ofstream(home / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=/nonexistent/\n";
   std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen",
                                           "PATH=/usr/bin:/bin"};
+  if (!busAddress.empty()) environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -133,8 +137,20 @@ std::string WholeFile(const std::filesystem::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+TEST_F(ProgramFixture, AHiddenStartWithoutASessionBusEndsAndSaysWhy) {
+  const std::filesystem::path output = home_ / "output.txt";
+  const pid_t pid = StartHidden(home_, {}, &output);
+  ASSERT_GT(pid, 0);
+  ChildGuard guard{pid};
+  EXPECT_EQ(WaitForExit(pid), 1);
+  guard.pid = -1;
+  EXPECT_NE(WholeFile(output).find("cannot start: no session bus"), std::string::npos) << WholeFile(output);
+}
+
 TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
-  const pid_t pid = StartHidden(home_);
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  const pid_t pid = StartHidden(home_, bus.Address());
   ASSERT_GT(pid, 0);
   ChildGuard guard{pid};
 
@@ -158,7 +174,9 @@ TEST_F(ProgramFixture, ADamagedSettingsFileIsReportedAndLeftAsItIs) {
   std::ofstream(settings, std::ios::binary) << damaged;
   const std::filesystem::path output = home_ / "output.txt";
 
-  const pid_t pid = StartHidden(home_, &output);
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  const pid_t pid = StartHidden(home_, bus.Address(), &output);
   ASSERT_GT(pid, 0);
   ChildGuard guard{pid};
   const std::string report = settings.string() + " line 3: the key lies more than 512 levels deep";

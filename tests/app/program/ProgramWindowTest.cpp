@@ -102,6 +102,7 @@ class ProgramWindow : public ::testing::Test {
   // Starts velmora on this display with the private settings folder.
   void StartProgram() {
     std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                                            "XDG_DATA_HOME=" + (home_ / "data").string(),
                                             "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"};
     for (const char* name : {"DISPLAY", "XAUTHORITY", "HOME"})
       if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);

@@ -1,0 +1,52 @@
+#include "app/automation/DocumentCommandTarget.h"
+
+#include "app/automation/AutomationNames.h"
+#include "app/docview/ChildFrame.h"
+#include "app/docview/CmdUI.h"
+#include "app/docview/Document.h"
+#include "app/docview/OleCommands.h"
+#include "app/docview/View.h"
+
+namespace {
+
+// The command's state as the view's route decides it; unset when the view does not list the value.
+bool RouteState(const CDocument& document, unsigned nValue, CView*& pView, CCmdUI& ui) {
+  pView = CommandViewOf(document);
+  if (pView == nullptr || !pView->ListsOleCommand(nValue)) return false;
+  pView->RouteUpdate(ui);
+  return true;
+}
+
+}  // namespace
+
+CView* CommandViewOf(const CDocument& document) {
+  if (document.GetViews().empty()) return nullptr;
+  CView* pView = document.GetViews().front();
+  if (CMDIChildFrame* frame = pView->GetParentFrame(); frame != nullptr && frame->GetActiveView() != nullptr)
+    pView = frame->GetActiveView();
+  for (CView* pSection = pView->GetActiveSectionView(); pSection != nullptr; pSection = pSection->GetActiveSectionView())
+    pView = pSection;
+  return pView;
+}
+
+unsigned QueryCommandStatus(const CDocument& document, unsigned nValue) {
+  const OleCommandInfo* info = FindOleCommand(nValue);
+  if (info == nullptr) return 0;
+  CView* pView = nullptr;
+  CCmdUI ui(info->nCommandId);
+  if (!RouteState(document, nValue, pView, ui)) return 0;
+  unsigned flags = OLECMDF_SUPPORTED;
+  if (ui.Enabled().value_or(false)) flags |= OLECMDF_ENABLED;
+  if (ui.Checked().value_or(0) != 0) flags |= OLECMDF_LATCHED;
+  return flags;
+}
+
+CommandExecResult ExecCommand(const CDocument& document, unsigned nValue) {
+  const OleCommandInfo* info = FindOleCommand(nValue);
+  if (info == nullptr) return CommandExecResult::notSupported;
+  CView* pView = nullptr;
+  CCmdUI ui(info->nCommandId);
+  if (!RouteState(document, nValue, pView, ui)) return CommandExecResult::notSupported;
+  if (!ui.Enabled().value_or(false)) return CommandExecResult::disabled;
+  return pView->RouteCommand(info->nCommandId) ? CommandExecResult::done : CommandExecResult::notSupported;
+}

@@ -1,0 +1,174 @@
+#include "app/automation/ServerRegistration.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "app/automation/AutomationNames.h"
+#include "app/images/ProgramImages.h"
+#include "platform/system/AtomicFile.h"
+#include "resources/automation/InterfaceDescription.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kServiceFile[] = "dbus-1/services/com.korvane.Velmora.service";
+constexpr char kInterfaceFile[] = "dbus-1/interfaces/com.korvane.Velmora.xml";
+constexpr char kMimeFile[] = "mime/packages/velmora.xml";
+constexpr char kDesktopFile[] = "applications/velmora.desktop";
+constexpr char kIconFile[] = "icons/hicolor/scalable/apps/velmora.svg";
+constexpr int kCacheToolMilliseconds = 30000;
+
+std::string ServiceFile(const std::string& program) {
+  return std::string("[D-BUS Service]\nName=") + kAutomationBusName + "\nExec=" + QuoteServiceArgument(program) +
+         " -Automation\n";
+}
+
+std::string MimeFile() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+         "  <mime-type type=\"application/x-velmora\">\n"
+         "    <comment>Velmora.Document</comment>\n"
+         "    <icon name=\"velmora\"/>\n"
+         "    <glob pattern=\"*.vm\"/>\n"
+         "  </mime-type>\n"
+         "</mime-info>\n";
+}
+
+std::string DesktopFile(const std::string& program) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Velmora\n"
+         "Comment=Options analysis of one underlying at a time\n"
+         "Exec=" + QuoteDesktopArgument(program) + " %f\n"
+         "Icon=velmora\n"
+         "MimeType=application/x-velmora;\n"
+         "Categories=Office;Finance;\n"
+         "Terminal=false\n";
+}
+
+std::string FileContent(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a cache tool of the desktop on a folder when the tool is installed; its failure is not ours.
+void RefreshCache(const char* tool, const fs::path& folder) {
+  const QString program = QStandardPaths::findExecutable(QString::fromUtf8(tool));
+  if (program.isEmpty()) return;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, {QString::fromStdString(folder.string())});
+  if (!process.waitForFinished(kCacheToolMilliseconds)) process.kill();
+  process.waitForFinished();
+}
+
+void RefreshCaches(const fs::path& dataFolder) {
+  RefreshCache("update-mime-database", dataFolder / "mime");
+  RefreshCache("update-desktop-database", dataFolder / "applications");
+}
+
+}  // namespace
+
+std::string QuoteServiceArgument(const std::string& argument) {
+  // Single quotes keep everything as it stands; a quote of its own closes, escapes and reopens.
+  std::string quoted = "'";
+  for (char c : argument) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string QuoteDesktopArgument(const std::string& argument) {
+  // Inside double quotes '"', '`', '$' and '\' take a backslash; then the value's own escape doubles
+  // every backslash, and '%' is doubled so that it is no field code.
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string value;
+  for (char c : quoted) {
+    if (c == '\\')
+      value += "\\\\";
+    else if (c == '%')
+      value += "%%";
+    else
+      value += c;
+  }
+  return value;
+}
+
+bool MakeRegistrationFiles(const fs::path& programPath, std::vector<RegistrationFile>& files, std::string& why) {
+  const std::string program = programPath.string();
+  if (program.find_first_of("\r\n") != std::string::npos) {
+    why = "the program's path holds a line break, which the registration files cannot hold";
+    return false;
+  }
+  const QByteArray icon = ProgramIconSvg();
+  files = {{kServiceFile, ServiceFile(program)},
+           {kInterfaceFile, std::string(AutomationInterfaceDescription())},
+           {kMimeFile, MimeFile()},
+           {kDesktopFile, DesktopFile(program)},
+           {kIconFile, std::string(icon.constData(), static_cast<std::size_t>(icon.size()))}};
+  return true;
+}
+
+fs::path UserDataFolder() {
+  // Only an absolute folder counts; otherwise the default below the home folder.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') return data;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return fs::path(home) / ".local" / "share";
+}
+
+bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, std::string& why) {
+  std::vector<RegistrationFile> files;
+  if (!MakeRegistrationFiles(programPath, files, why)) return false;
+  bool written = false;
+  for (const RegistrationFile& file : files) {
+    const fs::path target = dataFolder / file.relativePath;
+    std::error_code error;
+    if (fs::is_regular_file(target, error) && FileContent(target) == file.content) continue;
+    fs::create_directories(target.parent_path(), error);
+    if (error) {
+      why = "cannot make the folder " + target.parent_path().string() + ": " + error.message();
+      return false;
+    }
+    const plat::AtomicWriteResult result = plat::WriteFileAtomically(target, file.content);
+    if (!result.Succeeded()) {
+      why = result.failure;
+      return false;
+    }
+    written = true;
+  }
+  if (written) RefreshCaches(dataFolder);
+  return true;
+}
+
+bool UnregisterServer(const fs::path& dataFolder, std::string& why) {
+  std::vector<RegistrationFile> files;
+  if (!MakeRegistrationFiles("/", files, why)) return false;
+  bool removed = false;
+  for (const RegistrationFile& file : files) {
+    const fs::path target = dataFolder / file.relativePath;
+    std::error_code error;
+    if (fs::remove(target, error)) removed = true;
+    if (error) {
+      why = "cannot remove " + target.string() + ": " + error.message();
+      return false;
+    }
+  }
+  if (removed) RefreshCaches(dataFolder);
+  return true;
+}
