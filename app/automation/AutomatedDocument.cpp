@@ -42,10 +42,6 @@ struct NullableText {
   std::string text;
 };
 
-QDBusMessage NotAvailable(const QDBusMessage& call, const char* what) {
-  return call.createErrorReply(QString::fromLatin1(kErrorNotAvailable),
-                               QStringLiteral("%1 is not available in this version").arg(QString::fromLatin1(what)));
-}
 
 }  // namespace
 
@@ -217,15 +213,28 @@ void CAutomatedDocument::HandleDocumentMethod(const QDBusMessage& call) {
   }
   if (member == QLatin1String("FormatSymbol")) {
     if (!expect("y")) return;
-    return Reply(NotAvailable(call, "The Format Symbol sheet"));
+    // Another page opens the sheet on its Symbol page.
+    const int nPage = args[0].value<uchar>();
+    const int nStartPage = nPage >= FSP_SYMBOL && nPage <= FSP_DISPLAY ? nPage : FSP_SYMBOL;
+    return RunLater(call, [call, nStartPage](CVelmoraDoc& document) {
+      return call.createReply(QVariant(document.ShowFormatSymbolSheet(nStartPage, nullptr)));
+    });
   }
   if (member == QLatin1String("DisplayProperties")) {
     if (!expect("")) return;
-    return Reply(NotAvailable(call, "The settings sheet"));
+    return RunLater(call, [call](CVelmoraDoc& document) {
+      return call.createReply(QVariant::fromValue<int>(document.ShowSettingsSheet(nullptr)));
+    });
   }
   if (member == QLatin1String("FormatPosition")) {
     if (!expect("ss")) return;
-    return Reply(NotAvailable(call, "The trade dialog"));
+    const std::string position = args[0].toString().toStdString();
+    const std::string symbol = args[1].toString().toStdString();
+    return RunLater(call, [call, position, symbol](CVelmoraDoc& document) {
+      const int nResult = document.ShowTradeDialog(position.empty() ? nullptr : position.c_str(),
+                                                   symbol.empty() ? nullptr : symbol.c_str());
+      return call.createReply(QVariant::fromValue<int>(nResult));
+    });
   }
   Reply(call.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no method %1").arg(member)));
 }

@@ -15,7 +15,6 @@ inline constexpr char kErrorFailed[] = "com.korvane.Velmora.Error.Failed";
 inline constexpr char kErrorDialogOpen[] = "com.korvane.Velmora.Error.DialogOpen";
 inline constexpr char kErrorNotSupported[] = "com.korvane.Velmora.Error.NotSupported";
 inline constexpr char kErrorDisabled[] = "com.korvane.Velmora.Error.Disabled";
-inline constexpr char kErrorNotAvailable[] = "com.korvane.Velmora.Error.NotAvailable";
 
 // QueryStatus flags.
 inline constexpr unsigned OLECMDF_SUPPORTED = 1;

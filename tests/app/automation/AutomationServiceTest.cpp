@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/automation/AutomationServer.h"
+#include "app/dialog/PropertySheet.h"
 #include "app/docview/CmdUI.h"
 #include "app/docview/DocTemplate.h"
 #include "app/docview/MDIFrame.h"
@@ -357,6 +359,45 @@ TEST_F(AutomationService, ADialogHoldsItsReplyUntilTheUserClosesItAndMeanwhileTh
   EXPECT_TRUE(bDriven) << "the sheet was shown";
   EXPECT_EQ(reply.out, QStringLiteral("(2,)")) << "Cancel: " << reply.err.toStdString();
   EXPECT_EQ(client_.Call(path_, kDocument + "Close").out, QStringLiteral("()"));
+}
+
+// As a user would: the real "Format Symbol" sheet opens on the page asked for (another page: the
+// Symbol page); the user presses Cancel, and only then does the reply, false, arrive.
+TEST_F(AutomationService, FormatSymbolOpensTheRealSheetAndAnswersFalseOnlyOnceTheUserCancels) {
+  struct PageCase {
+    const char* page;
+    int shown;
+  };
+  for (const PageCase& c : {PageCase{"2", FSP_DISPLAY}, PageCase{"7", FSP_SYMBOL}}) {
+    SCOPED_TRACE(c.page);
+    bool bDriven = false;
+    std::unique_ptr<QProcess> format;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* sheet = dynamic_cast<CPropertySheet*>(QApplication::activeModalWidget());
+      if (sheet == nullptr || bDriven) return;
+      bDriven = true;
+      user.stop();
+      EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Format Symbol"));
+      EXPECT_EQ(sheet->GetPageCount(), 3);
+      EXPECT_EQ(sheet->GetActiveIndex(), c.shown);
+      QTest::qWait(200);
+      EXPECT_EQ(format->state(), QProcess::Running) << "no reply while the sheet is open";
+      QPushButton* cancel = nullptr;
+      for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Cancel")) cancel = button;
+      ASSERT_NE(cancel, nullptr);
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start();
+    script_->log.clear();
+    format = client_.StartCall(path_, kDocument + "FormatSymbol", {c.page});
+    const ClientResult reply = BusClient::Finish(*format);
+    EXPECT_TRUE(bDriven) << "the sheet was shown";
+    EXPECT_EQ(reply.out, QStringLiteral("(false,)")) << reply.err.toStdString();
+    EXPECT_FALSE(LoggedStarting("SetAsset")) << "nothing applied";
+  }
 }
 
 TEST_F(AutomationService, CloseTakesTheDocumentAndItsObjectAwayWithoutAQuestion) {
