@@ -130,7 +130,6 @@ void CCommonChartView::CreateChildren() {
     m_pValueTabs->setObjectName(QString::number(kValueTabsId));
     m_pValueTabs->setDrawBase(false);
     m_pValueTabs->setExpanding(false);
-    QObject::connect(m_pValueTabs, &QTabBar::currentChanged, this, [this](int) { PostReplot(true); });
   }
   if (m_xNamesLong.size() > 1) {
     m_pAxisTabs = new QTabBar(this);
@@ -138,7 +137,6 @@ void CCommonChartView::CreateChildren() {
     m_pAxisTabs->setShape(QTabBar::RoundedSouth);
     m_pAxisTabs->setDrawBase(false);
     m_pAxisTabs->setExpanding(false);
-    QObject::connect(m_pAxisTabs, &QTabBar::currentChanged, this, [this](int) { PostReplot(true); });
   }
   if (m_xNamesShort.empty()) m_nLeftWidth = 0;
 
@@ -211,8 +209,12 @@ void CCommonChartView::OnInitialUpdate() {
   for (const std::string& name : m_xNamesLong) {
     if (m_pAxisTabs != nullptr) m_pAxisTabs->addTab(Q(name));
   }
-  if (m_pValueTabs != nullptr) m_pValueTabs->setCurrentIndex(0);
-  if (m_pAxisTabs != nullptr) m_pAxisTabs->setCurrentIndex(0);
+  // Only the user's choice of another value or axis replots.
+  for (QTabBar* pTabs : {m_pValueTabs, m_pAxisTabs}) {
+    if (pTabs == nullptr) continue;
+    pTabs->setCurrentIndex(0);
+    QObject::connect(pTabs, &QTabBar::currentChanged, this, [this](int) { PostReplot(true); });
+  }
   InitGrid();
   InitChart();
   Layout();
@@ -766,8 +768,11 @@ void CCommonChartView::PrintChart(QPainter& painter, const QRect& page) {
   const int nSide = std::min(page.width(), page.height());
   const QRect target(page.left() + (page.width() - nSide) / 2, page.top() + (page.height() - nSide) / 2, nSide,
                      nSide * 3 / 4);
+  // The control keeps its square page square: the painter squeezes it to three quarters high.
   painter.save();
-  pChart->Draw(painter, target);
+  painter.translate(target.topLeft());
+  painter.scale(1.0, 0.75);
+  pChart->Draw(painter, QRect(0, 0, nSide, nSide));
   painter.restore();
 }
 

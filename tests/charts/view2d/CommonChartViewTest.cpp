@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <optional>
+#include <QPainter>
 
 #include "app/docview/Application.h"
 #include "app/docview/ChildFrame.h"
@@ -551,6 +553,68 @@ TEST_F(CommonChartViewTest, ApplyingANewColourRecoloursTheLineItsPointsItsMarker
   const QImage swatch = pView->SeriesList()->itemIcon(0).pixmap(16, 16).toImage();
   EXPECT_EQ(swatch.pixelColor(8, 8), seaGreen);
   EXPECT_EQ(swatch.pixelColor(0, 0), QColor(Qt::white));
+}
+
+TEST_F(CommonChartViewTest, CommandsAndTheirStatesAsTheMenusAndTheAutomationServiceMeetThem) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  // Only the option performance kind has a view here: the other charts cannot be opened yet.
+  struct Case {
+    unsigned nId;
+    bool bEnabled;
+  };
+  for (const Case& c : {Case{ID_INSERT_CHART, true}, Case{ID_INSERT_CHART_OPTION_PERFORMANCE, true},
+                        Case{ID_INSERT_CHART_OPTION_CHAIN, false}, Case{ID_INSERT_CHART_POSITION_PERFORMANCE, false},
+                        Case{ID_INSERT_CHART_3D_POSITION_PERFORMANCE, false}, Case{ID_INSERT_CHART_3D_VOLATILITY, false},
+                        Case{ID_INSERT_SPREADFINDER, false}, Case{ID_ZOOM_IN, true}, Case{ID_CHART_PROPERTIES, true}}) {
+    CCmdUI ui(c.nId);
+    pView->RouteUpdate(ui);
+    EXPECT_EQ(ui.Enabled(), std::optional<bool>(c.bEnabled)) << c.nId;
+  }
+  EXPECT_EQ(CCommonChartView::OleCommands().at(7), ID_CHART_DATA_WINDOW);
+  EXPECT_EQ(CCommonChartView::OleCommands().at(27), ID_CHART_PROPERTIES);
+  EXPECT_EQ(CCommonChartView::OleCommands().size(), 12u);
+  EXPECT_TRUE(pView->ExecOleCommand(24));
+  EXPECT_TRUE(pView->IsZoomed());
+  EXPECT_TRUE(pView->ExecOleCommand(26));
+  EXPECT_FALSE(pView->IsZoomed());
+  EXPECT_FALSE(pView->ExecOleCommand(14)) << "the view has no handler for 36148";
+  EXPECT_FALSE(pView->ExecOleCommand(99));
+
+  // A double click on the chart asks for the properties, later, from the event loop.
+  QString asked;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* pSheet = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      asked = pSheet->windowTitle();
+      pSheet->reject();
+    }
+  });
+  watcher.start(20);
+  QTest::mouseDClick(pView->Chart()->MouseWidget(), Qt::LeftButton);
+  EXPECT_TRUE(asked.isEmpty()) << "not from inside the control's event";
+  EXPECT_TRUE(CSweepRunner::WaitUntil([&] { return !asked.isEmpty(); }));
+  EXPECT_EQ(asked, QStringLiteral("Test Performance [XYZ QQC100] Properties"));
+}
+
+TEST_F(CommonChartViewTest, ThePrintedChartIsAsWideAsThePagesShorterSideAndThreeQuartersAsHigh) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  QImage page(400, 600, QImage::Format_RGB32);
+  page.fill(Qt::red);
+  QPainter painter(&page);
+  pView->PrintChart(painter, page.rect());
+  painter.end();
+  // Side 400, offset (400 - 400) / 2 across and (600 - 400) / 2 down: rows 100 to 399 hold the
+  // chart's white page (the control leaves a few pixels of its edge).
+  const QColor red(Qt::red);
+  EXPECT_EQ(page.pixelColor(200, 95), red);
+  EXPECT_EQ(page.pixelColor(200, 405), red);
+  EXPECT_EQ(page.pixelColor(200, 108), QColor(Qt::white));
+  EXPECT_EQ(page.pixelColor(10, 250), QColor(Qt::white));
+  EXPECT_EQ(page.pixelColor(390, 392), QColor(Qt::white));
 }
 
 }  // namespace
