@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QPrintPreviewDialog>
 
-#include "resources/icon/ProgramIcon.h"
+#include "app/images/ProgramImages.h"
 
 CPreviewRetitler::CPreviewRetitler(QObject* pOwner) : QObject(pOwner) {
   qApp->installEventFilter(this);

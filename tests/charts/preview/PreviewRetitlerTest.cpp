@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "charts/preview/PreviewRetitler.h"
-#include "resources/icon/ProgramIcon.h"
+#include "app/images/ProgramImages.h"
 
 namespace {
 
@@ -48,6 +48,7 @@ TEST(PreviewRetitler, TheNextPreviewGetsTheProgramsTitleAndIconAndOtherWindowsAr
 
   const Shown first = RunPreview(&view);
   EXPECT_EQ(first.title, QStringLiteral("Velmora Preview"));
+  ASSERT_FALSE(first.icon.isNull());
   EXPECT_EQ(first.icon, ProgramIcon().pixmap(32, 32).toImage());
   EXPECT_TRUE(pRetitler.isNull()) << "the retitler went with its preview";
 

@@ -36,7 +36,7 @@
 #include "charts/view2d/CommonChartView.h"
 #include "charts/whatif/OptionSources.h"
 #include "columns/base/ColumnKinds.h"
-#include "resources/icon/ProgramIcon.h"
+#include "app/images/ProgramImages.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "charts/pages/ChartPage.h"
 #include "charts/pages/ColorCellPopup.h"
@@ -465,6 +465,7 @@ TEST_F(CommonChartViewTest, PrintOpensAPreviewWithTheProgramsTitleAndIcon) {
   });
   ASSERT_TRUE(pView->RouteCommand(ID_FILE_PRINT));
   EXPECT_EQ(title, QStringLiteral("Velmora Preview"));
+  ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon, ProgramIcon().pixmap(32, 32).toImage());
 }
 
