@@ -58,9 +58,13 @@ std::string FileContent(const fs::path& file) {
 }
 
 // Runs a cache tool of the desktop on a folder when the tool is installed; its failure is not ours.
-void RefreshCache(const char* tool, const fs::path& folder) {
+void RefreshCache(const char* tool, const fs::path& folder, CacheRefresh refresh) {
   const QString program = QStandardPaths::findExecutable(QString::fromUtf8(tool));
   if (program.isEmpty()) return;
+  if (refresh == CacheRefresh::background) {
+    QProcess::startDetached(program, {QString::fromStdString(folder.string())});
+    return;
+  }
   QProcess process;
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.setStandardOutputFile(QProcess::nullDevice());
@@ -69,9 +73,9 @@ void RefreshCache(const char* tool, const fs::path& folder) {
   process.waitForFinished();
 }
 
-void RefreshCaches(const fs::path& dataFolder) {
-  RefreshCache("update-mime-database", dataFolder / "mime");
-  RefreshCache("update-desktop-database", dataFolder / "applications");
+void RefreshCaches(const fs::path& dataFolder, CacheRefresh refresh) {
+  RefreshCache("update-mime-database", dataFolder / "mime", refresh);
+  RefreshCache("update-desktop-database", dataFolder / "applications", refresh);
 }
 
 }  // namespace
@@ -132,7 +136,7 @@ fs::path UserDataFolder() {
   return fs::path(home) / ".local" / "share";
 }
 
-bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, std::string& why) {
+bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, CacheRefresh refresh, std::string& why) {
   std::vector<RegistrationFile> files;
   if (!MakeRegistrationFiles(programPath, files, why)) return false;
   bool written = false;
@@ -152,7 +156,7 @@ bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, std
     }
     written = true;
   }
-  if (written) RefreshCaches(dataFolder);
+  if (written) RefreshCaches(dataFolder, refresh);
   return true;
 }
 
@@ -169,6 +173,6 @@ bool UnregisterServer(const fs::path& dataFolder, std::string& why) {
       return false;
     }
   }
-  if (removed) RefreshCaches(dataFolder);
+  if (removed) RefreshCaches(dataFolder, CacheRefresh::wait);
   return true;
 }

@@ -27,9 +27,13 @@ bool MakeRegistrationFiles(const std::filesystem::path& programPath, std::vector
 // The user's data folder as the desktop finds it; empty when there is none (no HOME either).
 std::filesystem::path UserDataFolder();
 
+// How registering refreshes the desktop's caches: waiting for the tools (a registration run, which
+// ends next), or leaving them to run on their own (a normal start, which must not wait for them).
+enum class CacheRefresh { wait, background };
+
 // Writes (or removes) the files below dataFolder; false with why on the first failure.
 bool RegisterServer(const std::filesystem::path& dataFolder, const std::filesystem::path& programPath,
-                    std::string& why);
+                    CacheRefresh refresh, std::string& why);
 bool UnregisterServer(const std::filesystem::path& dataFolder, std::string& why);
 
 // Quoting of one argument: for the Exec line of a bus activation file, and for a desktop entry's.

@@ -13,6 +13,7 @@
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
 #include "app/lookup/SymbolLookupDlgRunner.h"
+#include "app/startup/CommandLineInfo.h"
 #include "app/startup/EngineAccess.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/VelmoraApp.h"
@@ -46,12 +47,12 @@ DocTemplateClasses VelmoraDocumentClasses() {
 }
 
 // Writes (or removes) the program's registration in the user's data folder; says why it failed.
-bool ChangeRegistration(bool bRegister) {
+bool ChangeRegistration(bool bRegister, CacheRefresh refresh = CacheRefresh::wait) {
   const std::filesystem::path folder = UserDataFolder();
   std::string why = "no data folder (neither XDG_DATA_HOME nor HOME is set)";
   bool done = false;
   if (!folder.empty())
-    done = bRegister ? RegisterServer(folder, plat::ProgramFilePath(), why) : UnregisterServer(folder, why);
+    done = bRegister ? RegisterServer(folder, plat::ProgramFilePath(), refresh, why) : UnregisterServer(folder, why);
   if (!done) std::fprintf(stderr, "velmora: the registration in %s: %s\n", folder.c_str(), why.c_str());
   return done;
 }
@@ -81,10 +82,15 @@ int main(int argc, char** argv) {
   services.documentClasses = VelmoraDocumentClasses();
   // The "Symbol" page's "Lookup" opens the lookup dialog (the first document's sheet may open during start-up).
   SetSymbolLookupRunner(std::make_shared<CSymbolLookupDlgRunner>());
-  services.registerServer = [] { return ChangeRegistration(true); };
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // A registration run ends next and waits for the desktop's caches; a normal start leaves them be.
+  const bool registrationRun = ParseCommandLine(arguments).m_nShellCommand == CCommandLineInfo::AppRegister;
+  services.registerServer = [registrationRun] {
+    return ChangeRegistration(true, registrationRun ? CacheRefresh::wait : CacheRefresh::background);
+  };
   services.unregisterServer = [] { return ChangeRegistration(false); };
   services.serveAutomation = [&automation](bool bHidden, std::string& why) { return automation.Start(bHidden, why); };
-  CVelmoraApp app(std::move(services), std::vector<std::string>(argv + 1, argv + argc));
+  CVelmoraApp app(std::move(services), arguments);
 
   if (!app.InitInstance()) {
     const bool failed = !app.StartupError().empty();
