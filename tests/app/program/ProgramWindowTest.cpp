@@ -1,7 +1,8 @@
 // The velmora program on a real X display (under xvfb-run): its new document's engine instance
 // connects the data source, which starts the data manager named in a private dalmux.ini; the main
 // window's connection pane turns from red or yellow to green ("Connected"), read from the screen;
-// then the program ends in order when asked to.
+// then the program ends in order when asked to. The data manager the program starts is held back
+// until the test has seen the pane unconnected: a slow first paint must not skip that colour.
 //
 // Run by CTest as "xvfb-run <this program>", so DISPLAY names a fresh server of its own.
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +88,10 @@ class ProgramWindow : public ::testing::Test {
     char pattern[] = "/tmp/velmora-window-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     home_ = pattern;
-    WriteLoopbackDataManagerSettings(home_ / "Korvane", DATA_MANAGER_PROGRAM,
+    const fs::path startFolder = home_ / "bin";
+    fs::create_directory(startFolder);
+    WriteHeldDataManager(startFolder);
+    WriteLoopbackDataManagerSettings(home_ / "Korvane", startFolder / "dalmux.exe",
                                      "windowtest" + std::to_string(::getpid()));
   }
   void TearDown() override {
@@ -98,6 +103,24 @@ class ProgramWindow : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(home_, ignored);
   }
+
+  // The program's start folder: the data library, and a data manager that runs once the test lets it
+  // (and quits if the test's folder goes first).
+  void WriteHeldDataManager(const fs::path& folder) {
+    fs::create_symlink(fs::path(DATA_MANAGER_PROGRAM).parent_path() / "libkvtapi.so", folder / "libkvtapi.so");
+    std::ostringstream script;
+    script << "#!/bin/sh\n"
+           << "while [ ! -e '" << ReleaseFile().string() << "' ]; do\n"
+           << "  [ -d '" << home_.string() << "' ] || exit 1\n"
+           << "  sleep 0.05\n"
+           << "done\n"
+           << "exec '" << DATA_MANAGER_PROGRAM << "' \"$@\"\n";
+    const fs::path file = folder / "dalmux.exe";
+    std::ofstream(file) << script.str();
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  }
+  fs::path ReleaseFile() const { return home_ / "release-data-manager"; }
+  void ReleaseDataManager() const { std::ofstream(ReleaseFile()).flush(); }
 
   // Starts velmora on this display with the private settings folder.
   void StartProgram() {
@@ -125,6 +148,7 @@ TEST_F(ProgramWindow, ANewDocumentConnectsTheDataSourceAndThePaneTurnsGreenThenT
 
   EXPECT_TRUE(WaitFor(std::chrono::seconds(30), [] { return ReadScreen().redOrYellow > 0; }))
       << "the main window with its pane, not connected yet";
+  ReleaseDataManager();
   EXPECT_TRUE(WaitFor(std::chrono::seconds(60), [] { return ReadScreen().green > 0; }))
       << "the pane shows the connection";
   EXPECT_EQ(DataManagersOf(home_).size(), 1u) << "the data source started the data manager";
