@@ -19,6 +19,7 @@
 #include "app/startup/VelmoraApp.h"
 #include "app/images/ProgramImages.h"
 #include "app/view/VelmoraView.h"
+#include "charts/view3d/3DPositionChartView.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ProgramVersion.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Korvane"));
   QApplication::setWindowIcon(ProgramIcon());
   TerminationSignals termination;
+  Register3DChartViews();
 
   ColumnPrototypesCleared prototypesCleared;
   // Outlives the application, whose documents it serves.

@@ -24,8 +24,8 @@ namespace {
 
 constexpr double kOffsetScale = 1500.0;  // an offset of 1500 moves the target by the graph's half width
 // The camera's zoom level for a control zoom of 1: the views' reset zoom of 40 in a 650-pixel window
-// shows the graph at the camera's own default framing (100).
-constexpr double kZoomScale = 2.5;
+// gives 72, which shows the whole graph, its square base turned, with a margin.
+constexpr double kZoomScale = 1.8;
 
 
 
@@ -139,6 +139,8 @@ void CSurfaceChartControl::SetUpLook() {
   theme->setGridEnabled(true);
   theme->setGridLineColor(QColor(0xB6, 0xB6, 0xB6));
   theme->setAmbientLightStrength(0.4f);
+  // X and Z take equal room whatever their ranges: days 1 to 21 beside prices 0 to 200 stay readable.
+  m_pGraph->setHorizontalAspectRatio(1.0);
 }
 
 void CSurfaceChartControl::Forward(const Chart3DMouseEvent& event) { DeliverChartMouse(m_pSink, event); }

@@ -14,14 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include "charts/control/ChartSeriesClasses.h"
+
 class QPainter;
 class QRect;
 class QWidget;
-
-// Series classes.
-inline constexpr int CHART_SERIES_LINE = 0;
-inline constexpr int CHART_SERIES_POINTS = 4;
-inline constexpr int CHART_SERIES_SURFACE = 13;  // drawn by the 3D control only
 
 // Point styles of a points series.
 inline constexpr int CHART_POINT_RECTANGLE = 0;

@@ -127,27 +127,10 @@ SurfaceGrid BuildSurfaceGrid(const std::vector<SurfaceRow>& rows) {
   return grid;
 }
 
-std::vector<std::pair<bool, double>> AxisRangeSteps(double oldMin, double oldMax, double start, double end) {
+std::vector<std::pair<bool, double>> AxisRangeSteps(double, double oldMax, double start, double end) {
   constexpr bool kMinimum = false;
   constexpr bool kMaximum = true;
-  const double oldMid = (oldMin + oldMax) / 2.0;
-  const double newMid = (start + end) / 2.0;
-  std::vector<std::pair<bool, double>> steps;
-  // Towards a lower midpoint the minimum leads; towards a higher one the maximum.
-  if (oldMid >= oldMin) {
-    steps = {{kMinimum, oldMid}, {kMaximum, oldMid}};
-  } else {
-    steps = {{kMaximum, oldMid}, {kMinimum, oldMid}};
-  }
-  if (newMid >= oldMid) {
-    steps.insert(steps.end(), {{kMaximum, newMid}, {kMinimum, newMid}});
-  } else {
-    steps.insert(steps.end(), {{kMinimum, newMid}, {kMaximum, newMid}});
-  }
-  if (start <= newMid) {
-    steps.insert(steps.end(), {{kMinimum, start}, {kMaximum, end}});
-  } else {
-    steps.insert(steps.end(), {{kMaximum, end}, {kMinimum, start}});
-  }
-  return steps;
+  // Below the old maximum the minimum can move first; at or above it the maximum must.
+  if (start < oldMax) return {{kMinimum, start}, {kMaximum, end}};
+  return {{kMaximum, end}, {kMinimum, start}};
 }

@@ -62,6 +62,6 @@ struct SurfaceGrid {
 SurfaceGrid BuildSurfaceGrid(const std::vector<SurfaceRow>& rows);
 
 // The order in which an axis's minimum and maximum are put to move it from (oldMin, oldMax) to
-// (start, end) without the minimum ever exceeding the maximum: both to the old midpoint, both to the
-// new one, then the new ends. Each step is (is the maximum, value).
+// (start, end) so that the minimum stays below the maximum after each step (the surface refuses
+// equal ends too, and would move one of them). Each step is (is the maximum, value).
 std::vector<std::pair<bool, double>> AxisRangeSteps(double oldMin, double oldMax, double start, double end);

@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "charts/control/ChartSeriesClasses.h"
 #include "charts/whatif/AxisValue.h"
 #include "charts/whatif/WhatIfDataSource.h"
 #include "charts/whatif/WhatIfFields.h"
 
-// The series class of a surface row.
-inline constexpr int CHART_SERIES_SURFACE = 13;
 
 class CWhatIfSurfaceRowBase {
  public:

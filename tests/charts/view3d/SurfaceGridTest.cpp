@@ -123,16 +123,17 @@ TEST(SurfaceGridTest, BadRowsGiveNoPlotOrAFlatFiniteGrid) {
   EXPECT_EQ(*SurfaceValueAt(twins, 3.0, 1.0), 5.0);
 }
 
-TEST(SurfaceGridTest, AnAxisMovedAnyWayNeverHasItsMinimumAboveItsMaximum) {
+TEST(SurfaceGridTest, AnAxisMovedAnyWayKeepsItsMinimumBelowItsMaximum) {
   struct Case {
     double oldMin, oldMax, start, end;
   };
-  for (const Case& c : {Case{0, 10, 100, 200}, Case{100, 200, 0, 10}, Case{0, 10, 2, 3}, Case{-50, -40, -1, 1e6}}) {
+  for (const Case& c : {Case{0, 10, 100, 200}, Case{100, 200, 0, 10}, Case{0, 10, 2, 3}, Case{0, 10, 10, 20},
+                       Case{10, 20, 0, 10}, Case{-50, -40, -1, 1e6}}) {
     double minimum = c.oldMin;
     double maximum = c.oldMax;
     for (const auto& [bMaximum, value] : AxisRangeSteps(c.oldMin, c.oldMax, c.start, c.end)) {
       (bMaximum ? maximum : minimum) = value;
-      ASSERT_LE(minimum, maximum) << c.oldMin << ".." << c.oldMax << " to " << c.start << ".." << c.end;
+      ASSERT_LT(minimum, maximum) << c.oldMin << ".." << c.oldMax << " to " << c.start << ".." << c.end;
     }
     EXPECT_EQ(minimum, c.start);
     EXPECT_EQ(maximum, c.end);

@@ -1,0 +1,90 @@
+// A 3D position tab on the real QtDataVisualization surface, on a virtual X display with software
+// OpenGL (run by CTest under xvfb-run): the saved tab reopens, plots its 21 x 21 grid and the screen
+// shows it. With VELMORA_3D_SHOT set, the picture is also saved to that path.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/docview/Archive.h"
+#include "app/docview/ChildFrame.h"
+#include "app/document/TabKindTable.h"
+#include "app/view/VelmoraView.h"
+#include "charts/chart3d/3DChart.h"
+#include "charts/chart3d/SurfaceChartControl.h"
+#include "charts/view3d/3DPositionChartView.h"
+#include "tests/charts/support/ChainDocument.h"
+
+namespace {
+
+TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
+  CChainDocument chain({90, 95, 100, 105, 110});
+  ASSERT_TRUE(chain.Build()) << chain.Error();
+  CVelmoraDoc& doc = chain.Doc();
+  ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
+  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQC100", 2, 5.0, true, chain.Today()), 0);
+  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQP95", 1, 2.0, false, chain.Today()), 0);
+  ASSERT_GE(doc.AddTrade("Spread", "XYZ", 100, 99.0, true, chain.Today()), 0);
+  chain.Flush();
+  CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
+
+  auto pFrame = std::make_unique<CMDIChildFrame>();
+  auto* pMain = new CVelmoraView;
+  pFrame->SetView(pMain);
+  pMain->SetDocument(&doc);
+  pMain->OnInitialUpdate();
+  pFrame->setGeometry(20, 20, 900, 700);
+  pFrame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
+
+  CMemFile state;
+  {
+    CArchive ar(state, CArchive::store);
+    ar << std::string("Spread");
+  }
+  state.Seek(0, plat::SeekOrigin::Begin);
+  auto* pView = dynamic_cast<C3DPositionChartView*>(
+      doc.CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(TAB_KIND_3D_POSITION), &state, true));
+  ASSERT_NE(pView, nullptr);
+  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
+  ASSERT_NE(pSurface, nullptr);
+  ASSERT_NE(pSurface->Graph(), nullptr) << "no OpenGL on this display";
+  ASSERT_TRUE(CSweepRunner::WaitUntil(
+      [&] { return !pView->IsReplotPending() && pView->PendingCount() == 0 && pView->State() == 0; }));
+  EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
+  QTest::qWait(1500);
+
+  const QPoint at = pFrame->mapToGlobal(QPoint(0, 0));
+  const QImage screen =
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), pFrame->width(), pFrame->height()).toImage();
+  if (const char* path = std::getenv("VELMORA_3D_SHOT")) screen.save(QString::fromLocal8Bit(path));
+  const QRect chart(pView->Chart()->mapTo(pFrame.get(), QPoint(0, 0)), pView->Chart()->size());
+  std::set<QRgb> colours;
+  for (int y = chart.top(); y < chart.bottom(); y += 3)
+    for (int x = chart.left(); x < chart.right(); x += 3) colours.insert(screen.pixel(x, y));
+  EXPECT_GT(colours.size(), 50u) << "a blank chart";
+  doc.CloseChartTabs();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/velmora-gui3d-test-XXXXXX";
+  const char* folder = ::mkdtemp(pattern);
+  if (!folder) return 2;
+  ::setenv("XDG_CONFIG_HOME", folder, 1);
+  ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return result;
+}

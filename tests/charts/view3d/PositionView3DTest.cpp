@@ -1,0 +1,313 @@
+// The 3D position performance view on the real engine fed by the fake data source, with the
+// recording chart control, in a document window offscreen, used as a trader would: open the tab,
+// pick the position on the "Data Source" page, switch axes with the bottom tabs, zoom, save and
+// reopen. Plotted values are checked against the test's own Black-Scholes sum over the legs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "app/docview/Archive.h"
+#include "app/docview/ChildFrame.h"
+#include "app/docview/CmdUI.h"
+#include "app/document/TabKindTable.h"
+#include "app/flattab/CustXTFlatTabCtrl.h"
+#include "app/frame/CommandIds.h"
+#include "app/view/VelmoraTabCtrl.h"
+#include "app/view/VelmoraView.h"
+#include "charts/chart3d/3DChart.h"
+#include "charts/datawindow/ValueBar.h"
+#include "charts/view3d/3DPositionChartView.h"
+#include "charts/whatif/ChartDataSource.h"
+#include "columns/base/ColumnKinds.h"
+#include "tests/app/dialog/ModalDriver.h"
+#include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/RecordingChartControl.h"
+#include "tests/engine/volatility/ChainTestSupport.h"
+
+namespace {
+
+constexpr double kPositionTolerance = 1e-2;
+constexpr double kContract = 100.0;
+
+struct Leg {
+  std::string symbol;
+  bool bOption;
+  bool bPut;
+  int nStrike;
+  int nUnits;
+  double dPrice;
+  bool bBuy;
+};
+
+// Two option legs and a stock leg.
+const std::vector<Leg> kLegs = {
+    {"XYZ QQC100", true, false, 100, 2, 5.0, true},
+    {"XYZ QQP95", true, true, 95, 1, 2.0, false},
+    {"XYZ", false, false, 0, 100, 99.0, true},
+};
+
+double Cost() {
+  double dCost = 0.0;
+  for (const Leg& leg : kLegs) {
+    const double dAmount = leg.dPrice * leg.nUnits * (leg.bOption ? kContract : 1.0);
+    dCost += leg.bBuy ? dAmount : -dAmount;
+  }
+  return dCost;
+}
+
+// The position's worth at a price, days and volatility, less what it cost.
+double PositionPL(double dAsset, int nDays, double dVolatility) {
+  double dWorth = 0.0;
+  for (const Leg& leg : kLegs) {
+    const double dValue =
+        leg.bOption ? kContract * ZeroRateValue(leg.bPut, dAsset, leg.nStrike, nDays, dVolatility) : dAsset;
+    dWorth += (leg.bBuy ? 1.0 : -1.0) * leg.nUnits * dValue;
+  }
+  return dWorth - Cost();
+}
+
+// Every source the view was handed back, so the test can see that none outlives its plot.
+std::vector<std::weak_ptr<IChartDataSource>> g_delivered;
+
+class WatchedPositionView final : public C3DPositionChartView {
+ protected:
+  void OnChartDataReady(const std::shared_ptr<IChartDataSource>& pSource) override {
+    g_delivered.push_back(pSource);
+    C3DPositionChartView::OnChartDataReady(pSource);
+  }
+};
+
+class PositionView3DTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pChain = std::make_unique<CChainDocument>(std::vector<int>{90, 95, 100, 105, 110});
+    ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
+    CVelmoraDoc& doc = s_pChain->Doc();
+    ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
+    for (const Leg& leg : kLegs) {
+      ASSERT_GE(doc.AddTrade("Spread", leg.symbol.c_str(), leg.nUnits, leg.dPrice, leg.bBuy, s_pChain->Today()), 0);
+    }
+    s_pChain->Flush();
+    s_pFrame = std::make_unique<CMDIChildFrame>();
+    s_pMain = new CVelmoraView;
+    s_pFrame->SetView(s_pMain);
+    s_pMain->SetDocument(&doc);
+    s_pMain->OnInitialUpdate();
+    s_pFrame->resize(1000, 700);
+    s_pFrame->show();
+  }
+  static void TearDownTestSuite() {
+    s_pFrame.reset();
+    s_pChain.reset();
+  }
+
+  void SetUp() override {
+    CCommon3DChartView::SetControlFactory(RecordingChartControl::Factory3D(&m_log, &m_pControl));
+    g_delivered.clear();
+  }
+  void TearDown() override {
+    Doc().CloseChartTabs();
+    QCoreApplication::processEvents();
+    CCommon3DChartView::SetControlFactory({});
+  }
+
+  static CVelmoraDoc& Doc() { return s_pChain->Doc(); }
+
+  // A new tab: the sheet opens on the "Data Source" page, the user checks the position and presses OK.
+  C3DPositionChartView* OpenWithSheet() {
+    CView* pView = nullptr;
+    testmodal::RunModal([&] { return pView = Doc().InsertChart(nullptr, TAB_KIND_3D_POSITION), 0; },
+                        [&](QDialog& sheet) {
+                          EXPECT_EQ(sheet.windowTitle(), QStringLiteral("3D Position Performance Properties"));
+                          auto* pList = sheet.findChild<QListWidget*>();
+                          ASSERT_NE(pList, nullptr);
+                          EXPECT_EQ(sheet.findChild<QLabel*>()->text(),
+                                    QStringLiteral("Select a positions to plot a chart."));
+                          auto* pOk = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                          pOk->click();
+                          EXPECT_TRUE(sheet.isVisible()) << "nothing checked keeps the sheet";
+                          EXPECT_EQ(m_app.Texts(), std::vector<std::string>{"Please select at least one item"});
+                          const auto found = pList->findItems(QStringLiteral("Spread"), Qt::MatchContains);
+                          ASSERT_EQ(found.size(), 1);
+                          pList->setCurrentItem(found.front());
+                          pList->setFocus();
+                          QTest::keyClick(pList, Qt::Key_Space);
+                          pOk->click();
+                        });
+    return dynamic_cast<C3DPositionChartView*>(pView);
+  }
+
+  static bool WaitForPlot(const CCommon3DChartView& view) {
+    return CSweepRunner::WaitUntil([&] { return view.PendingCount() == 0 && view.State() != 1; });
+  }
+
+  static void ClickTab(CCustXTFlatTabCtrl& strip, int nTab) {
+    QRect tab;
+    ASSERT_TRUE(strip.GetItemRect(nTab, tab));
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, tab.center());
+  }
+
+  const RecordedSeries& Surface() const {
+    EXPECT_EQ(m_pControl->Series().size(), 1u);
+    return m_pControl->Series().front();
+  }
+
+  // Every axis move the control saw left the minimum below the maximum (the recording axes start at 0).
+  void ExpectAxesNeverInsideOut() const {
+    std::map<std::string, std::pair<double, double>> axes;
+    for (const std::string& line : m_log) {
+      for (const bool bMaximum : {false, true}) {
+        const std::string call = bMaximum ? "SetAxisMaximum(" : "SetAxisMinimum(";
+        if (line.rfind(call, 0) != 0) continue;
+        const std::size_t comma = line.find(", ");
+        const std::string axis = line.substr(call.size(), comma - call.size());
+        const double dValue = std::stod(line.substr(comma + 2));
+        auto& [dMin, dMax] = axes.try_emplace(axis, 0.0, 0.0).first->second;
+        (bMaximum ? dMax : dMin) = dValue;
+        EXPECT_LT(dMin, dMax) << axis << " after " << line;
+      }
+    }
+    EXPECT_FALSE(axes.empty());
+  }
+
+  testmodal::PromptingApplication m_app;
+  CTabKindRegistration m_kind{TAB_KIND_3D_POSITION, CRuntimeClass::Of<WatchedPositionView>("C3DPositionChartView")};
+  std::vector<std::string> m_log;
+  RecordingChartControl* m_pControl = nullptr;
+  static inline std::unique_ptr<CChainDocument> s_pChain;
+  static inline std::unique_ptr<CMDIChildFrame> s_pFrame;
+  static inline CVelmoraView* s_pMain = nullptr;
+};
+
+TEST_F(PositionView3DTest, APositionPlotsItsProfitOverVolatilityAndDaysAsTheSumOfItsLegs) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(s_pMain->TabCtrl().tabText(s_pMain->TabCtrl().FindView(pView)),
+            QStringLiteral("3D Position Performance [Spread]"));
+  ASSERT_NE(pView->XTabs(), nullptr);
+  // The first plot: X "Und. Price", Z "Exp. Date"; the right strip's "Und. Price" is disabled and the left's "Exp. Date".
+  EXPECT_EQ(pView->XTabs()->GetCurSel(), 0);
+  EXPECT_EQ(pView->ZTabs()->GetCurSel(), 1);
+  EXPECT_FALSE(pView->ZTabs()->IsTabEnabled(0));
+  EXPECT_FALSE(pView->XTabs()->IsTabEnabled(1));
+  EXPECT_EQ(pView->State(), CCommon3DChartView::kCalculating);
+  EXPECT_EQ(pView->SourceCount(), 21u);
+
+  // Switched to X "Volatility" while the first rows are still running.
+  ClickTab(*pView->XTabs(), 2);
+  EXPECT_EQ(pView->XTabs()->GetCurSel(), 2);
+  EXPECT_FALSE(pView->ZTabs()->IsTabEnabled(2));
+  EXPECT_TRUE(pView->ZTabs()->IsTabEnabled(0));
+  ASSERT_TRUE(WaitForPlot(*pView));
+  ASSERT_TRUE(CSweepRunner::WaitUntil([] {
+    return std::all_of(g_delivered.begin(), g_delivered.end(), [](const auto& p) { return p.expired(); });
+  })) << "no source outlives its plot";
+  EXPECT_EQ(g_delivered.size(), 42u) << "the cancelled rows arrive too, and are let go";
+
+  ASSERT_EQ(pView->State(), CCommon3DChartView::kShown);
+  const RecordedSeries& surface = Surface();
+  ASSERT_EQ(surface.surfacePoints.size(), 21u * 21u) << "only the last switch's rows are plotted";
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Left).title, QStringLiteral("Profit/Loss ($)"));
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).title, QStringLiteral("Volatility (%)"));
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Days to Exp (Days)"));
+  EXPECT_NEAR(m_pControl->Axis(EChartAxis::Bottom).dMinimum, 0.01, 1e-12);
+  EXPECT_NEAR(m_pControl->Axis(EChartAxis::Bottom).dMaximum, 1.00, 1e-9);
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).dMinimum, 1.0);
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).dMaximum, 21.0);
+
+  // The corners are computed points; an inner sample lies between two volatilities of row 6.
+  const auto at = [&](int i, int j) { return surface.surfacePoints[static_cast<std::size_t>(i * 21 + j)]; };
+  struct Corner {
+    int i, j;
+    double vol;
+    int days;
+  };
+  for (const Corner& c : {Corner{0, 0, 0.01, 1}, Corner{0, 20, 1.0, 1}, Corner{20, 0, 0.01, 21}, Corner{20, 20, 1.0, 21}}) {
+    EXPECT_NEAR(at(c.i, c.j).y, PositionPL(100.0, c.days, c.vol), kPositionTolerance) << c.i << "," << c.j;
+  }
+  const RecordedSurfacePoint inner = at(5, 7);  // z 1 + 5 x 0.05 x 20 = 6, x 0.01 + 7 x 0.05 x 0.99 = 0.3565
+  EXPECT_NEAR(inner.z, 6.0, 1e-12);
+  EXPECT_NEAR(inner.x, 0.3565, 1e-12);
+  const double a = (0.3565 - 0.35) / 0.01;
+  const double expected = PositionPL(100.0, 6, 0.35) + a * (PositionPL(100.0, 6, 0.36) - PositionPL(100.0, 6, 0.35));
+  EXPECT_NEAR(inner.y, expected, kPositionTolerance);
+  // The value bar shows the plotted range, which holds 0.
+  EXPECT_TRUE(pView->ValueBar()->IsShown());
+  EXPECT_LE(pView->LastGrid().values.start, 0.0);
+  EXPECT_GE(pView->LastGrid().values.end, inner.y);
+  ExpectAxesNeverInsideOut();
+}
+
+TEST_F(PositionView3DTest, ZoomCommandsStepAndStopAtTheirLimits) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  C3DChart& chart = *pView->Chart();
+  EXPECT_EQ(chart.GetZoom(), 40);
+  struct Case {
+    unsigned command;
+    int from, to;
+  };
+  for (const Case& c : {Case{ID_ZOOM_IN, 9, 12}, Case{ID_ZOOM_IN, 100, 110}, Case{ID_ZOOM_IN, 480, 500},
+                        Case{ID_ZOOM_OUT, 5, 3}, Case{ID_ZOOM_OUT, 1, 1}, Case{ID_ZOOM_RESET, 77, 40}}) {
+    chart.SetZoom(c.from);
+    pView->RouteCommand(c.command);
+    EXPECT_EQ(chart.GetZoom(), c.to) << c.command << " from " << c.from;
+  }
+  struct Enabled {
+    int zoom;
+    bool in, out, reset;
+  };
+  for (const Enabled& e : {Enabled{500, false, true, true}, Enabled{1, true, false, true}, Enabled{40, true, true, false}}) {
+    chart.SetZoom(e.zoom);
+    for (const auto& [nId, bEnabled] : {std::pair{ID_ZOOM_IN, e.in}, {ID_ZOOM_OUT, e.out}, {ID_ZOOM_RESET, e.reset}}) {
+      CCmdUI ui(nId);
+      pView->RouteUpdate(ui);
+      EXPECT_EQ(ui.Enabled(), std::optional<bool>(bEnabled)) << nId << " at " << e.zoom;
+    }
+  }
+  ASSERT_TRUE(WaitForPlot(*pView));
+}
+
+TEST_F(PositionView3DTest, ASavedTabReplotsOnFirstActivationWithTheFirstTabs) {
+  CMemFile state;
+  {
+    CArchive ar(state, CArchive::store);
+    ar << std::string("Spread");
+  }
+  state.Seek(0, plat::SeekOrigin::Begin);
+  auto* pView = dynamic_cast<C3DPositionChartView*>(
+      Doc().CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(TAB_KIND_3D_POSITION), &state, true));
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(pView->ItemKey().View(), "Spread");
+  EXPECT_EQ(s_pMain->TabCtrl().tabText(s_pMain->TabCtrl().FindView(pView)),
+            QStringLiteral("3D Position Performance [Spread]"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(CSweepRunner::WaitUntil([&] { return !pView->IsReplotPending(); }))
+      << "the first activation replots";
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).title, QStringLiteral("Underlying Price (Points)"));
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Days to Exp (Days)"));
+  ASSERT_TRUE(WaitForPlot(*pView));
+
+  // Stored again, the key alone up to its first line break.
+  CMemFile again;
+  {
+    CArchive ar(again, CArchive::store);
+    ASSERT_TRUE(pView->SerializeState(ar));
+  }
+  again.Seek(0, plat::SeekOrigin::Begin);
+  CArchive in(again, CArchive::load);
+  std::string key;
+  in >> key;
+  EXPECT_EQ(key, "Spread");
+}
+
+}  // namespace
