@@ -47,12 +47,34 @@ bool CFloatingTip::SetText(const QString& text, int nSeverity) {
   m_strText = text;
   FitToContent();
   if (!m_bNoAutoPlace) PostDeferredUpdate();
+  RepaintOrShow();
+  return true;
+}
+
+void CFloatingTip::RepaintOrShow() {
   if (isVisible()) {
     update();
   } else {
     show();
   }
-  return true;
+}
+
+void CFloatingTip::RefitAndPlaceOnce() {
+  FitToContent();
+  if (!m_bNoAutoPlace) {
+    if (PlaceInParent()) {
+      m_bNoAutoPlace = true;
+    } else {
+      PostDeferredUpdate();
+    }
+  }
+  RepaintOrShow();
+}
+
+void CFloatingTip::ShowFitted() {
+  FitToContent();
+  if (!m_bNoAutoPlace) PostDeferredUpdate();
+  if (!isVisible()) show();
 }
 
 void CFloatingTip::LoadMetrics() {

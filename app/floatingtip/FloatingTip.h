@@ -66,6 +66,13 @@ class CFloatingTip : public QWidget {
  protected:
   // Runs PlaceInParent from the event loop, once the window has settled.
   void PostDeferredUpdate();
+  // For windows that show values over their parent: refits, places the window while auto placing
+  // is on (a placing that succeeds turns it off, so a window the user drags afterwards stays; one
+  // that fails is tried again from the event loop), then repaints or shows it.
+  void RefitAndPlaceOnce();
+  // Refits, places later while auto placing is on, and shows.
+  void ShowFitted();
+  void RepaintOrShow();
   // Moves the tip's top-left to at (parent coordinates), kept inside the parent on each axis: the
   // right and bottom edges first, then the left and top, so a tip larger than its parent sits at
   // the parent's top left.

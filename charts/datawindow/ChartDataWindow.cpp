@@ -33,19 +33,7 @@ void CChartDataWindow::SetValues(double dX, double dY) {
   m_dY = dY;
   if (!m_bShown) return;
   FormatValues();
-  FitToContent();
-  if (!m_bNoAutoPlace) {
-    if (PlaceInParent()) {
-      m_bNoAutoPlace = true;
-    } else {
-      PostDeferredUpdate();
-    }
-  }
-  if (isVisible()) {
-    update();
-  } else {
-    show();
-  }
+  RefitAndPlaceOnce();
 }
 
 void CChartDataWindow::Show(bool bShown) {
@@ -56,9 +44,7 @@ void CChartDataWindow::Show(bool bShown) {
     return;
   }
   FormatValues();
-  FitToContent();
-  if (!m_bNoAutoPlace) PostDeferredUpdate();
-  if (!isVisible()) show();
+  ShowFitted();
 }
 
 void CChartDataWindow::MeasureContent(const QFontMetrics& metrics, QRect& rect) {

@@ -20,31 +20,13 @@ void CValueBar::LoadMetrics() {
 void CValueBar::SetColors(COLORREF crFirst, COLORREF crSecond) {
   m_crFirst = crFirst;
   m_crSecond = crSecond;
-  if (!m_bShown) return;
-  if (isVisible()) {
-    update();
-  } else {
-    show();
-  }
+  if (m_bShown) RepaintOrShow();
 }
 
 void CValueBar::SetRange(double dFirst, double dSecond) {
   m_dFirst = dFirst;
   m_dSecond = dSecond;
-  if (!m_bShown) return;
-  FitToContent();
-  if (!m_bNoAutoPlace) {
-    if (PlaceInParent()) {
-      m_bNoAutoPlace = true;
-    } else {
-      PostDeferredUpdate();
-    }
-  }
-  if (isVisible()) {
-    update();
-  } else {
-    show();
-  }
+  if (m_bShown) RefitAndPlaceOnce();
 }
 
 void CValueBar::Show(bool bShown) {
@@ -54,9 +36,7 @@ void CValueBar::Show(bool bShown) {
     hide();
     return;
   }
-  FitToContent();
-  if (!m_bNoAutoPlace) PostDeferredUpdate();
-  if (!isVisible()) show();
+  ShowFitted();
 }
 
 void CValueBar::MeasureContent(const QFontMetrics& metrics, QRect& rect) {

@@ -284,7 +284,7 @@ void CCommonChartView::OnUpdate(CView*, long, CObject*) {}
 
 void CCommonChartView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
   CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
-  if (bActivate && pActivateView == this && m_bInitialUpdate && AreSeriesEmpty()) Recalculate(false);
+  if (bActivate && pActivateView == this && m_bInitialUpdate && GetChartSeriesCount() == 0) Recalculate(false);
 }
 
 // --- tab views ---

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QTest>
 
 #include "app/floatingtip/FloatingTip.h"
@@ -111,6 +112,28 @@ TEST_F(FloatingTipTest, ANewStatusBarFontTakesEffectWithTheSettingChange) {
   EXPECT_EQ(tip.size(), QSize(metrics.horizontalAdvance(QStringLiteral("Loading data, please wait...")) + 8,
                               metrics.height() + 8));
   QApplication::setFont(original, "QStatusBar");
+}
+
+TEST_F(FloatingTipTest, TheCloseBoxAndIconTakeTheirRoomAndAClickOnTheBoxHidesTheTip) {
+  tip.m_bShowCloseBox = true;
+  tip.m_bShowIcon = true;
+  tip.m_bNoAutoPlace = true;
+  const QString text = QStringLiteral("The chart cannot be plotted.");
+  ASSERT_TRUE(tip.SetText(text, 2));
+  const int nBox = tip.style()->pixelMetric(QStyle::PM_TitleBarButtonSize, nullptr, &tip);
+  const int nIcon = tip.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tip);
+  const QFontMetrics metrics = StatusBarMetrics();
+  EXPECT_EQ(tip.width(), metrics.horizontalAdvance(text) + 8 + nBox + nBox + nIcon + 4 + nBox / 2);
+  EXPECT_EQ(tip.height(), metrics.height() + 8 + nBox);
+  const QRect box = tip.CloseBoxRect();
+  EXPECT_EQ(box, QRect(tip.width() - 4 - nBox, 4, nBox, nBox));
+
+  // Pressed on the box but released elsewhere: nothing.
+  QTest::mousePress(&tip, Qt::LeftButton, {}, box.center());
+  QTest::mouseRelease(&tip, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(tip.isVisible());
+  QTest::mouseClick(&tip, Qt::LeftButton, {}, box.center());
+  EXPECT_FALSE(tip.isVisible());
 }
 
 }  // namespace

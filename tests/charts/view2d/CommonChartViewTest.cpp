@@ -21,7 +21,10 @@
 #include <QTimer>
 #include <cmath>
 #include <optional>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QPrinter>
 
 #include "app/docview/Application.h"
 #include "app/docview/ChildFrame.h"
@@ -616,6 +619,24 @@ TEST_F(CommonChartViewTest, ThePrintedChartIsAsWideAsThePagesShorterSideAndThree
   EXPECT_EQ(page.pixelColor(200, 108), QColor(Qt::white));
   EXPECT_EQ(page.pixelColor(10, 250), QColor(Qt::white));
   EXPECT_EQ(page.pixelColor(390, 392), QColor(Qt::white));
+}
+
+TEST_F(CommonChartViewTest, PrintingDirectlyWritesTheChartToTheApplicationsPrinter) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  const QString file = QDir::temp().filePath(QStringLiteral("velmora-chart-print-%1.pdf").arg(QCoreApplication::applicationPid()));
+  QFile::remove(file);
+  QPrinter& printer = m_app.Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  ASSERT_TRUE(pView->RouteCommand(ID_FILE_PRINT_DIRECT));
+  QFile printed(file);
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(printed.read(5).startsWith("%PDF")) << "one page was printed";
+  EXPECT_GT(printed.size(), 1000);
+  printed.close();
+  QFile::remove(file);
 }
 
 }  // namespace
