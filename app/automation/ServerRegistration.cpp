@@ -81,11 +81,15 @@ void RefreshCaches(const fs::path& dataFolder, CacheRefresh refresh) {
 }  // namespace
 
 std::string QuoteServiceArgument(const std::string& argument) {
-  // Single quotes keep everything as it stands; a quote of its own closes, escapes and reopens.
+  // Single quotes keep everything as it stands; a quote of its own closes them, comes in double
+  // quotes and reopens them (no backslash: the file's own reading would take it). Then the file's
+  // escape doubles every backslash of the path.
   std::string quoted = "'";
   for (char c : argument) {
     if (c == '\'')
-      quoted += "'\\''";
+      quoted += "'\"'\"'";
+    else if (c == '\\')
+      quoted += "\\\\";
     else
       quoted += c;
   }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/automation/ServerRegistration.h"
 #include "tests/app/automation/BusClient.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
@@ -223,6 +224,26 @@ TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTa
   for (const char* file : {"dbus-1/services/com.korvane.Velmora.service", "dbus-1/interfaces/com.korvane.Velmora.xml",
                            "applications/velmora.desktop", "mime/packages/velmora.xml", "icons/hicolor/scalable/apps/velmora.svg"})
     EXPECT_FALSE(fs::exists(data / file)) << file;
+}
+
+// The bus reads the activation file's quoting itself: a program in a folder whose name holds blanks,
+// quotes, a dollar sign and a backslash is found and started.
+TEST_F(AutomationProgram, ABusStartsTheProgramFromAFolderWithAnAwkwardName) {
+  const fs::path folder = home_ / "my 'odd' $HOME \"dir\" back\\slash";
+  fs::create_directories(folder);
+  fs::create_symlink(VELMORA_PROGRAM, folder / "velmora");
+  const fs::path data = home_ / "data";
+  std::string why;
+  ASSERT_TRUE(RegisterServer(data, folder / "velmora", CacheRefresh::wait, why)) << why;
+
+  PrivateBus bus(Environment(data, {}));
+  ASSERT_FALSE(bus.Address().empty());
+  const BusClient client(QString::fromStdString(bus.Address()));
+  EXPECT_EQ(client.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/1"));
+  EXPECT_EQ(ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()).size(), 1u);
+  bus.Stop();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()).empty(); }, 15000));
 }
 
 TEST_F(AutomationProgram, WithTheNameTakenAHiddenStartEndsAndAVisibleOneGoesOnWithoutAutomation) {

@@ -1,0 +1,137 @@
+// The registration files as the desktop reads them: the program's path quoted by each file's own
+// rules (worked out by hand below from those rules), a path with a line break refused, files whose
+// content is right left alone, and unregistering taking every file away.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/automation/ServerRegistration.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Both files are read as key files first (a backslash is written doubled), then their Exec lines are
+// split as a shell would.
+struct QuoteCase {
+  const char* path;
+  const char* service;  // the Exec line's argument in the bus activation file
+  const char* desktop;  // the Exec line's argument in the desktop entry, as the file holds it
+};
+
+TEST(RegistrationQuoting, EachFileQuotesThePathByItsOwnRules) {
+  const QuoteCase cases[] = {
+      {"/usr/bin/velmora", "'/usr/bin/velmora'", "\"/usr/bin/velmora\""},
+      {"/opt/my apps/velmora", "'/opt/my apps/velmora'", "\"/opt/my apps/velmora\""},
+      {"/opt/it's/velmora", "'/opt/it'\"'\"'s/velmora'", "\"/opt/it's/velmora\""},
+      // Inside double quotes '$', '`', '"' and '\' take a backslash, and the file doubles every backslash.
+      {"/opt/$HOME/velmora", "'/opt/$HOME/velmora'", "\"/opt/\\\\$HOME/velmora\""},
+      {"/opt/a\"b/velmora", "'/opt/a\"b/velmora'", "\"/opt/a\\\\\"b/velmora\""},
+      {"/opt/a\\b/velmora", "'/opt/a\\\\b/velmora'", "\"/opt/a\\\\\\\\b/velmora\""},
+      {"/opt/`x`/velmora", "'/opt/`x`/velmora'", "\"/opt/\\\\`x\\\\`/velmora\""},
+      // A '%' would start a field code.
+      {"/opt/100%/velmora", "'/opt/100%/velmora'", "\"/opt/100%%/velmora\""},
+  };
+  for (const QuoteCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(QuoteServiceArgument(c.path), c.service);
+    EXPECT_EQ(QuoteDesktopArgument(c.path), c.desktop);
+  }
+}
+
+TEST(RegistrationQuoting, APathWithALineBreakIsRefused) {
+  std::vector<RegistrationFile> files;
+  std::string why;
+  EXPECT_FALSE(MakeRegistrationFiles("/opt/two\nlines/velmora", files, why));
+  EXPECT_NE(why.find("line break"), std::string::npos) << why;
+}
+
+std::string WholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class RegistrationFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-registration-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    data_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(data_, ignored);
+  }
+  fs::path data_;
+};
+
+TEST_F(RegistrationFolder, RightFilesAreLeftAloneAndAChangedOneIsWrittenAgain) {
+  std::string why;
+  ASSERT_TRUE(RegisterServer(data_, "/opt/velmora/velmora", CacheRefresh::wait, why)) << why;
+  const fs::path service = data_ / "dbus-1/services/com.korvane.Velmora.service";
+  const fs::path desktop = data_ / "applications/velmora.desktop";
+  struct stat before {};
+  ASSERT_EQ(::stat(desktop.c_str(), &before), 0);
+
+  std::ofstream(service, std::ios::trunc) << "[D-BUS Service]\nName=com.korvane.Velmora\nExec=/somewhere/else\n";
+  ASSERT_TRUE(RegisterServer(data_, "/opt/velmora/velmora", CacheRefresh::wait, why)) << why;
+  EXPECT_EQ(WholeFile(service), "[D-BUS Service]\nName=com.korvane.Velmora\nExec='/opt/velmora/velmora' -Automation\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(desktop.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "a file with the right content is not replaced";
+
+  ASSERT_TRUE(UnregisterServer(data_, why)) << why;
+  EXPECT_FALSE(fs::exists(service));
+  EXPECT_FALSE(fs::exists(desktop));
+  EXPECT_TRUE(UnregisterServer(data_, why)) << "nothing left to remove is no failure: " << why;
+}
+
+// The desktop reads the entry's quoting itself: GLib's launcher (gio) starts a program in a folder
+// with an awkward name, with the file as its one argument.
+TEST_F(RegistrationFolder, TheDesktopStartsTheProgramOfTheEntryWithTheFile) {
+  if (::system("command -v gio >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gio";
+  // No '%': the entry doubles it as the format says, but GLib looks the program up before undoing that.
+  const fs::path folder = data_ / "my 'odd' $HOME \"dir\" back\\slash";
+  fs::create_directories(folder);
+  const fs::path program = folder / "velmora";
+  const fs::path record = data_ / "arguments.txt";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << record.string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  std::vector<RegistrationFile> files;
+  std::string why;
+  ASSERT_TRUE(MakeRegistrationFiles(program, files, why)) << why;
+  const auto desktop = std::find_if(files.begin(), files.end(),
+                                    [](const RegistrationFile& file) { return file.relativePath.extension() == ".desktop"; });
+  ASSERT_NE(desktop, files.end());
+  const fs::path entry = data_ / "velmora.desktop";
+  std::ofstream(entry) << desktop->content;
+
+  const fs::path document = data_ / "IBM 2024.vm";
+  const std::string command = "gio launch '" + entry.string() + "' '" + document.string() + "' 2>&1";
+  ASSERT_EQ(::system(command.c_str()), 0) << command;
+  for (int i = 0; i < 100 && WholeFile(record).empty(); ++i) ::usleep(50000);
+  EXPECT_EQ(WholeFile(record), program.string() + "\n" + document.string() + "\n");
+}
+
+TEST(RegistrationFolderChoice, TheDataFolderIsXdgDataHomeWhenAbsoluteElseBelowHome) {
+  const char* savedData = std::getenv("XDG_DATA_HOME");
+  const std::string saved = savedData != nullptr ? savedData : "";
+  ::setenv("HOME", "/home/trader", 1);
+  ::setenv("XDG_DATA_HOME", "/data/trader", 1);
+  EXPECT_EQ(UserDataFolder(), fs::path("/data/trader"));
+  ::setenv("XDG_DATA_HOME", "relative/folder", 1);
+  EXPECT_EQ(UserDataFolder(), fs::path("/home/trader/.local/share"));
+  ::setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(UserDataFolder(), fs::path("/home/trader/.local/share"));
+  if (savedData != nullptr) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
