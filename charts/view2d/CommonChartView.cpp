@@ -17,6 +17,7 @@
 #include "app/dialog/PropertySheet.h"
 #include "app/docview/Application.h"
 #include "app/docview/CmdUI.h"
+#include "app/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/CommandIds.h"
@@ -86,6 +87,13 @@ std::string Label(const StringArray& names, const StringArray& units, int nIndex
 CCommonChartView::CCommonChartView() {
   OpenViews().push_back(this);
   RegisterCommands();
+  // What other programs may ask of a chart (the underlying price chart's value has no command here).
+  AddOleCommands({OLECMDID_VM_VIEW_CHARTPOPUP, OLECMDID_VM_INSERT_SPREADFINDER,
+                  OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART, OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART,
+                  OLECMDID_VM_INSERT_CHART_UNDERLYINGPRICECHART, OLECMDID_VM_INSERT_CHART_POSITIONPERFORMANCECHART,
+                  OLECMDID_VM_INSERT_CHART_3DPOSITIONPERFOMANCE, OLECMDID_VM_INSERT_CHART_3DVOLATILITYCHART,
+                  OLECMDID_VM_FORMAT_CHART_ZOOMIN, OLECMDID_VM_FORMAT_CHART_ZOOMOUT,
+                  OLECMDID_VM_FORMAT_CHART_ZOOMACTUAL, OLECMDID_VM_FORMAT_CHART_PROPERTIES});
 }
 
 CCommonChartView::~CCommonChartView() {
@@ -96,29 +104,6 @@ CCommonChartView::~CCommonChartView() {
 }
 
 void CCommonChartView::SetControlFactory(ChartControlFactory factory) { ControlFactory() = std::move(factory); }
-
-const std::map<int, unsigned>& CCommonChartView::OleCommands() {
-  static const std::map<int, unsigned> commands = {
-      {7, ID_CHART_DATA_WINDOW},
-      {9, ID_INSERT_SPREADFINDER},
-      {12, ID_INSERT_CHART_OPTION_PERFORMANCE},
-      {13, ID_INSERT_CHART_OPTION_CHAIN},
-      {14, 36148},
-      {15, ID_INSERT_CHART_POSITION_PERFORMANCE},
-      {16, ID_INSERT_CHART_3D_POSITION_PERFORMANCE},
-      {17, ID_INSERT_CHART_3D_VOLATILITY},
-      {24, ID_ZOOM_IN},
-      {25, ID_ZOOM_OUT},
-      {26, ID_ZOOM_RESET},
-      {27, ID_CHART_PROPERTIES},
-  };
-  return commands;
-}
-
-bool CCommonChartView::ExecOleCommand(int nOleCommand) {
-  const auto found = OleCommands().find(nOleCommand);
-  return found != OleCommands().end() && RouteCommand(found->second);
-}
 
 // --- creation and layout ---
 

@@ -73,10 +73,6 @@ class CCommonChartView : public CView,
 
   // The control factory of every chart view made afterwards (empty: the Qt Charts control).
   static void SetControlFactory(ChartControlFactory factory);
-  // The OLE command group's commands a chart view runs, and the menu command each stands for.
-  static const std::map<int, unsigned>& OleCommands();
-  // Runs an OLE command of the group; false when the view has no command for it.
-  bool ExecOleCommand(int nOleCommand);
 
   // --- the framework's view ---
   void OnInitialUpdate() override;

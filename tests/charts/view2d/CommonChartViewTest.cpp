@@ -26,7 +26,10 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "app/automation/AutomationNames.h"
+#include "app/automation/DocumentCommandTarget.h"
 #include "app/docview/Application.h"
+#include "app/docview/OleCommands.h"
 #include "app/docview/ChildFrame.h"
 #include "app/docview/CmdUI.h"
 #include "app/document/TabKindTable.h"
@@ -576,15 +579,18 @@ TEST_F(CommonChartViewTest, CommandsAndTheirStatesAsTheMenusAndTheAutomationServ
     pView->RouteUpdate(ui);
     EXPECT_EQ(ui.Enabled(), std::optional<bool>(c.bEnabled)) << c.nId;
   }
-  EXPECT_EQ(CCommonChartView::OleCommands().at(7), ID_CHART_DATA_WINDOW);
-  EXPECT_EQ(CCommonChartView::OleCommands().at(27), ID_CHART_PROPERTIES);
-  EXPECT_EQ(CCommonChartView::OleCommands().size(), 12u);
-  EXPECT_TRUE(pView->ExecOleCommand(24));
+  // The command group as other programs send it to the document: the chart is the active view.
+  for (unsigned nValue = kFirstOleCommand; nValue <= kLastOleCommand; ++nValue) {
+    const bool bListed = nValue == 7 || nValue == 9 || (nValue >= 12 && nValue <= 17) || nValue >= 24;
+    EXPECT_EQ(pView->ListsOleCommand(nValue), bListed) << nValue;
+  }
+  EXPECT_EQ(ExecCommand(Doc(), OLECMDID_VM_FORMAT_CHART_ZOOMIN), CommandExecResult::done);
   EXPECT_TRUE(pView->IsZoomed());
-  EXPECT_TRUE(pView->ExecOleCommand(26));
+  EXPECT_EQ(ExecCommand(Doc(), OLECMDID_VM_FORMAT_CHART_ZOOMACTUAL), CommandExecResult::done);
   EXPECT_FALSE(pView->IsZoomed());
-  EXPECT_FALSE(pView->ExecOleCommand(14)) << "the view has no handler for 36148";
-  EXPECT_FALSE(pView->ExecOleCommand(99));
+  EXPECT_EQ(QueryCommandStatus(Doc(), OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART), OLECMDF_SUPPORTED)
+      << "listed, but its chart cannot be opened yet";
+  EXPECT_EQ(ExecCommand(Doc(), OLECMDID_VM_FORMAT_SYMBOL), CommandExecResult::notSupported);
 
   // A double click on the chart asks for the properties, later, from the event loop.
   QString asked;
