@@ -56,6 +56,8 @@ TEST(Thread, JoinTimeOutDetachesAHungThreadWithoutKillingIt) {
 
 TEST(Thread, BelowNormalPriorityRaisesTheThreadsNiceValue) {
   const int processNice = getpriority(PRIO_PROCESS, 0);
+  // Tests started under `nice -n 19` have no lower priority left to give the thread.
+  if (processNice >= 19) GTEST_SKIP() << "the process already runs at the lowest priority";
   plat::Event prioritySet(true);
   int niceInside = 0;
   plat::Thread thread([&] {
