@@ -1,5 +1,7 @@
 #include "tests/support/Processes.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -24,16 +26,36 @@ bool HoldsEntry(const std::string& strEnvironment, const std::string& strEntry) 
   return false;
 }
 
+// The parent's id from /proc/<pid>/stat ("pid (name) state ppid ..."; the name may hold anything,
+// so the fields are read after its last ')'); 0 when the process is gone.
+pid_t ParentOf(const fs::path& processFolder) {
+  const std::string strStat = FileText(processFolder / "stat");
+  const std::size_t nNameEnd = strStat.rfind(')');
+  if (nNameEnd == std::string::npos) return 0;
+  char state = 0;
+  int parent = 0;
+  return std::sscanf(strStat.c_str() + nNameEnd + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+}
+
 }  // namespace
 
 std::vector<pid_t> ProcessesWithEnvironment(const fs::path& program, const std::string& strEntry) {
-  std::vector<pid_t> vFound;
+  std::vector<std::pair<pid_t, pid_t>> vMatching;  // id and parent id
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string strName = entry.path().filename().string();
     if (strName.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code error;
     if (fs::read_symlink(entry.path() / "exe", error) != program) continue;
-    if (HoldsEntry(FileText(entry.path() / "environ"), strEntry)) vFound.push_back(std::stoi(strName));
+    if (HoldsEntry(FileText(entry.path() / "environ"), strEntry))
+      vMatching.emplace_back(std::stoi(strName), ParentOf(entry.path()));
+  }
+  // A child of a match is the program's own fork, not another run of it: the short-lived copy that
+  // starts a detached program (the data manager, say) looks like the program until it is gone.
+  std::vector<pid_t> vFound;
+  for (const auto& [pid, parent] : vMatching) {
+    const bool bForkOfMatch = std::any_of(vMatching.begin(), vMatching.end(),
+                                          [parent = parent](const auto& other) { return other.first == parent; });
+    if (!bForkOfMatch) vFound.push_back(pid);
   }
   return vFound;
 }

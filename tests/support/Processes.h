@@ -9,7 +9,8 @@
 #include <vector>
 
 // The ids of the running processes of the program file whose environment holds strEntry
-// ("NAME=value") as one whole entry.
+// ("NAME=value") as one whole entry; a fork of such a process (the copy that starts a detached
+// program) is not counted.
 std::vector<pid_t> ProcessesWithEnvironment(const std::filesystem::path& program, const std::string& strEntry);
 
 // Writes dalmux.ini into folder for the data manager program of this build on loopback: the
