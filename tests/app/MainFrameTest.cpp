@@ -129,4 +129,27 @@ TEST_F(MainFrameFixture, CommandsNoOneHandlesAreDisabled) {
   EXPECT_TRUE(frame_->FindCommandAction(ID_WINDOW_CASCADE)->isEnabled());
 }
 
+// The buttons of both toolbars in the order of their resources (0: a separator), each with an image
+// that draws something at 16 pixels, also on a desktop without an icon theme.
+TEST_F(MainFrameFixture, EveryToolbarButtonShowsAnImage) {
+  const std::vector<unsigned> file = {57600, 57601, 57603, 36844};
+  const std::vector<unsigned> standard = {36154, 36144, 36145, 36142, 36143, 36156, 36823, 36803, 0,
+                                          36771, 36772, 36822, 36837, 36807, 0,     36808};
+  for (const auto& [bar, ids] : {std::pair{frame_->FileToolBar(), file}, std::pair{frame_->StandardToolBar(), standard}}) {
+    SCOPED_TRACE(bar->windowTitle().toStdString());
+    std::vector<unsigned> shown;
+    for (QAction* action : bar->actions()) {
+      shown.push_back(action->isSeparator() ? 0u : action->data().toUInt());
+      if (action->isSeparator()) continue;
+      const QImage image = action->icon().pixmap(16, 16).toImage();
+      int drawn = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+      EXPECT_GT(drawn, 16) << action->toolTip().toStdString() << " has no image";
+      EXPECT_FALSE(action->toolTip().isEmpty());
+    }
+    EXPECT_EQ(shown, ids);
+  }
+}
+
 }  // namespace
