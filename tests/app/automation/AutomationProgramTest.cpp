@@ -121,6 +121,18 @@ class AutomationProgram : public ::testing::Test {
                                   "--method", "org.freedesktop.DBus.NameHasOwner", "com.korvane.Velmora"}));
     return result.out == QLatin1String("(true,)");
   }
+  // A bus of the test's own on the data folder starts the program on the first call; losing the bus
+  // ends the program again.
+  void ExpectABusToStartTheProgram(const fs::path& data) {
+    const auto started = [&] { return ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()); };
+    PrivateBus bus(Environment(data, {}));
+    ASSERT_FALSE(bus.Address().empty());
+    const BusClient client(QString::fromStdString(bus.Address()));
+    EXPECT_EQ(client.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/1"));
+    EXPECT_EQ(started().size(), 1u);
+    bus.Stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started().empty(); }, 15000)) << "the hidden program ends without its bus";
+  }
   bool WaitForName(const BusClient& client, bool owned) {
     return QTest::qWaitFor([&] { return NameOwned(client) == owned; }, 30000);
   }
@@ -207,18 +219,7 @@ TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTa
     EXPECT_NE(WholeFile(data / "mime/globs2").find("application/x-velmora:*.vm"), std::string::npos) << "the cache knows";
   }
 
-  {
-    // A bus on that data folder starts the program on the first call; losing the bus ends it.
-    PrivateBus bus(Environment(data, {}));
-    ASSERT_FALSE(bus.Address().empty());
-    const BusClient client(QString::fromStdString(bus.Address()));
-    EXPECT_EQ(client.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/1"));
-    EXPECT_EQ(ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()).size(), 1u);
-    bus.Stop();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()).empty(); }, 15000))
-        << "the hidden program ends without its bus";
-  }
+  ExpectABusToStartTheProgram(data);
 
   ASSERT_EQ(runOnce("-Unregserver"), 0) << Output("Unregserver");
   for (const char* file : {"dbus-1/services/com.korvane.Velmora.service", "dbus-1/interfaces/com.korvane.Velmora.xml",
@@ -236,14 +237,7 @@ TEST_F(AutomationProgram, ABusStartsTheProgramFromAFolderWithAnAwkwardName) {
   std::string why;
   ASSERT_TRUE(RegisterServer(data, folder / "velmora", CacheRefresh::wait, why)) << why;
 
-  PrivateBus bus(Environment(data, {}));
-  ASSERT_FALSE(bus.Address().empty());
-  const BusClient client(QString::fromStdString(bus.Address()));
-  EXPECT_EQ(client.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/1"));
-  EXPECT_EQ(ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()).size(), 1u);
-  bus.Stop();
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()).empty(); }, 15000));
+  ExpectABusToStartTheProgram(data);
 }
 
 TEST_F(AutomationProgram, WithTheNameTakenAHiddenStartEndsAndAVisibleOneGoesOnWithoutAutomation) {

@@ -30,6 +30,7 @@
 #include "app/view/VelmoraView.h"
 #include "tests/app/automation/BusClient.h"
 #include "tests/app/document/DocumentTestApp.h"
+#include "tests/app/document/RecordingDocumentTemplate.h"
 #include "tests/app/document/RecordingEngine.h"
 
 namespace {
@@ -101,14 +102,7 @@ class AutomationService : public ::testing::Test {
   void SetUp() override {
     g_commands = CommandLog{};
     app_.SetMainWnd(std::make_unique<CMDIFrame>());
-    DocTemplateClasses classes;
-    classes.createDocument = [this] {
-      return std::make_unique<CVelmoraDoc>(std::make_shared<RecordingEngineProvider>(script_),
-                                           std::make_unique<StillTimer>());
-    };
-    classes.createFrame = [] { return new CChildFrame; };
-    classes.createView = [] { return new CVelmoraView; };
-    app_.AddDocTemplate(std::make_unique<CMultiDocTemplate>(129, "\nVelmora\nVelmora", std::move(classes)));
+    AddRecordingDocumentTemplate(app_, script_);
     std::string why;
     ASSERT_TRUE(server_.Start(QDBusConnection::sessionBus(), false, why)) << why;
     path_ = client_.CreateDocument();

@@ -26,6 +26,7 @@
 #include "app/view/VelmoraView.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/app/document/DocumentTestApp.h"
+#include "tests/app/document/RecordingDocumentTemplate.h"
 #include "tests/app/document/RecordingEngine.h"
 
 namespace {
@@ -44,14 +45,7 @@ class DocumentWindow : public ::testing::Test {
   void SetUp() override {
     app_.SetPrompt(std::make_unique<prompt::MessageBoxPrompt>());
     app_.SetMainWnd(std::make_unique<CMDIFrame>());
-    DocTemplateClasses classes;
-    classes.createDocument = [this] {
-      return std::make_unique<CVelmoraDoc>(std::make_shared<RecordingEngineProvider>(script_),
-                                           std::make_unique<StillTimer>());
-    };
-    classes.createFrame = [] { return new CChildFrame; };
-    classes.createView = [] { return new CVelmoraView; };
-    app_.AddDocTemplate(std::make_unique<CMultiDocTemplate>(129, "\nVelmora\nVelmora", std::move(classes)));
+    AddRecordingDocumentTemplate(app_, script_);
     app_.GetMainWnd()->resize(900, 600);
     app_.GetMainWnd()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_.GetMainWnd()));
