@@ -91,10 +91,14 @@ class AutomationProgram : public ::testing::Test {
     if (!bus.empty()) environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     return environment;
   }
-  // Starts the program with one argument (none when empty); its output goes to a file of its own.
+  // Starts the program with one argument (none when empty) on the test's bus; its output goes to a
+  // file of its own.
   pid_t& Start(const std::string& argument, const std::string& name) {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    std::vector<std::string> environment = Environment(data_, bus != nullptr ? bus : "");
+    return StartOn(bus != nullptr ? bus : "", argument, name);
+  }
+  pid_t& StartOn(const std::string& bus, const std::string& argument, const std::string& name) {
+    std::vector<std::string> environment = Environment(data_, bus);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -238,6 +242,24 @@ TEST_F(AutomationProgram, ABusStartsTheProgramFromAFolderWithAnAwkwardName) {
   ASSERT_TRUE(RegisterServer(data, folder / "velmora", CacheRefresh::wait, why)) << why;
 
   ExpectABusToStartTheProgram(data);
+}
+
+// A visible start that loses its bus closes the documents nobody can reach any more and goes on.
+TEST_F(AutomationProgram, AVisibleStartThatLosesItsBusGoesOn) {
+  PrivateBus bus(Environment(data_, {}));
+  ASSERT_FALSE(bus.Address().empty());
+  const BusClient client(QString::fromStdString(bus.Address()));
+  pid_t& visible = StartOn(bus.Address(), "", "visible");
+  ASSERT_TRUE(WaitForName(client, true)) << Output("visible");
+  EXPECT_EQ(client.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/1"));
+
+  bus.Stop();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Output("visible").find("the session bus is gone") != std::string::npos; }, 15000))
+      << Output("visible");
+  int status = 0;
+  EXPECT_EQ(::waitpid(visible, &status, WNOHANG), 0) << "still running";
+  ASSERT_EQ(::kill(visible, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(visible), 0) << Output("visible");
 }
 
 TEST_F(AutomationProgram, WithTheNameTakenAHiddenStartEndsAndAVisibleOneGoesOnWithoutAutomation) {
