@@ -38,6 +38,10 @@ class IDocumentEngine {
   virtual int SetIndicatorInput(int nKind, const char16_t* pszColumn, const CFieldValueList* pInputs) = 0;
   virtual int GetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, CValueRecord* pOut,
                             int nFlag, int nOwnerKey) = 0;
+  // Every pair in one engine round trip, each answered as GetFieldValue answers it alone. This
+  // default reads them one by one, for stand-ins that have no round trips to save.
+  virtual int GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys, std::vector<CValueRecord>* pOut,
+                             std::vector<int>* pResults, int nFlag, int nOwnerKey);
   virtual int SetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn,
                             const CValueRecord* pValue, int nOwnerKey) = 0;
   virtual int AggregateColumn(int nKind, const char16_t* pszColumn, CValueRecord* pOut, int nOwnerKey) = 0;
@@ -89,6 +93,16 @@ class IDocumentEngine {
   // instance lets it go meanwhile. 0 (pOut untouched) without one.
   virtual int GetDataSource(std::shared_ptr<IDataVendor>& pOut) = 0;
 };
+
+inline int IDocumentEngine::GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys,
+                                           std::vector<CValueRecord>* pOut, std::vector<int>* pResults, int nFlag,
+                                           int nOwnerKey) {
+  pOut->assign(keys.size(), CValueRecord());
+  pResults->assign(keys.size(), 0);
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    (*pResults)[i] = GetFieldValue(nKind, keys[i].pszSymbol, keys[i].pszColumn, &(*pOut)[i], nFlag, nOwnerKey);
+  return 1;
+}
 
 class IEngineProvider {
  public:

@@ -27,6 +27,10 @@ class CManagedEngine final : public IDocumentEngine {
                     int nOwnerKey) override {
     return Calls().GetFieldValue(nKind, pszSymbol, pszColumn, pOut, nFlag, nOwnerKey);
   }
+  int GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys, std::vector<CValueRecord>* pOut,
+                     std::vector<int>* pResults, int nFlag, int nOwnerKey) override {
+    return Calls().GetFieldValues(nKind, keys, pOut, pResults, nFlag, nOwnerKey);
+  }
   int SetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, const CValueRecord* pValue,
                     int nOwnerKey) override {
     return Calls().SetFieldValue(nKind, pszSymbol, pszColumn, pValue, nOwnerKey);

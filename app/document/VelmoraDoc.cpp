@@ -190,6 +190,27 @@ bool CVelmoraDoc::GetFieldValue(int nKind, const char* pszSymbol, const char* ps
                                   bFlag ? 1 : 0, nOwnerKey) != 0;
 }
 
+bool CVelmoraDoc::GetFieldValues(int nKind, const std::vector<FieldKey>& keys, std::vector<CValueRecord>& records,
+                                 std::vector<bool>& found, int nOwnerKey, bool bFlag) {
+  if (!m_pEngine) return false;
+  std::vector<std::u16string> texts;
+  texts.reserve(keys.size() * 2);
+  for (const FieldKey& key : keys) {
+    texts.push_back(plat::Utf8ToUtf16(key.symbol));
+    texts.push_back(plat::Utf8ToUtf16(key.column));
+  }
+  std::vector<tagFIELDVALUEKEY> engineKeys;
+  engineKeys.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    engineKeys.push_back({keys[i].symbol.empty() ? nullptr : texts[2 * i].c_str(), texts[2 * i + 1].c_str()});
+  }
+  std::vector<int> results;
+  if (m_pEngine->GetFieldValues(nKind, engineKeys, &records, &results, bFlag ? 1 : 0, nOwnerKey) == 0) return false;
+  found.assign(results.size(), false);
+  for (std::size_t i = 0; i < results.size(); ++i) found[i] = results[i] != 0;
+  return true;
+}
+
 int CVelmoraDoc::SetFieldValue(int nKind, const char* pszSymbol, const char* pszColumn, const CValueRecord& record,
                                int nOwnerKey) {
   if (!m_pEngine) return 0;

@@ -227,6 +227,14 @@ class CVelmoraDoc : public CDocument {
   int SetIndicatorInput(int nKind, const char* pszColumn, const CFieldValueList& inputs);
   bool GetFieldValue(int nKind, const char* pszSymbol, const char* pszColumn, CValueRecord& record, int nOwnerKey,
                      bool bFlag);
+  // Many (symbol, column) pairs of a kind in one engine round trip: records and found get one entry
+  // per pair, each as GetFieldValue answers that pair alone. False (both untouched) without engine.
+  struct FieldKey {
+    std::string symbol;  // empty: the group's first symbol
+    std::string column;
+  };
+  bool GetFieldValues(int nKind, const std::vector<FieldKey>& keys, std::vector<CValueRecord>& records,
+                      std::vector<bool>& found, int nOwnerKey, bool bFlag);
   int SetFieldValue(int nKind, const char* pszSymbol, const char* pszColumn, const CValueRecord& record,
                     int nOwnerKey);
   bool AggregateColumn(int nKind, const char* pszColumn, CValueRecord& record, int nOwnerKey);

@@ -4,6 +4,8 @@
 #include "app/docview/FileCommands.h"
 
 // Framework commands.
+inline constexpr unsigned ID_FILE_PRINT_FRAMEWORK = 57607;  // the framework's print, with its dialog
+inline constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
 inline constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 inline constexpr unsigned ID_WINDOW_ARRANGE = 57649;
 inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
@@ -37,6 +39,12 @@ inline constexpr unsigned ID_INSERT_CHART_3D_VOLATILITY = 36153;
 inline constexpr unsigned ID_INSERT_POSITION = 36142;
 inline constexpr unsigned ID_INSERT_TRADE = 36143;
 inline constexpr unsigned ID_DELETE_POSITION = 36156;
+inline constexpr unsigned ID_CLOSE_POSITION = 36157;
+inline constexpr unsigned ID_RENAME_POSITION = 36158;
+inline constexpr unsigned ID_FORMAT_MODELS = 36162;
+inline constexpr unsigned ID_FORMAT_SETTINGS = 36801;
+inline constexpr unsigned ID_DISPLAY_OWNED_OPTIONS = 36806;
+inline constexpr unsigned ID_INSERT_CHART_UNDERLYING_PRICE = 36148;
 inline constexpr unsigned ID_POSITION_DESCRIPTION = 36823;
 inline constexpr unsigned ID_INSERT_SPREADFINDER = 36803;
 inline constexpr unsigned ID_ZOOM_IN = 36771;

@@ -100,11 +100,20 @@ void CMainFrame::CreateMenus() {
   AddRecentFileItems(fileMenu);
   addMenu("&View", {{ID_VIEW_TOOLBAR, "&File Toolbar"},
                     {ID_VIEW_STANDARD_TOOLBAR, "S&tandard Toolbar"},
-                    {ID_VIEW_STATUS_BAR, "&Status Bar"}});
+                    {ID_VIEW_STATUS_BAR, "&Status Bar"},
+                    {0, nullptr},
+                    {ID_DISPLAY_OWNED_OPTIONS, "Display &Owned Options Only"},
+                    {ID_POSITION_DESCRIPTION, "Position &Description"}});
   addMenu("&Insert", {{ID_INSERT_POSITION, "&Position"},
                       {ID_INSERT_TRADE, "&Trade..."},
                       {ID_INSERT_SPREADFINDER, "&Spreadfinder..."}});
-  addMenu("F&ormat", {{ID_FORMAT_SYMBOL, "&Symbol..."}, {ID_FORMAT_INDICATOR_COLUMNS, "&Indicator Columns..."}});
+  addMenu("F&ormat", {{ID_FORMAT_SYMBOL, "&Symbol..."},
+                      {ID_FORMAT_INDICATOR_COLUMNS, "&Indicator Columns..."},
+                      {0, nullptr},
+                      {ID_DELETE_POSITION, "&Delete Position"},
+                      {ID_CLOSE_POSITION, "&Close Position"},
+                      {0, nullptr},
+                      {ID_FORMAT_SETTINGS, "S&ettings..."}});
   addMenu("&Window", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"}});
   addMenu("&Help", {{ID_HELP_FINDER, "&Help Topics"}, {0, nullptr}, {ID_APP_ABOUT, "&About Velmora..."}});
 }

@@ -22,7 +22,6 @@ namespace {
 
 constexpr char kProductName[] = "Velmora";
 constexpr char kRegistryKey[] = "Korvane";
-constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
 
 }  // namespace
 

@@ -35,6 +35,12 @@ int CEngineCalls::GetFieldValue(int nKind, const char16_t* pszSymbol, const char
   return SendRecord(WM_ENGINE_GET_FIELD_VALUE, nKind, record);
 }
 
+int CEngineCalls::GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys, std::vector<CValueRecord>* pOut,
+                                 std::vector<int>* pResults, int nFlag, int nOwnerKey) const {
+  tagGETFIELDVALUESRECORD record{&keys, pOut, pResults, nFlag, nOwnerKey};
+  return SendRecord(WM_ENGINE_GET_FIELD_VALUES, nKind, record);
+}
+
 int CEngineCalls::GetColumnInputs(int nKind, const char16_t* pszColumn, CFieldValueList* pOut) const {
   tagGETCOLUMNINPUTSRECORD record{pszColumn, pOut};
   return SendRecord(WM_ENGINE_GET_COLUMN_INPUTS, nKind, record);

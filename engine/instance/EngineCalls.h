@@ -38,6 +38,10 @@ class CEngineCalls {
   // Kind 0 looks the symbol's kind up first.
   int GetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, CValueRecord* pOut, int nFlag,
                     int nOwnerKey) const;
+  // Every pair in one round trip: pOut and pResults get one entry per pair, each as GetFieldValue
+  // answers that pair. 1, or 0 (both untouched) when the instance is gone.
+  int GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys, std::vector<CValueRecord>* pOut,
+                     std::vector<int>* pResults, int nFlag, int nOwnerKey) const;
   int GetColumnInputs(int nKind, const char16_t* pszColumn, CFieldValueList* pOut) const;
   int GetSymbolList(int nKind, EngineNameList* pOut, int nFlags, int nOwnerKey, const char16_t* pszSortColumns) const;
   int GetColumnNames(int nKind, EngineNameList* pOut, int nById, int nReserved = 0) const;

@@ -125,6 +125,7 @@ class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGr
   plat::LRESULT DispatchInstanceMessage(plat::UINT nMessage, plat::WPARAM wParam, plat::LPARAM lParam,
                                         bool& bHandled);
   plat::LRESULT OnGetFieldValue(int nKind, const tagGETFIELDVALUERECORD& record);
+  plat::LRESULT OnGetFieldValues(int nKind, const tagGETFIELDVALUESRECORD& record);
   plat::LRESULT OnCalculate(int nKind, std::unique_ptr<std::u16string> pName);
   plat::LRESULT OnCalculateContinuous(int nKind, std::unique_ptr<tagCALCCONTINUOUSRECORD> pRecord);
   plat::LRESULT OnGetBarResolution(int* pnResolution, int* pnInterval);

@@ -92,6 +92,8 @@ plat::LRESULT CEngineInstance::DispatchGroupMessage(plat::UINT nMessage, plat::W
   switch (nMessage) {
     case WM_ENGINE_GET_FIELD_VALUE:
       return OnGetFieldValue(nKind, *PointerOf<tagGETFIELDVALUERECORD>(lParam));
+    case WM_ENGINE_GET_FIELD_VALUES:
+      return lParam != 0 ? OnGetFieldValues(nKind, *PointerOf<tagGETFIELDVALUESRECORD>(lParam)) : 0;
     case WM_ENGINE_CALCULATE:
       return OnCalculate(nKind, TakePayload<std::u16string>(lParam));
     case WM_ENGINE_CALCULATE_CONTINUOUS:
@@ -176,6 +178,20 @@ plat::LRESULT CEngineInstance::OnGetFieldValue(int nKind, const tagGETFIELDVALUE
   if (pGroup == nullptr) return 0;
   return pGroup->GetFieldValue(record.pszSymbol, record.pszColumn, record.pOut, record.nFlag != 0,
                                record.nOwnerKey);
+}
+
+plat::LRESULT CEngineInstance::OnGetFieldValues(int nKind, const tagGETFIELDVALUESRECORD& record) {
+  if (record.pKeys == nullptr || record.pOut == nullptr || record.pResults == nullptr) return 0;
+  const std::size_t nPairs = record.pKeys->size();
+  record.pOut->assign(nPairs, CValueRecord());
+  record.pResults->assign(nPairs, 0);
+  for (std::size_t i = 0; i < nPairs; ++i) {
+    const tagFIELDVALUEKEY& key = (*record.pKeys)[i];
+    const tagGETFIELDVALUERECORD single{key.pszSymbol, key.pszColumn, &(*record.pOut)[i], record.nFlag,
+                                        record.nOwnerKey};
+    (*record.pResults)[i] = static_cast<int>(OnGetFieldValue(nKind, single));
+  }
+  return 1;
 }
 
 plat::LRESULT CEngineInstance::OnCalculate(int nKind, std::unique_ptr<std::u16string> pName) {

@@ -36,6 +36,22 @@ struct tagGETFIELDVALUERECORD {
   int nOwnerKey;
 };
 
+// One (symbol, column) pair of a multiple read; the texts are the sender's.
+struct tagFIELDVALUEKEY {
+  const char16_t* pszSymbol;  // null: the group's first symbol
+  const char16_t* pszColumn;
+};
+
+// The answers come in pair order: pOut and pResults are resized to the number of pairs, each result
+// being what the single read of that pair answers (0 for a column, symbol or holding that is not there).
+struct tagGETFIELDVALUESRECORD {
+  const std::vector<tagFIELDVALUEKEY>* pKeys;
+  std::vector<CValueRecord>* pOut;
+  std::vector<int>* pResults;
+  int nFlag;  // nonzero: calculate a stale value first, as the single read does
+  int nOwnerKey;
+};
+
 struct tagGETCOLUMNINPUTSRECORD {
   const char16_t* pszColumn;
   CFieldValueList* pOut;

@@ -85,5 +85,10 @@ inline constexpr plat::UINT WM_ENGINE_SET_POINT_VALUE = plat::WM_USER + 50;
 // wparam the refresh interval in seconds: arms the refresh timer on the engine thread.
 inline constexpr plat::UINT WM_ENGINE_SET_REFRESH_INTERVAL = plat::WM_USER + 51;
 
+// Many reads of one round trip: wparam the kind (0: each symbol's own), lparam a
+// tagGETFIELDVALUESRECORD; each (symbol, column) pair is answered as WM_ENGINE_GET_FIELD_VALUE answers
+// it alone. Result 1 once every pair was answered.
+inline constexpr plat::UINT WM_ENGINE_GET_FIELD_VALUES = plat::WM_USER + 52;
+
 // The instance window's refresh timer.
 inline constexpr plat::UINT_PTR ENGINE_REFRESH_TIMER = 256;

@@ -1,7 +1,8 @@
 #include "engine/values/FieldDisplay.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -11,63 +12,59 @@ namespace {
 
 const char16_t kUnavailable[] = u"unavailable";
 
-// printf-style formatting of one double with a precision, into UTF-16.
-std::u16string PrintDouble(const char* format, int precision, double value) {
-  const int size = std::snprintf(nullptr, 0, format, precision, value);
-  if (size <= 0) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, precision, value);
-  text.resize(static_cast<std::size_t>(size));
+// A double in fixed notation with the precision, independent of the locale; magnitudes up to 1e32.
+std::u16string FixedText(double value, int precision, const char* prefix = "", const char* suffix = "") {
+  std::string text(prefix);
+  // Room for the sign, 33 whole digits, the point and the decimals.
+  std::string digits(static_cast<std::size_t>(precision) + 40, '\0');
+  const auto result =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, precision);
+  if (result.ec != std::errc()) return kUnavailable;
+  text.append(digits.data(), result.ptr);
+  text += suffix;
   return plat::Utf8ToUtf16(text);
 }
 
-std::u16string PrintTime(int seconds, bool utc, const char* format) {
+std::u16string PrintTime(int seconds, const char* format) {
   const std::time_t when = seconds;
   std::tm parts{};
-  const bool converted = utc ? gmtime_r(&when, &parts) != nullptr : localtime_r(&when, &parts) != nullptr;
-  char text[64] = {};
-  if (!converted || std::strftime(text, sizeof text, format, &parts) == 0) {
-    return kUnavailable;
-  }
+  if (gmtime_r(&when, &parts) == nullptr) return kUnavailable;
+  char text[64] = {};  // the longest format gives 19 characters
+  if (std::strftime(text, sizeof text, format, &parts) == 0) return kUnavailable;
   return plat::Utf8ToUtf16(text);
 }
 
-std::u16string FormatInt(int value, int format) {
+tagFIELDDISPLAY FormatInt(int value, int format) {
   const bool isTime = format == DISPLAY_FORMAT_DATE || format == DISPLAY_FORMAT_TIME ||
                       format == DISPLAY_FORMAT_UTC_DATE_TIME;
-  if (value == kUnavailableInt || (isTime && value == 0)) {
-    return kUnavailable;
-  }
+  if (isTime ? value == 0 : value == kUnavailableInt) return {kUnavailable, false, true};
   switch (format) {
     case DISPLAY_FORMAT_DATE:
-      return PrintTime(value, false, "%Y.%m.%d");
+      return {PrintTime(value, "%Y.%m.%d")};
     case DISPLAY_FORMAT_TIME:
-      return PrintTime(value, false, "%H:%M:%S");
+      return {PrintTime(value, "%H:%M:%S")};
     case DISPLAY_FORMAT_UTC_DATE_TIME:
-      return PrintTime(value, true, "%Y.%m.%d %H:%M:%S");
+      return {PrintTime(value, "%Y.%m.%d %H:%M:%S")};
     default:
-      return plat::Utf8ToUtf16(std::to_string(value));
+      return {plat::Utf8ToUtf16(std::to_string(value))};
   }
 }
 
 tagFIELDDISPLAY FormatDouble(double value, int format, int precision) {
-  if (std::fabs(value) > kUnlimitedMagnitude) {
-    return {u"Unlimited", false};
-  }
+  if (std::isnan(value)) return {kUnavailable, false, true};
+  if (std::fabs(value) > kUnlimitedMagnitude) return {u"Unlimited"};
+  if (std::fpclassify(value) == FP_SUBNORMAL) value = 0.0;
+  precision = std::clamp(precision, kMinDisplayDigits, kMaxDisplayDigits);
   switch (format) {
     case DISPLAY_FORMAT_PERCENT:
-      return {PrintDouble("%.*f%%", precision, value * 100.0), false};
+      return {FixedText(value * 100.0, precision, "", "%")};
     case DISPLAY_FORMAT_CURRENCY:
-      return {PrintDouble("$%.*f", precision, value), false};
+      return {FixedText(value, precision, "$")};
     case DISPLAY_FORMAT_ACCOUNTING:
-      if (value < 0) {
-        return {PrintDouble("($%.*f)", precision, std::fabs(value)), true};
-      }
-      return {PrintDouble("$%.*f", precision, value), false};
+      if (value < 0) return {FixedText(std::fabs(value), precision, "($", ")"), true};
+      return {FixedText(value, precision, "$")};
     default:
-      return {PrintDouble("%.*f", precision, value), false};
+      return {FixedText(value, precision)};
   }
 }
 
@@ -76,16 +73,16 @@ tagFIELDDISPLAY FormatDouble(double value, int format, int precision) {
 tagFIELDDISPLAY FormatFieldValue(const CFieldValue& value, int precision) {
   switch (value.Type()) {
     case FIELD_TYPE_INT:
-      return {FormatInt(value.IntValue(), value.Format()), false};
+      return FormatInt(value.IntValue(), value.Format());
     case FIELD_TYPE_DOUBLE:
       return FormatDouble(value.DoubleValue(), value.Format(), precision);
     case FIELD_TYPE_STRING:
-      return {value.Text(), false};
+      return {value.Text()};
     case FIELD_TYPE_BOOL:
-      return {value.BoolValue() ? u"true" : u"false", false};
+      return {value.BoolValue() ? u"true" : u"false"};
     case FIELD_TYPE_CHOICE: {
       const char16_t* name = value.Choices().GetCurrent();
-      return {name ? std::u16string(name) : std::u16string(), false};
+      return {name ? std::u16string(name) : std::u16string()};
     }
     default:
       return {};

@@ -62,6 +62,16 @@ class RecordingEngine final : public IDocumentEngine {
     if (n) *pOut = m_script->record;
     return n;
   }
+  // One line for the whole round trip; every pair gets the scripted record.
+  int GetFieldValues(int k, const std::vector<tagFIELDVALUEKEY>& keys, std::vector<CValueRecord>* pOut,
+                     std::vector<int>* pResults, int f, int key) override {
+    const int n = Answer("GetFieldValues", K(k) + std::to_string(keys.size()) + " pairs, flag " + std::to_string(f) + Key(key));
+    if (n) {
+      pOut->assign(keys.size(), m_script->record);
+      pResults->assign(keys.size(), m_script->Result("GetFieldValue"));
+    }
+    return n;
+  }
   int SetFieldValue(int k, const char16_t* s, const char16_t* c, const CValueRecord* p, int key) override {
     if (p) m_script->written.push_back(*p);
     return Answer("SetFieldValue", K(k) + T(s) + ", " + T(c) + Key(key));

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr int kExpirationDays = 45;
+constexpr int kFurtherExpirationDays = 35;  // between one expiration and the next
 
 // Runs nothing: its Begin, on the engine thread, says that everything posted before was handled.
 class CFlushSink final : public ICalcContinuousSink {
@@ -47,8 +48,9 @@ tagsFundamentalData Quote(const std::u16string& symbol, double dLast, std::int32
 
 }  // namespace
 
-CChainDocument::CChainDocument(std::vector<int> strikes)
+CChainDocument::CChainDocument(std::vector<int> strikes, int nExpirations)
     : m_strikes(std::move(strikes)),
+      m_nExpirations(nExpirations),
       m_tToday(static_cast<std::int32_t>(std::time(nullptr) / kSecondsPerDay * kSecondsPerDay)) {}
 
 CChainDocument::~CChainDocument() {
@@ -57,8 +59,10 @@ CChainDocument::~CChainDocument() {
   m_manager.UnregisterDataSource(&m_source);
 }
 
-std::string CChainDocument::OptionName(bool bPut, int nStrike) {
-  return std::string(kSeries) + (bPut ? "P" : "C") + std::to_string(nStrike);
+std::string CChainDocument::OptionName(bool bPut, int nStrike, int nExpiration) {
+  std::string root = kSeries;
+  root.back() = static_cast<char>(root.back() + nExpiration);
+  return root + (bPut ? "P" : "C") + std::to_string(nStrike);
 }
 
 void CChainDocument::Flush() {
@@ -97,28 +101,38 @@ bool CChainDocument::Build() {
     clone.RaiseEndData();
   });
 
-  const std::int32_t tExpiration = m_tToday + kExpirationDays * kSecondsPerDay;
-  const std::time_t tExpirationTime = tExpiration;
-  std::tm expiry{};
-  gmtime_r(&tExpirationTime, &expiry);
-  if (Engine().RequestOptionChain(SERIES_ALL_STRIKES, 1) != 1) return Fail("the chain request was refused");
+  // A horizon keeps the nearest month alone; without one every month of the selection stays.
+  const int nHorizon = m_nExpirations > 1 ? 0 : 1;
+  if (Engine().RequestOptionChain(SERIES_ALL_STRIKES, nHorizon) != 1) return Fail("the chain request was refused");
   tagSERIESLIST list;
   list.strSymbol = u"XYZ";
-  tagSERIESSELECTION series;
-  series.strName = plat::Utf8ToUtf16(kSeries);
-  series.setMonths = {{static_cast<std::uint16_t>(expiry.tm_year + 1900), static_cast<std::uint16_t>(expiry.tm_mon + 1)}};
-  list.Add(series);
   std::vector<tagOPTIONSYMBOL> definitions;
-  for (const int nStrike : m_strikes) {
-    for (const bool bPut : {false, true}) {
-      tagOPTIONSYMBOL definition;
-      definition.strSymbol = plat::Utf8ToUtf16(OptionName(bPut, nStrike));
-      definition.strSeries = u"XYZ";  // the underlying the root belongs to
-      definition.tExpiration = tExpiration;
-      definition.fStrike = static_cast<float>(nStrike);
-      definition.nPut = bPut ? 1 : 0;
-      definitions.push_back(definition);
-      m_options.push_back(OptionName(bPut, nStrike));
+  for (int nExpiration = 0; nExpiration < m_nExpirations; ++nExpiration) {
+    const std::int32_t tExpiration =
+        m_tToday + (kExpirationDays + nExpiration * kFurtherExpirationDays) * kSecondsPerDay;
+    const std::time_t tExpirationTime = tExpiration;
+    std::tm expiry{};
+    gmtime_r(&tExpirationTime, &expiry);
+    // Each expiration is a root of its own ("XYZ QQ", "XYZ QR", ...) trading that one month.
+    std::string root = OptionName(false, 0, nExpiration);
+    root.resize(root.find('C'));
+    tagSERIESSELECTION series;
+    series.strName = plat::Utf8ToUtf16(root);
+    series.nStrikes = SERIES_ALL_STRIKES;  // what the horizon's choice of the nearest month would set
+    series.nReserved1 = 1;
+    series.setMonths = {{static_cast<std::uint16_t>(expiry.tm_year + 1900), static_cast<std::uint16_t>(expiry.tm_mon + 1)}};
+    list.Add(series);
+    for (const int nStrike : m_strikes) {
+      for (const bool bPut : {false, true}) {
+        tagOPTIONSYMBOL definition;
+        definition.strSymbol = plat::Utf8ToUtf16(OptionName(bPut, nStrike, nExpiration));
+        definition.strSeries = u"XYZ";  // the underlying the root belongs to
+        definition.tExpiration = tExpiration;
+        definition.fStrike = static_cast<float>(nStrike);
+        definition.nPut = bPut ? 1 : 0;
+        definitions.push_back(definition);
+        m_options.push_back(OptionName(bPut, nStrike, nExpiration));
+      }
     }
   }
   Deliver([&](FakeDataVendor& clone) { clone.RaiseSeriesInfo(list); });
@@ -132,10 +146,13 @@ bool CChainDocument::Build() {
     return Fail("the chain has " + std::to_string(rows.size()) + " rows; the source saw " + calls);
   }
   Deliver([&](FakeDataVendor& clone) {
-    for (const int nStrike : m_strikes) {
-      for (const bool bPut : {false, true}) {
-        const double dPrice = ZeroRateValue(bPut, kAssetPrice, nStrike, kExpirationDays, kQuotedVolatility);
-        clone.RaiseData(Quote(plat::Utf8ToUtf16(OptionName(bPut, nStrike)), dPrice, m_tToday));
+    for (int nExpiration = 0; nExpiration < m_nExpirations; ++nExpiration) {
+      const int nDays = kExpirationDays + nExpiration * kFurtherExpirationDays;
+      for (const int nStrike : m_strikes) {
+        for (const bool bPut : {false, true}) {
+          const double dPrice = ZeroRateValue(bPut, kAssetPrice, nStrike, nDays, kQuotedVolatility);
+          clone.RaiseData(Quote(plat::Utf8ToUtf16(OptionName(bPut, nStrike, nExpiration)), dPrice, m_tToday));
+        }
       }
     }
     clone.RaiseEndData();

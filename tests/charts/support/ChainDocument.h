@@ -2,7 +2,8 @@
 // A document on the real engine, fed by the fake data source as the data manager would feed it:
 // the underlying "XYZ" at 100 with 30 daily bars, one expiration 45 days after the newest bar with a
 // call and a put at each strike (of the root "XYZ QQ": "XYZ QQC100", "XYZ QQP95", ...), quoted at a 0.25 volatility, and
-// the Black-Scholes model at a zero rate. Positions are added through the document.
+// the Black-Scholes model at a zero rate. Positions are added through the document. A second
+// expiration, when asked, comes 35 days later, its options named with the root "XYZ QR".
 
 #include <QObject>
 #include <cstdint>
@@ -24,7 +25,7 @@ class CChainDocument {
   static constexpr double kQuotedVolatility = 0.25;
   static constexpr const char* kSeries = "XYZ QQ";
 
-  explicit CChainDocument(std::vector<int> strikes);
+  explicit CChainDocument(std::vector<int> strikes, int nExpirations = 1);
   ~CChainDocument();
   CChainDocument(const CChainDocument&) = delete;
   CChainDocument& operator=(const CChainDocument&) = delete;
@@ -38,7 +39,7 @@ class CChainDocument {
   FakeDataVendor& Source() { return m_source; }
   IDocumentEngine& Engine() { return *m_pDoc->Engine(); }
   const std::vector<std::string>& Options() const { return m_options; }
-  static std::string OptionName(bool bPut, int nStrike);
+  static std::string OptionName(bool bPut, int nStrike, int nExpiration = 0);
   std::int32_t Today() const { return m_tToday; }
 
   // Returns once the engine thread has handled everything posted to it before.
@@ -48,6 +49,9 @@ class CChainDocument {
   // Whether the engine holds a value of the column under the key, as stored (nothing calculated).
   bool HasStoredValue(int nKind, const std::string& symbol, const std::string& column, int nOwnerKey);
 
+  // Raises callbacks on the document's clone of the source and waits until the engine handled them.
+  void Deliver(const std::function<void(FakeDataVendor&)>& raise);
+
   // Closes the document: its engine instance goes, with whatever was queued to it.
   void CloseDocument() { m_pDoc.reset(); }
 
@@ -56,13 +60,13 @@ class CChainDocument {
     m_error = what;
     return false;
   }
-  void Deliver(const std::function<void(FakeDataVendor&)>& raise);
 
   CColumnsScope m_columns;
   CEngineManager m_manager;
   FakeDataVendor m_source{u"Fake"};
   std::unique_ptr<CVelmoraDoc> m_pDoc;
   std::vector<int> m_strikes;
+  int m_nExpirations;
   std::vector<std::string> m_options;
   std::int32_t m_tToday;
   std::string m_error;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -63,6 +64,28 @@ TEST_F(FieldDisplayTest, FormatsEachTypeAndFormat) {
     EXPECT_EQ(shown.text, c.text);
     EXPECT_EQ(shown.negativeRed, c.red);
   }
+}
+
+TEST_F(FieldDisplayTest, MissingValuesDenormalsAndDigitsBeyondAnyDisplay) {
+  const tagFIELDDISPLAY nan = FormatFieldValue(DoubleOf(std::nan(""), 0), 2);
+  EXPECT_TRUE(nan.missing);
+  EXPECT_TRUE(FormatFieldValue(IntOf(2147483647, 0), 2).missing);
+  EXPECT_TRUE(FormatFieldValue(IntOf(0, DISPLAY_FORMAT_TIME), 2).missing);
+  EXPECT_FALSE(FormatFieldValue(IntOf(0, 0), 2).missing);
+  EXPECT_EQ(FormatFieldValue(DoubleOf(4.9e-324, 0), 2).text, u"0.00") << "a denormal shows as 0";
+  // 2^100 with a thousand digits asked: its 31 exact whole digits, the point and at most 100 decimals.
+  const std::u16string wide = FormatFieldValue(DoubleOf(std::ldexp(1.0, 100), DISPLAY_FORMAT_ACCOUNTING), 1000).text;
+  EXPECT_EQ(wide.size(), 1u + 31u + 1u + 100u);
+  EXPECT_EQ(wide.substr(0, 33), u"$1267650600228229401496703205376.");
+  EXPECT_EQ(FormatFieldValue(DoubleOf(2.5, 0), -3).text, u"2") << "negative digits count as none";
+}
+
+TEST_F(FieldDisplayTest, DatesShowTheirUtcBreakdownWestOfUtc) {
+  setenv("TZ", "EST5", 1);  // five hours west, no daylight saving
+  tzset();
+  // 2024.03.15 00:00:00 as the data source encodes it: local midnight written as UTC.
+  EXPECT_EQ(FormatFieldValue(IntOf(1710460800, DISPLAY_FORMAT_DATE), 2).text, u"2024.03.15");
+  EXPECT_EQ(FormatFieldValue(IntOf(1710460800 + 3723, DISPLAY_FORMAT_TIME), 2).text, u"01:02:03");
 }
 
 TEST_F(FieldDisplayTest, ColourOnlyAfterAComparison) {

@@ -1,0 +1,473 @@
+#include "app/gridview/CommonGridView.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <algorithm>
+
+#include "app/docview/Application.h"
+#include "app/docview/CmdUI.h"
+#include "app/docview/MDIFrame.h"
+#include "app/document/UpdateHint.h"
+#include "app/document/VelmoraDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/grid/GridWnd.h"
+#include "app/gridview/CellFormat.h"
+#include "columns/base/ColumnKinds.h"
+
+namespace {
+
+constexpr int kDeleteKey = Qt::Key_Delete;
+
+std::string PaintKey(const std::string& symbol, const std::string& column) { return symbol + '\n' + column; }
+
+std::string HeaderText(CGridWnd* pGrid, int nRow, int nCol) { return pGrid->GetValueRowCol(nRow, nCol).toStdString(); }
+
+// The tab kinds of the chart commands.
+struct ChartCommand {
+  unsigned id;
+  int kind;
+};
+constexpr ChartCommand kChartCommands[] = {
+    {ID_INSERT_CHART_OPTION_PERFORMANCE, 1},      {ID_INSERT_CHART_OPTION_CHAIN, 2},
+    {ID_INSERT_CHART_POSITION_PERFORMANCE, 4},    {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, 5},
+    {ID_INSERT_CHART_3D_VOLATILITY, 7},
+};
+constexpr int kSpreadfinderTabKind = 8;
+
+}  // namespace
+
+CCommonGridView::CCommonGridView(int nKind, QWidget* parent)
+    : CView(parent), m_nKind(nKind), m_pCaption(new QLabel(this)) {
+  m_pCaption->setAlignment(Qt::AlignCenter);
+  m_pCaption->setFixedHeight(kCaptionHeight);
+  m_pCaption->setStyleSheet(QStringLiteral(
+      "QLabel { background: #3b4d66; color: white; font-weight: bold; border-bottom: 1px solid #24324a; }"));
+  RegisterCommands();
+}
+
+CCommonGridView::~CCommonGridView() = default;
+
+CVelmoraDoc* CCommonGridView::GetDocument() const { return dynamic_cast<CVelmoraDoc*>(CView::GetDocument()); }
+
+// --- what other views take ---
+
+bool CCommonGridView::GetSelectedSymbols(StringArray& symbols) {
+  CGridWnd* pGrid = GetActiveGrid();
+  if (pGrid == nullptr) return false;
+  std::vector<int> rows = pGrid->GetWhollySelectedRows();
+  int nRow = -1, nCol = -1;
+  if (rows.empty() && pGrid->GetCurrentCell(nRow, nCol) && nRow >= CGridWnd::kHeaderRows) rows.push_back(nRow);
+  for (const int row : rows) {
+    const std::string symbol = RowSymbol(pGrid, row);
+    if (!symbol.empty()) symbols.push_back(symbol);
+  }
+  return !symbols.empty();
+}
+
+std::string CCommonGridView::RowSymbol(CGridWnd* pGrid, int nRow) { return HeaderText(pGrid, nRow, 0); }
+
+int CCommonGridView::GetOwnerKey() { return 0; }
+int CCommonGridView::GetSymbolColumnWidth() { return 70; }
+int CCommonGridView::GetKind() { return m_nKind; }
+
+// --- grid events ---
+
+bool CCommonGridView::OnGridCellDblClk(CGridWnd* pGrid, int nRow, int nCol, Qt::KeyboardModifiers, const QPoint&) {
+  if (nRow < CGridWnd::kHeaderRows) return true;
+  if (m_nKind != COLUMN_KIND_POSITION && nCol >= 1 && IsTradeColumn(pGrid, nCol)) {
+    // The trade dialog comes with the trade editing; until then a trade cell opens nothing.
+    return true;
+  }
+  if (nCol == 0)
+    SendCommand(m_nKind == COLUMN_KIND_POSITION ? ID_POSITION_DESCRIPTION : ID_FORMAT_SYMBOL);
+  else
+    SendCommand(ID_FORMAT_INDICATOR_COLUMNS);
+  return true;
+}
+
+bool CCommonGridView::OnGridCellClick(CGridWnd*, int, int, Qt::KeyboardModifiers, const QPoint&) { return false; }
+bool CCommonGridView::OnGridSetCursor(CGridWnd*, const QPoint&) { return false; }
+
+void CCommonGridView::OnGridVisibleRange(CGridWnd* pGrid, int nTop, int nLeft, int nBottom, int nRight) {
+  std::string symbol, column, output;
+  StringArray symbols;
+  for (int row = nTop; row <= nBottom; ++row)
+    if (GetCellKeys(pGrid, row, 1, symbol, column, output)) symbols.push_back(symbol);
+  if (symbols != m_activeSymbols) {
+    m_activeSymbols = std::move(symbols);
+    SendActiveSymbols();
+  }
+  StringArray columns;
+  for (int col = nLeft; col <= nRight; ++col) {
+    if (!GetCellKeys(pGrid, CGridWnd::kHeaderRows, col, symbol, column, output)) continue;
+    if (!columns.empty() && columns.back() == column) continue;  // the outputs of one column lie together
+    columns.push_back(column);
+  }
+  if (columns != m_activeColumns) {
+    m_activeColumns = std::move(columns);
+    SendActiveColumns();
+  }
+}
+
+bool CCommonGridView::CanGridMoveCols(CGridWnd* pGrid, int nFirst, int, int nDestination) {
+  return !IsTradeColumn(pGrid, nFirst) && !IsTradeColumn(pGrid, nDestination);
+}
+
+bool CCommonGridView::OnGridMoveCols(CGridWnd* pGrid, int nFirst, int nLast, int nDestination) {
+  // Grid columns become indexes of the document's list: each calculation column counts once, however
+  // many output columns its header covers. The destination counts the columns before the drop
+  // boundary that stay where they are, so a block dragged right lands where it was dropped.
+  if (IsTradeColumn(pGrid, nFirst) || IsTradeColumn(pGrid, nDestination) || nDestination < 1) return false;
+  if (nDestination >= nFirst && nDestination <= nLast + 1) return false;
+  int nStart = 1;
+  while (nStart < pGrid->GetColCount() && IsTradeColumn(pGrid, nStart)) ++nStart;
+  const auto isColumnStart = [pGrid](int col) { return pGrid->GetCoveredRange(0, col).left == col; };
+  int nIndex = -1, nFirstIndex = -1, nLastIndex = -1, nDestIndex = 0;
+  for (int col = nStart; col < pGrid->GetColCount(); ++col) {
+    if (isColumnStart(col)) ++nIndex;
+    if (col == nFirst) nFirstIndex = nIndex;
+    if (col == nLast) nLastIndex = nIndex;
+    if (col < nDestination && isColumnStart(col) && (col < nFirst || col > nLast)) ++nDestIndex;
+  }
+  if (nFirstIndex < 0 || nLastIndex < nFirstIndex) return false;
+  StringArray columns;
+  if (!GetColumnList(columns) || nLastIndex >= static_cast<int>(columns.size())) return false;
+  StringArray moved(columns.begin() + nFirstIndex, columns.begin() + nLastIndex + 1);
+  columns.erase(columns.begin() + nFirstIndex, columns.begin() + nLastIndex + 1);
+  nDestIndex = std::min(nDestIndex, static_cast<int>(columns.size()));
+  columns.insert(columns.begin() + nDestIndex, moved.begin(), moved.end());
+  if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetColumns(m_nKind, columns);
+  return false;  // the document's hint rebuilds the grid in the new order
+}
+
+bool CCommonGridView::OnGridScrolled(CGridWnd*, Qt::Orientation, int) { return false; }
+void CCommonGridView::OnGridSelectionChanged(CGridWnd*, const CGridRange&, bool, bool) {}
+QScrollBar* CCommonGridView::GetGridScrollBar(CGridWnd*, Qt::Orientation) { return nullptr; }
+
+bool CCommonGridView::OnGridColWidthChanged(CGridWnd* pGrid, int nCol, int nWidth) {
+  CVelmoraDoc* pDoc = GetDocument();
+  if (pDoc == nullptr || nCol < 1) return false;
+  std::vector<int> cols = {nCol};
+  if (pGrid->IsColWhollySelected(nCol)) cols = pGrid->GetWhollySelectedCols();
+  for (const int col : cols) {
+    pDoc->SetColumnWidth(m_nKind, HeaderText(pGrid, 0, col), HeaderText(pGrid, 1, col), nWidth);
+    if (col != nCol) pGrid->SetColWidth(col, nWidth);
+  }
+  return false;  // the grid completes the change of the dragged column
+}
+
+bool CCommonGridView::GetColumnList(StringArray& columns) {
+  CVelmoraDoc* pDoc = GetDocument();
+  return pDoc != nullptr && pDoc->LoadDefaultColumns(m_nKind, columns);
+}
+
+bool CCommonGridView::GetSymbolList(int nKind, StringArray& symbols, const char* pszSortColumns) {
+  CVelmoraDoc* pDoc = GetDocument();
+  return pDoc != nullptr && pDoc->GetSymbolList(nKind, symbols, GetOwnerKey(), pszSortColumns);
+}
+
+bool CCommonGridView::GetCellValues(int nKind, const std::string& symbol, const std::string& column,
+                                    CValueRecord& record, int nOwnerKey) {
+  if (m_bPainting) {
+    // During a paint every cell's record was read at once; nothing is read twice.
+    const auto found = m_paintValues.find(PaintKey(symbol, column));
+    if (found != m_paintValues.end()) {
+      if (!found->second.found) return false;
+      record = found->second.record;
+      return true;
+    }
+  }
+  CVelmoraDoc* pDoc = GetDocument();
+  return pDoc != nullptr &&
+         pDoc->GetFieldValue(nKind, symbol.empty() ? nullptr : symbol.c_str(), column.c_str(), record, nOwnerKey, false);
+}
+
+bool CCommonGridView::GetSelectedPositions(StringArray& positions) {
+  if (m_nKind == COLUMN_KIND_POSITION) {
+    StringArray symbols;
+    GetSelectedSymbols(symbols);
+    for (const std::string& symbol : symbols)
+      if (symbol != kSummaryRow) positions.push_back(symbol);
+    return !positions.empty();
+  }
+  CGridWnd* pGrid = GetActiveGrid();
+  if (pGrid == nullptr) return false;
+  std::vector<int> cols = pGrid->GetWhollySelectedCols();
+  int nRow = -1, nCol = -1;
+  if (cols.empty() && pGrid->GetCurrentCell(nRow, nCol)) cols.push_back(nCol);
+  for (const int col : cols) {
+    if (col < 1 || !IsTradeColumn(pGrid, col)) continue;
+    const std::string name = HeaderText(pGrid, 0, col);
+    if (std::find(positions.begin(), positions.end(), name) == positions.end()) positions.push_back(name);
+  }
+  return !positions.empty();
+}
+
+bool CCommonGridView::GetSelectedColumns(StringArray& columns) {
+  CGridWnd* pGrid = GetActiveGrid();
+  if (pGrid == nullptr) return false;
+  for (const int col : pGrid->GetWhollySelectedCols()) {
+    if (IsTradeColumn(pGrid, col)) continue;
+    const std::string name = HeaderText(pGrid, 0, col);
+    if (std::find(columns.begin(), columns.end(), name) == columns.end()) columns.push_back(name);
+  }
+  return !columns.empty();
+}
+
+void CCommonGridView::SendActiveSymbols() {
+  if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetActiveSymbols(m_nKind, m_activeSymbols);
+}
+
+void CCommonGridView::SendActiveColumns() {
+  if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetActiveIndicators(m_nKind, m_activeColumns);
+}
+
+bool CCommonGridView::OnGridContextMenu(CGridWnd* pGrid, int, int, Qt::KeyboardModifiers, const QPoint& point) {
+  struct Item {
+    unsigned id;
+    const char* text;
+  };
+  const Item items[] = {
+      {ID_FORMAT_SYMBOL, "Format Symbol..."}, {ID_FORMAT_MODELS, "Format Models..."},
+      {ID_FORMAT_INDICATOR_COLUMNS, "Format Indicator Column..."}, {0, nullptr},
+      {ID_INSERT_POSITION, "Insert Position"}, {ID_DELETE_POSITION, "Delete Position"},
+      {ID_CLOSE_POSITION, "Close Position"}, {ID_RENAME_POSITION, "Rename Position..."}, {0, nullptr},
+      {ID_INSERT_TRADE, "Insert Trade..."},
+  };
+  const Item charts[] = {
+      {ID_INSERT_CHART_OPTION_PERFORMANCE, "Option Performance Chart..."},
+      {ID_INSERT_CHART_OPTION_CHAIN, "Option Chain Chart..."},
+      {ID_INSERT_CHART_UNDERLYING_PRICE, "Underlying Price Chart..."},
+      {ID_INSERT_CHART_POSITION_PERFORMANCE, "Position Performance Chart..."},
+      {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, "3D Position Performance Chart..."},
+      {ID_INSERT_CHART_3D_VOLATILITY, "3D Volatility Chart..."},
+  };
+  QMenu menu(this);
+  // Each item is decided by the update handlers of this view's route and goes, when chosen, to the
+  // main window, which routes it through the active view.
+  const auto add = [this](QMenu& into, const Item& item) {
+    QAction* action = into.addAction(QString::fromUtf8(item.text));
+    CCmdUI ui(item.id);
+    RouteUpdate(ui);
+    action->setEnabled(ui.Enabled().value_or(false));
+    if (ui.Checked()) {
+      action->setCheckable(true);
+      action->setChecked(*ui.Checked() != 0);
+    }
+    const unsigned id = item.id;
+    connect(action, &QAction::triggered, this, [this, id] { SendCommand(id); });
+  };
+  for (const Item& item : items) {
+    if (item.id == 0)
+      menu.addSeparator();
+    else
+      add(menu, item);
+  }
+  QMenu* chartMenu = menu.addMenu(QStringLiteral("Insert Chart"));
+  for (const Item& item : charts) add(*chartMenu, item);
+  add(menu, {ID_INSERT_SPREADFINDER, "Insert Spreadfinder..."});
+  ExecContextMenu(menu, pGrid->mapToGlobal(point));
+  return true;
+}
+
+void CCommonGridView::ExecContextMenu(QMenu& menu, const QPoint& globalPoint) { menu.exec(globalPoint); }
+
+bool CCommonGridView::OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGridStyle& style) {
+  std::string symbol, column, output;
+  if (!GetCellKeys(pGrid, nRow, nCol, symbol, column, output)) return true;
+  CValueRecord record;
+  if (!GetCellValues(m_nKind, symbol, column, record, GetOwnerKey())) return true;
+  const QFont font = pGrid->StandardStyle().Font();
+  FormatGridCell(style, {&column, &output, &record, IsTradeColumn(pGrid, nCol), m_nKind, m_nDecimalDigits, &font});
+  return true;
+}
+
+void CCommonGridView::OnDeferredUpdate() {
+  if (!m_bFitRows) return;
+  for (CGridWnd* pGrid : Grids())
+    if (pGrid->GetRowCount() > 0 && pGrid->GetColCount() > 0) pGrid->FitRowHeights();
+}
+
+void CCommonGridView::OnDeferredLayout() {
+  if (!m_bFitColumns) return;
+  for (CGridWnd* pGrid : Grids())
+    if (pGrid->GetRowCount() > 0 && pGrid->GetColCount() > 0) pGrid->FitColWidths();
+}
+
+void CCommonGridView::OnGridTopRowChanged(CGridWnd*, int, bool) {}
+
+bool CCommonGridView::OnGridKeyDown(int nKey) {
+  if (nKey != kDeleteKey) return false;
+  StringArray columns;
+  if (GetSelectedColumns(columns)) {
+    if (CVelmoraDoc* pDoc = GetDocument())
+      for (const std::string& column : columns) pDoc->ShowColumn(m_nKind, column, false);
+  } else {
+    OnDeletePosition();
+  }
+  return true;
+}
+
+void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<int>& rows, const std::vector<int>& cols,
+                                            bool bUpToDate) {
+  m_paintValues.clear();
+  m_bPainting = true;
+  CVelmoraDoc* pDoc = GetDocument();
+  if (pDoc == nullptr) return;
+  // Each (symbol, column) pair once, however many output columns show it.
+  std::vector<CVelmoraDoc::FieldKey> keys;
+  std::string symbol, column, output;
+  for (const int row : rows) {
+    for (const int col : cols) {
+      if (!GetCellKeys(pGrid, row, col, symbol, column, output)) continue;
+      auto [entry, added] = m_paintValues.try_emplace(PaintKey(symbol, column));
+      if (added) keys.push_back({symbol, column});
+    }
+  }
+  if (keys.empty()) return;
+  std::vector<CValueRecord> records;
+  std::vector<bool> found;
+  if (!pDoc->GetFieldValues(m_nKind, keys, records, found, GetOwnerKey(), bUpToDate)) {
+    m_paintValues.clear();  // no engine: every cell asks alone and is told no
+    return;
+  }
+  for (std::size_t i = 0; i < keys.size() && i < records.size(); ++i) {
+    PaintValue& value = m_paintValues[PaintKey(keys[i].symbol, keys[i].column)];
+    value.found = found[i];
+    if (value.found) value.record = std::move(records[i]);
+  }
+}
+
+void CCommonGridView::OnGridEndPaintCells(CGridWnd*) {
+  m_bPainting = false;
+  m_paintValues.clear();
+}
+
+void CCommonGridView::PostDeferredUpdate() {
+  QCoreApplication::postEvent(this, new QEvent(kDeferredUpdateEvent));
+}
+
+bool CCommonGridView::event(QEvent* event) {
+  if (event->type() == kDeferredUpdateEvent) {
+    OnDeferredUpdate();
+    return true;
+  }
+  if (event->type() == kDeferredLayoutEvent) {
+    OnDeferredLayout();
+    return true;
+  }
+  return CView::event(event);
+}
+
+// --- updates and routing ---
+
+void CCommonGridView::OnUpdate(CView*, long lHint, CObject* pHint) {
+  if (lHint == HINT_SETTING_CHANGED) {
+    const auto* pVariant = dynamic_cast<const CVariantHint*>(pHint);
+    if (pVariant == nullptr || pVariant->Type() != CVariantHint::kDecimalDigits) return;
+    m_nDecimalDigits = pVariant->Value().toInt();
+    for (CGridWnd* pGrid : Grids()) pGrid->Redraw();
+  } else if (lHint == HINT_COLUMNS_CHANGED) {
+    const auto* pKind = dynamic_cast<const CUpdateHint*>(pHint);
+    if (pKind != nullptr && pKind->Value() == m_nKind) OnColumnsChanged();
+  } else if (lHint == HINT_ENGINE_EVENT) {
+    if (const auto* pCode = dynamic_cast<const CUpdateHint*>(pHint)) OnEngineEvent(pCode->Value());
+  }
+}
+
+void CCommonGridView::AppendRoute(std::vector<CCmdTarget*>& route) {
+  route.push_back(this);
+  if (CView::GetDocument() != nullptr) route.push_back(CView::GetDocument());
+  for (CView* pParent = GetParentView(); pParent != nullptr; pParent = pParent->GetParentView())
+    pParent->AppendRoute(route);
+}
+
+bool CCommonGridView::IsTradeColumn(CGridWnd* pGrid, int nCol) const {
+  if (nCol < 1 || nCol >= pGrid->GetColCount()) return false;
+  const CGridRange cover = pGrid->GetCoveredRange(0, nCol);
+  const CGridStyle* pStyle = pGrid->GetStoredStyle(cover.top, cover.left);
+  return pStyle != nullptr && pStyle->HasUserMark() && pStyle->UserMark() == kTradeMark;
+}
+
+void CCommonGridView::SendCommand(unsigned nId) {
+  CApplication* pApp = CApplication::Current();
+  if (pApp != nullptr && pApp->GetMainWnd() != nullptr) {
+    pApp->GetMainWnd()->RouteCommand(nId);
+    return;
+  }
+  // No main window routes to a view: the command starts at this view.
+  RouteCommand(nId);
+}
+
+// --- commands ---
+
+StringArray CCommonGridView::SelectedPositions() {
+  StringArray positions;
+  GetSelectedPositions(positions);
+  return positions;
+}
+
+void CCommonGridView::RegisterCommands() {
+  // The trade dialog and the column dialog come with their own screens; until then their commands
+  // stay disabled.
+  OnCommand(ID_INSERT_TRADE, [this] { OnInsertTrade(); });
+  OnUpdateCommand(ID_INSERT_TRADE, [](CCmdUI& ui) { ui.Enable(false); });
+  OnCommand(ID_FORMAT_INDICATOR_COLUMNS, [] {});
+  OnUpdateCommand(ID_FORMAT_INDICATOR_COLUMNS, [](CCmdUI& ui) { ui.Enable(false); });
+
+  OnCommand(ID_FORMAT_SETTINGS, [this] {
+    if (CVelmoraDoc* pDoc = GetDocument()) pDoc->ShowSettingsSheet(this);
+  });
+  OnCommand(ID_INSERT_SPREADFINDER, [this] {
+    if (CVelmoraDoc* pDoc = GetDocument()) pDoc->InsertSpreadfinder();
+  });
+  OnUpdateCommand(ID_INSERT_SPREADFINDER,
+                  [](CCmdUI& ui) { ui.Enable(CVelmoraDoc::GetTabViewClass(kSpreadfinderTabKind) != nullptr); });
+  for (const ChartCommand& chart : kChartCommands) {
+    const int nKind = chart.kind;
+    OnCommand(chart.id, [this, nKind] {
+      if (CVelmoraDoc* pDoc = GetDocument()) pDoc->InsertChart(this, nKind);
+    });
+    OnUpdateCommand(chart.id, [nKind](CCmdUI& ui) { ui.Enable(CVelmoraDoc::GetTabViewClass(nKind) != nullptr); });
+  }
+  OnCommand(ID_DELETE_POSITION, [this] { OnDeletePosition(); });
+  OnUpdateCommand(ID_DELETE_POSITION, [this](CCmdUI& ui) { ui.Enable(!SelectedPositions().empty()); });
+  OnCommand(ID_CLOSE_POSITION, [this] { OnClosePosition(); });
+  OnUpdateCommand(ID_CLOSE_POSITION, [this](CCmdUI& ui) { ui.Enable(!SelectedPositions().empty()); });
+  OnCommand(ID_POSITION_DESCRIPTION, [this] { OnPositionDescription(); });
+  OnUpdateCommand(ID_POSITION_DESCRIPTION, [this](CCmdUI& ui) { ui.Enable(SelectedPositions().size() == 1); });
+  OnCommand(ID_DISPLAY_OWNED_OPTIONS, [this] {
+    if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetDisplayOwnedOptionsOnly(!pDoc->GetDisplayOwnedOptionsOnly());
+  });
+  OnUpdateCommand(ID_DISPLAY_OWNED_OPTIONS, [this](CCmdUI& ui) {
+    CVelmoraDoc* pDoc = GetDocument();
+    ui.Enable(pDoc != nullptr);
+    ui.SetCheck(pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly() ? 1 : 0);
+  });
+}
+
+void CCommonGridView::OnInsertTrade() {}
+
+void CCommonGridView::OnDeletePosition() {
+  CVelmoraDoc* pDoc = GetDocument();
+  const StringArray positions = SelectedPositions();
+  if (pDoc == nullptr || positions.empty()) return;
+  if (AfxMessageBox(kRemovePositionsQuestion, prompt::MB_ICONQUESTION | prompt::MB_OKCANCEL) != prompt::IDOK) return;
+  for (const std::string& position : positions) pDoc->RemovePositionByName(position.c_str());
+}
+
+void CCommonGridView::OnClosePosition() {
+  CVelmoraDoc* pDoc = GetDocument();
+  if (pDoc == nullptr) return;
+  for (const std::string& position : SelectedPositions()) pDoc->ClosePositionByName(position.c_str());
+}
+
+void CCommonGridView::OnPositionDescription() {
+  CVelmoraDoc* pDoc = GetDocument();
+  const StringArray positions = SelectedPositions();
+  // Reached without a selected position (a double click on the "Summary" row, automation) it does
+  // nothing.
+  if (pDoc == nullptr || positions.empty()) return;
+  pDoc->ShowPositionDescription(positions.front().c_str(), nullptr);
+}

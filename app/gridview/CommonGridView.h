@@ -1,0 +1,141 @@
+#pragma once
+// CCommonGridView: the base of every view that shows the rows of one engine group in grids. The grids
+// hold no values: every data cell is read from the engine when it is painted (all cells of one paint
+// in one engine round trip) and formatted then; each paint tells the engine, through the document,
+// which symbols and columns are on screen, and only when that changed. Cells are named by their keys
+// (row symbol, column name from header row 0, output name from header row 1), never by position.
+//
+// The view handles the commands every grid view shares, offers the ones it does not handle to the
+// views around it (nearest first), and answers the grid events of its grid windows.
+
+#include <QEvent>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/docview/View.h"
+#include "app/grid/GridOwner.h"
+#include "engine/values/ValueRecord.h"
+
+class CGridWnd;
+class CVelmoraDoc;
+class QLabel;
+class QMenu;
+
+using StringArray = std::vector<std::string>;
+
+// Posted by a grid view to itself (the events of WM_DEFERRED_UPDATE and WM_DEFERRED_LAYOUT).
+inline constexpr QEvent::Type kDeferredUpdateEvent = static_cast<QEvent::Type>(QEvent::User + 0x464);
+inline constexpr QEvent::Type kDeferredLayoutEvent = static_cast<QEvent::Type>(QEvent::User + 0x465);
+
+// The style mark of a trade column's header cells.
+inline constexpr int kTradeMark = 1;
+
+class CCommonGridView : public CView, public IGridOwner {
+ public:
+  static constexpr int kCaptionHeight = 20;
+  static constexpr int kDefaultDecimalDigits = 3;
+  static constexpr const char* kSummaryRow = "Summary";
+  static constexpr const char* kRemovePositionsQuestion = "Remove selected positions?";
+
+  explicit CCommonGridView(int nKind, QWidget* parent = nullptr);
+  ~CCommonGridView() override;
+
+  CVelmoraDoc* GetDocument() const;
+
+  // --- what other views take from a grid view ---
+  virtual bool GetSelectedSymbols(StringArray& symbols);
+  virtual int GetOwnerKey();
+  virtual int GetSymbolColumnWidth();
+  virtual int GetKind();
+
+  // --- grid view operations (IGridOwner), then the view's own ---
+  bool OnGridCellDblClk(CGridWnd* pGrid, int nRow, int nCol, Qt::KeyboardModifiers keys, const QPoint& point) override;
+  bool OnGridCellClick(CGridWnd* pGrid, int nRow, int nCol, Qt::KeyboardModifiers keys, const QPoint& point) override;
+  bool OnGridSetCursor(CGridWnd* pGrid, const QPoint& point) override;
+  void OnGridVisibleRange(CGridWnd* pGrid, int nTop, int nLeft, int nBottom, int nRight) override;
+  bool CanGridMoveCols(CGridWnd* pGrid, int nFirst, int nLast, int nDestination) override;
+  bool OnGridMoveCols(CGridWnd* pGrid, int nFirst, int nLast, int nDestination) override;
+  bool OnGridScrolled(CGridWnd* pGrid, Qt::Orientation orientation, int nValue) override;
+  void OnGridSelectionChanged(CGridWnd* pGrid, const CGridRange& range, bool bDragging, bool bKey) override;
+  QScrollBar* GetGridScrollBar(CGridWnd* pGrid, Qt::Orientation orientation) override;
+  bool OnGridColWidthChanged(CGridWnd* pGrid, int nCol, int nWidth) override;
+  virtual bool GetColumnList(StringArray& columns);
+  virtual bool GetSymbolList(int nKind, StringArray& symbols, const char* pszSortColumns);
+  virtual bool GetCellValues(int nKind, const std::string& symbol, const std::string& column, CValueRecord& record,
+                             int nOwnerKey);
+  virtual bool GetSelectedPositions(StringArray& positions);
+  virtual bool GetSelectedColumns(StringArray& columns);
+  virtual void SetSymbolRowCount(int nSymbols) = 0;
+  virtual void SendActiveSymbols();
+  virtual void SendActiveColumns();
+  bool OnGridContextMenu(CGridWnd* pGrid, int nRow, int nCol, Qt::KeyboardModifiers keys, const QPoint& point) override;
+  bool OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGridStyle& style) override;
+  virtual bool GetCellKeys(CGridWnd* pGrid, int nRow, int nCol, std::string& symbol, std::string& column,
+                           std::string& output) = 0;
+  virtual void OnDeferredUpdate();
+  virtual void OnDeferredLayout();
+  void OnGridTopRowChanged(CGridWnd* pGrid, int nTopRow, bool bUpdate) override;
+
+  // Delete removes the selected calculation columns, or else the selected positions; other keys are
+  // not used.
+  bool OnGridKeyDown(int nKey) override;
+  void OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<int>& rows, const std::vector<int>& cols,
+                             bool bUpToDate) override;
+  void OnGridEndPaintCells(CGridWnd* pGrid) override;
+  void PostDeferredUpdate() override;
+
+  // Decimal digits, setting changes, column changes and engine events.
+  void OnUpdate(CView* pSender, long lHint, CObject* pHint) override;
+  // This view and its document first, then each enclosing view with its own route, nearest first.
+  void AppendRoute(std::vector<CCmdTarget*>& route) override;
+
+  const StringArray& ActiveSymbols() const { return m_activeSymbols; }
+  const StringArray& ActiveColumns() const { return m_activeColumns; }
+  int GetDecimalDigits() const { return m_nDecimalDigits; }
+  QLabel* CaptionBar() const { return m_pCaption; }
+
+ protected:
+  // The grid the view's commands work on (the one of a single-grid view; the last used of several).
+  virtual CGridWnd* GetActiveGrid() = 0;
+  // What the engine event code of a hint 1 changes in this view.
+  virtual void OnEngineEvent(int nCode) = 0;
+  virtual void OnColumnsChanged() = 0;
+  // Every grid of the view.
+  virtual std::vector<CGridWnd*> Grids() = 0;
+  // The symbol key of a data row: the text of its column 0.
+  virtual std::string RowSymbol(CGridWnd* pGrid, int nRow);
+  // Runs the context menu at a screen point; tests read it instead.
+  virtual void ExecContextMenu(QMenu& menu, const QPoint& globalPoint);
+
+  // A column whose header cell in row 0 carries the trade mark (every data row counts as a position
+  // row in the positions view).
+  bool IsTradeColumn(CGridWnd* pGrid, int nCol) const;
+  // Sends a command to the main window, which routes it through the active view.
+  void SendCommand(unsigned nId);
+  bool event(QEvent* event) override;
+
+  int m_nKind;
+  int m_nDecimalDigits = kDefaultDecimalDigits;
+  StringArray m_activeSymbols;
+  StringArray m_activeColumns;
+  bool m_bFitRows = false;
+  bool m_bFitColumns = false;
+  QLabel* m_pCaption;
+
+ private:
+  void RegisterCommands();
+  void OnDeletePosition();
+  void OnClosePosition();
+  void OnPositionDescription();
+  void OnInsertTrade();
+  // The selected positions, each once; empty when none.
+  StringArray SelectedPositions();
+  // What one paint reads: the record of each (symbol, column) pair, looked up by "symbol\ncolumn".
+  struct PaintValue {
+    CValueRecord record;
+    bool found = false;
+  };
+  std::unordered_map<std::string, PaintValue> m_paintValues;
+  bool m_bPainting = false;
+};

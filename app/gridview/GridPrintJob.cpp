@@ -1,0 +1,49 @@
+#include "app/gridview/GridPrintJob.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "app/docview/Application.h"
+
+namespace {
+
+class CPrinterJob final : public IGridPrintJob {
+ public:
+  bool Run(EPrintMode mode, QWidget* pParent, const std::function<bool(QPagedPaintDevice&)>& print) override {
+    CApplication* pApp = CApplication::Current();
+    if (pApp == nullptr) return false;
+    QPrinter& printer = pApp->Printer();
+    switch (mode) {
+      case EPrintMode::Dialog: {
+        QPrintDialog dialog(&printer, pParent);
+        if (dialog.exec() != QDialog::Accepted) return true;
+        return print(printer);
+      }
+      case EPrintMode::Direct:
+        return print(printer);
+      case EPrintMode::Preview: {
+        QPrintPreviewDialog preview(&printer, pParent);
+        bool bPrinted = true;
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* pPrinter) { bPrinted = print(*pPrinter) && bPrinted; });
+        preview.exec();
+        return bPrinted;
+      }
+    }
+    return false;
+  }
+};
+
+std::unique_ptr<IGridPrintJob>& Job() {
+  static std::unique_ptr<IGridPrintJob> pJob = std::make_unique<CPrinterJob>();
+  return pJob;
+}
+
+}  // namespace
+
+IGridPrintJob& GridPrintJob() { return *Job(); }
+
+void SetGridPrintJob(std::unique_ptr<IGridPrintJob> pJob) {
+  Job() = pJob != nullptr ? std::move(pJob) : std::make_unique<CPrinterJob>();
+}

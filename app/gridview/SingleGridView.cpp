@@ -1,0 +1,252 @@
+#include "app/gridview/SingleGridView.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+#include "app/docview/Application.h"
+#include "app/document/VelmoraDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/grid/SingleGridWnd.h"
+#include "app/gridview/CellFormat.h"
+#include "columns/base/ColumnKinds.h"
+#include "engine/protocol/EngineEvents.h"
+#include "platform/text/Strings.h"
+
+namespace {
+
+// What each engine event changes in the view of a kind.
+struct EventActions {
+  int rows;
+  int repaint[2];
+  int columns;
+  int trades;  // 0: the view has no trade columns
+};
+
+EventActions ActionsOf(int nKind) {
+  switch (nKind) {
+    case COLUMN_KIND_ASSET:
+      return {ENGINE_EVENT_ASSET_SYMBOLS, {ENGINE_EVENT_ASSET_VALUES, ENGINE_EVENT_POSITION_VALUES},
+              ENGINE_EVENT_ASSET_COLUMNS, ENGINE_EVENT_POSITION_SYMBOLS};
+    case COLUMN_KIND_OPTION:
+      return {ENGINE_EVENT_OPTION_SYMBOLS, {ENGINE_EVENT_OPTION_VALUES, ENGINE_EVENT_POSITION_VALUES},
+              ENGINE_EVENT_OPTION_COLUMNS, ENGINE_EVENT_POSITION_SYMBOLS};
+    default:
+      return {ENGINE_EVENT_POSITION_SYMBOLS, {ENGINE_EVENT_POSITION_VALUES, ENGINE_EVENT_POSITION_VALUES},
+              ENGINE_EVENT_POSITION_COLUMNS, 0};
+  }
+}
+
+QFont GridFont() {
+  QFont font(QString::fromLatin1(CSingleGridView::kFontFamily));
+  font.setPointSize(CSingleGridView::kFontPoints);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+bool HasTradeColumns(int nKind) { return nKind == COLUMN_KIND_ASSET || nKind == COLUMN_KIND_OPTION; }
+
+}  // namespace
+
+CSingleGridView::CSingleGridView(int nKind, QWidget* parent)
+    : CCommonGridView(nKind, parent), m_pGrid(new CSingleGridWnd(this, this)) {
+  m_pGrid->SetDlgCtrlID(kGridId);
+  InitGrid();
+  OnCommand(ID_FILE_PRINT_FRAMEWORK, [this] { PrintGrid(EPrintMode::Dialog); });
+  OnCommand(ID_FILE_PRINT_DIRECT, [this] { PrintGrid(EPrintMode::Direct); });
+  OnCommand(ID_FILE_PRINT, [this] { PrintGrid(EPrintMode::Preview); });
+}
+
+CSingleGridView::~CSingleGridView() = default;
+
+void CSingleGridView::InitGrid() {
+  m_pGrid->SetRowCount(CGridWnd::kHeaderRows);
+  m_pGrid->SetColCount(1);
+  m_pGrid->JoinCells(0, 0, 1, 0);
+  const QFont font = GridFont();
+  m_pGrid->StandardStyle().SetFont(font).SetControl(EGridControl::Static).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_pGrid->ColumnHeaderStyle().SetFont(font);
+  m_pGrid->RowHeaderStyle().SetFont(font).SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_pGrid->SetColWidth(0, GetSymbolColumnWidth());
+  m_pGrid->SetDefaultRowHeight(QFontMetrics(font).height() + 8);
+}
+
+std::string CSingleGridView::GetSectionName() { return {}; }
+
+void CSingleGridView::OnInitialUpdate() {
+  const QString section = QString::fromStdString(GetSectionName());
+  m_pCaption->setText(section);
+  m_pGrid->SetValueRowCol(0, 0, section);
+  if (HasTradeColumns(m_nKind)) RebuildTradeColumns();
+  RebuildColumns();
+  RebuildRows();
+}
+
+void CSingleGridView::resizeEvent(QResizeEvent* event) {
+  CCommonGridView::resizeEvent(event);
+  const int nWidth = event->size().width();
+  m_pCaption->setGeometry(0, 0, nWidth, kCaptionHeight);
+  m_pGrid->setGeometry(0, kCaptionHeight, nWidth, std::max(0, event->size().height() - kCaptionHeight));
+}
+
+CGridWnd* CSingleGridView::GetActiveGrid() { return m_pGrid; }
+std::vector<CGridWnd*> CSingleGridView::Grids() { return {m_pGrid}; }
+
+void CSingleGridView::SetSymbolRowCount(int nSymbols) { m_pGrid->SetRowCount(CGridWnd::kHeaderRows + nSymbols); }
+
+bool CSingleGridView::GetCellKeys(CGridWnd* pGrid, int nRow, int nCol, std::string& symbol, std::string& column,
+                                  std::string& output) {
+  if (nRow < CGridWnd::kHeaderRows || nCol < 1 || nRow >= pGrid->GetRowCount() || nCol >= pGrid->GetColCount())
+    return false;
+  symbol = pGrid->GetValueRowCol(nRow, 0).toStdString();
+  column = pGrid->GetValueRowCol(0, nCol).toStdString();
+  output = pGrid->GetValueRowCol(1, nCol).toStdString();
+  return true;
+}
+
+void CSingleGridView::OnEngineEvent(int nCode) {
+  const EventActions actions = ActionsOf(m_nKind);
+  if (nCode == actions.rows) RebuildRows();
+  if (nCode == actions.repaint[0] || nCode == actions.repaint[1]) m_pGrid->Redraw();
+  if (nCode == actions.columns) RebuildColumns();
+  if (actions.trades != 0 && nCode == actions.trades) RebuildTradeColumns();
+}
+
+// --- rows ---
+
+void CSingleGridView::RebuildRows() {
+  StringArray symbols;
+  if (!GetSymbolList(m_nKind, symbols, nullptr)) symbols.clear();
+  SetSymbolRowCount(static_cast<int>(symbols.size()));
+  for (std::size_t i = 0; i < symbols.size(); ++i)
+    m_pGrid->SetValueRowCol(static_cast<int>(i) + CGridWnd::kHeaderRows, 0, QString::fromStdString(symbols[i]));
+  m_pGrid->Redraw();
+}
+
+// --- calculation columns ---
+
+int CSingleGridView::FirstCalculationColumn() {
+  int nCol = 1;
+  while (nCol < m_pGrid->GetColCount() && IsTradeColumn(m_pGrid, nCol)) ++nCol;
+  return nCol;
+}
+
+void CSingleGridView::RebuildColumns() {
+  const int nFirst = FirstCalculationColumn();
+  if (nFirst < m_pGrid->GetColCount()) m_pGrid->RemoveCols(nFirst, m_pGrid->GetColCount() - 1);
+  StringArray columns;
+  if (GetColumnList(columns))
+    for (const std::string& name : columns) AppendCalculationColumn(name);
+  m_pGrid->Redraw();
+}
+
+void CSingleGridView::AppendCalculationColumn(const std::string& name) {
+  CValueRecord outputs;
+  if (!GetCellValues(m_nKind, std::string(), name, outputs, GetOwnerKey())) return;
+  const CFieldValueList& values = outputs.Values();
+  const int nOutputs = values.Size();
+  if (nOutputs == 0) return;
+  const int nCol = m_pGrid->GetColCount();
+  const QString columnText = QString::fromStdString(name);
+  const auto outputName = [&values](int i) {
+    const char16_t* pszName = values.GetAt(i).Name();
+    return pszName != nullptr ? plat::Utf16ToUtf8(pszName) : std::string();
+  };
+  if (nOutputs == 1 && plat::EqualsNoCase(outputName(0), name)) {
+    m_pGrid->InsertCols(nCol, 1);
+    m_pGrid->SetValueRowCol(0, nCol, columnText);
+    m_pGrid->JoinCells(0, nCol, 1, nCol);
+    SetWidthFromDocument(nCol, name, name);
+    return;
+  }
+  m_pGrid->InsertCols(nCol, nOutputs);
+  m_pGrid->SetValueRowCol(0, nCol, columnText);
+  m_pGrid->JoinCells(0, nCol, 0, nCol + nOutputs - 1);
+  for (int i = 0; i < nOutputs; ++i) {
+    const std::string output = outputName(i);
+    m_pGrid->SetValueRowCol(1, nCol + i, QString::fromStdString(output));
+    SetWidthFromDocument(nCol + i, name, output);
+  }
+}
+
+void CSingleGridView::SetWidthFromDocument(int nCol, const std::string& column, const std::string& output) {
+  int nWidth = 0;
+  CVelmoraDoc* pDoc = GetDocument();
+  if (pDoc != nullptr && pDoc->GetColumnWidth(m_nKind, column, output, &nWidth)) m_pGrid->SetColWidth(nCol, nWidth);
+}
+
+// --- trade columns ---
+
+void CSingleGridView::RebuildTradeColumns() {
+  int nTradeCols = 0;
+  while (1 + nTradeCols < m_pGrid->GetColCount() && IsTradeColumn(m_pGrid, 1 + nTradeCols)) ++nTradeCols;
+  int nPairs = nTradeCols / 2;
+  StringArray positions;
+  CVelmoraDoc* pDoc = GetDocument();
+  const bool bShow = pDoc != nullptr && pDoc->GetDisplayPositionColumns() &&
+                     GetSymbolList(COLUMN_KIND_POSITION, positions, nullptr) && !positions.empty();
+  if (!bShow) {
+    if (nTradeCols > 0) m_pGrid->RemoveCols(1, nTradeCols);
+    m_pGrid->Redraw();
+    return;
+  }
+  int nCol = 1;
+  for (const std::string& position : positions) {
+    if (nPairs > 0) {
+      if (m_pGrid->GetValueRowCol(0, nCol).toStdString() != position) {
+        m_pGrid->RemoveCols(nCol, nCol + 1);
+        InsertTradePair(nCol, position);
+      }
+      --nPairs;  // this place now holds the position's pair
+    } else {
+      InsertTradePair(nCol, position);
+    }
+    nCol += 2;
+  }
+  if (nPairs > 0) m_pGrid->RemoveCols(nCol, nCol + 2 * nPairs - 1);
+  m_pGrid->Redraw();
+}
+
+void CSingleGridView::InsertTradePair(int nCol, const std::string& position) {
+  m_pGrid->InsertCols(nCol, 2);
+  CGridStyle trade;
+  trade.SetBackColor(kTradeBackColour).SetTextColor(kTradeTextColour);
+  CGridStyle header = trade;
+  header.SetUserMark(kTradeMark);
+  m_pGrid->SetStyleRowCol(0, nCol, CGridStyle(header).SetText(QString::fromStdString(position)));
+  m_pGrid->SetStyleRowCol(0, nCol + 1, header);
+  m_pGrid->JoinCells(0, nCol, 0, nCol + 1);
+  m_pGrid->SetStyleRowCol(1, nCol, CGridStyle(header).SetText(QString::fromLatin1(kUnitsOutput)));
+  m_pGrid->SetStyleRowCol(1, nCol + 1, CGridStyle(header).SetText(QString::fromLatin1(kPriceOutput)));
+  m_pGrid->SetColStyle(nCol, trade);
+  m_pGrid->SetColStyle(nCol + 1, trade);
+  SetWidthFromDocument(nCol, position, kUnitsOutput);
+  SetWidthFromDocument(nCol + 1, position, kPriceOutput);
+}
+
+// --- printing ---
+
+bool CSingleGridView::PrintGrid(EPrintMode mode) {
+  const bool bStarted =
+      GridPrintJob().Run(mode, this, [this](QPagedPaintDevice& device) { return m_pGrid->Print(device); });
+  if (!bStarted) AfxMessageBox(kPrintFailed);
+  return bStarted;
+}
+
+const std::vector<std::pair<int, unsigned>>& CSingleGridView::OleCommandMap() {
+  static const std::vector<std::pair<int, unsigned>> map = {
+      {23, ID_FORMAT_INDICATOR_COLUMNS},
+      {22, ID_FORMAT_SETTINGS},
+      {9, ID_INSERT_SPREADFINDER},
+      {12, ID_INSERT_CHART_OPTION_PERFORMANCE},
+      {13, ID_INSERT_CHART_OPTION_CHAIN},
+      {14, ID_INSERT_CHART_UNDERLYING_PRICE},
+      {15, ID_INSERT_CHART_POSITION_PERFORMANCE},
+      {16, ID_INSERT_CHART_3D_POSITION_PERFORMANCE},
+      {17, ID_INSERT_CHART_3D_VOLATILITY},
+      {19, ID_DELETE_POSITION},
+      {20, ID_CLOSE_POSITION},
+      {8, ID_POSITION_DESCRIPTION},
+      {5, ID_DISPLAY_OWNED_OPTIONS},
+  };
+  return map;
+}

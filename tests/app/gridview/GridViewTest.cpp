@@ -1,0 +1,251 @@
+// The single-grid view on the real engine with the fake data source: how it builds its columns and
+// trade columns, colours what the engine answers, and turns the user's clicks, drags and keys into
+// document changes and commands.
+
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
+
+#include "app/frame/CommandIds.h"
+#include "columns/base/ColumnKinds.h"
+#include "engine/values/ValueRecord.h"
+#include "tests/app/gridview/GridViewFixture.h"
+
+namespace {
+
+// Whether some pixel of the image region has the wanted look.
+bool AnyPixel(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& wanted) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (wanted(image.pixelColor(x, y))) return true;
+  return false;
+}
+bool Greenish(QColor c) { return c.green() > 110 && c.red() < 90 && c.blue() < 90; }
+bool DarkReddish(QColor c) { return c.red() > 110 && c.red() < 215 && c.green() < 70 && c.blue() < 70; }
+bool Whitish(QColor c) { return c.red() > 225 && c.green() > 225 && c.blue() > 225; }
+
+void Quote(CChainDocument& chain, double dLast) {
+  tagsFundamentalData quote;
+  quote.strSymbol = u"XYZ";
+  quote.tTime = chain.Today();
+  quote.dLast = dLast;
+  quote.dwMask = FD_TIME | FD_LAST;
+  chain.Deliver([&](FakeDataVendor& clone) {
+    clone.RaiseData(quote);
+    clone.RaiseEndData();
+  });
+}
+
+class GridViewTest : public GridViewFixture {};
+
+TEST_F(GridViewTest, AThreeOutputColumnIsNamedOnceOverItsOutputsAndASingleOutputOverBothHeaderRows) {
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last", "Keltner Channel"});
+  const int last = ColumnOf(view, "Last");
+  const int keltner = ColumnOf(view, "Keltner Channel");
+  ASSERT_EQ(last, 1);
+  ASSERT_EQ(keltner, 2);
+  EXPECT_EQ(view.Grid().GetColCount(), 5) << "column 0, Last, and the three outputs";
+  EXPECT_EQ(view.Grid().GetCoveredRange(0, 3), CGridRange::Cells(0, 2, 0, 4));
+  EXPECT_EQ((std::vector<std::string>{Text(view, 1, 2), Text(view, 1, 3), Text(view, 1, 4)}),
+            (std::vector<std::string>{"CentLine", "K_Upper", "K_Lower"}));
+  EXPECT_EQ(view.Grid().GetCoveredRange(1, 1), CGridRange::Cells(0, 1, 1, 1)) << "Last fills both header rows";
+  EXPECT_EQ(Text(view, 0, 0), "Asset");
+  EXPECT_EQ(Text(view, 1, 0), "Asset") << "the top-left cell is one joined cell";
+  EXPECT_EQ(view.CaptionBar()->text(), QStringLiteral("Asset"));
+  EXPECT_EQ(Text(view, 2, 0), "XYZ");
+}
+
+TEST_F(GridViewTest, TheLastPriceIsGreenAfterAnUpTickAndDarkRedAfterADownTickAndTradePairsAreBlueWithWhiteText) {
+  AddPosition("Pos1", "XYZ", 3);
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last"});
+  ASSERT_TRUE(WaitFor([&] { return ColumnOf(view, "Pos1") == 1; })) << "the position's pair comes first";
+  const int last = ColumnOf(view, "Last");
+  ASSERT_EQ(last, 3);
+
+  Quote(chain_, 101.0);
+  ASSERT_TRUE(WaitFor([&] { return chain_.Value(kAsset, "XYZ", "Last") == 101.0; }));
+  QImage image = view.Grid().viewport()->grab().toImage();
+  EXPECT_TRUE(AnyPixel(image, view.Grid().CellRect(2, last), Greenish)) << "up from 100: green";
+  EXPECT_FALSE(AnyPixel(image, view.Grid().CellRect(2, last), DarkReddish));
+
+  Quote(chain_, 99.5);
+  ASSERT_TRUE(WaitFor([&] { return chain_.Value(kAsset, "XYZ", "Last") == 99.5; }));
+  image = view.Grid().viewport()->grab().toImage();
+  EXPECT_TRUE(AnyPixel(image, view.Grid().CellRect(2, last), DarkReddish)) << "down: dark red";
+  EXPECT_FALSE(AnyPixel(image, view.Grid().CellRect(2, last), Greenish));
+
+  const QRect units = view.Grid().CellRect(2, 1);
+  EXPECT_EQ(image.pixelColor(units.left() + 2, units.top() + 2), QColor(67, 109, 169));
+  EXPECT_TRUE(AnyPixel(image, units, Whitish)) << "the holding's units in white";
+  EXPECT_EQ(Text(view, 1, 1), "Units");
+  EXPECT_EQ(Text(view, 1, 2), "Price");
+}
+
+TEST_F(GridViewTest, DeletingTwoOfThreePositionsLeavesOnePairAndPositionColumnsOffLeavesNone) {
+  AddPosition("Pos1", chain_.OptionName(false, 100), 1);
+  AddPosition("Pos2", chain_.OptionName(true, 95), -2);
+  AddPosition("Pos3", "XYZ", 100);
+  TestGridView& view = MakeView(kOptions, "Options", {"Last", "Strike"});
+  ASSERT_EQ(ColumnOf(view, "Pos3"), 5);
+  ASSERT_TRUE(Doc().RemovePositionByName("Pos2"));
+  ASSERT_TRUE(Doc().RemovePositionByName("Pos3"));
+  ASSERT_TRUE(WaitFor([&] { return ColumnOf(view, "Pos3") < 0 && ColumnOf(view, "Pos2") < 0; }));
+  EXPECT_EQ(ColumnOf(view, "Pos1"), 1);
+  EXPECT_EQ(ColumnOf(view, "Last"), 3) << "exactly one pair is left";
+
+  const int row = RowOf(view, chain_.OptionName(false, 100));
+  ASSERT_GE(row, 2);
+  view.Grid().repaint();
+  EXPECT_EQ(Text(view, row, 0), chain_.OptionName(false, 100));
+
+  Doc().SetDisplayPositionColumns(false);
+  ASSERT_TRUE(WaitFor([&] { return ColumnOf(view, "Pos1") < 0; }));
+  EXPECT_EQ(ColumnOf(view, "Last"), 1);
+  EXPECT_EQ(view.Grid().GetColCount(), 3);
+}
+
+TEST_F(GridViewTest, DeleteOnTwoSelectedIndicatorColumnsRemovesBoth) {
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last", "Bid", "Ask", "Keltner Channel"});
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 0, ColumnOf(view, "Bid")));
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::ControlModifier,
+                    Center(view, 0, ColumnOf(view, "Keltner Channel")));
+  QTest::keyClick(&view.Grid(), Qt::Key_Delete);
+  EXPECT_EQ(Doc().GetColumns(kAsset), (StringArray{"Last", "Ask"}));
+  EXPECT_EQ(ColumnOf(view, "Ask"), 2) << "the grid was rebuilt";
+  EXPECT_TRUE(app_.Texts().empty()) << "columns go without a question";
+}
+
+TEST_F(GridViewTest, AWidthDragOverSelectedColumnsStoresTheWidthOfEach) {
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last", "Keltner Channel"});
+  const int first = ColumnOf(view, "Keltner Channel");
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 0, first));
+  ASSERT_EQ(view.Grid().GetWhollySelectedCols(), (std::vector<int>{first, first + 1, first + 2}));
+  const QRect header = view.Grid().CellRect(1, first);
+  const QPoint border(header.right() + 1, header.center().y());
+  QTest::mousePress(Viewport(view), Qt::LeftButton, Qt::NoModifier, border);
+  QTest::mouseMove(Viewport(view), border + QPoint(20, 0));
+  QTest::mouseRelease(Viewport(view), Qt::LeftButton, Qt::NoModifier, border + QPoint(37, 0));
+  const int expected = header.width() + 37;
+  for (const char* output : {"CentLine", "K_Upper", "K_Lower"}) {
+    int width = 0;
+    EXPECT_TRUE(Doc().GetColumnWidth(kAsset, "Keltner Channel", output, &width)) << output;
+    EXPECT_EQ(width, expected) << output;
+  }
+  int lastWidth = 0;
+  EXPECT_FALSE(Doc().GetColumnWidth(kAsset, "Last", "Last", &lastWidth) && lastWidth == expected)
+      << "an unselected column keeps its width";
+}
+
+TEST_F(GridViewTest, AMultiOutputColumnDraggedRightLandsWhereItWasDropped) {
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last", "Keltner Channel", "Bid", "Ask"});
+  const int keltner = ColumnOf(view, "Keltner Channel");
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 0, keltner));
+  const QPoint start = Center(view, 0, keltner);
+  const QRect bid = view.Grid().CellRect(0, ColumnOf(view, "Bid"));
+  const QPoint drop(bid.right() - 5, bid.center().y());  // the right half of "Bid": it lands before "Ask"
+  QTest::mousePress(Viewport(view), Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(Viewport(view), start + QPoint(12, 0));
+  QTest::mouseMove(Viewport(view), drop);
+  QTest::mouseRelease(Viewport(view), Qt::LeftButton, Qt::NoModifier, drop);
+  EXPECT_EQ(Doc().GetColumns(kAsset), (StringArray{"Last", "Bid", "Keltner Channel", "Ask"}));
+  EXPECT_EQ(ColumnOf(view, "Keltner Channel"), 3);
+  EXPECT_EQ(ColumnOf(view, "Ask"), 6);
+}
+
+TEST_F(GridViewTest, DoubleClicksRouteByWhereTheyFall) {
+  auto frame = std::make_unique<NotingFrame>(
+      std::vector<unsigned>{ID_FORMAT_SYMBOL, ID_POSITION_DESCRIPTION, ID_FORMAT_INDICATOR_COLUMNS});
+  NotingFrame* pFrame = frame.get();
+  app_.SetMainWnd(std::move(frame));
+  AddPosition("Pos1", "XYZ", 1);
+  TestGridView& options = MakeView(kOptions, "Options", {"Last", "Strike"});
+  TestGridView& positions = MakeView(kPositions, "Positions", {"Position ID", "Gross P&L"});
+  ASSERT_TRUE(WaitFor([&] { return RowOf(positions, "Pos1") == 2; }));
+
+  QTest::mouseDClick(Viewport(options), Qt::LeftButton, Qt::NoModifier, Center(options, 0, ColumnOf(options, "Last")));
+  QTest::mouseDClick(Viewport(options), Qt::LeftButton, Qt::NoModifier, Center(options, 1, 0));
+  EXPECT_TRUE(pFrame->routed.empty()) << "the header rows do nothing";
+  QTest::mouseDClick(Viewport(options), Qt::LeftButton, Qt::NoModifier, Center(options, 2, 0));
+  QTest::mouseDClick(Viewport(positions), Qt::LeftButton, Qt::NoModifier, Center(positions, 2, 0));
+  QTest::mouseDClick(Viewport(options), Qt::LeftButton, Qt::NoModifier, Center(options, 3, ColumnOf(options, "Strike")));
+  EXPECT_EQ(pFrame->routed,
+            (std::vector<unsigned>{ID_FORMAT_SYMBOL, ID_POSITION_DESCRIPTION, ID_FORMAT_INDICATOR_COLUMNS}));
+}
+
+TEST_F(GridViewTest, TheContextMenuOffersItsItemsInOrderWithTheUnavailableOnesDisabled) {
+  AddPosition("Pos1", "XYZ", 1);
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last"});
+  ASSERT_TRUE(WaitFor([&] { return ColumnOf(view, "Pos1") == 1; }));
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 2, 1));  // a trade cell
+  QTest::mouseClick(Viewport(view), Qt::RightButton, Qt::NoModifier, Center(view, 2, 1));
+  // The view handles neither "Format Symbol...", "Format Models...", "Insert Position" nor "Rename
+  // Position..." (the Chainscope view does, around it); the trade and column dialogs, the charts and
+  // Spreadfinder arrive with their own screens.
+  const std::vector<MenuItem> expected = {
+      {"Format Symbol...", false},
+      {"Format Models...", false},
+      {"Format Indicator Column...", false},
+      {"-", false},
+      {"Insert Position", false},
+      {"Delete Position", true},
+      {"Close Position", true},
+      {"Rename Position...", false},
+      {"-", false},
+      {"Insert Trade...", false},
+      {"Insert Chart >", true},
+      {"  Option Performance Chart...", false},
+      {"  Option Chain Chart...", false},
+      {"  Underlying Price Chart...", false},
+      {"  Position Performance Chart...", false},
+      {"  3D Position Performance Chart...", false},
+      {"  3D Volatility Chart...", false},
+      {"Insert Spreadfinder...", false},
+  };
+  EXPECT_EQ(view.shownMenu, expected);
+}
+
+TEST_F(GridViewTest, DeletingSelectedPositionsAsksFirstAndRemovesThemOnOk) {
+  AddPosition("Pos1", "XYZ", 1);
+  AddPosition("Pos2", "XYZ", 2);
+  TestGridView& view = MakeView(kPositions, "Positions", {"Position ID"});
+  ASSERT_TRUE(WaitFor([&] { return RowOf(view, "Pos2") == 3; }));
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 2, 0));
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::ShiftModifier, Center(view, 3, 0));
+  app_.Prompts().QueueAnswer(prompt::IDCANCEL);
+  QTest::keyClick(&view.Grid(), Qt::Key_Delete);
+  ASSERT_EQ(app_.Texts(), (std::vector<std::string>{"Remove selected positions?"}));
+  EXPECT_EQ(app_.Prompts().Requests().back().type & prompt::MB_ICONMASK, prompt::MB_ICONQUESTION);
+  EXPECT_EQ(Doc().GetSymbolKind("Pos1"), kPositions) << "Cancel keeps them";
+  app_.Prompts().QueueAnswer(prompt::IDOK);
+  ASSERT_TRUE(view.RouteCommand(ID_DELETE_POSITION));
+  EXPECT_EQ(Doc().GetSymbolKind("Pos1"), 0);
+  EXPECT_EQ(Doc().GetSymbolKind("Pos2"), 0);
+  EXPECT_EQ(app_.Texts().size(), 2u);
+}
+
+TEST_F(GridViewTest, OnePaintReadsEveryPairInOneRoundTripAsTheSingleReadsAnswerThem) {
+  AddPosition("Pos1", chain_.OptionName(false, 100), 4);
+  const std::string call = chain_.OptionName(false, 100);
+  const std::vector<CVelmoraDoc::FieldKey> keys = {
+      {call, "Strike"}, {call, "Pos1"}, {call, "No Such Column"}, {"NOPE", "Strike"}, {"", "Strike"}, {call, "Last"}};
+  std::vector<CValueRecord> records;
+  std::vector<bool> found;
+  ASSERT_TRUE(Doc().GetFieldValues(kOptions, keys, records, found, 0, false));
+  ASSERT_EQ(records.size(), keys.size());
+  EXPECT_EQ(found, (std::vector<bool>{true, true, false, false, true, true}));
+  EXPECT_EQ(records[0].Values().GetAt(0).DoubleValue(), 100.0);
+  EXPECT_EQ(records[1].Values().FindByName(u"Units").IntValue(), 4) << "a position name answers its holding";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    CValueRecord single;
+    const bool bSingle = Doc().GetFieldValue(kOptions, keys[i].symbol.empty() ? nullptr : keys[i].symbol.c_str(),
+                                             keys[i].column.c_str(), single, 0, false);
+    EXPECT_EQ(bSingle, found[i]) << keys[i].symbol << " " << keys[i].column;
+    if (!bSingle) continue;
+    EXPECT_EQ(single.Flags(), records[i].Flags()) << keys[i].column;
+    EXPECT_EQ(single.Values().Size(), records[i].Values().Size()) << keys[i].column;
+  }
+}
+
+}  // namespace
