@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/docview/View.h"
+#include "app/frame/CommandIds.h"
 #include "app/grid/GridStyle.h"
 #include "app/grid/NotifyGridWnd.h"
 #include "charts/control/ChartControl.h"
@@ -37,10 +38,6 @@ class QPainter;
 class QTabBar;
 
 using StringArray = std::vector<std::string>;
-
-// The framework's print commands.
-inline constexpr unsigned ID_FILE_PRINT_FRAMEWORK = 57607;
-inline constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
 
 class CCommonChartView : public CView,
                          public IChartSymbolsSite,
