@@ -22,6 +22,7 @@
 #include "app/dialog/PropertySheet.h"
 #include "app/docview/CmdUI.h"
 #include "app/docview/DocTemplate.h"
+#include "app/docview/ChildFrame.h"
 #include "app/docview/MDIFrame.h"
 #include "app/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
@@ -353,6 +354,26 @@ TEST_F(AutomationService, ADialogHoldsItsReplyUntilTheUserClosesItAndMeanwhileTh
   EXPECT_TRUE(bDriven) << "the sheet was shown";
   EXPECT_EQ(reply.out, QStringLiteral("(2,)")) << "Cancel: " << reply.err.toStdString();
   EXPECT_EQ(client_.Call(path_, kDocument + "Close").out, QStringLiteral("()"));
+}
+
+// In a visible start the documents made over the bus stay out of the user's sight: closing the
+// user's window does not bring one forward, and the main frame's commands never reach one.
+TEST_F(AutomationService, ADocumentMadeOverTheBusNeverBecomesTheUsersActiveWindow) {
+  app_.GetMainWnd()->resize(900, 600);
+  app_.GetMainWnd()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app_.GetMainWnd()));
+  CMDIChildFrame* shown = doc_->GetViews().front()->GetParentFrame();
+  shown->ActivateFrame();  // the user's own window
+  ASSERT_FALSE(client_.CreateDocument().isEmpty());
+  CDocument* hidden = Documents().back();
+  CMDIChildFrame* hiddenFrame = hidden->GetViews().front()->GetParentFrame();
+  EXPECT_FALSE(hiddenFrame->isVisible());
+  EXPECT_EQ(app_.GetMainWnd()->MDIGetActive(), shown);
+
+  shown->CloseWithoutAsking();
+  QTest::qWait(50);
+  EXPECT_FALSE(hiddenFrame->isVisible());
+  EXPECT_NE(app_.GetMainWnd()->MDIGetActive(), hiddenFrame);
 }
 
 // As a user would: the real "Format Symbol" sheet opens on the page asked for (another page: the
