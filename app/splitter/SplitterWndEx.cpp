@@ -1,6 +1,7 @@
 #include "app/splitter/SplitterWndEx.h"
 
 #include <QMouseEvent>
+#include <QRegion>
 #include <QPainter>
 #include <QRubberBand>
 #include <algorithm>
@@ -123,6 +124,13 @@ void CSplitterWndEx::RecalcLayout() {
 }
 
 void CSplitterWndEx::resizeEvent(QResizeEvent*) { RecalcLayout(); }
+
+void CSplitterWndEx::UpdateOwnArea() {
+  QRegion own(rect());
+  for (const QWidget* pPane : m_panes)
+    if (pPane != nullptr && pPane->isVisible()) own -= pPane->geometry();
+  if (!own.isEmpty()) update(own);
+}
 
 // --- hide, show, lock, look ---
 
@@ -266,6 +274,7 @@ void CSplitterWndEx::mousePressEvent(QMouseEvent* event) {
   m_nTrackHit = nHit;
   if (m_pTracker == nullptr) m_pTracker = new QRubberBand(QRubberBand::Line, this);
   m_pTracker->setGeometry(GetHitRect(nHit));
+  m_trackOffset = event->position().toPoint() - GetHitRect(nHit).topLeft();
   m_pTracker->raise();
   m_pTracker->show();
 }
@@ -274,8 +283,8 @@ void CSplitterWndEx::MoveTracker(const QPoint& point) {
   QRect tracker = GetHitRect(m_nTrackHit);
   const bool bRowBar = m_nTrackHit < kHitColumnBar || m_nTrackHit >= kHitCrossing;
   const bool bColumnBar = m_nTrackHit >= kHitColumnBar;
-  if (bRowBar) tracker.moveTop(std::clamp(point.y() - m_metrics.nSplitterSize / 2, 0, std::max(0, height() - 1)));
-  if (bColumnBar) tracker.moveLeft(std::clamp(point.x() - m_metrics.nSplitterSize / 2, 0, std::max(0, width() - 1)));
+  if (bRowBar) tracker.moveTop(std::clamp(point.y() - m_trackOffset.y(), 0, std::max(0, height() - 1)));
+  if (bColumnBar) tracker.moveLeft(std::clamp(point.x() - m_trackOffset.x(), 0, std::max(0, width() - 1)));
   m_pTracker->setGeometry(tracker);
 }
 

@@ -57,6 +57,9 @@ class CSplitterWndEx : public QWidget {
   // Shares the window among the rows and the columns, moves the panes and repaints the bars; then,
   // with auto-save on, saves the sizes.
   void RecalcLayout();
+  // Repaints what the splitter draws itself (its bars, and the background the panes leave), not the
+  // panes.
+  void UpdateOwnArea();
   // False when the last layout left part of the window to no pane (the background shows).
   bool PanesFillWindow() const { return !m_bEraseBackground; }
 
@@ -136,5 +139,6 @@ class CSplitterWndEx : public QWidget {
   std::map<std::string, int> m_knownValues;
 
   int m_nTrackHit = kHitNothing;
+  QPoint m_trackOffset;  // where in the bar the drag took hold
   QRubberBand* m_pTracker = nullptr;
 };
