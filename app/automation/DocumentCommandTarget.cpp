@@ -12,7 +12,11 @@ namespace {
 // The command's state as the view's route decides it; unset when the view does not list the value.
 bool RouteState(const CDocument& document, unsigned nValue, CView*& pView, CCmdUI& ui) {
   pView = CommandViewOf(document);
-  if (pView == nullptr || !pView->ListsOleCommand(nValue)) return false;
+  // The command reaches the views around the command view too (a section's Chainscope view).
+  bool bListed = false;
+  for (const CView* pListing = pView; pListing != nullptr && !bListed; pListing = pListing->GetParentView())
+    bListed = pListing->ListsOleCommand(nValue);
+  if (!bListed) return false;
   pView->RouteUpdate(ui);
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The command group Velmora_OLECMDID as other programs send it to a document: the view that gets it
 // is the document window's active view, and inside it the active section where that view has
-// sections; a value is supported when that view's class lists it.
+// sections; a value is supported when that view's class, or the class of a view around it, lists it.
 
 class CDocument;
 class CView;

@@ -631,8 +631,12 @@ CVelmoraTabCtrl* CVelmoraDoc::GetTabCtrl() const {
   return pMain != nullptr ? &pMain->TabCtrl() : nullptr;
 }
 
-// The section grid views arrive with the Chainscope view.
-CView* CVelmoraDoc::GetSectionView(int) const { return nullptr; }
+CView* CVelmoraDoc::GetSectionView(int nKind) const {
+  // The first view made of sections: the Chainscope view of the document's first window.
+  for (CView* pView : GetViews())
+    if (CView* pSection = pView->GetSectionView(nKind)) return pSection;
+  return nullptr;
+}
 
 const CRuntimeClass* CVelmoraDoc::GetTabViewClass(int nKind) { return CTabKindTable::Instance().ClassOf(nKind); }
 

@@ -63,6 +63,8 @@ class CView : public QWidget, public CCmdTarget {
   // The view inside this one that commands from other programs reach when this one is its window's
   // active view, such as the active section of a view made of sections; null: this view itself.
   virtual CView* GetActiveSectionView() const { return nullptr; }
+  // The section of a kind (1 asset, 2 options, 3 positions) of a view made of sections; null here.
+  virtual CView* GetSectionView(int) const { return nullptr; }
   // Whether this view answers the value of the command group Velmora_OLECMDID (app/docview/OleCommands.h).
   bool ListsOleCommand(unsigned nValue) const { return m_oleCommands.count(nValue) != 0; }
 

@@ -53,3 +53,10 @@ inline constexpr unsigned ID_CHART_DATA_WINDOW = 36822;
 inline constexpr unsigned ID_ZOOM_RESET = 36837;
 inline constexpr unsigned ID_CHART_PROPERTIES = 36807;
 inline constexpr unsigned ID_SEND_POSITION_TO_CHAINSCOPE = 36808;
+
+// The Chainscope window's commands.
+inline constexpr unsigned ID_VIEW_ASSET_SECTION = 36134;
+inline constexpr unsigned ID_VIEW_OPTIONS_SECTION = 36135;
+inline constexpr unsigned ID_VIEW_POSITIONS_SECTION = 36136;
+inline constexpr unsigned ID_VIEW_POSITION_COLUMNS = 36138;
+inline constexpr unsigned ID_VIEW_MIRROR_MODE = 36842;

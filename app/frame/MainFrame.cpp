@@ -102,6 +102,12 @@ void CMainFrame::CreateMenus() {
                     {ID_VIEW_STANDARD_TOOLBAR, "S&tandard Toolbar"},
                     {ID_VIEW_STATUS_BAR, "&Status Bar"},
                     {0, nullptr},
+                    {ID_VIEW_ASSET_SECTION, "Asset Section"},
+                    {ID_VIEW_OPTIONS_SECTION, "Options Section"},
+                    {ID_VIEW_POSITIONS_SECTION, "Positions Section"},
+                    {ID_VIEW_POSITION_COLUMNS, "Position Columns"},
+                    {ID_VIEW_MIRROR_MODE, "Mirror Mode"},
+                    {0, nullptr},
                     {ID_DISPLAY_OWNED_OPTIONS, "Display &Owned Options Only"},
                     {ID_POSITION_DESCRIPTION, "Position &Description"}});
   addMenu("&Insert", {{ID_INSERT_POSITION, "&Position"},
@@ -109,6 +115,7 @@ void CMainFrame::CreateMenus() {
                       {ID_INSERT_SPREADFINDER, "&Spreadfinder..."}});
   addMenu("F&ormat", {{ID_FORMAT_SYMBOL, "&Symbol..."},
                       {ID_FORMAT_INDICATOR_COLUMNS, "&Indicator Columns..."},
+                      {ID_FORMAT_MODELS, "Models..."},
                       {0, nullptr},
                       {ID_DELETE_POSITION, "&Delete Position"},
                       {ID_CLOSE_POSITION, "&Close Position"},

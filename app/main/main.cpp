@@ -9,6 +9,7 @@
 
 #include "app/automation/AutomationServer.h"
 #include "app/automation/ServerRegistration.h"
+#include "app/chainscope/GridView.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
@@ -43,7 +44,7 @@ DocTemplateClasses VelmoraDocumentClasses() {
   std::shared_ptr<IEngineProvider> provider = ProcessEngineProvider(KorvaneDataSourceName);
   DocTemplateClasses classes;
   classes.createDocument = [provider] { return std::make_unique<CVelmoraDoc>(provider); };
-  classes.createView = [] { return new CVelmoraView; };
+  classes.createView = [] { return new CVelmoraView([] { return new CGridView; }); };
   return classes;
 }
 

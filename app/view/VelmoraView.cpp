@@ -71,11 +71,20 @@ void CVelmoraView::OnActivateView(bool bActivate, CView* pActivateView, CView* p
   if (frame != nullptr && pCurrent != nullptr) frame->SetActiveView(pCurrent);
 }
 
+int CVelmoraView::TabOf(const CView* pView) const {
+  for (int i = 0; i < m_pTabCtrl->count(); ++i) {
+    const CView* pTab = m_pTabCtrl->GetView(i);
+    if (pTab == pView || (pTab != nullptr && pTab->isAncestorOf(pView))) return i;
+  }
+  return -1;
+}
+
 void CVelmoraView::ActivateCurrentTab() {
   CMDIChildFrame* frame = GetParentFrame();
   CView* pCurrent = m_pTabCtrl->GetActiveView();
   if (frame == nullptr || pCurrent == nullptr) return;
-  // Only when the window's commands go to this view or one of its tabs.
+  // Only when the window's commands go to this view or one of its tabs (or a view inside a tab, such
+  // as a section of the Chainscope).
   CView* pActive = frame->GetActiveView();
-  if (pActive == nullptr || pActive == this || m_pTabCtrl->FindView(pActive) >= 0) frame->SetActiveView(pCurrent);
+  if (pActive == nullptr || pActive == this || TabOf(pActive) >= 0) frame->SetActiveView(pCurrent);
 }

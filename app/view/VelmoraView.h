@@ -47,6 +47,8 @@ class CVelmoraView : public CView {
  private:
   // The window's active view becomes the current tab's view.
   void ActivateCurrentTab();
+  // The tab whose view is pView or holds it, or -1.
+  int TabOf(const CView* pView) const;
 
   CVelmoraTabCtrl* m_pTabCtrl;
 };

@@ -1,0 +1,28 @@
+#include "app/chainscope/SingleOptionsView.h"
+
+#include "app/chainscope/OwnedOptions.h"
+#include "app/chainscope/SectionActivation.h"
+#include "app/document/VelmoraDoc.h"
+#include "columns/base/ColumnKinds.h"
+#include "engine/protocol/EngineEvents.h"
+
+CSingleOptionsView::CSingleOptionsView(QWidget* parent) : CSingleGridView(COLUMN_KIND_OPTION, parent) {}
+
+bool CSingleOptionsView::GetSymbolList(int nKind, StringArray& symbols, const char* pszSortColumns) {
+  if (!CSingleGridView::GetSymbolList(nKind, symbols, pszSortColumns)) return false;
+  CVelmoraDoc* pDoc = GetDocument();
+  if (nKind != COLUMN_KIND_POSITION && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly())
+    KeepOwnedOptions(*pDoc, symbols);
+  return true;
+}
+
+void CSingleOptionsView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
+  CSingleGridView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  if (bActivate && pActivateView == this) NoteSectionActivated(this, GetKind());
+}
+
+void CSingleOptionsView::OnEngineEvent(int nCode) {
+  CSingleGridView::OnEngineEvent(nCode);
+  CVelmoraDoc* pDoc = GetDocument();
+  if (nCode == ENGINE_EVENT_POSITION_SYMBOLS && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly()) RebuildRows();
+}
