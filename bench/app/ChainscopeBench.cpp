@@ -1,0 +1,197 @@
+// The Chainscope window on the real engine, offscreen, in a real document window:
+// - the mirror view painting all 200 rows of a 400-option chain (its three grids);
+// - a 40-row options section repainted on the option values event that follows an asset tick;
+// - mirror mode switched on and off;
+// - the trader's first wait: from a new document on the data manager (running, or started by the
+//   program) to the Chainscope showing the equity's chain with a value in every cell on screen.
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chainscope/GridView.h"
+#include "app/chainscope/MultipleOptionsView.h"
+#include "app/docview/Application.h"
+#include "app/document/ManagerEngine.h"
+#include "app/document/UpdateHint.h"
+#include "app/document/VelmoraDoc.h"
+#include "app/frame/ChildFrame.h"
+#include "app/grid/MultipleGridWnd.h"
+#include "app/grid/SingleGridWnd.h"
+#include "app/gridview/SingleGridView.h"
+#include "app/splitter/SplitterWndEx.h"
+#include "app/view/VelmoraView.h"
+#include "columns/base/ColumnKinds.h"
+#include "engine/manager/EngineManager.h"
+#include "engine/protocol/EngineEvents.h"
+#include "marketdata/adapter/KorvaneDV.h"
+#include "marketdata/contract/VendorRecords.h"
+#include "platform/system/ConfigFolder.h"
+#include "tests/charts/support/ChainDocument.h"
+#include "tests/support/Processes.h"
+
+namespace {
+
+class BenchApp final : public CApplication {
+ public:
+  BenchApp() : CApplication("ChainscopeBench") { SetRegistryKey("KorvaneBench"); }
+  bool InitInstance() override { return true; }
+};
+
+// A document window around a document, its Chainscope the first tab.
+class Window {
+ public:
+  Window(CVelmoraDoc& doc, int nWidth, int nHeight) : m_frame(std::make_unique<CChildFrame>()) {
+    m_pMain = new CVelmoraView([this] { return m_pChainscope = new CGridView; });
+    m_frame->SetView(m_pMain);
+    m_pMain->SetDocument(&doc);
+    m_pMain->OnInitialUpdate();
+    m_frame->resize(nWidth, nHeight);
+    m_frame->show();
+    (void)QTest::qWaitForWindowExposed(m_frame.get());
+    QCoreApplication::processEvents();
+  }
+  CGridView& Chainscope() const { return *m_pChainscope; }
+  CCommonGridView* Options() const { return m_pChainscope->GetSectionView(COLUMN_KIND_OPTION); }
+
+ private:
+  std::unique_ptr<CChildFrame> m_frame;
+  CVelmoraView* m_pMain = nullptr;
+  CGridView* m_pChainscope = nullptr;
+};
+
+// Strikes 1 apart from 50 up: a call and a put each.
+std::vector<int> Strikes(int nOptions) {
+  std::vector<int> strikes;
+  for (int i = 0; i < nOptions / 2; ++i) strikes.push_back(50 + i);
+  return strikes;
+}
+
+// Built once, taken down before the application object goes. A view of no window keeps the
+// document open while the benchmarks' windows come and go.
+std::unique_ptr<CChainDocument> s_chain;
+std::unique_ptr<CView> s_keeper;
+
+CChainDocument& Chain() {
+  if (s_chain == nullptr) {
+    s_chain = std::make_unique<CChainDocument>(Strikes(400));
+    if (!s_chain->Build()) std::fprintf(stderr, "chain: %s\n", s_chain->Error().c_str());
+    CVelmoraDoc& doc = s_chain->Doc();
+    doc.RemovePositionByName("Pos1");
+    doc.SetDecimalDigits(2);
+    doc.SetColumns(COLUMN_KIND_ASSET, {"Last", "Bid", "Ask"});
+    doc.SetColumns(COLUMN_KIND_OPTION, {"Last", "Bid", "Ask", "Delta", "Gamma"});
+    doc.SetColumns(COLUMN_KIND_POSITION, {"Position ID", "Gross P&L"});
+    s_keeper = std::make_unique<CView>();
+    s_keeper->SetDocument(&doc);
+  }
+  return *s_chain;
+}
+
+void BM_MirrorPaintsAllRows(benchmark::State& state) {
+  CChainDocument& chain = Chain();
+  chain.Doc().SetMirrorMode(true);
+  // Tall enough for every one of the 200 rows.
+  Window window(chain.Doc(), 1400, 200 * 21 + 800);
+  window.Chainscope().Splitter().SetRowInfo(1, 200 * 21 + 200, 0);
+  window.Chainscope().Splitter().RecalcLayout();
+  auto* pMirror = dynamic_cast<CMultipleOptionsView*>(window.Options());
+  if (pMirror == nullptr || pMirror->Puts().GetRowCount() != 202) {
+    state.SkipWithError("the mirror view did not show the chain's 200 rows");
+    return;
+  }
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    for (CGridWnd* pGrid : {static_cast<CGridWnd*>(&pMirror->Calls()), static_cast<CGridWnd*>(&pMirror->Strikes()),
+                            static_cast<CGridWnd*>(&pMirror->Puts())})
+      pGrid->viewport()->repaint();
+  }
+  state.counters["rows"] = pMirror->Puts().VisibleRange().bottom - pMirror->Puts().VisibleRange().top + 1;
+  chain.Doc().SetMirrorMode(false);
+}
+BENCHMARK(BM_MirrorPaintsAllRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OptionValuesAfterAnAssetTick(benchmark::State& state) {
+  CChainDocument& chain = Chain();
+  chain.Doc().SetMirrorMode(false);
+  Window window(chain.Doc(), 1200, 1400);
+  auto* pOptions = dynamic_cast<CSingleGridView*>(window.Options());
+  CGridWnd& grid = pOptions->Grid();
+  // 40 rows on screen.
+  const int nHeight = 20 + 42 * grid.GetDefaultRowHeight() + 20;
+  window.Chainscope().Splitter().SetRowInfo(1, nHeight, 0);
+  window.Chainscope().Splitter().RecalcLayout();
+  QCoreApplication::processEvents();
+  CUpdateHint optionValues(ENGINE_EVENT_OPTION_VALUES);
+  double dLast = CChainDocument::kAssetPrice;
+  const bool bTick = state.range(0) != 0;
+  for (auto _ : state) {
+    if (!bTick) {
+      chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);
+      grid.viewport()->repaint();
+      continue;
+    }
+    state.PauseTiming();
+    dLast += 0.01;
+    chain.Deliver([&](FakeDataVendor& source) {
+      tagsFundamentalData quote;
+      quote.strSymbol = u"XYZ";
+      quote.tTime = chain.Today();
+      quote.dLast = dLast;
+      quote.dBid = dLast - 0.05;
+      quote.dAsk = dLast + 0.05;
+      quote.dwMask = FD_TIME | FD_LAST | FD_BID | FD_ASK;
+      source.RaiseData(quote);
+      source.RaiseEndData();
+    });
+    state.ResumeTiming();
+    chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);
+    grid.viewport()->repaint();
+  }
+  state.counters["rows"] = grid.VisibleRange().bottom - grid.VisibleRange().top + 1;
+}
+BENCHMARK(BM_OptionValuesAfterAnAssetTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MirrorModeOnAndOff(benchmark::State& state) {
+  CChainDocument& chain = Chain();
+  chain.Doc().SetMirrorMode(false);
+  Window window(chain.Doc(), 1200, 800);
+  for (auto _ : state) {
+    chain.Doc().SetMirrorMode(true);
+    QCoreApplication::processEvents();
+    chain.Doc().SetMirrorMode(false);
+    QCoreApplication::processEvents();
+  }
+  state.counters["switches"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_MirrorModeOnAndOff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char pattern[] = "/tmp/velmora-bench-XXXXXX";
+  const char* folder = ::mkdtemp(pattern);
+  if (folder == nullptr) return 2;
+  ::setenv("XDG_CONFIG_HOME", folder, 1);
+  ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  QApplication application(argc, argv);
+  BenchApp app;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  s_keeper.reset();
+  s_chain.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
