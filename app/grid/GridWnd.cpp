@@ -633,7 +633,8 @@ void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCo
   const QRect textRect = rect.adjusted(kTextMargin, 1, -kTextMargin - 1, -1);
   const QColor text = style.HasTextColor() ? style.TextColor() : QColor(Qt::black);
   const Qt::Alignment alignment = style.Alignment();
-  if (bScreen && !style.Text().contains(QLatin1Char('\n'))) {
+  // Header texts wrap within their cells; data cells are one line, drawn from cached glyphs.
+  if (bScreen && nRow >= kHeaderRows && !style.Text().contains(QLatin1Char('\n'))) {
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     m_glyphs.Draw(painter, style.Font(), text, textRect, alignment, style.Text());
@@ -642,7 +643,11 @@ void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCo
   }
   painter.setPen(text);
   painter.setFont(style.Font());
-  painter.drawText(textRect, static_cast<int>(alignment) | Qt::TextWordWrap, style.Text());
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  const int wrap = nRow < kHeaderRows ? Qt::TextWordWrap : 0;
+  painter.drawText(textRect, static_cast<int>(alignment) | wrap, style.Text());
+  painter.restore();
 }
 
 // --- hooks: defaults ---

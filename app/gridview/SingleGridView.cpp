@@ -37,6 +37,14 @@ EventActions ActionsOf(int nKind) {
 }
 
 QFont GridFont() {
+  // Where the grid's font is missing, its condensed stand-in keeps the columns' texts within the
+  // widths they were made for.
+  static const bool bSubstituted = [] {
+    QFont::insertSubstitution(QString::fromLatin1(CSingleGridView::kFontFamily),
+                              QStringLiteral("DejaVu Sans Condensed"));
+    return true;
+  }();
+  (void)bSubstituted;
   QFont font(QString::fromLatin1(CSingleGridView::kFontFamily));
   font.setPointSize(CSingleGridView::kFontPoints);
   font.setWeight(QFont::Normal);
@@ -73,6 +81,9 @@ void CSingleGridView::InitGrid() {
 std::string CSingleGridView::GetSectionName() { return {}; }
 
 void CSingleGridView::OnInitialUpdate() {
+  // A view made after the document set its digits shows them too, not only views that saw the change.
+  if (CVelmoraDoc* pDoc = GetDocument(); pDoc != nullptr && pDoc->GetDecimalDigits() >= 0)
+    m_nDecimalDigits = pDoc->GetDecimalDigits();
   const QString section = QString::fromStdString(GetSectionName());
   m_pCaption->setText(section);
   m_pGrid->SetValueRowCol(0, 0, section);
@@ -117,8 +128,15 @@ void CSingleGridView::RebuildRows() {
   StringArray symbols;
   if (!GetSymbolList(m_nKind, symbols, nullptr)) symbols.clear();
   SetSymbolRowCount(static_cast<int>(symbols.size()));
-  for (std::size_t i = 0; i < symbols.size(); ++i)
-    m_pGrid->SetValueRowCol(static_cast<int>(i) + CGridWnd::kHeaderRows, 0, QString::fromStdString(symbols[i]));
+  const QFontMetrics metrics(m_pGrid->RowHeaderStyle().Font());
+  int nWidest = 0;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const QString name = QString::fromStdString(symbols[i]);
+    m_pGrid->SetValueRowCol(static_cast<int>(i) + CGridWnd::kHeaderRows, 0, name);
+    nWidest = std::max(nWidest, metrics.horizontalAdvance(name));
+  }
+  // The symbol column is never narrower than its names, so no symbol is cut.
+  m_pGrid->SetColWidth(0, std::max(GetSymbolColumnWidth(), nWidest + kSymbolMargins));
   m_pGrid->Redraw();
 }
 

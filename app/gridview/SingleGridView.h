@@ -21,6 +21,7 @@ class CSingleGridView : public CCommonGridView {
   static constexpr int kFontPoints = 8;
   static constexpr const char* kUnitsOutput = "Units";
   static constexpr const char* kPriceOutput = "Price";
+  static constexpr int kSymbolMargins = 12;  // room around the widest symbol of column 0
   static constexpr const char* kPrintFailed = "The grid could not be printed: the printer did not start.";
 
   explicit CSingleGridView(int nKind, QWidget* parent = nullptr);

@@ -55,6 +55,8 @@ TEST_F(GridViewTest, AThreeOutputColumnIsNamedOnceOverItsOutputsAndASingleOutput
   EXPECT_EQ(Text(view, 1, 0), "Asset") << "the top-left cell is one joined cell";
   EXPECT_EQ(view.CaptionBar()->text(), QStringLiteral("Asset"));
   EXPECT_EQ(Text(view, 2, 0), "XYZ");
+  EXPECT_EQ(view.Grid().ComposeStyle(2, last).Text(), QStringLiteral("100.00"))
+      << "a view made after the document chose two digits shows two";
 }
 
 TEST_F(GridViewTest, TheLastPriceIsGreenAfterAnUpTickAndDarkRedAfterADownTickAndTradePairsAreBlueWithWhiteText) {
