@@ -1,5 +1,6 @@
 #include "app/gridview/CommonGridView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -9,11 +10,13 @@
 #include "app/docview/CmdUI.h"
 #include "app/docview/MDIFrame.h"
 #include "app/document/UpdateHint.h"
+#include "app/columns/InsertColumnDlg.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/CommandIds.h"
 #include "app/grid/GridWnd.h"
 #include "app/gridview/CellFormat.h"
 #include "columns/base/ColumnKinds.h"
+#include "engine/protocol/EngineEvents.h"
 
 namespace {
 
@@ -76,7 +79,8 @@ int CCommonGridView::GetKind() { return m_nKind; }
 bool CCommonGridView::OnGridCellDblClk(CGridWnd* pGrid, int nRow, int nCol, Qt::KeyboardModifiers, const QPoint&) {
   if (nRow < CGridWnd::kHeaderRows) return true;
   if (m_nKind != COLUMN_KIND_POSITION && nCol >= 1 && IsTradeColumn(pGrid, nCol)) {
-    // The trade dialog comes with the trade editing; until then a trade cell opens nothing.
+    if (CVelmoraDoc* pDoc = GetDocument())
+      pDoc->ShowTradeDialog(HeaderText(pGrid, 0, nCol).c_str(), RowSymbol(pGrid, nRow).c_str());
     return true;
   }
   if (nCol == 0)
@@ -409,12 +413,13 @@ StringArray CCommonGridView::SelectedPositions() {
 }
 
 void CCommonGridView::RegisterCommands() {
-  // The trade dialog and the column dialog come with their own screens; until then their commands
-  // stay disabled.
   OnCommand(ID_INSERT_TRADE, [this] { OnInsertTrade(); });
-  OnUpdateCommand(ID_INSERT_TRADE, [](CCmdUI& ui) { ui.Enable(false); });
-  OnCommand(ID_FORMAT_INDICATOR_COLUMNS, [] {});
-  OnUpdateCommand(ID_FORMAT_INDICATOR_COLUMNS, [](CCmdUI& ui) { ui.Enable(false); });
+  OnUpdateCommand(ID_INSERT_TRADE, [this](CCmdUI& ui) {
+    std::string position, symbol;
+    ui.Enable(CurrentTradeCell(position, symbol));
+  });
+  OnCommand(ID_FORMAT_INDICATOR_COLUMNS, [this] { OnFormatColumns(); });
+  OnUpdateCommand(ID_FORMAT_INDICATOR_COLUMNS, [](CCmdUI& ui) { ui.Enable(true); });
 
   OnCommand(ID_FORMAT_SETTINGS, [this] {
     if (CVelmoraDoc* pDoc = GetDocument()) pDoc->ShowSettingsSheet(this);
@@ -447,7 +452,37 @@ void CCommonGridView::RegisterCommands() {
   });
 }
 
-void CCommonGridView::OnInsertTrade() {}
+bool CCommonGridView::CurrentTradeCell(std::string& position, std::string& symbol) {
+  CGridWnd* pGrid = GetActiveGrid();
+  int nRow = -1, nCol = -1;
+  if (pGrid == nullptr || !pGrid->GetCurrentCell(nRow, nCol) || nRow < CGridWnd::kHeaderRows) return false;
+  if (m_nKind == COLUMN_KIND_POSITION || !IsTradeColumn(pGrid, nCol)) return false;
+  position = HeaderText(pGrid, 0, nCol);
+  symbol = RowSymbol(pGrid, nRow);
+  return !symbol.empty();
+}
+
+void CCommonGridView::OnInsertTrade() {
+  std::string position, symbol;
+  CVelmoraDoc* pDoc = GetDocument();
+  if (pDoc != nullptr && CurrentTradeCell(position, symbol)) pDoc->ShowTradeDialog(position.c_str(), symbol.c_str());
+}
+
+void CCommonGridView::OnFormatColumns() {
+  CVelmoraDoc* pDoc = GetDocument();
+  if (pDoc == nullptr) return;
+  CApplication* pApp = CApplication::Current();
+  QWidget* pOwner = pApp != nullptr && pApp->GetMainWnd() != nullptr ? static_cast<QWidget*>(pApp->GetMainWnd()) : this;
+  CInsertColumnDlg dialog(m_nKind, pDoc, pOwner);
+  if (dialog.DoModal() != prompt::IDOK) return;
+  // Every group's grids rebuild their columns from the lists the dialog stored.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  for (const int nCode : {ENGINE_EVENT_ASSET_COLUMNS, ENGINE_EVENT_OPTION_COLUMNS, ENGINE_EVENT_POSITION_COLUMNS}) {
+    CUpdateHint hint(nCode);
+    pDoc->UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &hint);
+  }
+  QApplication::restoreOverrideCursor();
+}
 
 void CCommonGridView::OnDeletePosition() {
   CVelmoraDoc* pDoc = GetDocument();

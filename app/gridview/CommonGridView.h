@@ -129,6 +129,9 @@ class CCommonGridView : public CView, public IGridOwner {
   void OnClosePosition();
   void OnPositionDescription();
   void OnInsertTrade();
+  void OnFormatColumns();
+  // The position and symbol of the current cell when it lies in a trade column of a data row.
+  bool CurrentTradeCell(std::string& position, std::string& symbol);
   // The selected positions, each once; empty when none.
   StringArray SelectedPositions();
   // What one paint reads: the record of each (symbol, column) pair, looked up by "symbol\ncolumn".

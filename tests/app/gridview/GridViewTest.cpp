@@ -8,7 +8,13 @@
 #include <algorithm>
 #include <functional>
 
+#include <QComboBox>
+#include <QPushButton>
+
+#include "app/columns/InsertColumnDlg.h"
 #include "app/frame/CommandIds.h"
+#include "engine/protocol/EngineEvents.h"
+#include "tests/app/document/RecordingView.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/values/ValueRecord.h"
 #include "tests/app/gridview/GridViewFixture.h"
@@ -183,19 +189,19 @@ TEST_F(GridViewTest, TheContextMenuOffersItsItemsInOrderWithTheUnavailableOnesDi
   QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 2, 1));  // a trade cell
   QTest::mouseClick(Viewport(view), Qt::RightButton, Qt::NoModifier, Center(view, 2, 1));
   // The view handles neither "Format Symbol...", "Format Models...", "Insert Position" nor "Rename
-  // Position..." (the Chainscope view does, around it); the trade and column dialogs, the charts and
-  // Spreadfinder arrive with their own screens.
+  // Position..." (the Chainscope view does, around it); the charts and Spreadfinder arrive with
+  // their own screens. The current cell is a trade cell, so a trade can be inserted.
   const std::vector<MenuItem> expected = {
       {"Format Symbol...", false},
       {"Format Models...", false},
-      {"Format Indicator Column...", false},
+      {"Format Indicator Column...", true},
       {"-", false},
       {"Insert Position", false},
       {"Delete Position", true},
       {"Close Position", true},
       {"Rename Position...", false},
       {"-", false},
-      {"Insert Trade...", false},
+      {"Insert Trade...", true},
       {"Insert Chart >", true},
       {"  Option Performance Chart...", false},
       {"  Option Chain Chart...", false},
@@ -206,6 +212,53 @@ TEST_F(GridViewTest, TheContextMenuOffersItsItemsInOrderWithTheUnavailableOnesDi
       {"Insert Spreadfinder...", false},
   };
   EXPECT_EQ(view.shownMenu, expected);
+
+  view.shownMenu.clear();
+  QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 2, ColumnOf(view, "Last")));
+  QTest::mouseClick(Viewport(view), Qt::RightButton, Qt::NoModifier, Center(view, 2, ColumnOf(view, "Last")));
+  ASSERT_EQ(view.shownMenu.size(), expected.size());
+  EXPECT_EQ(view.shownMenu[9], (MenuItem{"Insert Trade...", false})) << "not from a calculation cell";
+}
+
+TEST_F(GridViewTest, ADoubleClickOnATradeCellOpensTheTradeDialogForItsPositionAndSymbol) {
+  AddPosition("Pos1", "XYZ", 1);
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last"});
+  ASSERT_TRUE(WaitFor([&] { return ColumnOf(view, "Pos1") == 1; }));
+  std::string title, symbol;
+  testmodal::RunModal(
+      [&] {
+        QTest::mouseDClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 2, 2));
+        return 0;
+      },
+      [&](QDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        for (QComboBox* pCombo : dialog.findChildren<QComboBox*>())
+          if (pCombo->currentText() == QStringLiteral("XYZ")) symbol = "XYZ";
+      });
+  EXPECT_EQ(title, "Insert Trade for Pos1");
+  EXPECT_EQ(symbol, "XYZ") << "the row's symbol is chosen";
+}
+
+TEST_F(GridViewTest, TheColumnDialogOnOkTellsEveryGroupItsColumnsChangedInOrder) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Last"});
+  RecordingView watcher;
+  watcher.SetDocument(&Doc());
+  int kind = 0;
+  testmodal::RunModal([&] { return view.RouteCommand(ID_FORMAT_INDICATOR_COLUMNS); },
+                      [&](QDialog& dialog) {
+                        if (auto* pColumns = dynamic_cast<CInsertColumnDlg*>(&dialog)) kind = pColumns->CurrentKind();
+                        for (QPushButton* pButton : dialog.findChildren<QPushButton*>())
+                          if (pButton->text() == QStringLiteral("OK")) pButton->click();
+                      });
+  EXPECT_EQ(kind, kOptions) << "the dialog opens on the view's own group";
+  const std::vector<std::pair<long, int>> expected = {{HINT_ENGINE_EVENT, ENGINE_EVENT_ASSET_COLUMNS},
+                                                      {HINT_ENGINE_EVENT, ENGINE_EVENT_OPTION_COLUMNS},
+                                                      {HINT_ENGINE_EVENT, ENGINE_EVENT_POSITION_COLUMNS}};
+  std::vector<std::pair<long, int>> columnEvents;
+  for (const auto& update : watcher.updates)
+    if (update.first == HINT_ENGINE_EVENT && (update.second == 4 || update.second == 7 || update.second == 10))
+      columnEvents.push_back(update);
+  EXPECT_EQ(columnEvents, expected);
 }
 
 TEST_F(GridViewTest, DeletingSelectedPositionsAsksFirstAndRemovesThemOnOk) {
