@@ -64,5 +64,6 @@ void CChartOwnInstance::DrainEvents() {
 void CChartOwnInstance::OnEngineEvent(int nCode) {
   if (nCode != ENGINE_EVENT_OPTION_SYMBOLS && nCode != ENGINE_EVENT_OPTION_VALUES) return;
   if (!m_pEngine) return;
+  if (m_bAfterFirstChange && m_replotTimer.isActive()) return;
   m_replotTimer.start();  // restarts a running timer
 }

@@ -52,6 +52,9 @@ class CChartOwnInstance {
   void DrainEvents();
   // WM_CHART_ENGINE_EVENT: codes 5 and 6 restart the replot timer; others are ignored.
   void OnEngineEvent(int nCode);
+  // The replot comes the delay after the first code of a burst instead: a code while the timer runs
+  // leaves it running, so codes arriving more often than the delay cannot put the replot off for ever.
+  void SetReplotAfterFirstChange(bool bOn) { m_bAfterFirstChange = bOn; }
 
   CChartEventQueue& Queue() { return m_queue; }
   bool IsReplotPending() const { return m_replotTimer.isActive(); }
@@ -63,4 +66,5 @@ class CChartOwnInstance {
   QTimer m_eventTimer;
   QTimer m_replotTimer;
   std::function<void()> m_replot;
+  bool m_bAfterFirstChange = false;
 };

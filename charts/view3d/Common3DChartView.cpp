@@ -16,6 +16,7 @@
 #include "app/document/VelmoraDoc.h"
 #include "app/flattab/CustXTFlatTabCtrl.h"
 #include "app/frame/CommandIds.h"
+#include "app/gridview/CommonGridView.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ChartEditorPage.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-// The framework's print commands.
-constexpr unsigned kPrintFramework = 57607;
-constexpr unsigned kPrintDirect = 57608;
 constexpr int kMinColumnWidth = 30;
 constexpr int kMaxZoom = 500;
 constexpr int kMinZoom = 1;
@@ -247,7 +245,11 @@ void CCommon3DChartView::OnActivateView(bool bActivate, CView* pActivateView, CV
 
 bool CCommon3DChartView::OnTabViewInit(tagTABVIEWINIT& init) {
   EnsureCreated();
-  if (auto* pSame = dynamic_cast<CCommon3DChartView*>(init.pSourceView);
+  if (auto* pGrid = dynamic_cast<CCommonGridView*>(init.pSourceView)) {
+    m_nOwnerKey = pGrid->GetOwnerKey();
+    StringArray selected;
+    if (pGrid->GetSelectedSymbols(selected) && !selected.empty()) SetItem(selected.front());
+  } else if (auto* pSame = dynamic_cast<CCommon3DChartView*>(init.pSourceView);
              pSame != nullptr && typeid(*pSame) == typeid(*this)) {
     m_nOwnerKey = pSame->m_nOwnerKey;
     StringArray selected;
@@ -676,8 +678,8 @@ void CCommon3DChartView::RegisterCommands() {
   OnUpdateCommand(ID_ZOOM_RESET, [zoom](CCmdUI& ui) { ui.Enable(zoom() != kDefaultZoom); });
   OnCommand(ID_CHART_PROPERTIES, [this] { ShowProperties(); });
   OnCommand(ID_FILE_PRINT, [this] { PrintPreview(); });
-  OnCommand(kPrintFramework, [this] { OnFilePrint(false); });
-  OnCommand(kPrintDirect, [this] { OnFilePrint(true); });
+  OnCommand(ID_FILE_PRINT_FRAMEWORK, [this] { OnFilePrint(false); });
+  OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); });
   OnUpdateCommand(ID_INSERT_CHART, [](CCmdUI& ui) { ui.Enable(true); });
   const std::pair<unsigned, int> charts[] = {{ID_INSERT_CHART_OPTION_PERFORMANCE, TAB_KIND_OPTION_PERFORMANCE},
                                              {ID_INSERT_CHART_OPTION_CHAIN, TAB_KIND_OPTION_CHAIN},

@@ -81,13 +81,7 @@ void CChainDocument::Deliver(const std::function<void(FakeDataVendor&)>& raise) 
   Flush();
 }
 
-bool CChainDocument::Build() {
-  if (m_manager.Initialize() != 1 || m_manager.RegisterDataSource(&m_source) != 1) return Fail("no engine");
-  m_pDoc = std::make_unique<CVelmoraDoc>(
-      std::make_shared<CManagerEngineProvider>([this] { return &m_manager; }, [] { return std::u16string(u"Fake"); }));
-  if (!m_pDoc->CreateEngine()) return Fail("no engine instance");
-  if (Engine().SetAsset(u"XYZ", RES_DAILY, 1, 1.0) != 1) return Fail("the asset was refused");
-
+void CChainDocument::RaiseAsset(FakeDataVendor& clone) const {
   std::vector<tagBAR> bars;  // newest first, the newest at the asset's price
   for (int i = 0; i < 30; ++i) {
     tagBAR bar;
@@ -95,11 +89,57 @@ bool CChainDocument::Build() {
     bar.dOpen = bar.dHigh = bar.dLow = bar.dClose = i == 0 ? kAssetPrice : kAssetPrice + 1.5 * std::sin(i * 0.8);
     bars.push_back(bar);
   }
-  Deliver([&](FakeDataVendor& clone) {
-    clone.RaiseLastBars(u"XYZ", bars);
-    clone.RaiseData(Quote(u"XYZ", kAssetPrice, m_tToday));
-    clone.RaiseEndData();
+  clone.RaiseLastBars(u"XYZ", bars);
+  clone.RaiseData(Quote(u"XYZ", kAssetPrice, m_tToday));
+  clone.RaiseEndData();
+}
+
+tagEXPIRYMONTH CChainDocument::Month() const {
+  const std::time_t tExpirationTime = m_tToday + kExpirationDays * kSecondsPerDay;
+  std::tm expiry{};
+  gmtime_r(&tExpirationTime, &expiry);
+  return {static_cast<std::uint16_t>(expiry.tm_year + 1900), static_cast<std::uint16_t>(expiry.tm_mon + 1)};
+}
+
+void CChainDocument::FeedClone(FakeDataVendor& clone) {
+  const auto deliver = [&](const std::function<void(FakeDataVendor&)>& raise) {
+    raise(clone);
+    clone.WaitIdle();
+    Flush();
+  };
+  deliver([&](FakeDataVendor& target) { RaiseAsset(target); });
+  std::vector<tagOPTIONSYMBOL> definitions;
+  for (const int nStrike : m_strikes) {
+    for (const bool bPut : {false, true}) {
+      tagOPTIONSYMBOL definition;
+      definition.strSymbol = plat::Utf8ToUtf16(OptionName(bPut, nStrike));
+      definition.strSeries = u"XYZ";
+      definition.tExpiration = m_tToday + kExpirationDays * kSecondsPerDay;
+      definition.fStrike = static_cast<float>(nStrike);
+      definition.nPut = bPut ? 1 : 0;
+      definitions.push_back(definition);
+    }
+  }
+  deliver([&](FakeDataVendor& target) { target.RaiseOptionSymbols(definitions); });
+  deliver([&](FakeDataVendor& target) {
+    for (const int nStrike : m_strikes) {
+      for (const bool bPut : {false, true}) {
+        const double dPrice = ZeroRateValue(bPut, kAssetPrice, nStrike, kExpirationDays, kQuotedVolatility);
+        target.RaiseData(Quote(plat::Utf8ToUtf16(OptionName(bPut, nStrike)), dPrice, m_tToday));
+      }
+    }
+    target.RaiseEndData();
   });
+}
+
+bool CChainDocument::Build() {
+  if (m_manager.Initialize() != 1 || m_manager.RegisterDataSource(&m_source) != 1) return Fail("no engine");
+  m_pDoc = std::make_unique<CVelmoraDoc>(
+      std::make_shared<CManagerEngineProvider>([this] { return &m_manager; }, [] { return std::u16string(u"Fake"); }));
+  if (!m_pDoc->CreateEngine()) return Fail("no engine instance");
+  if (Engine().SetAsset(u"XYZ", RES_DAILY, 1, 1.0) != 1) return Fail("the asset was refused");
+
+  Deliver([&](FakeDataVendor& clone) { RaiseAsset(clone); });
 
   // A horizon keeps the nearest month alone; without one every month of the selection stays.
   const int nHorizon = m_nExpirations > 1 ? 0 : 1;

@@ -51,6 +51,13 @@ class CChainDocument {
 
   // Raises callbacks on the document's clone of the source and waits until the engine handled them.
   void Deliver(const std::function<void(FakeDataVendor&)>& raise);
+  // The first expiration's month.
+  tagEXPIRYMONTH Month() const;
+  // Feeds another instance's clone of the source (a chart's own instance, which was given a series
+  // selection of the first expiration) what the document's got of it: the underlying's bars and
+  // quote, the option definitions its strike requests ask for, and their quotes. Each step waits
+  // until the clone delivered it and the engine handled it.
+  void FeedClone(FakeDataVendor& clone);
 
   // Closes the document: its engine instance goes, with whatever was queued to it.
   void CloseDocument() { m_pDoc.reset(); }
@@ -60,6 +67,8 @@ class CChainDocument {
     m_error = what;
     return false;
   }
+  // The underlying's bars and quote.
+  void RaiseAsset(FakeDataVendor& clone) const;
 
   CColumnsScope m_columns;
   CEngineManager m_manager;
