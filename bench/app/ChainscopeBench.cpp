@@ -9,7 +9,13 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +181,99 @@ void BM_MirrorModeOnAndOff(benchmark::State& state) {
 }
 BENCHMARK(BM_MirrorModeOnAndOff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- the trader's first wait, on the data manager program ---
+
+// The real data source registered with an engine manager, with the data manager's settings written
+// for this run (loopback ports, a user of its own).
+struct LiveData {
+  LiveData() {
+    WriteLoopbackDataManagerSettings(plat::ConfigFolder(), DATA_MANAGER_PROGRAM, "chainscopebench");
+    source.Initialize("Velmora", 1, 0);
+    manager.Initialize();
+    manager.RegisterDataSource(&source);
+  }
+  ~LiveData() {
+    manager.UnregisterDataSource(&source);
+    source.Uninitialize();
+    const std::string entry = std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME");
+    for (pid_t pid : ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, entry)) ::kill(pid, SIGTERM);
+  }
+  CKorvaneDV source;
+  CEngineManager manager;
+};
+std::unique_ptr<LiveData> s_live;
+
+// Whether every cell on screen of the asset and options grids shows a value (not empty, not the
+// missing mark), the positions' trade columns left aside.
+bool ShowsValuedChain(Window& window) {
+  for (const int nKind : {COLUMN_KIND_ASSET, COLUMN_KIND_OPTION}) {
+    auto* pView = dynamic_cast<CSingleGridView*>(window.Chainscope().GetSectionView(nKind));
+    if (pView == nullptr) return false;
+    CGridWnd& grid = pView->Grid();
+    if (grid.GetRowCount() <= CGridWnd::kHeaderRows || grid.GetColCount() <= 1) return false;
+    grid.viewport()->repaint();
+    const CGridRange visible = grid.VisibleRange();
+    for (int row = visible.top; row <= visible.bottom; ++row) {
+      for (int col = visible.left; col <= visible.right; ++col) {
+        // A position's holding shows only in the symbols it holds.
+        if (grid.ComposeStyle(0, col).UserMark() == kTradeMark) continue;
+        const QString text = grid.ComposeStyle(row, col).Text();
+        if (text.isEmpty() || text == QLatin1String("-")) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Confirms the "Format Symbol" sheet of a new document with the data manager's equity, as the user
+// types it.
+void ConfirmSymbolSheet() {
+  QTimer::singleShot(0, [] {
+    auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (pDialog == nullptr) return;
+    auto* pSymbol = pDialog->findChild<QComboBox*>(QStringLiteral("Symbol"));
+    if (pSymbol != nullptr && pSymbol->lineEdit() != nullptr) pSymbol->lineEdit()->setText(QStringLiteral("IBM"));
+    if (auto* pButtons = pDialog->findChild<QDialogButtonBox*>()) pButtons->button(QDialogButtonBox::Ok)->click();
+  });
+}
+
+// From a new document to its Chainscope showing the valued chain.
+void FirstWait(benchmark::State& state) {
+  if (s_live == nullptr) s_live = std::make_unique<LiveData>();
+  auto provider = std::make_shared<CManagerEngineProvider>([] { return &s_live->manager; },
+                                                           [] { return std::u16string(u"Korvane"); });
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto pDoc = std::make_unique<CVelmoraDoc>(provider);
+    ConfirmSymbolSheet();
+    if (!pDoc->OnNewDocument()) {
+      state.SkipWithError("the new document was abandoned");
+      return;
+    }
+    pDoc->SetColumns(COLUMN_KIND_ASSET, {"Last", "Bid", "Ask"});
+    pDoc->SetColumns(COLUMN_KIND_OPTION, {"Bid", "Ask", "Delta"});
+    auto pWindow = std::make_unique<Window>(*pDoc, 1200, 800);
+    const auto deadline = start + std::chrono::seconds(30);
+    while (!ShowsValuedChain(*pWindow) && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto end = std::chrono::steady_clock::now();
+    if (end >= deadline) {
+      state.SkipWithError("the chain had no value in every cell after 30 s");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    pWindow.reset();
+    pDoc.reset();
+  }
+}
+
+// The data manager started by the program: the first document of the process starts it.
+void BM_FirstWaitDataManagerStarted(benchmark::State& state) { FirstWait(state); }
+BENCHMARK(BM_FirstWaitDataManagerStarted)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstWaitDataManagerRunning(benchmark::State& state) { FirstWait(state); }
+BENCHMARK(BM_FirstWaitDataManagerRunning)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +290,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   s_keeper.reset();
   s_chain.reset();
+  s_live.reset();
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return 0;
