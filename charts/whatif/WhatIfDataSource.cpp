@@ -3,6 +3,7 @@
 #include "app/document/DocumentEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "charts/whatif/ChartWindowHandle.h"
+#include "columns/base/ColumnKinds.h"
 #include "platform/text/Strings.h"
 
 namespace {
@@ -138,6 +139,15 @@ bool CWhatIfDataSourceBase::ReadField(int nKind, const char16_t* pszSymbol, cons
   // A failed read leaves the copy empty, never what an earlier read left in it.
   record = CValueRecord();
   return m_pEngine->GetFieldValue(nKind, pszSymbol, pszColumn, &record, nFlag, OwnerKey()) != 0;
+}
+
+std::vector<std::u16string> CWhatIfDataSourceBase::ItemOptionLegs() {
+  EngineNameList symbols;
+  if (m_pEngine->GetPositionSymbols(m_item.c_str(), &symbols) == 0) return {};
+  std::erase_if(symbols, [this](const std::u16string& symbol) {
+    return m_pEngine->GetSymbolKind(symbol.c_str()) != COLUMN_KIND_OPTION;
+  });
+  return symbols;
 }
 
 void CWhatIfDataSourceBase::WriteField(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn,

@@ -82,6 +82,8 @@ class CWhatIfDataSourceBase : public IChartDataSource,
   bool ReadField(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, CValueRecord& record, int nFlag);
   void WriteField(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, const CValueRecord& record);
   const char16_t* ItemSymbol() const { return m_item.c_str(); }
+  // The option symbols the item holds (a position's option legs), engine thread; empty when none.
+  std::vector<std::u16string> ItemOptionLegs();
 
  private:
   bool IsCancelled() const { return m_nCancel.load() != 0; }

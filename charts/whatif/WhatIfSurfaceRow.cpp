@@ -29,6 +29,7 @@ CWhatIfSurfaceRow<X, TZ>::CWhatIfSurfaceRow(std::string itemName, std::string se
 
 template <EWhatIfField X, typename TZ>
 bool CWhatIfSurfaceRow<X, TZ>::ReadWhatIfValues() {
+  m_legs = this->ItemOptionLegs();
   return this->ReadField(COLUMN_KIND_OPTION, nullptr, WhatIfColumn(X), m_xRecord, 1) &&
          this->ReadField(COLUMN_KIND_OPTION, nullptr, m_zColumn.c_str(), m_z.Record(), 1);
 }
@@ -57,7 +58,11 @@ void CWhatIfSurfaceRow<X, TZ>::ApplyWhatIfValues(Value x) {
 template <EWhatIfField X, typename TZ>
 void CWhatIfSurfaceRow<X, TZ>::WriteRecord(const char16_t* pszColumn, bool bAsset, const CValueRecord& record) {
   if (bAsset) this->WriteField(COLUMN_KIND_ASSET, nullptr, pszColumn, record);
-  this->WriteField(COLUMN_KIND_OPTION, nullptr, pszColumn, record);
+  if (m_legs.empty()) {
+    this->WriteField(COLUMN_KIND_OPTION, nullptr, pszColumn, record);
+    return;
+  }
+  for (const std::u16string& leg : m_legs) this->WriteField(COLUMN_KIND_OPTION, leg.c_str(), pszColumn, record);
 }
 
 template class CWhatIfSurfaceRow<EWhatIfField::Asset, double>;

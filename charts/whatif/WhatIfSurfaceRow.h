@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "charts/control/ChartSeriesClasses.h"
 #include "charts/whatif/AxisValue.h"
@@ -37,12 +38,14 @@ class CWhatIfSurfaceRow final : public CWhatIfDataSource<WhatIfValue<X>>, public
   void ApplyWhatIfValues(Value x) override;
 
  private:
-  // Writes one field's record for every option, a price for the underlying first.
+  // Writes one field's record for the position's option legs (the only options its value reads), a
+  // price for the underlying first.
   void WriteRecord(const char16_t* pszColumn, bool bAsset, const CValueRecord& record);
 
   CAxisValueOf<TZ> m_z;
   std::u16string m_zColumn;
   CValueRecord m_xRecord;
+  std::vector<std::u16string> m_legs;  // empty: every option of the group
 };
 
 extern template class CWhatIfSurfaceRow<EWhatIfField::Asset, double>;

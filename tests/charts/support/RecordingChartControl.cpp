@@ -154,7 +154,10 @@ void RecordingChartControl::SetShowInLegend(int nSeries, bool bShow) {
 
 void RecordingChartControl::ClearSeries(int nSeries) {
   Log("ClearSeries(" + std::to_string(nSeries) + ")");
-  if (RecordedSeries* p = Find(nSeries)) p->points.clear();
+  if (RecordedSeries* p = Find(nSeries)) {
+    p->points.clear();
+    p->surfacePoints.clear();  // a surface loses its points too, as the 3D control's does
+  }
 }
 
 int RecordingChartControl::AddPoint(int nSeries, double dX, double dY, const QString& label, const QColor& colour) {
