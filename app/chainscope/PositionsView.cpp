@@ -53,14 +53,40 @@ bool CPositionsView::OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGr
   // The whole summary row, its label included, on the button face.
   style.SetBackColor(QApplication::palette().color(QPalette::Button));
   if (nCol < 1 || nCol >= pGrid->GetColCount()) return true;
-  CVelmoraDoc* pDoc = GetDocument();
   const std::string column = pGrid->GetValueRowCol(0, nCol).toStdString();
   const std::string output = pGrid->GetValueRowCol(1, nCol).toStdString();
   CValueRecord record;
-  if (pDoc == nullptr || !pDoc->AggregateColumn(COLUMN_KIND_POSITION, column.c_str(), record, 0)) return true;
+  if (!Aggregate(column, record)) return true;
   const QFont font = pGrid->StandardStyle().Font();
   FormatGridCell(style, {&column, &output, &record, false, COLUMN_KIND_POSITION, GetDecimalDigits(), &font});
   return true;
+}
+
+bool CPositionsView::Aggregate(const std::string& column, CValueRecord& record) {
+  if (m_bPaintingSummary) {
+    const auto found = m_paintAggregates.find(column);
+    if (found != m_paintAggregates.end()) {
+      record = found->second.second;
+      return found->second.first;
+    }
+  }
+  CVelmoraDoc* pDoc = GetDocument();
+  const bool bFound = pDoc != nullptr && pDoc->AggregateColumn(COLUMN_KIND_POSITION, column.c_str(), record, 0);
+  if (m_bPaintingSummary) m_paintAggregates[column] = {bFound, record};
+  return bFound;
+}
+
+void CPositionsView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<int>& rows, const std::vector<int>& cols,
+                                           bool bUpToDate) {
+  CSingleGridView::OnGridBeginPaintCells(pGrid, rows, cols, bUpToDate);
+  m_paintAggregates.clear();
+  m_bPaintingSummary = pGrid == &Grid() && std::find(rows.begin(), rows.end(), SummaryRow()) != rows.end();
+}
+
+void CPositionsView::OnGridEndPaintCells(CGridWnd* pGrid) {
+  m_bPaintingSummary = false;
+  m_paintAggregates.clear();
+  CSingleGridView::OnGridEndPaintCells(pGrid);
 }
 
 StringArray CPositionsView::UnionOfActiveLists(const StringArray& (CPositionsView::*list)() const) const {

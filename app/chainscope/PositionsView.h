@@ -5,6 +5,11 @@
 // each Spreadfinder result tab, which derives from this class without the summary row); what they
 // report as on screen is the union of all of them, so no one of them deactivates what another shows.
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/gridview/SingleGridView.h"
 
 class CPositionsView : public CSingleGridView {
@@ -27,6 +32,10 @@ class CPositionsView : public CSingleGridView {
   bool GetCellKeys(CGridWnd* pGrid, int nRow, int nCol, std::string& symbol, std::string& column,
                    std::string& output) override;
   bool OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGridStyle& style) override;
+  // A paint that shows the summary row reads each of its columns' aggregate once.
+  void OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<int>& rows, const std::vector<int>& cols,
+                             bool bUpToDate) override;
+  void OnGridEndPaintCells(CGridWnd* pGrid) override;
   // The union over every positions view of the document, in the document's view order.
   void SendActiveSymbols() override;
   void SendActiveColumns() override;
@@ -43,6 +52,12 @@ class CPositionsView : public CSingleGridView {
   const StringArray& OwnActiveSymbols() const { return ActiveSymbols(); }
   const StringArray& OwnActiveColumns() const { return ActiveColumns(); }
 
+  // The aggregate of a column as the document gave it; false: none.
+  bool Aggregate(const std::string& column, CValueRecord& record);
+
   bool m_bSummaryRow = true;
   int m_nPositions = 0;
+  // The aggregates read for the paint under way, by column name.
+  std::map<std::string, std::pair<bool, CValueRecord>> m_paintAggregates;
+  bool m_bPaintingSummary = false;
 };

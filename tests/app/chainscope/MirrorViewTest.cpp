@@ -168,6 +168,19 @@ TEST_F(MirrorView, WideningDeltaOnThePutsWidensItOnTheCalls) {
   EXPECT_EQ(puts.width(), calls.width()) << "the grids were laid out again";
 }
 
+TEST_F(MirrorView, AColumnMovedOnTheReversedCallsGridLandsWhereItWasDropped) {
+  OpenMirror();
+  CGridWnd& calls = Mirror()->Calls();
+  // The calls show the list reversed: Volume, Delta, Ask, Bid, Last from the left.
+  ASSERT_EQ(Headers(calls), (std::vector<std::string>{"Volume/Volume", "Delta/Delta", "Ask/Ask", "Bid/Bid", "Last/Last"}));
+  // "Volume" dragged to just before "Bid": Delta, Ask, Volume, Bid, Last on screen.
+  const int volume = ColumnOf(calls, "Volume");
+  EXPECT_FALSE(Mirror()->OnGridMoveCols(&calls, volume, volume, ColumnOf(calls, "Bid")));
+  EXPECT_EQ(Doc().GetColumns(kOptions), (StringArray{"Last", "Bid", "Volume", "Ask", "Delta"}));
+  ASSERT_TRUE(WaitFor([&] { return Text(calls, 0, 3) == "Volume"; }));
+  EXPECT_EQ(Text(Mirror()->Puts(), 0, 3), "Volume") << "the puts read the same list outward";
+}
+
 TEST_F(MirrorView, AStrikeClickSelectsTheRowOnAllThreeGrids) {
   OpenMirror();
   CGridWnd& strikes = Mirror()->Strikes();
