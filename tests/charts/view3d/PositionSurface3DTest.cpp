@@ -1,6 +1,7 @@
-// A 3D position tab on the real QtDataVisualization surface, on a virtual X display with software
-// OpenGL (run by CTest under xvfb-run): the saved tab reopens, plots its 21 x 21 grid and the screen
-// shows it. With VELMORA_3D_SHOT set, the picture is also saved to that path.
+// The 3D tabs on the real QtDataVisualization surface, on a virtual X display with software OpenGL
+// (run by CTest under xvfb-run): a saved position tab and a saved volatility tab reopen, plot their
+// 21 x 21 grids and the screen shows them. With VELMORA_3D_SHOT (position) or
+// VELMORA_3D_SHOT_VOLATILITY set, the picture is also saved to that path.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@
 #include "app/docview/ChildFrame.h"
 #include "app/document/TabKindTable.h"
 #include "app/view/VelmoraView.h"
+#include "columns/base/ColumnKinds.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/SurfaceChartControl.h"
 #include "charts/view3d/3DPositionChartView.h"
+#include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/charts/support/ChainDocument.h"
 
 namespace {
@@ -67,6 +70,59 @@ TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   std::set<QRgb> colours;
   for (int y = chart.top(); y < chart.bottom(); y += 3)
     for (int x = chart.left(); x < chart.right(); x += 3) colours.insert(screen.pixel(x, y));
+  EXPECT_GT(colours.size(), 50u) << "a blank chart";
+  doc.CloseChartTabs();
+  QCoreApplication::processEvents();
+}
+
+TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
+  CChainDocument chain({80, 85, 90, 95, 100, 105, 110, 115, 120});
+  ASSERT_TRUE(chain.Build()) << chain.Error();
+  CVelmoraDoc& doc = chain.Doc();
+  CTabKindRegistration kind(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
+  auto pFrame = std::make_unique<CMDIChildFrame>();
+  auto* pMain = new CVelmoraView;
+  pFrame->SetView(pMain);
+  pMain->SetDocument(&doc);
+  pMain->OnInitialUpdate();
+  pFrame->setGeometry(20, 20, 900, 700);
+  pFrame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
+
+  // A saved tab of the chain's month, fed through the view's own instance.
+  CMemFile state;
+  {
+    CArchive ar(state, CArchive::store);
+    ar << CExpirationLoader::MonthText(chain.Month()) << std::string("XYZ") << std::int32_t{RES_DAILY}
+       << std::int32_t{1} << std::int32_t{1};
+    ar << std::string("XYZ QQ") << std::int32_t{-1} << std::int32_t{0} << 0.0f << 0.0f << std::int32_t{0}
+       << std::int32_t{0} << std::int32_t{1} << chain.Month().wYear << chain.Month().wMonth;
+  }
+  state.Seek(0, plat::SeekOrigin::Begin);
+  auto* pView = dynamic_cast<C3DVolatilityChartView*>(
+      doc.CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(TAB_KIND_3D_VOLATILITY), &state, true));
+  ASSERT_NE(pView, nullptr);
+  IDocumentEngine* pEngine = pView->OwnInstance().Engine();
+  ASSERT_NE(pEngine, nullptr);
+  CFieldValueList inputs;
+  pEngine->GetColumnInputs(COLUMN_KIND_OPTION, u"Black-Scholes Model", &inputs);
+  if (CFieldValue* pRate = inputs.MutableByName(u"Rate")) pRate->SetDouble(0.0);
+  pEngine->SetIndicatorInput(COLUMN_KIND_OPTION, u"Black-Scholes Model", &inputs);
+  ASSERT_NE(chain.Source().LastClone(), nullptr);
+  chain.FeedClone(*chain.Source().LastClone());
+  pView->Replot();
+  ASSERT_TRUE(CSweepRunner::WaitUntil([&] { return pView->State() == 0; }));
+  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
+  ASSERT_NE(pSurface, nullptr);
+  EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
+  QTest::qWait(1500);
+  const QPoint at = pFrame->mapToGlobal(QPoint(0, 0));
+  const QImage screen =
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), pFrame->width(), pFrame->height()).toImage();
+  if (const char* path = std::getenv("VELMORA_3D_SHOT_VOLATILITY")) screen.save(QString::fromLocal8Bit(path));
+  std::set<QRgb> colours;
+  for (int y = 0; y < screen.height(); y += 3)
+    for (int x = 0; x < screen.width(); x += 3) colours.insert(screen.pixel(x, y));
   EXPECT_GT(colours.size(), 50u) << "a blank chart";
   doc.CloseChartTabs();
   QCoreApplication::processEvents();
