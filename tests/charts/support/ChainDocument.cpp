@@ -232,7 +232,8 @@ CSweepRunner::CSweepRunner()
 CSweepRunner::~CSweepRunner() { m_pWindow->Detach(); }
 
 bool CSweepRunner::WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Long enough for a sanitizer build on a loaded machine; only a wait that fails uses it up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -89,7 +89,7 @@ class CSweepRunner {
   // Starts the source and waits up to ten seconds; the delivered source, or null.
   std::shared_ptr<IChartDataSource> Run(CVelmoraDoc& doc, const std::shared_ptr<IChartDataSource>& pSource);
   std::shared_ptr<CChartWindowHandle> Window() const { return m_pWindow; }
-  // Runs the Qt event loop until done answers true or ten seconds passed.
+  // Runs the Qt event loop until done answers true or a minute passed.
   static bool WaitUntil(const std::function<bool()>& done);
   const std::vector<std::shared_ptr<IChartDataSource>>& Delivered() const { return m_delivered; }
 
