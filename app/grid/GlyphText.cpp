@@ -5,6 +5,13 @@
 #include <QPainter>
 #include <array>
 
+namespace {
+
+// A clipped text may use the cell's margins too.
+constexpr int kClipSlack = 3;
+
+}  // namespace
+
 struct CGlyphText::FontGlyphs {
   explicit FontGlyphs(const QFont& f) : font(f), raw(QRawFont::fromFont(f)), metrics(f) {
     known.fill(false);
@@ -78,7 +85,7 @@ void CGlyphText::Draw(QPainter& painter, const QFont& font, const QColor& color,
   if (text.isEmpty()) return;
   FontGlyphs& glyphs = GlyphsOf(font);
   qreal width = 0;
-  painter.setPen(color);
+  if (painter.pen().color() != color) painter.setPen(color);
   if (!glyphs.raw.isValid() || !Shape(glyphs, text, width)) {
     painter.setFont(font);
     painter.drawText(rect, static_cast<int>(alignment), text);
@@ -92,16 +99,22 @@ void CGlyphText::Draw(QPainter& painter, const QFont& font, const QColor& color,
   const qreal ascent = glyphs.raw.ascent();
   const qreal height = ascent + glyphs.raw.descent();
   const qreal baseline = rect.top() + (rect.height() - height) / 2 + ascent;
-  QVector<QPointF> positions;
-  positions.reserve(static_cast<int>(m_indexes.size()));
+  m_positions.clear();
   qreal pen = 0;
   for (const qreal advance : m_advances) {
-    positions.push_back(QPointF(pen, 0));
+    m_positions.push_back(QPointF(pen, 0));
     pen += advance;
   }
+  // The run reads the glyphs and positions where they are; they outlive the drawing.
   QGlyphRun run;
   run.setRawFont(glyphs.raw);
-  run.setGlyphIndexes(QVector<quint32>(m_indexes.begin(), m_indexes.end()));
-  run.setPositions(positions);
+  run.setRawData(m_indexes.data(), m_positions.data(), static_cast<int>(m_indexes.size()));
+  // Only a text wider than its place is clipped: clipping every cell would cost more than its text.
+  const bool bClip = width > rect.width();
+  if (bClip) {
+    painter.save();
+    painter.setClipRect(rect.adjusted(-kClipSlack, 0, kClipSlack, 0), Qt::IntersectClip);
+  }
   painter.drawGlyphRun(QPointF(x, std::round(baseline)), run);
+  if (bClip) painter.restore();
 }

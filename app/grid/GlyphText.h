@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPointF>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
@@ -34,4 +35,5 @@ class CGlyphText {
   std::vector<std::unique_ptr<FontGlyphs>> m_fonts;
   std::vector<quint32> m_indexes;  // scratch, reused between texts
   std::vector<qreal> m_advances;
+  std::vector<QPointF> m_positions;
 };

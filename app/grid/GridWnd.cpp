@@ -40,9 +40,11 @@ CGridWnd::~CGridWnd() = default;
 void CGridWnd::SetRowCount(int nRows) {
   nRows = std::max(nRows, 0);
   if (nRows == GetRowCount()) return;
+  ++m_nGeneration;
   m_rowHeights.resize(static_cast<std::size_t>(nRows), -1);
   for (Column& column : m_columns) column.cells.erase(column.cells.lower_bound(nRows), column.cells.end());
   std::erase_if(m_joins, [nRows](const CGridRange& join) { return join.bottom >= nRows; });
+  UpdateJoinExtent();
   if (m_nCurRow >= nRows) ClearCurrentCell();
   std::erase_if(m_selection, [nRows](const CGridRange& range) { return range.top >= nRows; });
   m_nTopRow = std::clamp(m_nTopRow, kHeaderRows, LastTopRow());
@@ -61,6 +63,7 @@ void CGridWnd::SetColCount(int nCols) {
 void CGridWnd::InsertCols(int nCol, int nCount) {
   if (nCount <= 0) return;
   nCol = std::clamp(nCol, 0, GetColCount());
+  ++m_nGeneration;
   m_columns.insert(m_columns.begin() + nCol, static_cast<std::size_t>(nCount), Column{});
   ShiftJoins(nCol, nCount);
   if (m_nCurCol >= nCol) m_nCurCol += nCount;
@@ -79,6 +82,7 @@ void CGridWnd::RemoveCols(int nFirst, int nLast) {
   if (nLast < nFirst) return;
   if (IsEditing() && m_nEditCol >= nFirst) CloseEditor();
   const int nCount = nLast - nFirst + 1;
+  ++m_nGeneration;
   m_columns.erase(m_columns.begin() + nFirst, m_columns.begin() + nLast + 1);
   // Joins lose the removed columns; one reduced to a single cell is no join.
   std::vector<CGridRange> joins;
@@ -93,6 +97,7 @@ void CGridWnd::RemoveCols(int nFirst, int nLast) {
     if (join.right > join.left || (join.right == join.left && join.bottom > join.top)) joins.push_back(join);
   }
   m_joins = std::move(joins);
+  UpdateJoinExtent();
   if (m_nCurCol >= nFirst && m_nCurCol <= nLast) ClearCurrentCell();
   else if (m_nCurCol > nLast) m_nCurCol -= nCount;
   std::erase_if(m_selection, [](const CGridRange& range) { return range.kind != CGridRange::EKind::Rows; });
@@ -206,6 +211,7 @@ void CGridWnd::SetColStyle(int nCol, const CGridStyle& style) {
 
 void CGridWnd::SetStyleRowCol(int nRow, int nCol, const CGridStyle& style) {
   if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColCount()) return;
+  ++m_nGeneration;
   m_columns[static_cast<std::size_t>(nCol)].cells[nRow].Apply(style);
   RedrawRowCol(nRow, nCol);
 }
@@ -253,11 +259,19 @@ void CGridWnd::JoinCells(int nTop, int nLeft, int nBottom, int nRight) {
   std::erase_if(m_joins, [&join](const CGridRange& other) {
     return other.top <= join.bottom && other.bottom >= join.top && other.left <= join.right && other.right >= join.left;
   });
+  ++m_nGeneration;
   if (nBottom > nTop || nRight > nLeft) m_joins.push_back(join);
+  UpdateJoinExtent();
   viewport()->update();
 }
 
+void CGridWnd::UpdateJoinExtent() {
+  m_nJoinBottom = -1;
+  for (const CGridRange& join : m_joins) m_nJoinBottom = std::max(m_nJoinBottom, join.bottom);
+}
+
 CGridRange CGridWnd::GetCoveredRange(int nRow, int nCol) const {
+  if (nRow > m_nJoinBottom) return CGridRange::Cells(nRow, nCol, nRow, nCol);
   for (const CGridRange& join : m_joins)
     if (join.Contains(nRow, nCol)) return join;
   return CGridRange::Cells(nRow, nCol, nRow, nCol);
@@ -572,7 +586,8 @@ void CGridWnd::paintEvent(QPaintEvent* event) {
 
 void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,
                           const std::function<QRect(int, int)>& rectOf, bool bScreen) {
-  // The scrolling part first, then the frozen bands over it, each clipped to its own area.
+  // The scrolling part first, then the frozen bands over it, each clipped to its own area. Each
+  // band composes its cells once, then fills them, rules them with one pen and writes their texts.
   const QRect all = painter.viewport();
   const int nHeaderHeight = HeaderHeight();
   const int nRowHeaderWidth = RowHeaderWidth();
@@ -580,50 +595,87 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
     bool frozenRow;
     bool frozenCol;
   };
+  struct Item {
+    QRect rect;
+    int row;
+    int col;
+    CGridStyle style;
+  };
+  std::vector<Item> items;
+  std::vector<QLine> rules;
   for (const Band band : {Band{false, false}, Band{false, true}, Band{true, false}, Band{true, true}}) {
     const QRect clip(band.frozenCol ? 0 : nRowHeaderWidth, band.frozenRow ? 0 : nHeaderHeight,
                      band.frozenCol ? nRowHeaderWidth : all.width() * 4,
                      band.frozenRow ? nHeaderHeight : all.height() * 4);
     if (clip.isEmpty()) continue;
-    painter.save();
-    painter.setClipRect(clip, Qt::IntersectClip);
+    items.clear();
     std::vector<const CGridRange*> drawnJoins;
     for (const int row : rows) {
       if ((row < kHeaderRows) != band.frozenRow) continue;
       for (const int col : cols) {
         if ((col == 0) != band.frozenCol) continue;
         const CGridRange cover = GetCoveredRange(row, col);
-        const bool bJoined = cover.top != cover.bottom || cover.left != cover.right;
-        if (bJoined) {
+        if (cover.top != cover.bottom || cover.left != cover.right) {
           const auto join = std::find(m_joins.begin(), m_joins.end(), cover);
           if (join != m_joins.end()) {
             if (std::find(drawnJoins.begin(), drawnJoins.end(), &*join) != drawnJoins.end()) continue;
             drawnJoins.push_back(&*join);
           }
         }
-        PaintCell(painter, rectOf(cover.top, cover.left), cover.top, cover.left, bScreen);
+        const QRect rect = rectOf(cover.top, cover.left);
+        if (!rect.isEmpty()) items.push_back({rect, cover.top, cover.left, ComposeStyle(cover.top, cover.left)});
       }
     }
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    const bool bHeader = band.frozenRow || band.frozenCol;
+    // A band without joins is filled once and ruled with one line per row and column boundary;
+    // only cells of another colour are filled again.
+    const bool bPlain = !band.frozenRow && m_nJoinBottom < kHeaderRows && !items.empty();
+    const QColor plainBack =
+        m_standardStyle.HasBackColor() ? m_standardStyle.BackColor() : QColor(Qt::white);
+    rules.clear();
+    if (bPlain) {
+      QRect area;
+      for (const Item& item : items) area |= item.rect;
+      painter.fillRect(area, plainBack);
+      std::vector<int> rights, bottoms;
+      for (const Item& item : items) {
+        const QColor back = CellBackground(item.style, item.row, item.col, bScreen);
+        if (back != plainBack) painter.fillRect(item.rect, back);
+        rights.push_back(item.rect.right());
+        bottoms.push_back(item.rect.bottom());
+      }
+      std::sort(rights.begin(), rights.end());
+      rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
+      std::sort(bottoms.begin(), bottoms.end());
+      bottoms.erase(std::unique(bottoms.begin(), bottoms.end()), bottoms.end());
+      for (const int x : rights) rules.emplace_back(x, area.top(), x, area.bottom());
+      for (const int y : bottoms) rules.emplace_back(area.left(), y, area.right(), y);
+    } else {
+      for (const Item& item : items) {
+        painter.fillRect(item.rect, CellBackground(item.style, item.row, item.col, bScreen));
+        rules.emplace_back(item.rect.topRight(), item.rect.bottomRight());
+        rules.emplace_back(item.rect.bottomLeft(), item.rect.bottomRight());
+      }
+    }
+    painter.setPen(bHeader ? kHeaderRule : kCellRule);
+    painter.drawLines(rules.data(), static_cast<int>(rules.size()));
+    for (const Item& item : items) PaintCellText(painter, item.rect, item.row, item.col, item.style, bScreen);
     painter.restore();
   }
 }
 
-bool CGridWnd::DrawCellContent(QPainter&, const QRect&, int, int, const CGridStyle&) { return false; }
+QColor CGridWnd::CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const {
+  const QColor back = style.HasBackColor() ? style.BackColor() : QColor(Qt::white);
+  if (!bScreen || nRow < kHeaderRows || nCol == 0 || !IsCellSelected(nRow, nCol)) return back;
+  // The selection tints the cell's own colour, so coloured columns stay recognisable.
+  return QColor((back.red() + kSelectionBack.red() * 2) / 3, (back.green() + kSelectionBack.green() * 2) / 3,
+                (back.blue() + kSelectionBack.blue() * 2) / 3);
+}
 
-void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCol, bool bScreen) {
-  if (rect.isEmpty()) return;
-  const CGridStyle style = ComposeStyle(nRow, nCol);
-  const bool bHeader = nRow < kHeaderRows || nCol == 0;
-  QColor back = style.HasBackColor() ? style.BackColor() : QColor(Qt::white);
-  if (bScreen && !bHeader && IsCellSelected(nRow, nCol)) {
-    // The selection tints the cell's own colour, so coloured columns stay recognisable.
-    back = QColor((back.red() + kSelectionBack.red() * 2) / 3, (back.green() + kSelectionBack.green() * 2) / 3,
-                  (back.blue() + kSelectionBack.blue() * 2) / 3);
-  }
-  painter.fillRect(rect, back);
-  painter.setPen(bHeader ? kHeaderRule : kCellRule);
-  painter.drawLine(rect.topRight(), rect.bottomRight());
-  painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style,
+                             bool bScreen) {
   if (bScreen && nRow == m_nCurRow && nCol == m_nCurCol && !IsEditing()) {
     painter.setPen(QPen(kCurrentFrame, 2));
     painter.drawRect(rect.adjusted(1, 1, -1, -1));
@@ -635,16 +687,13 @@ void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCo
   const Qt::Alignment alignment = style.Alignment();
   // Header texts wrap within their cells; data cells are one line, drawn from cached glyphs.
   if (bScreen && nRow >= kHeaderRows && !style.Text().contains(QLatin1Char('\n'))) {
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
     m_glyphs.Draw(painter, style.Font(), text, textRect, alignment, style.Text());
-    painter.restore();
     return;
   }
-  painter.setPen(text);
-  painter.setFont(style.Font());
   painter.save();
   painter.setClipRect(rect, Qt::IntersectClip);
+  painter.setPen(text);
+  painter.setFont(style.Font());
   const int wrap = nRow < kHeaderRows ? Qt::TextWordWrap : 0;
   painter.drawText(textRect, static_cast<int>(alignment) | wrap, style.Text());
   painter.restore();
@@ -652,6 +701,7 @@ void CGridWnd::PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCo
 
 // --- hooks: defaults ---
 
+bool CGridWnd::DrawCellContent(QPainter&, const QRect&, int, int, const CGridStyle&) { return false; }
 bool CGridWnd::GetStyleRowCol(int, int, CGridStyle&) { return false; }
 void CGridWnd::OnPaintVisibleRange(int, int, int, int) {}
 void CGridWnd::OnBeginPaintCells(const std::vector<int>&, const std::vector<int>&, bool) {}

@@ -115,6 +115,9 @@ class CGridWnd : public QAbstractScrollArea {
   void SetScrollBarShown(Qt::Orientation orientation, bool bShown);
   void SetOutsideScrollBar(Qt::Orientation orientation, QScrollBar* pBar);
   void RedrawRowCol(int nRow, int nCol);
+  // Grows with every change of the grid's rows, columns, joins or stored cells: equal generations
+  // mean the same keys in the same places.
+  unsigned long Generation() const { return m_nGeneration; }
   void Redraw() { viewport()->update(); }
 
   // --- editing ---
@@ -208,7 +211,9 @@ class CGridWnd : public QAbstractScrollArea {
   int ColLeft(int nCol) const;  // -1 when scrolled away
   void PaintCells(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,
                   const std::function<QRect(int, int)>& rectOf, bool bScreen);
-  void PaintCell(QPainter& painter, const QRect& rect, int nRow, int nCol, bool bScreen);
+  QColor CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const;
+  void PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style, bool bScreen);
+  void UpdateJoinExtent();
   void UpdateScrollBars();
   int LastTopRow() const;
   int LastLeftCol() const;
@@ -229,6 +234,8 @@ class CGridWnd : public QAbstractScrollArea {
   std::vector<int> m_rowHeights;  // -1: the default height
   std::vector<Column> m_columns;
   std::vector<CGridRange> m_joins;
+  int m_nJoinBottom = -1;
+  unsigned long m_nGeneration = 0;  // the lowest row any join reaches: rows below it need no join lookup
   CGridStyle m_standardStyle;
   CGridStyle m_columnHeaderStyle;
   CGridStyle m_rowHeaderStyle;

@@ -212,6 +212,7 @@ void CGridWnd::mouseReleaseEvent(QMouseEvent* event) {
   m_columns.insert(m_columns.begin() + nInsert, std::make_move_iterator(block.begin()),
                    std::make_move_iterator(block.end()));
   m_selection = {CGridRange::Columns(nInsert, nInsert + nCount - 1)};
+  ++m_nGeneration;
   viewport()->update();
 }
 

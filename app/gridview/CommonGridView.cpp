@@ -94,6 +94,12 @@ bool CCommonGridView::OnGridCellClick(CGridWnd*, int, int, Qt::KeyboardModifiers
 bool CCommonGridView::OnGridSetCursor(CGridWnd*, const QPoint&) { return false; }
 
 void CCommonGridView::OnGridVisibleRange(CGridWnd* pGrid, int nTop, int nLeft, int nBottom, int nRight) {
+  // The same range of an unchanged grid holds the same keys: the lists are what they were.
+  const CGridRange range = CGridRange::Cells(nTop, nLeft, nBottom, nRight);
+  if (pGrid == m_pRangeGrid && pGrid->Generation() == m_nRangeGeneration && range == m_lastRange) return;
+  m_pRangeGrid = pGrid;
+  m_nRangeGeneration = pGrid->Generation();
+  m_lastRange = range;
   std::string symbol, column, output;
   StringArray symbols;
   for (int row = nTop; row <= nBottom; ++row)
@@ -175,10 +181,11 @@ bool CCommonGridView::GetCellValues(int nKind, const std::string& symbol, const 
                                     CValueRecord& record, int nOwnerKey) {
   if (m_bPainting) {
     // During a paint every cell's record was read at once; nothing is read twice.
-    const auto found = m_paintValues.find(PaintKey(symbol, column));
-    if (found != m_paintValues.end()) {
-      if (!found->second.found) return false;
-      record = found->second.record;
+    const auto found = m_paintIndex.find(PaintKey(symbol, column));
+    if (found != m_paintIndex.end()) {
+      const PaintValue& value = m_paintValues[static_cast<std::size_t>(found->second)];
+      if (!value.found) return false;
+      record = value.record;
       return true;
     }
   }
@@ -278,13 +285,31 @@ bool CCommonGridView::OnGridContextMenu(CGridWnd* pGrid, int, int, Qt::KeyboardM
 void CCommonGridView::ExecContextMenu(QMenu& menu, const QPoint& globalPoint) { menu.exec(globalPoint); }
 
 bool CCommonGridView::OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGridStyle& style) {
+  const QFont& font = pGrid->StandardStyle().Font();
+  if (const PaintCell* pCell = m_bPainting ? FindPaintCell(nRow, nCol) : nullptr) {
+    // The paint's own read: the cell's keys and record as the paint found them, without a copy.
+    if (pCell->value < 0) return true;
+    const PaintValue& value = m_paintValues[static_cast<std::size_t>(pCell->value)];
+    if (!value.found) return true;
+    const PaintColumn& keys = m_paintColumns[static_cast<std::size_t>(pCell->column)];
+    FormatGridCell(style, {&keys.column, &keys.output, &value.record, keys.trade, m_nKind, m_nDecimalDigits, &font});
+    return true;
+  }
   std::string symbol, column, output;
   if (!GetCellKeys(pGrid, nRow, nCol, symbol, column, output)) return true;
   CValueRecord record;
   if (!GetCellValues(m_nKind, symbol, column, record, GetOwnerKey())) return true;
-  const QFont font = pGrid->StandardStyle().Font();
   FormatGridCell(style, {&column, &output, &record, IsTradeColumn(pGrid, nCol), m_nKind, m_nDecimalDigits, &font});
   return true;
+}
+
+const CCommonGridView::PaintCell* CCommonGridView::FindPaintCell(int nRow, int nCol) const {
+  const auto row = std::lower_bound(m_paintRows.begin(), m_paintRows.end(), nRow);
+  const auto col = std::lower_bound(m_paintCols.begin(), m_paintCols.end(), nCol);
+  if (row == m_paintRows.end() || *row != nRow || col == m_paintCols.end() || *col != nCol) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(row - m_paintRows.begin()) * m_paintCols.size() +
+                            static_cast<std::size_t>(col - m_paintCols.begin());
+  return &m_paintCells[index];
 }
 
 void CCommonGridView::OnDeferredUpdate() {
@@ -315,37 +340,75 @@ bool CCommonGridView::OnGridKeyDown(int nKey) {
 
 void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<int>& rows, const std::vector<int>& cols,
                                             bool bUpToDate) {
-  m_paintValues.clear();
+  OnGridEndPaintCells(pGrid);
   m_bPainting = true;
   CVelmoraDoc* pDoc = GetDocument();
   if (pDoc == nullptr) return;
+  m_paintRows = rows;
+  m_paintCols = cols;
+  std::sort(m_paintRows.begin(), m_paintRows.end());
+  std::sort(m_paintCols.begin(), m_paintCols.end());
+  m_paintCells.assign(m_paintRows.size() * m_paintCols.size(), PaintCell{});
+  // A cell's keys are its row's symbol and its column's names: each row and each column is asked
+  // once, at a data cell of the paint.
+  std::string symbol, column, output;
+  std::vector<std::string> rowSymbols(m_paintRows.size());
+  std::vector<bool> rowKeyed(m_paintRows.size(), false);
+  std::vector<int> colIndex(m_paintCols.size(), -1);
+  const auto firstData = [](const std::vector<int>& items, int nFirst) {
+    const auto found = std::lower_bound(items.begin(), items.end(), nFirst);
+    return found == items.end() ? -1 : *found;
+  };
+  const int nDataRow = firstData(m_paintRows, CGridWnd::kHeaderRows);
+  const int nDataCol = firstData(m_paintCols, 1);
+  if (nDataRow < 0 || nDataCol < 0) return;
+  for (std::size_t i = 0; i < m_paintRows.size(); ++i) {
+    if (m_paintRows[i] < CGridWnd::kHeaderRows) continue;
+    rowKeyed[i] = GetCellKeys(pGrid, m_paintRows[i], nDataCol, symbol, column, output);
+    if (rowKeyed[i]) rowSymbols[i] = symbol;
+  }
+  for (std::size_t j = 0; j < m_paintCols.size(); ++j) {
+    if (m_paintCols[j] < 1 || !GetCellKeys(pGrid, nDataRow, m_paintCols[j], symbol, column, output)) continue;
+    colIndex[j] = static_cast<int>(m_paintColumns.size());
+    m_paintColumns.push_back({column, output, IsTradeColumn(pGrid, m_paintCols[j])});
+  }
   // Each (symbol, column) pair once, however many output columns show it.
   std::vector<CVelmoraDoc::FieldKey> keys;
-  std::string symbol, column, output;
-  for (const int row : rows) {
-    for (const int col : cols) {
-      if (!GetCellKeys(pGrid, row, col, symbol, column, output)) continue;
-      auto [entry, added] = m_paintValues.try_emplace(PaintKey(symbol, column));
-      if (added) keys.push_back({symbol, column});
+  for (std::size_t i = 0; i < m_paintRows.size(); ++i) {
+    if (!rowKeyed[i]) continue;
+    for (std::size_t j = 0; j < m_paintCols.size(); ++j) {
+      if (colIndex[j] < 0) continue;
+      PaintCell& entry = m_paintCells[i * m_paintCols.size() + j];
+      const std::string& name = m_paintColumns[static_cast<std::size_t>(colIndex[j])].column;
+      auto [pair, added] = m_paintIndex.try_emplace(PaintKey(rowSymbols[i], name), static_cast<int>(keys.size()));
+      if (added) keys.push_back({rowSymbols[i], name});
+      entry.value = pair->second;
+      entry.column = colIndex[j];
     }
   }
   if (keys.empty()) return;
   std::vector<CValueRecord> records;
   std::vector<bool> found;
   if (!pDoc->GetFieldValues(m_nKind, keys, records, found, GetOwnerKey(), bUpToDate)) {
-    m_paintValues.clear();  // no engine: every cell asks alone and is told no
+    // No engine: no cell has values.
+    m_paintValues.assign(keys.size(), PaintValue{});
     return;
   }
+  m_paintValues.resize(keys.size());
   for (std::size_t i = 0; i < keys.size() && i < records.size(); ++i) {
-    PaintValue& value = m_paintValues[PaintKey(keys[i].symbol, keys[i].column)];
-    value.found = found[i];
-    if (value.found) value.record = std::move(records[i]);
+    m_paintValues[i].found = found[i];
+    if (found[i]) m_paintValues[i].record = std::move(records[i]);
   }
 }
 
 void CCommonGridView::OnGridEndPaintCells(CGridWnd*) {
   m_bPainting = false;
+  m_paintIndex.clear();
   m_paintValues.clear();
+  m_paintColumns.clear();
+  m_paintRows.clear();
+  m_paintCols.clear();
+  m_paintCells.clear();
 }
 
 void CCommonGridView::PostDeferredUpdate() {

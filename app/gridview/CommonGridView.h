@@ -134,11 +134,32 @@ class CCommonGridView : public CView, public IGridOwner {
   bool CurrentTradeCell(std::string& position, std::string& symbol);
   // The selected positions, each once; empty when none.
   StringArray SelectedPositions();
-  // What one paint reads: the record of each (symbol, column) pair, looked up by "symbol\ncolumn".
+  // What one paint reads: the record of each (symbol, column) pair once (looked up by
+  // "symbol\ncolumn"), and for each painted cell which record and which header keys are its own.
   struct PaintValue {
     CValueRecord record;
     bool found = false;
   };
-  std::unordered_map<std::string, PaintValue> m_paintValues;
+  struct PaintColumn {
+    std::string column;
+    std::string output;
+    bool trade = false;
+  };
+  struct PaintCell {
+    int value = -1;   // index into m_paintValues, -1: no keys
+    int column = -1;  // index into m_paintColumns
+  };
+  // The painted cell's entry, or null when the cell was not part of the paint's read.
+  const PaintCell* FindPaintCell(int nRow, int nCol) const;
+  std::unordered_map<std::string, int> m_paintIndex;
+  std::vector<PaintValue> m_paintValues;
+  std::vector<PaintColumn> m_paintColumns;
+  std::vector<int> m_paintRows;
+  std::vector<int> m_paintCols;
+  std::vector<PaintCell> m_paintCells;  // row after row
   bool m_bPainting = false;
+  // The range the active lists were last built from, in which grid of which generation.
+  const CGridWnd* m_pRangeGrid = nullptr;
+  unsigned long m_nRangeGeneration = 0;
+  CGridRange m_lastRange;
 };
