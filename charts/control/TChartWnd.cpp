@@ -1,6 +1,8 @@
 #include "charts/control/TChartWnd.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "charts/control/QtChartControl.h"
 
@@ -24,4 +26,17 @@ bool CTChartWnd::Create(const QString& windowName, const QRect& rect, QWidget* p
   if (rect.isValid()) setGeometry(rect);
   OnControlCreated();
   return true;
+}
+
+void CTChartWnd::PrintOnPage(QPainter& painter, const QRect& page) {
+  if (!m_pControl) return;
+  const int nSide = std::min(page.width(), page.height());
+  const QRect target(page.left() + (page.width() - nSide) / 2, page.top() + (page.height() - nSide) / 2, nSide,
+                     nSide * 3 / 4);
+  // The control keeps its square page square: the painter squeezes it to three quarters high.
+  painter.save();
+  painter.translate(target.topLeft());
+  painter.scale(1.0, 0.75);
+  m_pControl->Draw(painter, QRect(0, 0, nSide, nSide));
+  painter.restore();
 }

@@ -22,6 +22,9 @@ class CTChartWnd : public QWidget {
   bool Create(const QString& windowName, const QRect& rect, QWidget* parent, int nId);
   // Null before Create.
   IChartControl* Control() const { return m_pControl.get(); }
+  // Draws the chart on a printed page: its square layout in the page's shorter side, centred, three
+  // quarters as high. Nothing without a control.
+  void PrintOnPage(QPainter& painter, const QRect& page);
   int ControlId() const { return m_nId; }
 
  protected:

@@ -31,6 +31,10 @@ class IChartSymbolsSite {
   virtual bool ApplySelection(const int* pIndices, unsigned nCount) = 0;
 };
 
+// "Select a %s to plot a chart." with the items of a kind: "assets", "options", "positions", or
+// "symbol" for any other kind.
+std::string ChartItemsPrompt(int nKind);
+
 class IWndMessageHook {
  public:
   virtual ~IWndMessageHook() = default;

@@ -747,18 +747,7 @@ void CCommonChartView::ToggleDataWindow() {
 // --- printing ---
 
 void CCommonChartView::PrintChart(QPainter& painter, const QRect& page) {
-  IChartControl* pChart = Chart();
-  if (pChart == nullptr) return;
-  // The chart's square layout drawn into the page's shorter side, three quarters as high.
-  const int nSide = std::min(page.width(), page.height());
-  const QRect target(page.left() + (page.width() - nSide) / 2, page.top() + (page.height() - nSide) / 2, nSide,
-                     nSide * 3 / 4);
-  // The control keeps its square page square: the painter squeezes it to three quarters high.
-  painter.save();
-  painter.translate(target.topLeft());
-  painter.scale(1.0, 0.75);
-  pChart->Draw(painter, QRect(0, 0, nSide, nSide));
-  painter.restore();
+  if (m_pChart != nullptr) m_pChart->PrintOnPage(painter, page);
 }
 
 void CCommonChartView::OnFilePrint(bool bDirect) {
@@ -854,11 +843,7 @@ bool CCommonChartView::LoadItems(std::shared_ptr<CChartWindowHandle>) {
 int CCommonChartView::GetItemCount() { return static_cast<int>(m_candidates.size()); }
 
 bool CCommonChartView::GetPrompt(std::string& text) {
-  const char* pszKind = m_nItemKind == COLUMN_KIND_ASSET      ? "assets"
-                        : m_nItemKind == COLUMN_KIND_OPTION   ? "options"
-                        : m_nItemKind == COLUMN_KIND_POSITION ? "positions"
-                                                              : "symbol";
-  text = std::string("Select a ") + pszKind + " to plot a chart.";
+  text = ChartItemsPrompt(m_nItemKind);
   return true;
 }
 

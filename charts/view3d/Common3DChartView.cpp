@@ -364,11 +364,7 @@ bool CCommon3DChartView::LoadItems(std::shared_ptr<CChartWindowHandle>) {
 int CCommon3DChartView::GetItemCount() { return static_cast<int>(m_items.size()); }
 
 bool CCommon3DChartView::GetPrompt(std::string& text) {
-  const char* pszKind = m_nKind == COLUMN_KIND_ASSET      ? "assets"
-                        : m_nKind == COLUMN_KIND_OPTION   ? "options"
-                        : m_nKind == COLUMN_KIND_POSITION ? "positions"
-                                                          : "symbol";
-  text = std::string("Select a ") + pszKind + " to plot a chart.";
+  text = ChartItemsPrompt(m_nKind);
   return true;
 }
 
@@ -618,18 +614,11 @@ void CCommon3DChartView::OnChartNotify(int nCode) {
 }
 
 void CCommon3DChartView::PrintChart(QPainter& painter, const QRect& page) {
-  IChart3DControl* pControl = Control();
-  if (pControl == nullptr) return;
-  // The chart's square layout drawn into the page's shorter side, three quarters as high.
-  const int nSide = std::min(page.width(), page.height());
-  const QRect target(page.left() + (page.width() - nSide) / 2, page.top() + (page.height() - nSide) / 2, nSide,
-                     nSide * 3 / 4);
-  painter.save();
+  if (m_pChart == nullptr) return;
   try {
-    pControl->Draw(painter, target);
+    m_pChart->PrintOnPage(painter, page);
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): a page that cannot be drawn stays blank
   }
-  painter.restore();
 }
 
 void CCommon3DChartView::OnFilePrint(bool bDirect) {

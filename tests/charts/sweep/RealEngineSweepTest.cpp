@@ -14,6 +14,7 @@
 #include "charts/whatif/WhatIfSurfaceRow.h"
 #include "columns/base/ColumnKinds.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/PositionLegs.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
@@ -22,46 +23,16 @@ namespace {
 // carries as about 1e-5; a position of a few contracts of 100 shares, a hundred times that.
 constexpr double kOptionTolerance = 2e-5;
 constexpr double kPositionTolerance = 1e-2;
-constexpr double kContract = 100.0;  // shares per option contract
-
-struct Leg {
-  std::string symbol;
-  bool bOption;
-  bool bPut;
-  int nStrike;
-  int nUnits;
-  double dPrice;
-  bool bBuy;
-};
 
 // A call spread with a short put and a stock leg.
-const std::vector<Leg> kLegs = {
+const std::vector<TestLeg> kLegs = {
     {"XYZ QQC100", true, false, 100, 2, 5.0, true},
     {"XYZ QQP95", true, true, 95, 1, 2.0, false},
     {"XYZ QQC110", true, false, 110, 1, 1.5, true},
     {"XYZ", false, false, 0, 100, 99.0, true},
 };
 
-// What the legs cost: paid for a long leg, received for a short one.
-double Cost() {
-  double dCost = 0.0;
-  for (const Leg& leg : kLegs) {
-    const double dAmount = leg.dPrice * leg.nUnits * (leg.bOption ? kContract : 1.0);
-    dCost += leg.bBuy ? dAmount : -dAmount;
-  }
-  return dCost;
-}
-
-// The position's worth at an underlying price, days and volatility, less its cost.
-double PositionPL(double dAsset, int nDays, double dVolatility) {
-  double dWorth = 0.0;
-  for (const Leg& leg : kLegs) {
-    const double dValue = leg.bOption ? kContract * ZeroRateValue(leg.bPut, dAsset, leg.nStrike, nDays, dVolatility)
-                                      : dAsset;
-    dWorth += (leg.bBuy ? 1.0 : -1.0) * leg.nUnits * dValue;
-  }
-  return dWorth - Cost();
-}
+double PositionPL(double dAsset, int nDays, double dVolatility) { return LegsPL(kLegs, dAsset, nDays, dVolatility); }
 
 class RealEngineSweep : public ::testing::Test {
  protected:
@@ -70,7 +41,7 @@ class RealEngineSweep : public ::testing::Test {
     ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
     CVelmoraDoc& doc = s_pChain->Doc();
     ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
-    for (const Leg& leg : kLegs) {
+    for (const TestLeg& leg : kLegs) {
       ASSERT_GE(doc.AddTrade("Spread", leg.symbol.c_str(), leg.nUnits, leg.dPrice, leg.bBuy, s_pChain->Today()), 0);
     }
     s_pChain->Flush();

@@ -25,6 +25,27 @@
 
 namespace {
 
+// A document window showing the document's main view, on the screen.
+std::unique_ptr<CMDIChildFrame> ShowDocument(CVelmoraDoc& doc) {
+  auto pFrame = std::make_unique<CMDIChildFrame>();
+  auto* pMain = new CVelmoraView;
+  pFrame->SetView(pMain);
+  pMain->SetDocument(&doc);
+  pMain->OnInitialUpdate();
+  pFrame->setGeometry(20, 20, 900, 700);
+  pFrame->show();
+  return pFrame;
+}
+
+// What the screen shows of the window, also saved where the variable names, when it is set.
+QImage GrabWindow(QWidget& window, const char* pszSaveVariable) {
+  const QPoint at = window.mapToGlobal(QPoint(0, 0));
+  const QImage screen =
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), window.width(), window.height()).toImage();
+  if (const char* path = std::getenv(pszSaveVariable)) screen.save(QString::fromLocal8Bit(path));
+  return screen;
+}
+
 TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   CChainDocument chain({90, 95, 100, 105, 110});
   ASSERT_TRUE(chain.Build()) << chain.Error();
@@ -36,13 +57,7 @@ TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   chain.Flush();
   CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
 
-  auto pFrame = std::make_unique<CMDIChildFrame>();
-  auto* pMain = new CVelmoraView;
-  pFrame->SetView(pMain);
-  pMain->SetDocument(&doc);
-  pMain->OnInitialUpdate();
-  pFrame->setGeometry(20, 20, 900, 700);
-  pFrame->show();
+  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
 
   CMemFile state;
@@ -62,10 +77,7 @@ TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
   QTest::qWait(1500);
 
-  const QPoint at = pFrame->mapToGlobal(QPoint(0, 0));
-  const QImage screen =
-      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), pFrame->width(), pFrame->height()).toImage();
-  if (const char* path = std::getenv("VELMORA_3D_SHOT")) screen.save(QString::fromLocal8Bit(path));
+  const QImage screen = GrabWindow(*pFrame, "VELMORA_3D_SHOT");
   const QRect chart(pView->Chart()->mapTo(pFrame.get(), QPoint(0, 0)), pView->Chart()->size());
   std::set<QRgb> colours;
   for (int y = chart.top(); y < chart.bottom(); y += 3)
@@ -80,13 +92,7 @@ TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   ASSERT_TRUE(chain.Build()) << chain.Error();
   CVelmoraDoc& doc = chain.Doc();
   CTabKindRegistration kind(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
-  auto pFrame = std::make_unique<CMDIChildFrame>();
-  auto* pMain = new CVelmoraView;
-  pFrame->SetView(pMain);
-  pMain->SetDocument(&doc);
-  pMain->OnInitialUpdate();
-  pFrame->setGeometry(20, 20, 900, 700);
-  pFrame->show();
+  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
 
   // A saved tab of the chain's month, fed through the view's own instance.
@@ -116,10 +122,7 @@ TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   ASSERT_NE(pSurface, nullptr);
   EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
   QTest::qWait(1500);
-  const QPoint at = pFrame->mapToGlobal(QPoint(0, 0));
-  const QImage screen =
-      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), pFrame->width(), pFrame->height()).toImage();
-  if (const char* path = std::getenv("VELMORA_3D_SHOT_VOLATILITY")) screen.save(QString::fromLocal8Bit(path));
+  const QImage screen = GrabWindow(*pFrame, "VELMORA_3D_SHOT_VOLATILITY");
   std::set<QRgb> colours;
   for (int y = 0; y < screen.height(); y += 3)
     for (int x = 0; x < screen.width(); x += 3) colours.insert(screen.pixel(x, y));

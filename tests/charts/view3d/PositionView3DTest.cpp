@@ -18,6 +18,7 @@
 #include "app/docview/Archive.h"
 #include "app/docview/ChildFrame.h"
 #include "app/docview/CmdUI.h"
+#include "app/document/DrainTimer.h"
 #include "app/document/TabKindTable.h"
 #include "app/flattab/CustXTFlatTabCtrl.h"
 #include "app/frame/CommandIds.h"
@@ -30,50 +31,22 @@
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/PositionLegs.h"
 #include "tests/charts/support/RecordingChartControl.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
 
 constexpr double kPositionTolerance = 1e-2;
-constexpr double kContract = 100.0;
-
-struct Leg {
-  std::string symbol;
-  bool bOption;
-  bool bPut;
-  int nStrike;
-  int nUnits;
-  double dPrice;
-  bool bBuy;
-};
 
 // Two option legs and a stock leg.
-const std::vector<Leg> kLegs = {
+const std::vector<TestLeg> kLegs = {
     {"XYZ QQC100", true, false, 100, 2, 5.0, true},
     {"XYZ QQP95", true, true, 95, 1, 2.0, false},
     {"XYZ", false, false, 0, 100, 99.0, true},
 };
 
-double Cost() {
-  double dCost = 0.0;
-  for (const Leg& leg : kLegs) {
-    const double dAmount = leg.dPrice * leg.nUnits * (leg.bOption ? kContract : 1.0);
-    dCost += leg.bBuy ? dAmount : -dAmount;
-  }
-  return dCost;
-}
-
-// The position's worth at a price, days and volatility, less what it cost.
-double PositionPL(double dAsset, int nDays, double dVolatility) {
-  double dWorth = 0.0;
-  for (const Leg& leg : kLegs) {
-    const double dValue =
-        leg.bOption ? kContract * ZeroRateValue(leg.bPut, dAsset, leg.nStrike, nDays, dVolatility) : dAsset;
-    dWorth += (leg.bBuy ? 1.0 : -1.0) * leg.nUnits * dValue;
-  }
-  return dWorth - Cost();
-}
+double PositionPL(double dAsset, int nDays, double dVolatility) { return LegsPL(kLegs, dAsset, nDays, dVolatility); }
 
 // Every source the view was handed back, so the test can see that none outlives its plot.
 std::vector<std::weak_ptr<IChartDataSource>> g_delivered;
@@ -93,7 +66,7 @@ class PositionView3DTest : public ::testing::Test {
     ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
     CVelmoraDoc& doc = s_pChain->Doc();
     ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
-    for (const Leg& leg : kLegs) {
+    for (const TestLeg& leg : kLegs) {
       ASSERT_GE(doc.AddTrade("Spread", leg.symbol.c_str(), leg.nUnits, leg.dPrice, leg.bBuy, s_pChain->Today()), 0);
     }
     s_pChain->Flush();
@@ -308,6 +281,25 @@ TEST_F(PositionView3DTest, ASavedTabReplotsOnFirstActivationWithTheFirstTabs) {
   std::string key;
   in >> key;
   EXPECT_EQ(key, "Spread");
+}
+
+TEST_F(PositionView3DTest, WithoutALastPriceThePriceAxisCannotBePlottedAndTheTipSaysSo) {
+  class StillTimer final : public IDrainTimer {
+   public:
+    void Start(int, int, std::function<void()>) override {}
+  };
+  CVelmoraDoc noPrices(nullptr, std::make_unique<StillTimer>());  // no engine: no price to read
+  C3DPositionChartView view;
+  view.SetDocument(&noPrices);
+  view.resize(600, 400);
+  view.OnInitialUpdate();
+  view.SelectItems({"Spread"});
+  EXPECT_EQ(view.State(), CCommon3DChartView::kCannotPlot);
+  EXPECT_EQ(view.StateTip()->Text().toStdString(), CCommon3DChartView::kCannotPlotText);
+  EXPECT_EQ(view.StateTip()->Severity(), CFloatingTip::kSeverityError);
+  EXPECT_EQ(view.SourceCount(), 0u);
+  EXPECT_FALSE(view.ValueBar()->IsShown());
+  view.SetDocument(nullptr);
 }
 
 }  // namespace
