@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPdfWriter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
@@ -67,6 +69,20 @@ TEST_F(ActiveListsTest, APageScrollSendsOneNewSymbolListAndARepaintWithoutScroll
   EXPECT_EQ(view_.ActiveSymbols().front(), view_.Grid().GetValueRowCol(top, 0).toStdString());
   EXPECT_EQ(static_cast<int>(view_.ActiveSymbols().size()), view_.Grid().VisibleRange().bottom - top + 1);
   EXPECT_EQ(Count(script_->log, "SetActiveIndicators"), 0) << "the same columns are on screen";
+}
+
+TEST_F(ActiveListsTest, PrintedValuesAreReadBroughtUpToDate) {
+  QTemporaryDir folder;
+  QPdfWriter writer(folder.filePath(QStringLiteral("grid.pdf")));
+  script_->log.clear();
+  ASSERT_TRUE(view_.Grid().Print(writer));
+  ASSERT_GE(Count(script_->log, "GetFieldValues"), 1);
+  for (const std::string& line : script_->log) {
+    if (line.rfind("GetFieldValues", 0) == 0) {
+      EXPECT_NE(line.find("flag 1"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(Count(script_->log, "SetActiveSymbols"), 0) << "printing does not change what is on screen";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -301,6 +303,45 @@ TEST_F(GridViewTest, OnePaintReadsEveryPairInOneRoundTripAsTheSingleReadsAnswerT
     EXPECT_EQ(single.Flags(), records[i].Flags()) << keys[i].column;
     EXPECT_EQ(single.Values().Size(), records[i].Values().Size()) << keys[i].column;
   }
+}
+
+// Prints to a PDF file, noting the mode each job asked for; or fails to start.
+class PdfPrintJob final : public IGridPrintJob {
+ public:
+  PdfPrintJob(QString path, std::vector<EPrintMode>* pModes, bool bStarts)
+      : m_path(std::move(path)), m_pModes(pModes), m_bStarts(bStarts) {}
+  bool Run(EPrintMode mode, QWidget*, const std::function<bool(QPagedPaintDevice&)>& print) override {
+    m_pModes->push_back(mode);
+    if (!m_bStarts) return false;
+    QPdfWriter writer(m_path);
+    return print(writer);
+  }
+
+ private:
+  QString m_path;
+  std::vector<EPrintMode>* m_pModes;
+  bool m_bStarts;
+};
+
+TEST_F(GridViewTest, ThePrintCommandsPrintTheGridAndAPrintThatCannotStartIsReported) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Last", "Strike", "Expiration Date"});
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("options.pdf"));
+  std::vector<EPrintMode> modes;
+  SetGridPrintJob(std::make_unique<PdfPrintJob>(path, &modes, true));
+  EXPECT_TRUE(view.RouteCommand(ID_FILE_PRINT_FRAMEWORK));
+  EXPECT_TRUE(view.RouteCommand(ID_FILE_PRINT_DIRECT));
+  EXPECT_TRUE(view.RouteCommand(ID_FILE_PRINT));
+  EXPECT_EQ(modes, (std::vector<EPrintMode>{EPrintMode::Dialog, EPrintMode::Direct, EPrintMode::Preview}));
+  QFile pdf(path);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().contains("/Type /Page")) << "a page was printed";
+  EXPECT_TRUE(app_.Texts().empty());
+
+  SetGridPrintJob(std::make_unique<PdfPrintJob>(path, &modes, false));
+  view.RouteCommand(ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(app_.Texts(), (std::vector<std::string>{CSingleGridView::kPrintFailed}));
+  SetGridPrintJob(nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,14 @@ struct Outs {
   std::shared_ptr<IDataVendor> pSource;
   int nResolution = -1;
   int nInterval = -1;
+  std::vector<CValueRecord> records;
+  std::vector<int> results;
 };
+
+// Pairs read in one round trip: a row's value, a row that is not there, a column that is not there,
+// the group's first row, a holding of a position that holds nothing.
+const std::vector<tagFIELDVALUEKEY> kPairs = {
+    {u"IBM", u"Last"}, {u"XYZ", u"Last"}, {u"IBM", u"Nothing"}, {nullptr, u"Last"}, {u"IBM", u"Pos1"}};
 
 struct CallCase {
   const char* name;
@@ -56,6 +63,18 @@ std::vector<CallCase> Cases() {
       {"GetSymbolKind unknown", [](auto& c, Outs&) { return c.GetSymbolKind(u"XYZ"); }, 0},
       {"GetFieldValue", [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 1, -1); },
        1, [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
+      {"GetFieldValues: each pair as the single read answers it",
+       [](auto& c, Outs& o) { return c.GetFieldValues(kAsset, kPairs, &o.records, &o.results, 0, -1); }, 1,
+       [](const Outs& o) {
+         EXPECT_EQ(o.results, (std::vector<int>{1, 0, 0, 1, 0}));
+         ASSERT_EQ(o.records.size(), kPairs.size());
+         EXPECT_DOUBLE_EQ(FirstDouble(o.records[0]), 100.0);
+         EXPECT_DOUBLE_EQ(FirstDouble(o.records[3]), 100.0) << "no symbol: the group's first row";
+         EXPECT_EQ(o.records[1].Values().Size(), 0);
+       }},
+      {"GetFieldValues of another kind's row",
+       [](auto& c, Outs& o) { return c.GetFieldValues(0, kPairs, &o.records, &o.results, 0, -1); }, 1,
+       [](const Outs& o) { EXPECT_EQ(o.results, (std::vector<int>{1, 0, 0, 0, 0})); }},
       {"GetFieldValue kind looked up",
        [](auto& c, Outs& o) { return c.GetFieldValue(0, u"IBM", u"Last", &o.record, 1, -1); }, 1,
        [](const Outs& o) { EXPECT_TRUE(o.record.IsCurrent()); }},
@@ -237,6 +256,8 @@ TEST_F(EngineCallsTest, EveryCallAnswersOnALiveInstanceAndZeroOnceItIsGone) {
     EXPECT_EQ(outs.pSource, nullptr);
     EXPECT_EQ(outs.nResolution, -1);
     EXPECT_EQ(outs.nInterval, -1);
+    EXPECT_TRUE(outs.records.empty());
+    EXPECT_TRUE(outs.results.empty());
   }
 }
 
