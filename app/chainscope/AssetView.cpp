@@ -3,9 +3,9 @@
 #include "app/chainscope/SectionActivation.h"
 #include "columns/base/ColumnKinds.h"
 
-CAssetView::CAssetView(QWidget* parent) : CSingleGridView(COLUMN_KIND_ASSET, parent) {}
+CAssetView::CAssetView(QWidget* parent) : CFittedHeaders(COLUMN_KIND_ASSET, parent) {}
 
 void CAssetView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
-  CSingleGridView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  CFittedHeaders::OnActivateView(bActivate, pActivateView, pDeactiveView);
   if (bActivate && pActivateView == this) NoteSectionActivated(this, GetKind());
 }

@@ -2,9 +2,10 @@
 // CAssetView: the asset section of the Chainscope, the underlying's row with its calculation
 // columns and a trade column pair per position.
 
+#include "app/chainscope/HeaderWidths.h"
 #include "app/gridview/SingleGridView.h"
 
-class CAssetView : public CSingleGridView {
+class CAssetView : public CFittedHeaders<CSingleGridView> {
  public:
   static constexpr const char* kSectionName = "Asset";
 

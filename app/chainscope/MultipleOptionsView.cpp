@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "app/chainscope/HeaderWidths.h"
 #include "app/chainscope/MirrorRows.h"
 #include "app/chainscope/OwnedOptions.h"
 #include "app/chainscope/SectionActivation.h"
@@ -169,6 +170,8 @@ void CMultipleOptionsView::BuildColumns() {
       InsertCalculationColumn(&calls, 1, name);
     }
   }
+  FitUnsetHeaderWidths(puts, GetDocument(), COLUMN_KIND_OPTION);
+  FitUnsetHeaderWidths(calls, GetDocument(), COLUMN_KIND_OPTION);
   puts.Redraw();
   calls.Redraw();
   PostRelayout();

@@ -11,10 +11,10 @@
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"
 
-CPositionsView::CPositionsView(QWidget* parent) : CSingleGridView(COLUMN_KIND_POSITION, parent) {}
+CPositionsView::CPositionsView(QWidget* parent) : CFittedHeaders(COLUMN_KIND_POSITION, parent) {}
 
 void CPositionsView::OnInitialUpdate() {
-  CSingleGridView::OnInitialUpdate();
+  CFittedHeaders::OnInitialUpdate();
   // A document opened with positions shows its summary at once rather than at the next change.
   UpdateSummaryRow();
 }
@@ -32,7 +32,7 @@ int CPositionsView::SummaryRow() const {
 }
 
 void CPositionsView::OnEngineEvent(int nCode) {
-  CSingleGridView::OnEngineEvent(nCode);
+  CFittedHeaders::OnEngineEvent(nCode);
   if (nCode == ENGINE_EVENT_POSITION_SYMBOLS) UpdateSummaryRow();
 }
 
@@ -113,6 +113,6 @@ void CPositionsView::SendActiveColumns() {
 }
 
 void CPositionsView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
-  CSingleGridView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  CFittedHeaders::OnActivateView(bActivate, pActivateView, pDeactiveView);
   if (bActivate && pActivateView == this) NoteSectionActivated(this, GetKind());
 }

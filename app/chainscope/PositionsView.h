@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/chainscope/HeaderWidths.h"
 #include "app/gridview/SingleGridView.h"
 
-class CPositionsView : public CSingleGridView {
+class CPositionsView : public CFittedHeaders<CSingleGridView> {
  public:
   static constexpr const char* kSectionName = "Positions";
 

@@ -6,10 +6,10 @@
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"
 
-CSingleOptionsView::CSingleOptionsView(QWidget* parent) : CSingleGridView(COLUMN_KIND_OPTION, parent) {}
+CSingleOptionsView::CSingleOptionsView(QWidget* parent) : CFittedHeaders(COLUMN_KIND_OPTION, parent) {}
 
 bool CSingleOptionsView::GetSymbolList(int nKind, StringArray& symbols, const char* pszSortColumns) {
-  if (!CSingleGridView::GetSymbolList(nKind, symbols, pszSortColumns)) return false;
+  if (!CFittedHeaders::GetSymbolList(nKind, symbols, pszSortColumns)) return false;
   CVelmoraDoc* pDoc = GetDocument();
   if (nKind != COLUMN_KIND_POSITION && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly())
     KeepOwnedOptions(*pDoc, symbols);
@@ -17,12 +17,12 @@ bool CSingleOptionsView::GetSymbolList(int nKind, StringArray& symbols, const ch
 }
 
 void CSingleOptionsView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
-  CSingleGridView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  CFittedHeaders::OnActivateView(bActivate, pActivateView, pDeactiveView);
   if (bActivate && pActivateView == this) NoteSectionActivated(this, GetKind());
 }
 
 void CSingleOptionsView::OnEngineEvent(int nCode) {
-  CSingleGridView::OnEngineEvent(nCode);
+  CFittedHeaders::OnEngineEvent(nCode);
   CVelmoraDoc* pDoc = GetDocument();
   if (nCode == ENGINE_EVENT_POSITION_SYMBOLS && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly()) RebuildRows();
 }

@@ -3,9 +3,10 @@
 // document's order, restricted to the options the positions hold while "Display Owned Options Only"
 // is on.
 
+#include "app/chainscope/HeaderWidths.h"
 #include "app/gridview/SingleGridView.h"
 
-class CSingleOptionsView : public CSingleGridView {
+class CSingleOptionsView : public CFittedHeaders<CSingleGridView> {
  public:
   static constexpr const char* kSectionName = "Options";
 

@@ -4,6 +4,7 @@
 // back when the tab is chosen again, and sections hidden across windows.
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QTabBar>
@@ -254,6 +255,20 @@ TEST_F(Chainscope, AnotherProgramHidesASectionAndTurnsMirrorModeOnThroughTheComm
   EXPECT_NE(Mirror(), nullptr);
   EXPECT_EQ(ExecCommand(Doc(), 2), CommandExecResult::done);
   EXPECT_EQ(QueryCommandStatus(Doc(), 27), 0u) << "a chart's value is not the Chainscope's";
+}
+
+TEST_F(Chainscope, EveryColumnHeaderFitsItsColumnUnlessTheUserSetTheWidth) {
+  Doc().SetColumns(kOptions, {"Open Interest", "Theoretical Value", "Last"});
+  Doc().SetColumnWidth(kOptions, "Last", "Last", 31);
+  Open();
+  CGridWnd& grid = Single(kOptions).Grid();
+  const QFontMetrics metrics(grid.ColumnHeaderStyle().Font());
+  for (const char* name : {"Open Interest", "Theoretical Value"}) {
+    const int col = ColumnOf(grid, name);
+    ASSERT_GT(col, 0) << name;
+    EXPECT_GT(grid.GetColWidth(col), metrics.horizontalAdvance(QString::fromLatin1(name))) << name;
+  }
+  EXPECT_EQ(grid.GetColWidth(ColumnOf(grid, "Last")), 31) << "a width the document keeps stays";
 }
 
 TEST_F(Chainscope, TheDocumentFindsItsSectionViews) {
