@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -68,10 +69,22 @@ bool CMainFrame::Create() {
   for (unsigned id : {ID_HELP_FINDER, ID_CONTEXT_HELP, ID_HELP, ID_DEFAULT_HELP}) OnCommand(id, [this] { OnHelp(); });
 
   m_bCreated = true;
+  PlaceOnScreen();
   LoadBarState();
   RefreshConnectionState();
   UpdateCommandUI();
   return true;
+}
+
+// The desktop's default placement for a new main window: three quarters of the screen's free area,
+// centred, so the grids of a first document show more than a handful of columns.
+void CMainFrame::PlaceOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect placed(QPoint(), area.size() * 3 / 4);
+  placed.moveCenter(area.center());
+  setGeometry(placed);
 }
 
 void CMainFrame::CreateMenus() {

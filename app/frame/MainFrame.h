@@ -56,6 +56,7 @@ class CMainFrame : public CMDIFrame {
   void AddRecentFileItems(QMenu* fileMenu);
   void OnHelp();
   void OnTimer();
+  void PlaceOnScreen();
   void LoadBarState();
   void SaveBarState();
 
