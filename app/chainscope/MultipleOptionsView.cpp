@@ -241,18 +241,7 @@ void CMultipleOptionsView::BuildTradeColumns() {
 }
 
 void CMultipleOptionsView::InsertTradePair(CGridWnd* pGrid, int nCol, const std::string& position) {
-  pGrid->InsertCols(nCol, 2);
-  CGridStyle trade;
-  trade.SetBackColor(kTradeBackColour).SetTextColor(kTradeTextColour);
-  CGridStyle header = trade;
-  header.SetUserMark(kTradeMark);
-  pGrid->SetStyleRowCol(0, nCol, CGridStyle(header).SetText(QString::fromStdString(position)));
-  pGrid->SetStyleRowCol(0, nCol + 1, header);
-  pGrid->JoinCells(0, nCol, 0, nCol + 1);
-  pGrid->SetStyleRowCol(1, nCol, CGridStyle(header).SetText(QString::fromLatin1(CSingleGridView::kUnitsOutput)));
-  pGrid->SetStyleRowCol(1, nCol + 1, CGridStyle(header).SetText(QString::fromLatin1(CSingleGridView::kPriceOutput)));
-  pGrid->SetColStyle(nCol, trade);
-  pGrid->SetColStyle(nCol + 1, trade);
+  CSingleGridView::BuildTradePair(*pGrid, nCol, position);
   SetWidthFromDocument(pGrid, nCol, position, CSingleGridView::kUnitsOutput);
   SetWidthFromDocument(pGrid, nCol + 1, position, CSingleGridView::kPriceOutput);
 }

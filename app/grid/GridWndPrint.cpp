@@ -4,6 +4,7 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <functional>
 
 #include "app/grid/GridWnd.h"
 
@@ -18,35 +19,35 @@ struct CGridWnd::PrintPlan {
   std::vector<std::pair<int, int>> colBands;  // first and last column of each band
 };
 
+namespace {
+
+// Splits items first..count-1 into runs whose sizes fit the space; an item larger than the space
+// gets a run of its own.
+std::vector<std::pair<int, int>> SplitIntoRuns(int nFirst, int nCount, int nSpace, const std::function<int(int)>& sizeOf) {
+  std::vector<std::pair<int, int>> runs;
+  int first = nFirst;
+  int used = 0;
+  for (int i = nFirst; i < nCount; ++i) {
+    const int size = sizeOf(i);
+    if (used > 0 && used + size > nSpace) {
+      runs.emplace_back(first, i - 1);
+      first = i;
+      used = 0;
+    }
+    used += size;
+  }
+  if (first < nCount || runs.empty()) runs.emplace_back(first, nCount - 1);
+  return runs;
+}
+
+}  // namespace
+
 CGridWnd::PrintPlan CGridWnd::PlanPages(const QRect& page, double) const {
   PrintPlan plan;
-  const int nRowArea = std::max(1, page.height() - HeaderHeight());
-  int first = kHeaderRows;
-  int used = 0;
-  for (int row = kHeaderRows; row < GetRowCount(); ++row) {
-    const int h = GetRowHeight(row);
-    if (used > 0 && used + h > nRowArea) {
-      plan.rowPages.emplace_back(first, row - 1);
-      first = row;
-      used = 0;
-    }
-    used += h;
-  }
-  if (first < GetRowCount() || plan.rowPages.empty()) plan.rowPages.emplace_back(first, GetRowCount() - 1);
-
-  const int nColArea = std::max(1, page.width() - RowHeaderWidth());
-  first = 1;
-  used = 0;
-  for (int col = 1; col < GetColCount(); ++col) {
-    const int w = GetColWidth(col);
-    if (used > 0 && used + w > nColArea) {
-      plan.colBands.emplace_back(first, col - 1);
-      first = col;
-      used = 0;
-    }
-    used += w;
-  }
-  if (first < GetColCount() || plan.colBands.empty()) plan.colBands.emplace_back(first, GetColCount() - 1);
+  plan.rowPages = SplitIntoRuns(kHeaderRows, GetRowCount(), std::max(1, page.height() - HeaderHeight()),
+                                [this](int row) { return GetRowHeight(row); });
+  plan.colBands = SplitIntoRuns(1, GetColCount(), std::max(1, page.width() - RowHeaderWidth()),
+                                [this](int col) { return GetColWidth(col); });
   return plan;
 }
 

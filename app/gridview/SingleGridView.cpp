@@ -224,19 +224,23 @@ void CSingleGridView::RebuildTradeColumns() {
   m_pGrid->Redraw();
 }
 
-void CSingleGridView::InsertTradePair(int nCol, const std::string& position) {
-  m_pGrid->InsertCols(nCol, 2);
+void CSingleGridView::BuildTradePair(CGridWnd& grid, int nCol, const std::string& position) {
+  grid.InsertCols(nCol, 2);
   CGridStyle trade;
   trade.SetBackColor(kTradeBackColour).SetTextColor(kTradeTextColour);
   CGridStyle header = trade;
   header.SetUserMark(kTradeMark);
-  m_pGrid->SetStyleRowCol(0, nCol, CGridStyle(header).SetText(QString::fromStdString(position)));
-  m_pGrid->SetStyleRowCol(0, nCol + 1, header);
-  m_pGrid->JoinCells(0, nCol, 0, nCol + 1);
-  m_pGrid->SetStyleRowCol(1, nCol, CGridStyle(header).SetText(QString::fromLatin1(kUnitsOutput)));
-  m_pGrid->SetStyleRowCol(1, nCol + 1, CGridStyle(header).SetText(QString::fromLatin1(kPriceOutput)));
-  m_pGrid->SetColStyle(nCol, trade);
-  m_pGrid->SetColStyle(nCol + 1, trade);
+  grid.SetStyleRowCol(0, nCol, CGridStyle(header).SetText(QString::fromStdString(position)));
+  grid.SetStyleRowCol(0, nCol + 1, header);
+  grid.JoinCells(0, nCol, 0, nCol + 1);
+  grid.SetStyleRowCol(1, nCol, CGridStyle(header).SetText(QString::fromLatin1(kUnitsOutput)));
+  grid.SetStyleRowCol(1, nCol + 1, CGridStyle(header).SetText(QString::fromLatin1(kPriceOutput)));
+  grid.SetColStyle(nCol, trade);
+  grid.SetColStyle(nCol + 1, trade);
+}
+
+void CSingleGridView::InsertTradePair(int nCol, const std::string& position) {
+  BuildTradePair(*m_pGrid, nCol, position);
   SetWidthFromDocument(nCol, position, kUnitsOutput);
   SetWidthFromDocument(nCol + 1, position, kPriceOutput);
 }

@@ -42,6 +42,10 @@ class CSingleGridView : public CCommonGridView {
   void RebuildColumns();
   void RebuildTradeColumns();
 
+  // Two trade columns of a position inserted at nCol: the name joined over "Units" and "Price", the
+  // trade mark on their header cells, the trade colours (widths are the caller's).
+  static void BuildTradePair(CGridWnd& grid, int nCol, const std::string& position);
+
   // Prints the grid; false (after telling the user) when the print could not start.
   bool PrintGrid(EPrintMode mode);
 

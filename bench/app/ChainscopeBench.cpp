@@ -148,17 +148,7 @@ void BM_OptionValuesAfterAnAssetTick(benchmark::State& state) {
     }
     state.PauseTiming();
     dLast += 0.01;
-    chain.Deliver([&](FakeDataVendor& source) {
-      tagsFundamentalData quote;
-      quote.strSymbol = u"XYZ";
-      quote.tTime = chain.Today();
-      quote.dLast = dLast;
-      quote.dBid = dLast - 0.05;
-      quote.dAsk = dLast + 0.05;
-      quote.dwMask = FD_TIME | FD_LAST | FD_BID | FD_ASK;
-      source.RaiseData(quote);
-      source.RaiseEndData();
-    });
+    chain.TickAsset(dLast);
     state.ResumeTiming();
     chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);
     grid.viewport()->repaint();

@@ -141,15 +141,7 @@ void AssetTickRepaintsVisibleCells(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dLast += 0.01;
-    chain.Deliver([&](FakeDataVendor& source) {
-      tagsFundamentalData quote;
-      quote.strSymbol = u"XYZ";
-      quote.tTime = chain.Today();
-      quote.dLast = dLast;
-      quote.dwMask = FD_TIME | FD_LAST;
-      source.RaiseData(quote);
-      source.RaiseEndData();
-    });
+    chain.TickAsset(dLast);
     state.ResumeTiming();
     // What the event proxy delivers after the tick, then the paint it asks for.
     chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);

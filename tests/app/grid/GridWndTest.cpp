@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "app/grid/MultipleGridWnd.h"
 #include "app/grid/SingleGridWnd.h"
 #include "tests/app/grid/RecordingGridOwner.h"
 
@@ -180,6 +181,43 @@ TEST_F(GridWndTest, RemovingOrInsertingColumnsKeepsJoinsOverTheirCells) {
   grid.JoinCells(0, 2, 0, 3);
   grid.RemoveCols(3, 3);
   EXPECT_TRUE(grid.Joins().empty()) << "a join cut to one cell is no join";
+}
+
+// The mirror view's grids take their scroll bars from their view and tell it of selections.
+class ScrollBarOwner final : public RecordingGridOwner {
+ public:
+  QScrollBar bar{Qt::Vertical};
+  std::vector<CGridRange> selections;
+  QScrollBar* GetGridScrollBar(CGridWnd*, Qt::Orientation orientation) override {
+    return orientation == Qt::Vertical ? &bar : nullptr;
+  }
+  void OnGridSelectionChanged(CGridWnd*, const CGridRange& range, bool, bool) override { selections.push_back(range); }
+};
+
+TEST(MultipleGridWnd, AnOutsideBarScrollsTheGridAndARowIsSelectedAsTheUserWould) {
+  ScrollBarOwner owner;
+  CMultipleGridWnd grid(&owner, nullptr);
+  grid.resize(300, 200);
+  grid.SetRowCount(102);
+  grid.SetColCount(3);
+  grid.AttachScrollBars();
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  EXPECT_EQ(grid.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "the view's bar stands in for the grid's";
+  EXPECT_GT(owner.bar.maximum(), 0);
+  owner.bar.setValue(10);
+  EXPECT_EQ(grid.GetTopRow(), 12);
+  EXPECT_TRUE(owner.calls.empty()) << "the window's first top-row change is not passed on";
+  owner.bar.setValue(20);
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"TopRow(22)"}));
+
+  grid.SetCurrentCell(5, 1);
+  grid.SelectGridRow(7);
+  int row = -1, col = -1;
+  EXPECT_FALSE(grid.GetCurrentCell(row, col));
+  EXPECT_EQ(grid.GetWhollySelectedRows(), (std::vector<int>{7}));
+  ASSERT_FALSE(owner.selections.empty());
+  EXPECT_EQ(owner.selections.back(), CGridRange::Rows(7, 7));
 }
 
 TEST_F(GridWndTest, FourHundredRowsPrintOnPagesThatRepeatTheHeaders) {

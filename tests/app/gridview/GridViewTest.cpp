@@ -34,18 +34,6 @@ bool Greenish(QColor c) { return c.green() > 110 && c.red() < 90 && c.blue() < 9
 bool DarkReddish(QColor c) { return c.red() > 110 && c.red() < 215 && c.green() < 70 && c.blue() < 70; }
 bool Whitish(QColor c) { return c.red() > 225 && c.green() > 225 && c.blue() > 225; }
 
-void Quote(CChainDocument& chain, double dLast) {
-  tagsFundamentalData quote;
-  quote.strSymbol = u"XYZ";
-  quote.tTime = chain.Today();
-  quote.dLast = dLast;
-  quote.dwMask = FD_TIME | FD_LAST;
-  chain.Deliver([&](FakeDataVendor& clone) {
-    clone.RaiseData(quote);
-    clone.RaiseEndData();
-  });
-}
-
 class GridViewTest : public GridViewFixture {};
 
 TEST_F(GridViewTest, AThreeOutputColumnIsNamedOnceOverItsOutputsAndASingleOutputOverBothHeaderRows) {
@@ -74,13 +62,13 @@ TEST_F(GridViewTest, TheLastPriceIsGreenAfterAnUpTickAndDarkRedAfterADownTickAnd
   const int last = ColumnOf(view, "Last");
   ASSERT_EQ(last, 3);
 
-  Quote(chain_, 101.0);
+  chain_.TickAsset(101.0);
   ASSERT_TRUE(WaitFor([&] { return chain_.Value(kAsset, "XYZ", "Last") == 101.0; }));
   QImage image = view.Grid().viewport()->grab().toImage();
   EXPECT_TRUE(AnyPixel(image, view.Grid().CellRect(2, last), Greenish)) << "up from 100: green";
   EXPECT_FALSE(AnyPixel(image, view.Grid().CellRect(2, last), DarkReddish));
 
-  Quote(chain_, 99.5);
+  chain_.TickAsset(99.5);
   ASSERT_TRUE(WaitFor([&] { return chain_.Value(kAsset, "XYZ", "Last") == 99.5; }));
   image = view.Grid().viewport()->grab().toImage();
   EXPECT_TRUE(AnyPixel(image, view.Grid().CellRect(2, last), DarkReddish)) << "down: dark red";
@@ -303,6 +291,40 @@ TEST_F(GridViewTest, OnePaintReadsEveryPairInOneRoundTripAsTheSingleReadsAnswerT
     EXPECT_EQ(single.Flags(), records[i].Flags()) << keys[i].column;
     EXPECT_EQ(single.Values().Size(), records[i].Values().Size()) << keys[i].column;
   }
+}
+
+TEST_F(GridViewTest, DigitsRepaintAndOnlyItsOwnKindsColumnChangeRebuildsTheView) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Strike", "Last"});
+  const int row = RowOf(view, chain_.OptionName(false, 100));
+  ASSERT_EQ(view.Grid().ComposeStyle(row, 1).Text(), QStringLiteral("100.00"));
+  Doc().SetDecimalDigits(4);
+  EXPECT_EQ(view.Grid().ComposeStyle(row, 1).Text(), QStringLiteral("100.0000"));
+  Doc().SetColumns(kAsset, {"Bid"});
+  EXPECT_EQ(ColumnOf(view, "Strike"), 1) << "another group's columns leave this view alone";
+  Doc().SetColumns(kOptions, {"Last", "Strike"});
+  EXPECT_EQ(ColumnOf(view, "Strike"), 2);
+}
+
+// A view that handles one command, to nest a grid view in.
+class HandlingView final : public CView {
+ public:
+  HandlingView(unsigned id, std::vector<std::string>* pLog, std::string name) {
+    OnCommand(id, [pLog, name] { pLog->push_back(name); });
+  }
+};
+
+TEST_F(GridViewTest, CommandsTheViewLeavesGoToTheEnclosingViewsNearestFirst) {
+  constexpr unsigned kOuterCommand = 40001;
+  std::vector<std::string> log;
+  HandlingView outer(kOuterCommand, &log, "outer");
+  auto* pInner = new HandlingView(kOuterCommand, &log, "inner");
+  pInner->setParent(&outer);
+  auto* pGridView = new TestGridView(kAsset, "Asset");
+  pGridView->setParent(pInner);
+  pGridView->SetDocument(&Doc());
+  EXPECT_TRUE(pGridView->RouteCommand(kOuterCommand));
+  EXPECT_EQ(log, (std::vector<std::string>{"inner"}));
+  EXPECT_FALSE(pGridView->RouteCommand(kOuterCommand + 1)) << "a command nobody handles";
 }
 
 // Prints to a PDF file, noting the mode each job asked for; or fails to start.

@@ -132,6 +132,13 @@ void CChainDocument::FeedClone(FakeDataVendor& clone) {
   });
 }
 
+void CChainDocument::TickAsset(double dLast) {
+  Deliver([&](FakeDataVendor& clone) {
+    clone.RaiseData(Quote(u"XYZ", dLast, m_tToday));
+    clone.RaiseEndData();
+  });
+}
+
 bool CChainDocument::Build() {
   if (m_manager.Initialize() != 1 || m_manager.RegisterDataSource(&m_source) != 1) return Fail("no engine");
   m_pDoc = std::make_unique<CVelmoraDoc>(

@@ -49,6 +49,8 @@ class CChainDocument {
   // Whether the engine holds a value of the column under the key, as stored (nothing calculated).
   bool HasStoredValue(int nKind, const std::string& symbol, const std::string& column, int nOwnerKey);
 
+  // A new last price of the underlying (bid and ask around it), delivered as the data source would.
+  void TickAsset(double dLast);
   // Raises callbacks on the document's clone of the source and waits until the engine handled them.
   void Deliver(const std::function<void(FakeDataVendor&)>& raise);
   // The first expiration's month.
