@@ -21,16 +21,19 @@ const std::string kAsset = "Asset";
 const std::string kDays = "Days To Expiration";
 const std::string kVolatility = "Model Volatility";
 
-// A read or write of the script below, before its key is known.
+// A read or write of the script below, before its key is known, or the question for a position's
+// symbols (asked without a key).
 struct Access {
   bool bWrite;
   int nKind;
   std::string symbol;
   std::string column;
   int nFlag;
+  bool bPositionSymbols = false;
 };
 Access R(int nKind, std::string symbol, std::string column, int nFlag) { return {false, nKind, symbol, column, nFlag}; }
 Access W(int nKind, std::string symbol, std::string column) { return {true, nKind, symbol, column, 0}; }
+Access Legs(std::string position) { return {false, 0, position, "", 0, true}; }
 
 struct FamilyCase {
   const char* name;
@@ -113,15 +116,16 @@ std::vector<FamilyCase> FamilyCases() {
        {wPriceAsset, wPriceOption, W(O, kNone, kDays), W(O, kNone, kVolatility)}},
       {"surface row along volatility at fixed days: days first",
        Row<EWhatIfField::Volatility>(0.1, 0.3, 0.1, kDays, 30),
-       {R(O, kNone, kVolatility, 1), R(O, kNone, kDays, 1), W(O, kNone, kDays), W(O, kNone, kVolatility)},
+       {Legs("Pos1"), R(O, kNone, kVolatility, 1), R(O, kNone, kDays, 1), W(O, kNone, kDays), W(O, kNone, kVolatility)},
        {W(O, kNone, kDays), W(O, kNone, kVolatility)}},
       {"surface row along days at a fixed price: the price reaches the asset group first",
        Row<EWhatIfField::Days>(1, 21, 1, kAsset, 104.0),
-       {R(O, kNone, kDays, 1), R(O, kNone, kAsset, 1), wPriceAsset, wPriceOption, W(O, kNone, kDays)},
+       {Legs("Pos1"), R(O, kNone, kDays, 1), R(O, kNone, kAsset, 1), wPriceAsset, wPriceOption, W(O, kNone, kDays)},
        {wPriceAsset, wPriceOption, W(O, kNone, kDays)}},
       {"surface row along the price at a fixed volatility",
        Row<EWhatIfField::Asset>(90.0, 110.0, 1.0, kVolatility, 0.3),
-       {R(O, kNone, kAsset, 1), R(O, kNone, kVolatility, 1), wPriceAsset, wPriceOption, W(O, kNone, kVolatility)},
+       {Legs("Pos1"), R(O, kNone, kAsset, 1), R(O, kNone, kVolatility, 1), wPriceAsset, wPriceOption,
+        W(O, kNone, kVolatility)},
        {wPriceAsset, wPriceOption, W(O, kNone, kVolatility)}},
   };
 }
@@ -129,6 +133,10 @@ std::vector<FamilyCase> FamilyCases() {
 std::vector<std::string> Lines(const std::vector<Access>& accesses, int nKey) {
   std::vector<std::string> lines;
   for (const Access& a : accesses) {
+    if (a.bPositionSymbols) {
+      lines.push_back("GetPositionSymbols(" + a.symbol + ")");
+      continue;
+    }
     lines.push_back(a.bWrite ? RecordedSweep::Write(a.nKind, a.symbol, a.column, nKey)
                              : RecordedSweep::Read(a.nKind, a.symbol, a.column, a.nFlag, nKey));
   }
