@@ -15,6 +15,7 @@
 #include "app/grid/GridStyle.h"
 #include "app/gridview/CellFormat.h"
 #include "engine/values/ValueRecord.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -155,6 +156,22 @@ TEST_F(CellFormatTest, EachTypeFormatFlagKindAndTradeFlagAsTheGridShowsIt) {
       EXPECT_EQ(style.Font(), standard) << c.what;
     }
   }
+}
+
+TEST_F(CellFormatTest, NumbersReadTheSameWhateverTheLocale) {
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma here";
+  static const char16_t kName[] = u"Percent";
+  CFieldValue value(kName, nullptr, FIELD_TYPE_DOUBLE, DISPLAY_FORMAT_PERCENT);
+  value.SetDouble(0.1234);
+  CValueRecord record;
+  record.Values().Add(value);
+  record.SetFlags(RECORD_FLAG_HAS_VALUE);
+  const std::string column = "Percent";
+  QFont font;
+  CGridStyle style;
+  FormatGridCell(style, {&column, &column, &record, false, 2, 2, &font});
+  EXPECT_EQ(style.Text(), QStringLiteral("12.34%"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -303,6 +304,20 @@ TEST_F(GridViewTest, DigitsRepaintAndOnlyItsOwnKindsColumnChangeRebuildsTheView)
   EXPECT_EQ(ColumnOf(view, "Strike"), 1) << "another group's columns leave this view alone";
   Doc().SetColumns(kOptions, {"Last", "Strike"});
   EXPECT_EQ(ColumnOf(view, "Strike"), 2);
+}
+
+TEST_F(GridViewTest, PositionDescriptionWithoutASelectedPositionDoesNothing) {
+  TestGridView& view = MakeView(kPositions, "Positions", {"Position ID"});
+  bool bOpened = false;
+  QTimer::singleShot(0, [&bOpened] {
+    if (QWidget* pModal = QApplication::activeModalWidget()) {
+      bOpened = true;
+      pModal->close();
+    }
+  });
+  EXPECT_TRUE(view.RouteCommand(ID_POSITION_DESCRIPTION));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(bOpened);
 }
 
 // A view that handles one command, to nest a grid view in.
