@@ -8,6 +8,7 @@
 #include <string>
 
 class CChartWindowHandle;
+class CVelmoraDoc;
 class QEvent;
 class QObject;
 
@@ -34,6 +35,9 @@ class IChartSymbolsSite {
 // "Select a %s to plot a chart." with the items of a kind: "assets", "options", "positions", or
 // "symbol" for any other kind.
 std::string ChartItemsPrompt(int nKind);
+// A symbol of the document as a chart site lists it: its item name with, for options and positions,
+// the text of its description column in brackets when the document has a current one under the key.
+std::string ChartItemText(CVelmoraDoc* pDoc, int nKind, const std::string& symbol, int nOwnerKey);
 
 class IWndMessageHook {
  public:

@@ -849,24 +849,8 @@ bool CCommonChartView::GetPrompt(std::string& text) {
 
 bool CCommonChartView::GetItemText(int nIndex, std::string& text) {
   if (nIndex < 0 || nIndex >= GetItemCount()) throw std::invalid_argument("chart item index out of range");
-  text = CandidateText(nIndex);
+  text = ChartItemText(GetDocument(), m_nItemKind, m_candidates[static_cast<std::size_t>(nIndex)], m_nSourceOwnerKey);
   return true;
-}
-
-std::string CCommonChartView::CandidateText(int nIndex) {
-  const std::string& candidate = m_candidates[static_cast<std::size_t>(nIndex)];
-  std::string text = CVelmoraDoc::GetItemName(candidate);
-  const char* pszColumn = m_nItemKind == COLUMN_KIND_OPTION     ? "Option Description"
-                          : m_nItemKind == COLUMN_KIND_POSITION ? "Position ID"
-                                                                : nullptr;
-  CVelmoraDoc* pDoc = GetDocument();
-  if (pszColumn == nullptr || pDoc == nullptr) return text;
-  CValueRecord record;
-  if (!pDoc->GetFieldValue(m_nItemKind, candidate.c_str(), pszColumn, record, m_nSourceOwnerKey, false)) return text;
-  if (!record.HasFlag(RECORD_FLAG_HAS_VALUE) || record.Values().IsEmpty()) return text;
-  const std::u16string described = record.Values().GetAt(0).Text();
-  if (!described.empty()) text += " [" + QString::fromStdU16String(described).toStdString() + "]";
-  return text;
 }
 
 bool CCommonChartView::IsItemSelected(int nIndex) {

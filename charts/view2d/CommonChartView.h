@@ -190,7 +190,6 @@ class CCommonChartView : public CView,
   void InsertChart(int nKind);
   void RegisterCommands();
   SeriesRecord* RecordAt(int nIndex);
-  std::string CandidateText(int nIndex);
 
   int m_nSourceOwnerKey = 0;
   int m_nLeftWidth = kLeftPanelWidth;

@@ -370,26 +370,8 @@ bool CCommon3DChartView::GetPrompt(std::string& text) {
 
 bool CCommon3DChartView::GetItemText(int nIndex, std::string& text) {
   if (nIndex < 0 || nIndex >= GetItemCount()) throw std::invalid_argument("chart item index out of range");
-  text = ItemText(nIndex);
+  text = ChartItemText(GetDocument(), m_nKind, m_items[static_cast<std::size_t>(nIndex)], m_nOwnerKey);
   return true;
-}
-
-std::string CCommon3DChartView::ItemText(int nIndex) {
-  const std::string& key = m_items[static_cast<std::size_t>(nIndex)];
-  std::string text = CVelmoraDoc::GetItemNames({key}).front();
-  const char* pszColumn = m_nKind == COLUMN_KIND_OPTION     ? "Option Description"
-                          : m_nKind == COLUMN_KIND_POSITION ? "Position ID"
-                                                            : nullptr;
-  CVelmoraDoc* pDoc = GetDocument();
-  if (pszColumn == nullptr || pDoc == nullptr) return text;
-  CValueRecord record;
-  if (!pDoc->GetFieldValue(m_nKind, key.c_str(), pszColumn, record, m_nOwnerKey, true)) return text;
-  if (!record.HasFlag(RECORD_FLAG_HAS_VALUE) || record.HasFlag(RECORD_FLAG_PENDING) || record.Values().IsEmpty()) {
-    return text;
-  }
-  const std::u16string described = record.Values().GetAt(0).Text();
-  if (!described.empty()) text += " [" + QString::fromStdU16String(described).toStdString() + "]";
-  return text;
 }
 
 bool CCommon3DChartView::IsItemSelected(int nIndex) {

@@ -172,7 +172,6 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   void OnFilePrint(bool bDirect);
   void PrintPreview();
   void RegisterCommands();
-  std::string ItemText(int nIndex);
 
   bool m_bCreated = false;
   bool m_bInitialUpdate = false;
