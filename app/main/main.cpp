@@ -11,9 +11,11 @@
 #include "app/automation/ServerRegistration.h"
 #include "app/chainscope/GridView.h"
 #include "app/document/ManagerEngine.h"
+#include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
 #include "app/lookup/SymbolLookupDlgRunner.h"
+#include "app/spreadfinder/LookupPositionView.h"
 #include "app/startup/CommandLineInfo.h"
 #include "app/startup/EngineAccess.h"
 #include "app/startup/TerminationSignals.h"
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
   };
   services.unregisterServer = [] { return ChangeRegistration(false); };
   services.serveAutomation = [&automation](bool bHidden, std::string& why) { return automation.Start(bHidden, why); };
+  // Tab kind 8: the Spreadfinder result view.
+  CTabKindRegistration spreadfinderTab(TAB_KIND_SPREADFINDER, LookupPositionViewClass());
   CVelmoraApp app(std::move(services), arguments);
 
   if (!app.InitInstance()) {

@@ -1,0 +1,379 @@
+// The Spreadfinder result view as a tab of a document on the real engine with the fake data source
+// ("XYZ" at 100, calls and puts at 90 to 110 of one expiration), its dialog driven with QTest
+// offscreen: what the grid shows, what reached the engine under the view's key and under the user's,
+// Stop, sending a proposal to the user's positions, closing the tab mid-search, and a saved view that
+// searches again without asking.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/docview/ChildFrame.h"
+#include "app/docview/CmdUI.h"
+#include "app/document/TabKindTable.h"
+#include "app/frame/CommandIds.h"
+#include "app/grid/SingleGridWnd.h"
+#include "app/spreadfinder/FlatStopButton.h"
+#include "app/spreadfinder/LookupPositionView.h"
+#include "app/spreadfinder/PositionLookupDlg.h"
+#include "app/view/VelmoraTabCtrl.h"
+#include "app/view/VelmoraView.h"
+#include "columns/base/ColumnKinds.h"
+#include "engine/positions/Trade.h"
+#include "engine/spreadfinder/PositionIDKeeper.h"
+#include "tests/app/dialog/ModalDriver.h"
+#include "tests/app/document/DocumentTestApp.h"
+#include "tests/charts/support/ChainDocument.h"
+
+namespace {
+
+using PositionIndicatorID::CPositionIDKeeper;
+using Names = std::vector<std::string>;
+
+// A context menu as the user would see it: text, and whether it can be chosen.
+class MenuReadingView final : public CLookupPositionView {
+ public:
+  std::vector<std::pair<std::string, bool>> shownMenu;
+
+ protected:
+  void ExecContextMenu(QMenu& menu, const QPoint&) override { Read(menu, ""); }
+
+ private:
+  void Read(QMenu& menu, const std::string& prefix) {
+    for (QAction* pAction : menu.actions()) {
+      if (pAction->isSeparator()) {
+        shownMenu.emplace_back(prefix + "-", false);
+      } else {
+        shownMenu.emplace_back(prefix + pAction->text().toStdString(), pAction->isEnabled());
+        if (pAction->menu() != nullptr) Read(*pAction->menu(), prefix + "  ");
+      }
+    }
+  }
+};
+
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class LookupView : public ::testing::Test {
+ protected:
+  explicit LookupView(std::vector<int> strikes = {90, 95, 100, 105, 110}) : chain_(std::move(strikes)) {}
+  void SetUp() override {
+    ASSERT_TRUE(chain_.Build()) << chain_.Error();
+    Doc().RemovePositionByName("Pos1");  // a new asset's empty first position
+    frame_ = std::make_unique<CMDIChildFrame>();
+    main_ = new CVelmoraView([] { return new CView; });
+    frame_->SetView(main_);
+    main_->SetDocument(&Doc());
+    main_->OnInitialUpdate();
+    frame_->resize(900, 500);
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  }
+  void TearDown() override {
+    frame_.reset();
+    RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(5));
+  }
+
+  CVelmoraDoc& Doc() { return chain_.Doc(); }
+  CVelmoraTabCtrl& Tabs() { return main_->TabCtrl(); }
+
+  // Opens a new Spreadfinder tab; drive fills the dialog (it is cancelled unless drive closes it).
+  CLookupPositionView* Open(const std::function<void(QDialog&)>& drive) {
+    return dynamic_cast<CLookupPositionView*>(testmodal::RunModal([&] { return Doc().InsertSpreadfinder(); }, drive));
+  }
+  // Ticks the strategies and confirms the dialog.
+  static std::function<void(QDialog&)> Choose(Names strategies, const char* pszCapital = nullptr) {
+    return [strategies, pszCapital](QDialog& dialog) {
+      auto* pList = dialog.findChild<QListWidget*>("strategies");
+      for (const std::string& name : strategies) {
+        const auto found = pList->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        found.front()->setCheckState(Qt::Checked);
+      }
+      if (pszCapital != nullptr) {
+        auto* pCapital = dialog.findChild<QLineEdit*>("capital");
+        pCapital->setFocus();
+        QTest::keyClick(pCapital, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pCapital, pszCapital);
+      }
+      QTest::mouseClick(dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
+    };
+  }
+  static bool WaitForEnd(CLookupPositionView& view) { return RunUntil([&] { return !view.IsSearching(); }); }
+  // The visible names of the grid's rows, top down.
+  static Names Rows(CLookupPositionView& view) {
+    Names rows;
+    for (int row = CGridWnd::kHeaderRows; row < view.Grid().GetRowCount(); ++row)
+      rows.push_back(view.Grid().GetValueRowCol(row, 0).toStdString());
+    return rows;
+  }
+  StringArray Positions(int nOwnerKey) {
+    StringArray positions;
+    Doc().GetSymbolList(COLUMN_KIND_POSITION, positions, nOwnerKey, nullptr);
+    return positions;
+  }
+  double PnL(CLookupPositionView& view, const std::string& visible) {
+    return chain_.Value(COLUMN_KIND_POSITION, visible + view.Results().Suffix(), "Theoretical  P&L", view.GetOwnerKey());
+  }
+  void SelectRow(CLookupPositionView& view, int nRow) {
+    QTest::mouseClick(view.Grid().viewport(), Qt::LeftButton, {}, view.Grid().CellRect(nRow, 0).center());
+  }
+
+  testmodal::PromptingApplication app_;
+  CTabKindRegistration kind_{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};
+  CChainDocument chain_;
+  std::unique_ptr<CMDIChildFrame> frame_;
+  CVelmoraView* main_ = nullptr;
+};
+
+TEST(LookupViewIds, RequestIdsWrapBeforeTheEndMarkerAndTitlesDoubleTheirAmpersands) {
+  EXPECT_EQ(CLookupPositionView::NextRequestId(0), 1);
+  EXPECT_EQ(CLookupPositionView::NextRequestId(0xFFFD), 0xFFFE);
+  EXPECT_EQ(CLookupPositionView::NextRequestId(0xFFFE), 0);
+  EXPECT_EQ(CLookupPositionView::TabTitle("Calls & Puts"), "Spreadfinder [Calls && Puts]");
+}
+
+TEST_F(LookupView, ACancelledFirstDialogRefusesTheTab) {
+  EXPECT_EQ(Open([](QDialog& dialog) { QTest::mouseClick(dialog.findChild<QPushButton*>("cancel"), Qt::LeftButton); }),
+            nullptr);
+  EXPECT_EQ(Tabs().count(), 1);
+}
+
+TEST_F(LookupView, ResultsAppearInPnLOrderAsPositionsUnderTheViewsKey) {
+  CLookupPositionView* pView = Open(Choose({"Call Long"}));
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(Tabs().count(), 2);
+  EXPECT_EQ(Tabs().tabText(1), "Spreadfinder [Untitled]");
+  ASSERT_TRUE(WaitForEnd(*pView));
+  const int nKey = pView->GetOwnerKey();
+  EXPECT_NE(nKey, 0);
+  // One "Call Long" per call, named in arrival order.
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+  Names sorted = Rows(*pView);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (Names{"Call Long", "Call Long (2)", "Call Long (3)", "Call Long (4)", "Call Long (5)"}));
+  const Names rows = Rows(*pView);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_GE(PnL(*pView, rows[i - 1]), PnL(*pView, rows[i])) << rows[i - 1] << " before " << rows[i];
+  EXPECT_EQ(Positions(nKey).size(), 5u);
+  EXPECT_TRUE(Positions(0).empty());
+  EXPECT_EQ(pView->Grid().GetValueRowCol(0, 0), "Lookup Position");
+  EXPECT_EQ(pView->CaptionBar()->text(), "Lookup Position");
+  EXPECT_EQ(pView->Grid().GetColWidth(0), 160);
+  EXPECT_EQ(pView->Grid().GetValueRowCol(0, 1), "Position Description");
+
+  // Each option leg trades its quantity in contracts of 100; the "Initial Margin" is what the legs cost.
+  for (const std::string& visible : rows) {
+    const std::string full = visible + pView->Results().Suffix();
+    const tagSPREADFINDERMATCH* pMatch = pView->Results().Find(full);
+    ASSERT_NE(pMatch, nullptr) << visible;
+    ASSERT_EQ(pMatch->legs.size(), 1u);
+    std::vector<tagTRADE> trades;
+    ASSERT_TRUE(Doc().GetPositionTrades(full.c_str(), trades));
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].nUnits, pMatch->legs[0].quantity / 100) << visible;
+    EXPECT_GE(pMatch->legs[0].quantity, 100) << visible;
+    CValueRecord margin;
+    ASSERT_TRUE(pView->GetCellValues(COLUMN_KIND_POSITION, full, "Initial Margin", margin, 0));
+    EXPECT_DOUBLE_EQ(margin.Values().GetAt(0).DoubleValue(), pMatch->legs[0].quantity * pMatch->legs[0].price);
+  }
+  // The document's own values are untouched.
+  EXPECT_EQ(chain_.Value(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset"), 100.0);
+  EXPECT_EQ(chain_.Value(COLUMN_KIND_ASSET, "XYZ", "Asset"), 100.0);
+  EXPECT_EQ(pView->Criteria().m_vStrategies, Names{"Call Long"});
+  EXPECT_TRUE(Doc().IsModified());
+}
+
+// A chain of twelve strikes, for searches that find more than the grid shows.
+class WideLookupView : public LookupView {
+ protected:
+  WideLookupView() : LookupView({75, 80, 85, 90, 95, 100, 105, 110, 115, 120, 125, 130}) {}
+};
+
+TEST_F(WideLookupView, TheGridShowsTheFiftyProposalsWithTheLargestPnL) {
+  CLookupPositionView* pView = Open(Choose({"Bull Call Spread", "Bear Put Spread", "Straddle Long", "Strangle Long",
+                                           "Call Long", "Put Long", "Iron Butterfly Long", "Box Spread"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  const std::size_t nAll = Positions(pView->GetOwnerKey()).size();
+  ASSERT_GT(nAll, 50u) << "enough proposals to fill more than the grid";
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 50; }));
+  // The smallest shown is at least the largest not shown.
+  StringArray all;
+  Doc().GetSymbolList(COLUMN_KIND_POSITION, all, pView->GetOwnerKey(), nullptr);
+  const Names rows = Rows(*pView);
+  double dSmallestShown = PnL(*pView, rows.back());
+  for (const std::string& full : all) {
+    const std::string visible = full.substr(0, full.find('\n'));
+    if (std::find(rows.begin(), rows.end(), visible) == rows.end()) {
+      EXPECT_LE(PnL(*pView, visible), dSmallestShown) << visible;
+    }
+  }
+}
+
+TEST_F(LookupView, StopEndsTheSearchAtOnceAndNothingArrivesAfterIt) {
+  CLookupPositionView* pView = Open(Choose({"Bull Call Spread", "Bear Put Spread", "Straddle Long", "Strangle Long",
+                                           "Iron Butterfly Long", "Box Spread", "Condor Long Call"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(pView->IsSearching());
+  auto* pStop = pView->findChild<CFlatStopButton*>("stop");
+  auto* pLabel = pView->findChild<QLabel*>("progressLabel");
+  ASSERT_NE(pStop, nullptr);
+  EXPECT_TRUE(pStop->isVisible());
+  EXPECT_EQ(pLabel->text(), "Processing Spreadfinder...");
+  EXPECT_EQ(pView->Grid().geometry().bottom() + 1, pView->height() - CLookupPositionView::kStripHeight);
+  EXPECT_EQ(pStop->geometry(), QRect(pView->width() - 82, pView->height() - 19, 80, 18));
+  QTest::mouseClick(pStop, Qt::LeftButton);
+  EXPECT_FALSE(pView->IsSearching());
+  EXPECT_FALSE(pStop->isVisible());
+  EXPECT_EQ(pView->Grid().geometry().bottom() + 1, pView->height());
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
+  const std::size_t nCount = pView->Results().Count();
+  RunUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(pView->Results().Count(), nCount) << "no result arrives after Stop";
+  EXPECT_TRUE(app_.Texts().empty());
+}
+
+TEST_F(LookupView, SendingAProposalCopiesItUnderItsStrategysFirstFreeName) {
+  CLookupPositionView* pView = Open(Choose({"Call Long"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+  const Names rows = Rows(*pView);
+  const int nRow = CGridWnd::kHeaderRows + static_cast<int>(std::find(rows.begin(), rows.end(), "Call Long (2)") - rows.begin());
+  const tagSPREADFINDERMATCH* pMatch = pView->Results().Find("Call Long (2)" + pView->Results().Suffix());
+  ASSERT_NE(pMatch, nullptr);
+
+  // Nothing selected: the user is told to select.
+  pView->RouteCommand(ID_SEND_POSITION_TO_CHAINSCOPE);
+  EXPECT_EQ(app_.Texts().back(), "Please select position(s) to send them to Chainscope");
+
+  SelectRow(*pView, nRow);
+  for (const char* pszExpected : {"Call Long", "Call Long (2)"}) {
+    app_.Prompts().QueueAnswer(prompt::IDOK);
+    pView->RouteCommand(ID_SEND_POSITION_TO_CHAINSCOPE);
+    EXPECT_EQ(app_.Texts().back(), "Would you like to send selected position to Chainscope?");
+    std::vector<tagTRADE> trades;
+    ASSERT_TRUE(Doc().GetPositionTrades(pszExpected, trades)) << pszExpected;
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].nUnits, pMatch->legs[0].quantity / 100);
+    EXPECT_EQ(trades[0].dPrice, pMatch->legs[0].price);
+  }
+  EXPECT_EQ(Positions(0), (StringArray{"Call Long", "Call Long (2)"}));
+  app_.Prompts().QueueAnswer(prompt::IDCANCEL);
+  pView->RouteCommand(ID_SEND_POSITION_TO_CHAINSCOPE);
+  EXPECT_EQ(Positions(0).size(), 2u) << "Cancel sends nothing";
+  EXPECT_EQ(chain_.Value(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset"), 100.0);
+}
+
+TEST_F(LookupView, ClosingTheTabMidSearchLeavesNothingUnderTheKey) {
+  CLookupPositionView* pView = Open(Choose({"Bull Call Spread", "Bear Put Spread", "Straddle Long", "Strangle Long",
+                                           "Iron Butterfly Long", "Box Spread", "Condor Long Call"}));
+  ASSERT_NE(pView, nullptr);
+  const int nKey = pView->GetOwnerKey();
+  ASSERT_TRUE(RunUntil([&] { return pView->Results().Count() >= 3; }));
+  ASSERT_TRUE(pView->IsSearching());
+  Doc().CloseTabView(pView, true);
+  EXPECT_EQ(Tabs().count(), 1);
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
+  RunUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_TRUE(Positions(nKey).empty());
+  EXPECT_FALSE(chain_.HasStoredValue(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset", nKey))
+      << "the view's what-if values went with it";
+}
+
+TEST_F(LookupView, ASavedViewReopensAndSearchesWithoutADialog) {
+  CLookupPositionView* pView = Open(Choose({"Put Long"}, "7000"));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  CMemFile state;
+  {
+    CArchive ar(state, CArchive::store);
+    ASSERT_TRUE(pView->SerializeState(ar));
+  }
+  Doc().CloseTabView(pView, true);
+  const std::size_t nTexts = app_.Texts().size();
+
+  state.Seek(0, plat::SeekOrigin::Begin);
+  auto* pRestored = dynamic_cast<CLookupPositionView*>(
+      Doc().CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(TAB_KIND_SPREADFINDER), &state, false));
+  ASSERT_NE(pRestored, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(pRestored->Criteria().m_nCapital, 7000);
+  EXPECT_EQ(pRestored->Criteria().m_vStrategies, Names{"Put Long"});
+  EXPECT_EQ(Tabs().tabText(Tabs().count() - 1), "Spreadfinder [Untitled]");
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pRestored).size() == 5; }));
+  EXPECT_FALSE(pRestored->IsRerunPending());
+  EXPECT_EQ(app_.Texts().size(), nTexts) << "no message either";
+}
+
+TEST_F(LookupView, ASearchThatFindsNothingAsksAndCancelClosesATabThatNeverFoundAnything) {
+  app_.Prompts().QueueAnswer(prompt::IDCANCEL);
+  CLookupPositionView* pView = Open(Choose({"Call Long"}, "1"));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Tabs().count() == 1; }));
+  EXPECT_EQ(app_.Texts().back(),
+            "No positions found matching your criteria. Please change the search criteria and try again");
+}
+
+TEST_F(LookupView, TheContextMenuOffersSendingAndTheChartsThatCanOpen) {
+  CTabKindRegistration menuKind{TAB_KIND_SPREADFINDER, CRuntimeClass::Of<MenuReadingView>("MenuReadingView")};
+  auto* pView = dynamic_cast<MenuReadingView*>(Open(Choose({"Call Long"})));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+  QTest::mouseClick(pView->Grid().viewport(), Qt::RightButton, {}, pView->Grid().CellRect(2, 1).center());
+  using Item = std::pair<std::string, bool>;
+  EXPECT_EQ(pView->shownMenu, (std::vector<Item>{{"Send Position to Chainscope", true},
+                                                 {"-", false},
+                                                 {"Insert Chart", true},
+                                                 {"  Option Performance Chart...", false},
+                                                 {"  Option Chain Chart...", false},
+                                                 {"  Underlying Price Chart...", false},
+                                                 {"  Position Performance Chart...", false},
+                                                 {"  3D Position Performance Chart...", false},
+                                                 {"  3D Volatility Chart...", false}}));
+  for (const unsigned nId : {ID_DELETE_POSITION, ID_CLOSE_POSITION, ID_FORMAT_INDICATOR_COLUMNS}) {
+    CCmdUI ui(nId);
+    pView->RouteUpdate(ui);
+    EXPECT_EQ(ui.Enabled(), false) << nId;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A document whose asset has no last price (no engine at all): the search cannot run.
+TEST(LookupViewWithoutPrices, TheSearchCannotRunAndTheTabIsRefused) {
+  testmodal::PromptingApplication app;
+  CTabKindRegistration kind{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};
+  CVelmoraDoc doc{nullptr, std::make_unique<StillTimer>()};
+  auto frame = std::make_unique<CMDIChildFrame>();
+  auto* pMain = new CVelmoraView([] { return new CView; });
+  frame->SetView(pMain);
+  pMain->SetDocument(&doc);
+  pMain->OnInitialUpdate();
+  EXPECT_EQ(doc.InsertSpreadfinder(), nullptr);
+  EXPECT_EQ(app.Texts(), Names{"Spreadfinder can not run becouse of symbol's last value lack"});
+  EXPECT_EQ(pMain->TabCtrl().count(), 1);
+}
+
+}  // namespace
