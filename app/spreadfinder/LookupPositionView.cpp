@@ -411,6 +411,7 @@ void CLookupPositionView::Submit(const SpreadfinderCandidateList& candidates, co
 
 void CLookupPositionView::ClearResults() {
   SpreadfinderCancel(m_pSink.get());
+  m_pending.clear();
   ShowProgress(false);
   if (CVelmoraDoc* pDoc = GetDocument()) m_results.Clear(*pDoc);
 }
@@ -418,6 +419,7 @@ void CLookupPositionView::ClearResults() {
 void CLookupPositionView::OnStop() {
   m_nRequestId = NextRequestId(m_nRequestId);
   SpreadfinderCancel(m_pSink.get());
+  m_pending.clear();
   ShowProgress(false);
   PostDeferredUpdate();
 }
@@ -433,14 +435,31 @@ plat::LRESULT CLookupPositionView::OnDelivery(plat::UINT message, plat::WPARAM w
   return 0;
 }
 
+// The worker waits while a delivery runs and paces its search by how long the view takes: the
+// combination is only copied here, and made a position right after, from a queued call.
 void CLookupPositionView::OnLookupResult(plat::WPARAM wParam, const tagSPREADFINDERMATCH* pMatch) {
   if (LowWord(wParam) != m_nRequestId) return;
-  if (wParam >= kSpreadfinderEndMarker) {
-    OnSearchEnd();
-    return;
-  }
+  const bool bEnd = wParam >= kSpreadfinderEndMarker;
+  if (!bEnd && pMatch == nullptr) return;
+  m_pending.push_back({m_nRequestId, bEnd, bEnd ? tagSPREADFINDERMATCH() : *pMatch});
+  if (m_bPendingQueued) return;
+  m_bPendingQueued = true;
+  QMetaObject::invokeMethod(this, [this] { HandlePending(); }, Qt::QueuedConnection);
+}
+
+void CLookupPositionView::HandlePending() {
+  m_bPendingQueued = false;
   CVelmoraDoc* pDoc = GetDocument();
-  if (pMatch != nullptr && pDoc != nullptr) m_results.Add(*pDoc, *pMatch);
+  while (!m_pending.empty()) {
+    const PendingResult next = std::move(m_pending.front());
+    m_pending.pop_front();
+    if (next.nRequestId != m_nRequestId) continue;
+    if (next.bEnd) {
+      OnSearchEnd();
+    } else if (pDoc != nullptr) {
+      m_results.Add(*pDoc, next.match);
+    }
+  }
 }
 
 void CLookupPositionView::OnSearchEnd() {

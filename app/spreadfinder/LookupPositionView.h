@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -21,13 +22,13 @@
 #include "app/spreadfinder/LookupResults.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"
 #include "engine/spreadfinder/SpreadfinderCandidate.h"
+#include "engine/spreadfinder/SpreadfinderMatch.h"
 #include "platform/messages/Window.h"
 
 class CFlatStopButton;
 class CSpreadfinderSink;
 class QLabel;
 class QProgressBar;
-struct tagSPREADFINDERMATCH;
 
 class CLookupPositionView : public CSingleGridView {
  public:
@@ -124,6 +125,8 @@ class CLookupPositionView : public CSingleGridView {
   plat::LRESULT OnDelivery(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
   void OnLookupResult(plat::WPARAM wParam, const tagSPREADFINDERMATCH* pMatch);
   void OnLookupProgress(plat::WPARAM wParam, plat::LPARAM lParam);
+  // Makes positions of the combinations copied so far, and ends the search at its end marker.
+  void HandlePending();
   void OnSearchEnd();
   void ShowLargestProposals();
   // After a user's search found nothing: run again, or close a tab that never found anything.
@@ -144,6 +147,14 @@ class CLookupPositionView : public CSingleGridView {
   bool m_bRerunPending = false;
   bool m_bAutomaticRun = false;
   std::shared_ptr<CSpreadfinderSink> m_pSink;
+  // What the service delivered and the view has yet to handle, in order.
+  struct PendingResult {
+    std::uint16_t nRequestId;
+    bool bEnd;
+    tagSPREADFINDERMATCH match;
+  };
+  std::deque<PendingResult> m_pending;
+  bool m_bPendingQueued = false;
   QProgressBar* m_pProgress = nullptr;
   QLabel* m_pProgressLabel = nullptr;
   CFlatStopButton* m_pStop = nullptr;

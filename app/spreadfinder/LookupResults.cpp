@@ -6,6 +6,7 @@
 
 #include "app/document/VelmoraDoc.h"
 #include "columns/base/ColumnKinds.h"
+#include "engine/positions/Trade.h"
 #include "engine/values/ValueRecord.h"
 #include "platform/text/Strings.h"
 
@@ -79,11 +80,8 @@ std::string CLookupResults::Add(CVelmoraDoc& doc, const tagSPREADFINDERMATCH& ma
   m_results.push_back(match);
   m_index[name] = m_results.size() - 1;
   if (!doc.AddPositionByName(name.c_str(), m_nOwnerKey)) return name;
-  const std::string asset = doc.GetAssetSymbol();
-  for (const CTradeLeg& leg : match.legs) {
-    const std::string symbol = plat::Utf16ToUtf8(leg.symbol.View());
-    if (symbol != asset) WriteOptionWhatIf(doc, symbol);
-  }
+  for (const CTradeLeg& leg : match.legs)
+    if (leg.isStock == 0) WriteOptionWhatIf(doc, plat::Utf16ToUtf8(leg.symbol.View()));
   AddLegTrades(doc, name, match.legs, static_cast<std::int32_t>(std::time(nullptr)));
   return name;
 }
@@ -99,13 +97,26 @@ void CLookupResults::WriteOptionWhatIf(CVelmoraDoc& doc, const std::string& opti
   WriteWhatIf(doc, COLUMN_KIND_OPTION, option, "Model Volatility", m_whatIf.dVolatility * 0.01, m_nOwnerKey);
 }
 
+// The legs go to the engine as one list: each trade makes the engine reschedule every position, so
+// one list costs one rescheduling. A list the engine refuses whole is tried trade by trade, so that
+// a leg it cannot take leaves the others.
 void CLookupResults::AddLegTrades(CVelmoraDoc& doc, const std::string& position, const std::vector<CTradeLeg>& legs,
                                   std::int32_t tTime) {
+  std::vector<tagTRADE> trades;
+  trades.reserve(legs.size());
   for (const CTradeLeg& leg : legs) {
-    const int nUnits = leg.isStock != 0 ? leg.quantity : leg.quantity / kUnitsPerContract;
-    doc.AddTrade(position.c_str(), plat::Utf16ToUtf8(leg.symbol.View()).c_str(), nUnits, leg.price, leg.isBuy != 0,
-                 tTime);
+    tagTRADE trade;
+    trade.nUnits = leg.isStock != 0 ? leg.quantity : leg.quantity / kUnitsPerContract;
+    trade.dPrice = leg.price;
+    trade.bIsBuy = leg.isBuy != 0 ? 1 : 0;
+    trade.tTime = tTime;
+    trade.strSymbol = std::u16string(leg.symbol.View());
+    trades.push_back(std::move(trade));
   }
+  if (doc.SetPositionTrades(position.c_str(), trades)) return;
+  for (const tagTRADE& trade : trades)
+    doc.AddTrade(position.c_str(), plat::Utf16ToUtf8(trade.strSymbol).c_str(), trade.nUnits, trade.dPrice,
+                 trade.bIsBuy != 0, trade.tTime);
 }
 
 void CLookupResults::Clear(CVelmoraDoc& doc) {
