@@ -1,6 +1,9 @@
 #include "app/spreadfinder/PositionLookupDlg.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QPixmap>
+#include <QStyle>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -283,6 +286,17 @@ void CPositionLookupDlg::ShowDescription(QListWidgetItem* pItem) {
   m_pDescription->setPlainText(DescriptionOf(pItem->text()));
 }
 
+// The information icon of the style, inline in the tip's markup.
+QString CPositionLookupDlg::InformationIconHtml() const {
+  const QPixmap icon = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (icon.isNull() || !icon.save(&buffer, "PNG")) return {};
+  return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"16\" height=\"16\">")
+      .arg(QString::fromLatin1(png.toBase64()));
+}
+
 bool CPositionLookupDlg::ShowTip(const QPoint& position) {
   QListWidgetItem* pItem = m_pStrategies->itemAt(position);
   if (pItem == nullptr) {
@@ -290,8 +304,9 @@ bool CPositionLookupDlg::ShowTip(const QPoint& position) {
     return true;
   }
   // Engine texts are shown as they are: escaped, never read as markup.
-  const QString tip = QStringLiteral("<p><b>%1</b></p><p>%2</p>")
-                          .arg(QString::fromLatin1(kTipTitle).toHtmlEscaped(),
+  const QString tip = QStringLiteral("<table><tr><td>%1</td><td valign=\"middle\"><b>%2</b></td></tr></table>"
+                                     "<p style=\"white-space:pre-wrap\">%3</p>")
+                          .arg(InformationIconHtml(), QString::fromLatin1(kTipTitle).toHtmlEscaped(),
                                DescriptionOf(pItem->text()).left(kTipTextLimit).toHtmlEscaped());
   QToolTip::showText(m_pStrategies->viewport()->mapToGlobal(position), tip, m_pStrategies->viewport(),
                      m_pStrategies->visualItemRect(pItem), kTipShowMs);

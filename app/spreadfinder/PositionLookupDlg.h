@@ -60,6 +60,7 @@ class CPositionLookupDlg : public CDialog {
   static void ToggleTick(QListWidgetItem* pItem);
   void ShowDescription(QListWidgetItem* pItem);
   bool ShowTip(const QPoint& position);
+  QString InformationIconHtml() const;
   void OnSetDefault();
   void OnHelp();
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -16,6 +19,7 @@
 #include "app/spreadfinder/PositionLookupDlg.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"
 #include "tests/app/dialog/ModalDriver.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -196,7 +200,10 @@ TEST_F(LookupDialog, AnEmptyNameFillsEveryControlAndIsRefusedOnClosing) {
   EXPECT_EQ(confirmed_.name, "Later");
 }
 
-TEST_F(LookupDialog, TheDigitsRoundVolatilityAndTargetHalfAwayFromZero) {
+TEST_F(LookupDialog, TheDigitsRoundVolatilityAndTargetHalfAwayFromZeroWithADecimalPointInEveryLocale) {
+  DecimalCommaLocale commaLocale;
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   struct Case {
     int digits;
     const char* volatility;
@@ -209,6 +216,30 @@ TEST_F(LookupDialog, TheDigitsRoundVolatilityAndTargetHalfAwayFromZero) {
       EXPECT_EQ(controls.targetPrice->text(), test.target) << test.digits;
     });
   }
+  Run([&](LookupControls& controls) {
+    controls.Tick("Call Long");
+    LookupControls::Type(controls.volatility, "30.5");
+    QTest::mouseClick(controls.ok, Qt::LeftButton);
+  });
+  EXPECT_EQ(confirmed_.volatility, 30.5);
+  QLocale::setDefault(previous);
+}
+
+TEST_F(LookupDialog, HoveringAStrategyShowsItsDescriptionUnderTheTipsTitle) {
+  Run([&](LookupControls& controls) {
+    QListWidgetItem* pItem = controls.Item("Straddle Long");
+    controls.strategies->scrollToItem(pItem);
+    const QPoint centre = controls.RectOf(pItem).center();
+    QHelpEvent hover(QEvent::ToolTip, centre, controls.strategies->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(controls.strategies->viewport(), &hover);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.contains("<b>Strategy Description</b>")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromStdU16String(std::u16string(SpreadfinderGetDescription(u"Straddle Long")))
+                                 .toHtmlEscaped()));
+    EXPECT_TRUE(tip.contains("data:image/png;base64,")) << "the information icon";
+    QToolTip::hideText();
+  });
 }
 
 TEST_F(LookupDialog, OkWritesBackWhatTheUserChangedAndMarksItSet) {
