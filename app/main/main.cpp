@@ -11,7 +11,6 @@
 #include "app/automation/ServerRegistration.h"
 #include "app/chainscope/GridView.h"
 #include "app/document/ManagerEngine.h"
-#include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
 #include "app/lookup/SymbolLookupDlgRunner.h"
@@ -77,6 +76,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   TerminationSignals termination;
   Register3DChartViews();
+  RegisterLookupPositionView();
 
   ColumnPrototypesCleared prototypesCleared;
   // Outlives the application, whose documents it serves.
@@ -95,8 +95,6 @@ int main(int argc, char** argv) {
   };
   services.unregisterServer = [] { return ChangeRegistration(false); };
   services.serveAutomation = [&automation](bool bHidden, std::string& why) { return automation.Start(bHidden, why); };
-  // Tab kind 8: the Spreadfinder result view.
-  CTabKindRegistration spreadfinderTab(TAB_KIND_SPREADFINDER, LookupPositionViewClass());
   CVelmoraApp app(std::move(services), arguments);
 
   if (!app.InitInstance()) {

@@ -162,3 +162,5 @@ class CLookupPositionView : public CSingleGridView {
 
 // The class of the view, for tab kind 8's row of the tab kind table.
 CRuntimeClass LookupPositionViewClass();
+// Fills tab kind 8's row with the view.
+void RegisterLookupPositionView();
