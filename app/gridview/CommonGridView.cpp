@@ -246,6 +246,38 @@ bool CCommonGridView::OnGridContextMenu(CGridWnd* pGrid, int, int, Qt::KeyboardM
       {ID_CLOSE_POSITION, "Close Position"}, {ID_RENAME_POSITION, "Rename Position..."}, {0, nullptr},
       {ID_INSERT_TRADE, "Insert Trade..."},
   };
+  QMenu menu(this);
+  for (const Item& item : items) {
+    if (item.id == 0)
+      menu.addSeparator();
+    else
+      AddCommandItem(menu, item.id, item.text);
+  }
+  AddInsertChartMenu(menu);
+  AddCommandItem(menu, ID_INSERT_SPREADFINDER, "Insert Spreadfinder...");
+  ExecContextMenu(menu, pGrid->mapToGlobal(point));
+  return true;
+}
+
+// Each item is decided by the update handlers of this view's route and goes, when chosen, to the
+// main window, which routes it through the active view.
+void CCommonGridView::AddCommandItem(QMenu& menu, unsigned nId, const char* pszText) {
+  QAction* action = menu.addAction(QString::fromUtf8(pszText));
+  CCmdUI ui(nId);
+  RouteUpdate(ui);
+  action->setEnabled(ui.Enabled().value_or(false));
+  if (ui.Checked()) {
+    action->setCheckable(true);
+    action->setChecked(*ui.Checked() != 0);
+  }
+  connect(action, &QAction::triggered, this, [this, nId] { SendCommand(nId); });
+}
+
+void CCommonGridView::AddInsertChartMenu(QMenu& menu) {
+  struct Item {
+    unsigned id;
+    const char* text;
+  };
   const Item charts[] = {
       {ID_INSERT_CHART_OPTION_PERFORMANCE, "Option Performance Chart..."},
       {ID_INSERT_CHART_OPTION_CHAIN, "Option Chain Chart..."},
@@ -254,32 +286,8 @@ bool CCommonGridView::OnGridContextMenu(CGridWnd* pGrid, int, int, Qt::KeyboardM
       {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, "3D Position Performance Chart..."},
       {ID_INSERT_CHART_3D_VOLATILITY, "3D Volatility Chart..."},
   };
-  QMenu menu(this);
-  // Each item is decided by the update handlers of this view's route and goes, when chosen, to the
-  // main window, which routes it through the active view.
-  const auto add = [this](QMenu& into, const Item& item) {
-    QAction* action = into.addAction(QString::fromUtf8(item.text));
-    CCmdUI ui(item.id);
-    RouteUpdate(ui);
-    action->setEnabled(ui.Enabled().value_or(false));
-    if (ui.Checked()) {
-      action->setCheckable(true);
-      action->setChecked(*ui.Checked() != 0);
-    }
-    const unsigned id = item.id;
-    connect(action, &QAction::triggered, this, [this, id] { SendCommand(id); });
-  };
-  for (const Item& item : items) {
-    if (item.id == 0)
-      menu.addSeparator();
-    else
-      add(menu, item);
-  }
   QMenu* chartMenu = menu.addMenu(QStringLiteral("Insert Chart"));
-  for (const Item& item : charts) add(*chartMenu, item);
-  add(menu, {ID_INSERT_SPREADFINDER, "Insert Spreadfinder..."});
-  ExecContextMenu(menu, pGrid->mapToGlobal(point));
-  return true;
+  for (const Item& item : charts) AddCommandItem(*chartMenu, item.id, item.text);
 }
 
 void CCommonGridView::ExecContextMenu(QMenu& menu, const QPoint& globalPoint) { menu.exec(globalPoint); }

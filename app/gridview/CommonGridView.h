@@ -107,6 +107,10 @@ class CCommonGridView : public CView, public IGridOwner {
   virtual std::string RowSymbol(CGridWnd* pGrid, int nRow);
   // Runs the context menu at a screen point; tests read it instead.
   virtual void ExecContextMenu(QMenu& menu, const QPoint& globalPoint);
+  // A context menu item of a command, enabled as the route's update handlers decide.
+  void AddCommandItem(QMenu& menu, unsigned nId, const char* pszText);
+  // The "Insert Chart" sub-menu with its six charts.
+  void AddInsertChartMenu(QMenu& menu);
 
   // A column whose header cell in row 0 carries the trade mark (every data row counts as a position
   // row in the positions view).

@@ -232,31 +232,10 @@ bool CLookupPositionView::OnGridCellDblClk(CGridWnd*, int, int, Qt::KeyboardModi
 bool CLookupPositionView::OnGridKeyDown(int) { return false; }
 
 bool CLookupPositionView::OnGridContextMenu(CGridWnd* pGrid, int, int, Qt::KeyboardModifiers, const QPoint& point) {
-  struct Item {
-    unsigned id;
-    const char* text;
-  };
-  const Item charts[] = {
-      {ID_INSERT_CHART_OPTION_PERFORMANCE, "Option Performance Chart..."},
-      {ID_INSERT_CHART_OPTION_CHAIN, "Option Chain Chart..."},
-      {ID_INSERT_CHART_UNDERLYING_PRICE, "Underlying Price Chart..."},
-      {ID_INSERT_CHART_POSITION_PERFORMANCE, "Position Performance Chart..."},
-      {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, "3D Position Performance Chart..."},
-      {ID_INSERT_CHART_3D_VOLATILITY, "3D Volatility Chart..."},
-  };
   QMenu menu(this);
-  const auto add = [this](QMenu& into, const Item& item) {
-    QAction* pAction = into.addAction(QString::fromUtf8(item.text));
-    CCmdUI ui(item.id);
-    RouteUpdate(ui);
-    pAction->setEnabled(ui.Enabled().value_or(false));
-    const unsigned nId = item.id;
-    connect(pAction, &QAction::triggered, this, [this, nId] { SendCommand(nId); });
-  };
-  add(menu, {ID_SEND_POSITION_TO_CHAINSCOPE, "Send Position to Chainscope"});
+  AddCommandItem(menu, ID_SEND_POSITION_TO_CHAINSCOPE, "Send Position to Chainscope");
   menu.addSeparator();
-  QMenu* pCharts = menu.addMenu(QStringLiteral("Insert Chart"));
-  for (const Item& item : charts) add(*pCharts, item);
+  AddInsertChartMenu(menu);
   ExecContextMenu(menu, pGrid->mapToGlobal(point));
   return true;
 }

@@ -33,6 +33,7 @@
 #include "engine/spreadfinder/PositionIDKeeper.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/app/document/DocumentTestApp.h"
+#include "tests/app/spreadfinder/EventLoop.h"
 #include "tests/charts/support/ChainDocument.h"
 
 namespace {
@@ -60,16 +61,6 @@ class MenuReadingView final : public CLookupPositionView {
     }
   }
 };
-
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class LookupView : public ::testing::Test {
  protected:

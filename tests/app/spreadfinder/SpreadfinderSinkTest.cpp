@@ -14,21 +14,12 @@
 #include "engine/spreadfinder/PositionIDKeeper.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"
 #include "platform/text/Strings.h"
+#include "tests/app/spreadfinder/EventLoop.h"
 #include "tests/charts/support/ChainDocument.h"
 
 namespace {
 
 using PositionIndicatorID::CPositionIDKeeper;
-
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 std::vector<std::u16string> EveryStrategy() {
   std::vector<std::u16string> names;
