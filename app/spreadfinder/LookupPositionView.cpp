@@ -61,7 +61,8 @@ std::string CLookupPositionView::TabTitle(const std::string& name) {
 }
 
 CLookupPositionView::CLookupPositionView()
-    : CSingleGridView(COLUMN_KIND_POSITION), m_results(m_ownerKey.Value()) {
+    : m_results(m_ownerKey.Value()) {
+  SetSummaryRow(false);
   m_bFitRows = true;
   m_bFitColumns = true;
   Grid().SetColWidth(0, kSymbolColumnWidth);
@@ -131,7 +132,7 @@ void CLookupPositionView::InsertChartFromOptions(int nKind) {
 }
 
 void CLookupPositionView::OnInitialUpdate() {
-  CSingleGridView::OnInitialUpdate();
+  CPositionsView::OnInitialUpdate();
   Grid().SetColWidth(0, kSymbolColumnWidth);
 }
 
@@ -163,12 +164,12 @@ void CLookupPositionView::UpdateTabTitle() {
 }
 
 void CLookupPositionView::OnUpdate(CView* pSender, long lHint, CObject* pHint) {
-  CSingleGridView::OnUpdate(pSender, lHint, pHint);
+  CPositionsView::OnUpdate(pSender, lHint, pHint);
   if (lHint == HINT_ENGINE_EVENT && !m_bSearching && HasFocusWithin()) PostDeferredUpdate();
 }
 
 void CLookupPositionView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
-  CSingleGridView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  CPositionsView::OnActivateView(bActivate, pActivateView, pDeactiveView);
   if (bActivate && pActivateView == this) PostDeferredUpdate();
 }
 
@@ -195,19 +196,19 @@ bool CLookupPositionView::GetSymbolList(int nKind, StringArray& symbols, const c
 
 bool CLookupPositionView::GetCellKeys(CGridWnd* pGrid, int nRow, int nCol, std::string& symbol, std::string& column,
                                       std::string& output) {
-  if (!CSingleGridView::GetCellKeys(pGrid, nRow, nCol, symbol, column, output)) return false;
+  if (!CPositionsView::GetCellKeys(pGrid, nRow, nCol, symbol, column, output)) return false;
   symbol += m_results.Suffix();
   return true;
 }
 
 std::string CLookupPositionView::RowSymbol(CGridWnd* pGrid, int nRow) {
-  const std::string visible = CSingleGridView::RowSymbol(pGrid, nRow);
+  const std::string visible = CPositionsView::RowSymbol(pGrid, nRow);
   return visible.empty() ? visible : visible + m_results.Suffix();
 }
 
 bool CLookupPositionView::GetCellValues(int nKind, const std::string& symbol, const std::string& column,
                                         CValueRecord& record, int nOwnerKey) {
-  if (!CSingleGridView::GetCellValues(nKind, symbol, column, record, nOwnerKey == 0 ? GetOwnerKey() : nOwnerKey))
+  if (!CPositionsView::GetCellValues(nKind, symbol, column, record, nOwnerKey == 0 ? GetOwnerKey() : nOwnerKey))
     return false;
   // The margin a proposal needs is what its legs cost.
   if (column == kMarginColumn && !symbol.empty()) {
@@ -218,7 +219,7 @@ bool CLookupPositionView::GetCellValues(int nKind, const std::string& symbol, co
 }
 
 void CLookupPositionView::SetSymbolRowCount(int nSymbols) {
-  CSingleGridView::SetSymbolRowCount(nSymbols);
+  CPositionsView::SetSymbolRowCount(nSymbols);
   PostDeferredLayout();
 }
 
@@ -243,7 +244,7 @@ bool CLookupPositionView::OnGridContextMenu(CGridWnd* pGrid, int, int, Qt::Keybo
 // --- layout ---
 
 void CLookupPositionView::resizeEvent(QResizeEvent* pEvent) {
-  CSingleGridView::resizeEvent(pEvent);
+  CPositionsView::resizeEvent(pEvent);
   LayOut();
 }
 

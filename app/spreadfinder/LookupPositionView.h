@@ -1,5 +1,6 @@
 #pragma once
-// CLookupPositionView: a Spreadfinder search and its results, as a tab of a document (tab kind 8).
+// CLookupPositionView: a Spreadfinder search and its results, as a tab of a document (tab kind 8): a
+// positions view without the "Summary" row, showing the positions under its own owner key.
 // It asks the user for the criteria, offers the underlying and the qualifying options of the
 // document's chain to the Spreadfinder service, and turns every combination the service finds into
 // a position under the view's own owner key, valued with the criteria's target price, holding period
@@ -18,7 +19,7 @@
 
 #include "app/docview/RuntimeClass.h"
 #include "app/document/OwnerKeys.h"
-#include "app/gridview/SingleGridView.h"
+#include "app/chainscope/PositionsView.h"
 #include "app/spreadfinder/LookupResults.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"
 #include "engine/spreadfinder/SpreadfinderCandidate.h"
@@ -30,7 +31,7 @@ class CSpreadfinderSink;
 class QLabel;
 class QProgressBar;
 
-class CLookupPositionView : public CSingleGridView {
+class CLookupPositionView : public CPositionsView {
  public:
   static constexpr const char* kSectionName = "Lookup Position";
   static constexpr const char* kTitleFormat = "Spreadfinder [%s]";

@@ -169,6 +169,7 @@ TEST_F(LookupView, ResultsAppearInPnLOrderAsPositionsUnderTheViewsKey) {
   EXPECT_EQ(pView->CaptionBar()->text(), "Lookup Position");
   EXPECT_EQ(pView->Grid().GetColWidth(0), 160);
   EXPECT_EQ(pView->Grid().GetValueRowCol(0, 1), "Position Description");
+  EXPECT_FALSE(pView->HasSummaryRow()) << "a positions view without the Summary row";
 
   // Each option leg trades its quantity in contracts of 100; the "Initial Margin" is what the legs cost.
   for (const std::string& visible : rows) {
