@@ -10,12 +10,10 @@
 #include "app/chainscope/SectionActivation.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/grid/MultipleGridWnd.h"
-#include "app/gridview/CellFormat.h"
 #include "app/gridview/SingleGridView.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"
 #include "engine/symbols/OptionSymbol.h"
-#include "platform/text/Strings.h"
 
 namespace {
 
@@ -23,15 +21,8 @@ constexpr const char* kExpirationColumn = "Expiration Date";
 constexpr const char* kStrikeColumn = "Strike";
 constexpr const char* kTypeColumn = "OpType";
 
-QFont GridFont() {
-  QFont font(QString::fromLatin1(CSingleGridView::kFontFamily));
-  font.setPointSize(CSingleGridView::kFontPoints);
-  font.setWeight(QFont::Normal);
-  return font;
-}
-
 void InitGridLook(CGridWnd& grid, Qt::Alignment alignment) {
-  const QFont font = GridFont();
+  const QFont font = CSingleGridView::GridFont();
   grid.SetRowCount(CGridWnd::kHeaderRows);
   grid.SetColCount(1);
   grid.HideCol(0);
@@ -74,9 +65,7 @@ void CMultipleOptionsView::OnInitialUpdate() {
 
 bool CMultipleOptionsView::GetSymbolList(int nKind, StringArray& symbols, const char* pszSortColumns) {
   if (!CMultipleGridView::GetSymbolList(nKind, symbols, pszSortColumns)) return false;
-  CVelmoraDoc* pDoc = GetDocument();
-  if (nKind != COLUMN_KIND_POSITION && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly())
-    KeepOwnedOptions(*pDoc, symbols);
+  ApplyOwnedOptionsSetting(GetDocument(), nKind, symbols);
   return true;
 }
 
@@ -181,36 +170,8 @@ void CMultipleOptionsView::BuildColumns() {
 int CMultipleOptionsView::InsertCalculationColumn(CGridWnd* pGrid, int nCol, const std::string& name) {
   CValueRecord outputs;
   if (!GetCellValues(COLUMN_KIND_OPTION, std::string(), name, outputs, GetOwnerKey())) return 0;
-  const CFieldValueList& values = outputs.Values();
-  const int nOutputs = values.Size();
-  if (nOutputs == 0) return 0;
-  const auto outputName = [&values](int i) {
-    const char16_t* pszName = values.GetAt(i).Name();
-    return pszName != nullptr ? plat::Utf16ToUtf8(pszName) : std::string();
-  };
-  const QString columnText = QString::fromStdString(name);
-  pGrid->InsertCols(nCol, nOutputs);
-  pGrid->SetValueRowCol(0, nCol, columnText);
-  if (nOutputs == 1 && plat::EqualsNoCase(outputName(0), name)) {
-    pGrid->JoinCells(0, nCol, 1, nCol);
-    SetWidthFromDocument(pGrid, nCol, name, name);
-    return 1;
-  }
-  pGrid->JoinCells(0, nCol, 0, nCol + nOutputs - 1);
-  for (int i = 0; i < nOutputs; ++i) {
-    const std::string output = outputName(i);
-    pGrid->SetValueRowCol(1, nCol + i, QString::fromStdString(output));
-    SetWidthFromDocument(pGrid, nCol + i, name, output);
-  }
-  return nOutputs;
-}
-
-void CMultipleOptionsView::SetWidthFromDocument(CGridWnd* pGrid, int nCol, const std::string& column,
-                                                const std::string& output) {
-  int nWidth = 0;
-  CVelmoraDoc* pDoc = GetDocument();
-  if (pDoc != nullptr && pDoc->GetColumnWidth(COLUMN_KIND_OPTION, column, output, &nWidth))
-    pGrid->SetColWidth(nCol, nWidth);
+  return CSingleGridView::InsertCalculationColumn(*pGrid, nCol, name, outputs.Values(), GetDocument(),
+                                                  COLUMN_KIND_OPTION);
 }
 
 // --- trade columns ---
@@ -229,9 +190,10 @@ void CMultipleOptionsView::BuildTradeColumns() {
                      CMultipleGridView::GetSymbolList(COLUMN_KIND_POSITION, positions, nullptr);
   if (bShow) {
     for (std::size_t i = 0; i < positions.size(); ++i) {
-      InsertTradePair(&puts, 1 + 2 * static_cast<int>(i), positions[i]);
+      CSingleGridView::InsertTradePair(puts, 1 + 2 * static_cast<int>(i), positions[i], pDoc, COLUMN_KIND_OPTION);
       // The first position ends next to the strike column on the calls side too.
-      InsertTradePair(&calls, calls.GetColCount() - 2 * static_cast<int>(i), positions[i]);
+      CSingleGridView::InsertTradePair(calls, calls.GetColCount() - 2 * static_cast<int>(i), positions[i], pDoc,
+                                       COLUMN_KIND_OPTION);
     }
   }
   puts.Redraw();
@@ -240,8 +202,3 @@ void CMultipleOptionsView::BuildTradeColumns() {
   PostRefresh();
 }
 
-void CMultipleOptionsView::InsertTradePair(CGridWnd* pGrid, int nCol, const std::string& position) {
-  CSingleGridView::BuildTradePair(*pGrid, nCol, position);
-  SetWidthFromDocument(pGrid, nCol, position, CSingleGridView::kUnitsOutput);
-  SetWidthFromDocument(pGrid, nCol + 1, position, CSingleGridView::kPriceOutput);
-}

@@ -31,8 +31,6 @@ class CMultipleOptionsView : public CMultipleGridView {
  private:
   // The grid columns of one calculation column, inserted at nCol; how many were inserted.
   int InsertCalculationColumn(CGridWnd* pGrid, int nCol, const std::string& name);
-  void InsertTradePair(CGridWnd* pGrid, int nCol, const std::string& position);
-  void SetWidthFromDocument(CGridWnd* pGrid, int nCol, const std::string& column, const std::string& output);
   // The first trade column of a grid from nFrom on, or the column count.
   int FirstTradeColumn(CGridWnd* pGrid, int nFrom);
 };

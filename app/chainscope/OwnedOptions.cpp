@@ -16,3 +16,7 @@ void KeepOwnedOptions(CVelmoraDoc& doc, std::vector<std::string>& options) {
   }
   std::erase_if(options, [&held](const std::string& option) { return held.count(option) == 0; });
 }
+
+void ApplyOwnedOptionsSetting(CVelmoraDoc* pDoc, int nKind, std::vector<std::string>& symbols) {
+  if (nKind == COLUMN_KIND_OPTION && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly()) KeepOwnedOptions(*pDoc, symbols);
+}

@@ -10,9 +10,7 @@ CSingleOptionsView::CSingleOptionsView(QWidget* parent) : CFittedHeaders(COLUMN_
 
 bool CSingleOptionsView::GetSymbolList(int nKind, StringArray& symbols, const char* pszSortColumns) {
   if (!CFittedHeaders::GetSymbolList(nKind, symbols, pszSortColumns)) return false;
-  CVelmoraDoc* pDoc = GetDocument();
-  if (nKind != COLUMN_KIND_POSITION && pDoc != nullptr && pDoc->GetDisplayOwnedOptionsOnly())
-    KeepOwnedOptions(*pDoc, symbols);
+  ApplyOwnedOptionsSetting(GetDocument(), nKind, symbols);
   return true;
 }
 

@@ -36,7 +36,9 @@ EventActions ActionsOf(int nKind) {
   }
 }
 
-QFont GridFont() {
+}  // namespace
+
+QFont CSingleGridView::GridFont() {
   // Where the grid's font is missing, its condensed stand-in keeps the columns' texts within the
   // widths they were made for.
   static const bool bSubstituted = [] {
@@ -50,6 +52,8 @@ QFont GridFont() {
   font.setWeight(QFont::Normal);
   return font;
 }
+
+namespace {
 
 bool HasTradeColumns(int nKind) { return nKind == COLUMN_KIND_ASSET || nKind == COLUMN_KIND_OPTION; }
 
@@ -160,36 +164,40 @@ void CSingleGridView::RebuildColumns() {
 void CSingleGridView::AppendCalculationColumn(const std::string& name) {
   CValueRecord outputs;
   if (!GetCellValues(m_nKind, std::string(), name, outputs, GetOwnerKey())) return;
-  const CFieldValueList& values = outputs.Values();
+  InsertCalculationColumn(*m_pGrid, m_pGrid->GetColCount(), name, outputs.Values(), GetDocument(), m_nKind);
+}
+
+int CSingleGridView::InsertCalculationColumn(CGridWnd& grid, int nCol, const std::string& name,
+                                             const CFieldValueList& values, CVelmoraDoc* pDoc, int nKind) {
   const int nOutputs = values.Size();
-  if (nOutputs == 0) return;
-  const int nCol = m_pGrid->GetColCount();
+  if (nOutputs == 0) return 0;
   const QString columnText = QString::fromStdString(name);
   const auto outputName = [&values](int i) {
     const char16_t* pszName = values.GetAt(i).Name();
     return pszName != nullptr ? plat::Utf16ToUtf8(pszName) : std::string();
   };
   if (nOutputs == 1 && plat::EqualsNoCase(outputName(0), name)) {
-    m_pGrid->InsertCols(nCol, 1);
-    m_pGrid->SetValueRowCol(0, nCol, columnText);
-    m_pGrid->JoinCells(0, nCol, 1, nCol);
-    SetWidthFromDocument(nCol, name, name);
-    return;
+    grid.InsertCols(nCol, 1);
+    grid.SetValueRowCol(0, nCol, columnText);
+    grid.JoinCells(0, nCol, 1, nCol);
+    SetWidthFromDocument(grid, nCol, name, name, pDoc, nKind);
+    return 1;
   }
-  m_pGrid->InsertCols(nCol, nOutputs);
-  m_pGrid->SetValueRowCol(0, nCol, columnText);
-  m_pGrid->JoinCells(0, nCol, 0, nCol + nOutputs - 1);
+  grid.InsertCols(nCol, nOutputs);
+  grid.SetValueRowCol(0, nCol, columnText);
+  grid.JoinCells(0, nCol, 0, nCol + nOutputs - 1);
   for (int i = 0; i < nOutputs; ++i) {
     const std::string output = outputName(i);
-    m_pGrid->SetValueRowCol(1, nCol + i, QString::fromStdString(output));
-    SetWidthFromDocument(nCol + i, name, output);
+    grid.SetValueRowCol(1, nCol + i, QString::fromStdString(output));
+    SetWidthFromDocument(grid, nCol + i, name, output, pDoc, nKind);
   }
+  return nOutputs;
 }
 
-void CSingleGridView::SetWidthFromDocument(int nCol, const std::string& column, const std::string& output) {
+void CSingleGridView::SetWidthFromDocument(CGridWnd& grid, int nCol, const std::string& column,
+                                           const std::string& output, CVelmoraDoc* pDoc, int nKind) {
   int nWidth = 0;
-  CVelmoraDoc* pDoc = GetDocument();
-  if (pDoc != nullptr && pDoc->GetColumnWidth(m_nKind, column, output, &nWidth)) m_pGrid->SetColWidth(nCol, nWidth);
+  if (pDoc != nullptr && pDoc->GetColumnWidth(nKind, column, output, &nWidth)) grid.SetColWidth(nCol, nWidth);
 }
 
 // --- trade columns ---
@@ -212,11 +220,11 @@ void CSingleGridView::RebuildTradeColumns() {
     if (nPairs > 0) {
       if (m_pGrid->GetValueRowCol(0, nCol).toStdString() != position) {
         m_pGrid->RemoveCols(nCol, nCol + 1);
-        InsertTradePair(nCol, position);
+        InsertTradePair(*m_pGrid, nCol, position, pDoc, m_nKind);
       }
       --nPairs;  // this place now holds the position's pair
     } else {
-      InsertTradePair(nCol, position);
+      InsertTradePair(*m_pGrid, nCol, position, pDoc, m_nKind);
     }
     nCol += 2;
   }
@@ -239,10 +247,11 @@ void CSingleGridView::BuildTradePair(CGridWnd& grid, int nCol, const std::string
   grid.SetColStyle(nCol + 1, trade);
 }
 
-void CSingleGridView::InsertTradePair(int nCol, const std::string& position) {
-  BuildTradePair(*m_pGrid, nCol, position);
-  SetWidthFromDocument(nCol, position, kUnitsOutput);
-  SetWidthFromDocument(nCol + 1, position, kPriceOutput);
+void CSingleGridView::InsertTradePair(CGridWnd& grid, int nCol, const std::string& position, CVelmoraDoc* pDoc,
+                                      int nKind) {
+  BuildTradePair(grid, nCol, position);
+  SetWidthFromDocument(grid, nCol, position, kUnitsOutput, pDoc, nKind);
+  SetWidthFromDocument(grid, nCol + 1, position, kPriceOutput, pDoc, nKind);
 }
 
 // --- printing ---

@@ -5,6 +5,7 @@
 // first. Rows, columns and trade columns are rebuilt only when the document or the engine says they
 // changed; values are read at every paint. The view prints its grid.
 
+#include <QFont>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "app/gridview/CommonGridView.h"
 #include "app/gridview/GridPrintJob.h"
 
+class CFieldValueList;
 class CSingleGridWnd;
+class CVelmoraDoc;
 
 class CSingleGridView : public CCommonGridView {
  public:
@@ -49,6 +52,17 @@ class CSingleGridView : public CCommonGridView {
   // Prints the grid; false (after telling the user) when the print could not start.
   bool PrintGrid(EPrintMode mode);
 
+  // The grid's font: "Tahoma", 8 points, normal weight, in every cell style.
+  static QFont GridFont();
+  // The grid columns of one calculation column with these outputs inserted at nCol: one column with a
+  // two-row header when its single output has the column's own name, else one column per output
+  // under the name; widths the document keeps for the kind. How many columns were inserted.
+  static int InsertCalculationColumn(CGridWnd& grid, int nCol, const std::string& name, const CFieldValueList& outputs,
+                                     CVelmoraDoc* pDoc, int nKind);
+  // A position's "Units" and "Price" columns inserted at nCol: the name joined over both, the trade
+  // mark and colours, widths the document keeps for the kind.
+  static void InsertTradePair(CGridWnd& grid, int nCol, const std::string& position, CVelmoraDoc* pDoc, int nKind);
+
   // The automation commands this view answers: (command number of the automation group, command id).
   static const std::vector<std::pair<int, unsigned>>& OleCommandMap();
 
@@ -63,8 +77,8 @@ class CSingleGridView : public CCommonGridView {
   void InitGrid();
   int FirstCalculationColumn();
   void AppendCalculationColumn(const std::string& name);
-  void InsertTradePair(int nCol, const std::string& position);
-  void SetWidthFromDocument(int nCol, const std::string& column, const std::string& output);
+  static void SetWidthFromDocument(CGridWnd& grid, int nCol, const std::string& column, const std::string& output,
+                                   CVelmoraDoc* pDoc, int nKind);
 
   CSingleGridWnd* m_pGrid;
 };
