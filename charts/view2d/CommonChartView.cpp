@@ -21,6 +21,7 @@
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/CommandIds.h"
+#include "app/gridview/CommonGridView.h"
 #include "charts/chart3d/ColorRef.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/datawindow/ChartDataWindow.h"
@@ -283,7 +284,11 @@ bool CCommonChartView::OnTabViewInit(tagTABVIEWINIT& init) {
 bool CCommonChartView::InitFromSource(CView* pSourceView, bool bRestored) {
   if (pSourceView != nullptr) {
     const auto* pSame = dynamic_cast<const CCommonChartView*>(pSourceView);
-    if (pSame != nullptr && typeid(*pSame) == typeid(*this)) {
+    if (auto* pGrid = dynamic_cast<CCommonGridView*>(pSourceView)) {
+      m_nSourceOwnerKey = pGrid->GetOwnerKey();
+      m_items.clear();
+      pGrid->GetSelectedSymbols(m_items);
+    } else if (pSame != nullptr && typeid(*pSame) == typeid(*this)) {
       m_nSourceOwnerKey = pSame->m_nSourceOwnerKey;
       m_items = pSame->m_items;
     } else {
