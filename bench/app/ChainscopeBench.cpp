@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -75,6 +76,13 @@ class Window {
   CGridView* m_pChainscope = nullptr;
 };
 
+// Paints a grid as it shows on screen, into an image of its own: the offscreen platform's copy of
+// a whole window into its screen image, which a real display does not make, is left out.
+void PaintGrid(CGridWnd& grid, QImage& image) {
+  if (image.size() != grid.viewport()->size()) image = QImage(grid.viewport()->size(), QImage::Format_RGB32);
+  grid.viewport()->render(&image);
+}
+
 // Strikes 1 apart from 50 up: a call and a put each.
 std::vector<int> Strikes(int nOptions) {
   std::vector<int> strikes;
@@ -116,10 +124,12 @@ void BM_MirrorPaintsAllRows(benchmark::State& state) {
     return;
   }
   QCoreApplication::processEvents();
+  QImage images[3];
   for (auto _ : state) {
+    int i = 0;
     for (CGridWnd* pGrid : {static_cast<CGridWnd*>(&pMirror->Calls()), static_cast<CGridWnd*>(&pMirror->Strikes()),
                             static_cast<CGridWnd*>(&pMirror->Puts())})
-      pGrid->viewport()->repaint();
+      PaintGrid(*pGrid, images[i++]);
   }
   state.counters["rows"] = pMirror->Puts().VisibleRange().bottom - pMirror->Puts().VisibleRange().top + 1;
   chain.Doc().SetMirrorMode(false);
@@ -140,10 +150,11 @@ void BM_OptionValuesAfterAnAssetTick(benchmark::State& state) {
   CUpdateHint optionValues(ENGINE_EVENT_OPTION_VALUES);
   double dLast = CChainDocument::kAssetPrice;
   const bool bTick = state.range(0) != 0;
+  QImage image;
   for (auto _ : state) {
     if (!bTick) {
       chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);
-      grid.viewport()->repaint();
+      PaintGrid(grid, image);
       continue;
     }
     state.PauseTiming();
@@ -151,7 +162,7 @@ void BM_OptionValuesAfterAnAssetTick(benchmark::State& state) {
     chain.TickAsset(dLast);
     state.ResumeTiming();
     chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);
-    grid.viewport()->repaint();
+    PaintGrid(grid, image);
   }
   state.counters["rows"] = grid.VisibleRange().bottom - grid.VisibleRange().top + 1;
 }
