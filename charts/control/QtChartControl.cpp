@@ -40,8 +40,16 @@ double RoundTickInterval(double dSpan) {
 void KeepRoundTicks(QValueAxis* pAxis) {
   pAxis->setTickType(QValueAxis::TicksDynamic);
   pAxis->setTickAnchor(0.0);
-  QObject::connect(pAxis, &QValueAxis::rangeChanged, pAxis,
-                   [pAxis](qreal dMin, qreal dMax) { pAxis->setTickInterval(RoundTickInterval(dMax - dMin)); });
+}
+
+// A new range with its round tick interval. The axis lays its ticks out as soon as its range
+// changes: with the old interval still set, a range a thousand times wider would first be laid out
+// with a thousand times the ticks. So the ticks are counted, not spaced, while the range changes.
+void SetRoundRange(QValueAxis* pAxis, double dMinimum, double dMaximum) {
+  pAxis->setTickType(QValueAxis::TicksFixed);
+  pAxis->setRange(dMinimum, dMaximum);
+  pAxis->setTickInterval(RoundTickInterval(pAxis->max() - pAxis->min()));
+  pAxis->setTickType(QValueAxis::TicksDynamic);
 }
 
 struct SeriesEntry {
@@ -130,11 +138,11 @@ class CQtChartControl final : public IChartControl {
   double AxisMaximum(EChartAxis eAxis) const override { return Axis(eAxis)->max(); }
   // One end at a time: the other end moves along when it would be passed.
   void SetAxisMinimum(EChartAxis eAxis, double dMinimum) override {
-    Axis(eAxis)->setMin(dMinimum);
+    SetRoundRange(Axis(eAxis), dMinimum, std::max(dMinimum, Axis(eAxis)->max()));
     KeepShownRange(eAxis);
   }
   void SetAxisMaximum(EChartAxis eAxis, double dMaximum) override {
-    Axis(eAxis)->setMax(dMaximum);
+    SetRoundRange(Axis(eAxis), std::min(dMaximum, Axis(eAxis)->min()), dMaximum);
     KeepShownRange(eAxis);
   }
   void SetAxisTitle(EChartAxis eAxis, const QString& title) override { Axis(eAxis)->setTitleText(title); }
@@ -393,7 +401,7 @@ void CQtChartControl::SetAxisRange(EChartAxis eAxis, double dMinimum, double dMa
   setting.bAutomatic = false;
   setting.dMinimum = dMinimum;
   setting.dMaximum = dMaximum;
-  Axis(eAxis)->setRange(dMinimum, dMaximum);
+  SetRoundRange(Axis(eAxis), dMinimum, dMaximum);
 }
 
 void CQtChartControl::ApplyAxes() {
@@ -403,7 +411,7 @@ void CQtChartControl::ApplyAxes() {
     if (setting.bAutomatic) {
       FitAxis(eAxis);
     } else {
-      Axis(eAxis)->setRange(setting.dMinimum, setting.dMaximum);
+      SetRoundRange(Axis(eAxis), setting.dMinimum, setting.dMaximum);
     }
   }
   PlaceCursor();
@@ -426,7 +434,7 @@ void CQtChartControl::FitAxis(EChartAxis eAxis) {
     dLow -= 1.0;
     dHigh += 1.0;
   }
-  Axis(eAxis)->setRange(dLow, dHigh);
+  SetRoundRange(Axis(eAxis), dLow, dHigh);
 }
 
 void CQtChartControl::SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) {
@@ -457,7 +465,7 @@ void CQtChartControl::Zoom(double dPercent) {
     QValueAxis* pAxis = Axis(eAxis);
     const double dCentre = (pAxis->min() + pAxis->max()) / 2.0;
     const double dHalf = (pAxis->max() - pAxis->min()) / 2.0 * 100.0 / dPercent;
-    pAxis->setRange(dCentre - dHalf, dCentre + dHalf);
+    SetRoundRange(pAxis, dCentre - dHalf, dCentre + dHalf);
   }
   PlaceCursor();
 }
@@ -473,8 +481,8 @@ void CQtChartControl::Pan(QPointF delta) {
   m_bZoomed = true;
   const double dX = -delta.x() * (m_pBottom->max() - m_pBottom->min()) / area.width();
   const double dY = delta.y() * (m_pLeft->max() - m_pLeft->min()) / area.height();
-  m_pBottom->setRange(m_pBottom->min() + dX, m_pBottom->max() + dX);
-  m_pLeft->setRange(m_pLeft->min() + dY, m_pLeft->max() + dY);
+  SetRoundRange(m_pBottom, m_pBottom->min() + dX, m_pBottom->max() + dX);
+  SetRoundRange(m_pLeft, m_pLeft->min() + dY, m_pLeft->max() + dY);
   PlaceCursor();
 }
 
@@ -563,8 +571,8 @@ bool CQtChartControl::Release(QMouseEvent* event) {
       const QPointF low = m_pChart->mapToValue(QPointF(m_dragStart.x(), at.y()));
       const QPointF high = m_pChart->mapToValue(QPointF(at.x(), m_dragStart.y()));
       m_bZoomed = true;
-      m_pBottom->setRange(low.x(), high.x());
-      m_pLeft->setRange(low.y(), high.y());
+      SetRoundRange(m_pBottom, low.x(), high.x());
+      SetRoundRange(m_pLeft, low.y(), high.y());
       PlaceCursor();
     } else if (drag.x() < -kDragThreshold || drag.y() < -kDragThreshold) {
       ResetZoom();

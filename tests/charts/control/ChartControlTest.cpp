@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QValueAxis>
+#include <tuple>
+
 #include <QChart>
 #include <QChartView>
 #include <QImage>
@@ -131,6 +135,27 @@ TEST_F(QtChart, AutomaticAxesFitTheDataAndZoomKeepsTheCentre) {
   EXPECT_EQ(Range(EChartAxis::Left), std::make_pair(0.0, 50.0)) << "a set range ignores the data";
   chart_->SetAxisAutomatic(EChartAxis::Left, true);
   EXPECT_EQ(Range(EChartAxis::Left), std::make_pair(-4.0, 70.0));
+}
+
+TEST_F(QtChart, AValueRangeThousandsOfTimesWiderIsLaidOutWithAFewRoundTicksAtOnce) {
+  const int nLine = chart_->AddSeries(CHART_SERIES_LINE);
+  chart_->AddPoint(nLine, 0.0, 0.0, QString(), QColor());
+  chart_->AddPoint(nLine, 1.0, 1.0, QString(), QColor());
+  auto* pLeft = qobject_cast<QValueAxis*>(Chart()->axes(Qt::Vertical).front());
+  ASSERT_NE(pLeft, nullptr);
+  EXPECT_EQ(pLeft->tickInterval(), 0.2);
+  // Laid out with the old interval first, this range would make 50000 ticks before the new one came.
+  QElapsedTimer clock;
+  clock.start();
+  for (const auto& [dLow, dHigh, dInterval] : {std::tuple{-4300.0, 5300.0, 2000.0}, std::tuple{0.0, 1.0, 0.2}}) {
+    chart_->SetAxisRange(EChartAxis::Left, dLow, dHigh);
+    EXPECT_EQ(pLeft->tickInterval(), dInterval) << dHigh;
+    EXPECT_EQ(pLeft->tickType(), QValueAxis::TicksDynamic);
+  }
+  chart_->SetAxisAutomatic(EChartAxis::Left, true);
+  chart_->AddPoint(nLine, 2.0, -9000.0, QString(), QColor());
+  EXPECT_EQ(pLeft->tickInterval(), 2000.0);
+  EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST_F(QtChart, ARightDragPansBothAxesByTheDistanceDragged) {
