@@ -21,6 +21,7 @@
 #include "app/startup/VelmoraApp.h"
 #include "app/images/ProgramImages.h"
 #include "app/view/VelmoraView.h"
+#include "charts/tabkinds/ChartTabKinds.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "marketdata/adapter/KorvaneDV.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Korvane"));
   QApplication::setWindowIcon(ProgramIcon());
   TerminationSignals termination;
+  Register2DChartViews();
   Register3DChartViews();
   RegisterLookupPositionView();
 

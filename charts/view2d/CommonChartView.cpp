@@ -598,6 +598,15 @@ void CCommonChartView::OnDataReady(const std::shared_ptr<IChartDataSource>& pSou
   if (bRunning) FitAxes();
 }
 
+bool CCommonChartView::GetPlottedRange(double& dLowX, double& dHighX, double& dLowY, double& dHighY) const {
+  if (m_dLowX == kUnset || m_dHighX == kUnset || m_dLowY == kUnset || m_dHighY == kUnset) return false;
+  dLowX = m_dLowX;
+  dHighX = m_dHighX;
+  dLowY = m_dLowY;
+  dHighY = m_dHighY;
+  return true;
+}
+
 void CCommonChartView::PlotSource(IChartDataSource& source) {
   IChartControl* pChart = Chart();
   for (int c = 0; c < source.GetColumnCount(); ++c) {

@@ -166,6 +166,13 @@ class CCommonChartView : public CView,
   static int GridRow(int nParameter) { return nParameter + CGridWnd::kHeaderRows; }
   // The current tab selections (0 for an absent strip); false while a strip has none.
   bool ReadTabSelections(int& nY, int& nX) const;
+  // WM_CHART_DATA_READY: plots a source still running, fits the axes, and lets go of the source.
+  virtual void OnDataReady(const std::shared_ptr<IChartDataSource>& pSource);
+  // The lowest and highest X and Y plotted since the last recalculation; false while nothing is.
+  bool GetPlottedRange(double& dLowX, double& dHighX, double& dLowY, double& dHighY) const;
+  // The parameter grid's two looks of a what-if cell.
+  const CGridStyle& ReadOnlyStyle() const { return m_readOnlyStyle; }
+  const CGridStyle& EditableStyle() const { return m_editableStyle; }
 
  private:
   // What WM_CREATE does: the strips and the panel width, once the names are known.
@@ -173,7 +180,6 @@ class CCommonChartView : public CView,
   void Layout();
   void InitGrid();
   void InitChart();
-  void OnDataReady(const std::shared_ptr<IChartDataSource>& pSource);
   void PlotSource(IChartDataSource& source);
   void FitAxes();
   int MarkerSeries(int nMarker);

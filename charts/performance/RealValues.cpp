@@ -1,0 +1,46 @@
+#include "charts/performance/RealValues.h"
+
+#include <QString>
+#include <cmath>
+
+#include "app/document/VelmoraDoc.h"
+#include "engine/values/ValueRecord.h"
+#include "platform/text/Strings.h"
+
+namespace {
+
+std::optional<double> OutputOf(const CValueRecord& record, const std::string& output, bool bCurrentOnly) {
+  if (!record.HasFlag(RECORD_FLAG_HAS_VALUE)) return std::nullopt;
+  if (bCurrentOnly && record.HasFlag(RECORD_FLAG_PENDING)) return std::nullopt;
+  const CFieldValue& value = record.Values().FindByName(plat::Utf8ToUtf16(output).c_str());
+  if (&value == &g_UnknownReturn) return std::nullopt;
+  if (value.Type() == FIELD_TYPE_INT) return static_cast<double>(value.IntValue());
+  if (value.Type() == FIELD_TYPE_DOUBLE) return value.DoubleValue();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::optional<double>> ReadRealValues(CVelmoraDoc& doc, const std::vector<RealValueKey>& keys,
+                                                  bool bCurrentOnly) {
+  std::vector<std::optional<double>> values(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    CValueRecord record;
+    // Brought up to date first: a column no grid shows has no stored value to read.
+    if (doc.GetFieldValue(keys[i].nKind, keys[i].symbol.c_str(), keys[i].column.c_str(), record, 0, true)) {
+      values[i] = OutputOf(record, keys[i].output, bCurrentOnly);
+    }
+  }
+  return values;
+}
+
+std::string RealValueText(double dValue) {
+  // Four decimals below one (a volatility), two above (a price), without trailing zeros: the
+  // column is narrow.
+  QString text = QString::number(dValue, 'f', std::fabs(dValue) < 1.0 ? 4 : 2);
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  return text.toStdString();
+}
