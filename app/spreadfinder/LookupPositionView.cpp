@@ -486,7 +486,11 @@ void CLookupPositionView::AskAfterEmptySearch() {
     return;
   }
   if (!m_bCloseOnCancel) return;
-  if (auto* pMain = dynamic_cast<CVelmoraView*>(GetParentView())) pMain->PostCloseTabView(this);
+  auto* pMain = dynamic_cast<CVelmoraView*>(GetParentView());
+  if (pMain == nullptr) return;
+  // Closed from the event loop: this view is still running here.
+  pMain->PostCloseTabView(this);
+  if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetModifiedFlag();
 }
 
 void CLookupPositionView::OnLookupProgress(plat::WPARAM wParam, plat::LPARAM lParam) {
