@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <map>
 
 #include "app/document/VelmoraDoc.h"
 #include "engine/values/ValueRecord.h"
@@ -24,11 +25,17 @@ std::optional<double> OutputOf(const CValueRecord& record, const std::string& ou
 std::vector<std::optional<double>> ReadRealValues(CVelmoraDoc& doc, const std::vector<RealValueKey>& keys,
                                                   bool bCurrentOnly) {
   std::vector<std::optional<double>> values(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    CValueRecord record;
+  std::map<int, std::vector<std::size_t>> byKind;
+  for (std::size_t i = 0; i < keys.size(); ++i) byKind[keys[i].nKind].push_back(i);
+  for (const auto& [nKind, indices] : byKind) {
+    std::vector<CVelmoraDoc::FieldKey> fieldKeys;
+    for (const std::size_t i : indices) fieldKeys.push_back({keys[i].symbol, keys[i].column});
+    std::vector<CValueRecord> records;
+    std::vector<bool> found;
     // Brought up to date first: a column no grid shows has no stored value to read.
-    if (doc.GetFieldValue(keys[i].nKind, keys[i].symbol.c_str(), keys[i].column.c_str(), record, 0, true)) {
-      values[i] = OutputOf(record, keys[i].output, bCurrentOnly);
+    if (!doc.GetFieldValues(nKind, fieldKeys, records, found, 0, true)) continue;
+    for (std::size_t j = 0; j < indices.size() && j < records.size() && j < found.size(); ++j) {
+      if (found[j]) values[indices[j]] = OutputOf(records[j], keys[indices[j]].output, bCurrentOnly);
     }
   }
   return values;
