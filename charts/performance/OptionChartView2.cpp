@@ -7,39 +7,14 @@
 #include "charts/whatif/OptionSources.h"
 #include "columns/base/ColumnKinds.h"
 
-namespace {
-
-constexpr double kPriceLow = 0.8;
-constexpr double kPriceHigh = 1.2;
-constexpr double kStepsFraction = 0.01;  // a hundred steps across the range
-constexpr double kVolatilityEnd = 2.0;
-constexpr double kVolatilityStep = 0.01;
-
-}  // namespace
-
-COptionChartView2::COptionChartView2() {
+COptionChartView2::COptionChartView2() : CPerformanceChartView({std::begin(kColumns), std::end(kColumns)}) {
   m_nItemKind = COLUMN_KIND_OPTION;
   m_strTitle = "Option Performance";
   m_valueNames = {"Option Price", "Delta", "Gamma", "Theta", "Vega"};
   m_valueUnits = {"Points", "%", "%", "%", "%"};
 }
 
-bool COptionChartView2::CreateDataSource(const std::string& item, const std::string&, int nFlag, int nY, int nX) {
-  const char* pszColumn = ColumnOf(kColumns, static_cast<int>(std::size(kColumns)), nY);
-  if (pszColumn == nullptr || GetDocument() == nullptr) return false;
-  switch (nX) {
-    case kPrice:
-      return CreatePriceSource(item, pszColumn, nFlag);
-    case kDays:
-      return CreateDaysSource(item, pszColumn, nFlag);
-    case kVolatility:
-      return CreateVolatilitySource(item, pszColumn, nFlag);
-    default:
-      return true;
-  }
-}
-
-bool COptionChartView2::CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag) {
+bool COptionChartView2::CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int) {
   CVelmoraDoc& doc = *GetDocument();
   double dStrike = 0.0;
   if (!doc.GetOutputDouble(COLUMN_KIND_OPTION, item.c_str(), "Strike", "Strike", &dStrike, 0, true)) return false;

@@ -15,11 +15,10 @@ class COptionChartView2 : public CPerformanceChartView {
   COptionChartView2();
 
   std::string GetChartName() const override { return "Option Performance Chart"; }
-  bool CreateDataSource(const std::string& item, const std::string& description, int nFlag, int nY, int nX) override;
   bool FillParameterGrid(int nY, int nX) override;
 
  private:
-  bool CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag);
-  bool CreateDaysSource(const std::string& item, const char* pszColumn, int nFlag);
-  bool CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag);
+  bool CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int nY) override;
+  bool CreateDaysSource(const std::string& item, const char* pszColumn, int nFlag) override;
+  bool CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag) override;
 };

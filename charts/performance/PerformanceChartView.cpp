@@ -2,7 +2,7 @@
 
 #include <QString>
 
-CPerformanceChartView::CPerformanceChartView() {
+CPerformanceChartView::CPerformanceChartView(std::vector<std::string> columns) : m_columns(std::move(columns)) {
   m_xNamesShort = {"Und. Price", "Days to Exp.", "Volatility"};
   m_xNamesLong = {"Underlying Price", "Days To Expiration", "Volatility"};
   m_xUnits = {"Points", "Days", "%"};
@@ -18,6 +18,17 @@ void CPerformanceChartView::SetRealCell(int nParameter, const std::string& text)
   if (CNotifyGridWnd* pGrid = ParameterGrid()) pGrid->SetValueRowCol(GridRow(nParameter), 2, QString::fromStdString(text));
 }
 
-const char* CPerformanceChartView::ColumnOf(const char* const* columns, int nCount, int nY) {
-  return nY >= 0 && nY < nCount ? columns[nY] : nullptr;
+bool CPerformanceChartView::CreateDataSource(const std::string& item, const std::string&, int nFlag, int nY, int nX) {
+  if (nY < 0 || nY >= static_cast<int>(m_columns.size()) || GetDocument() == nullptr) return false;
+  const char* pszColumn = m_columns[static_cast<std::size_t>(nY)].c_str();
+  switch (nX) {
+    case kPrice:
+      return CreatePriceSource(item, pszColumn, nFlag, nY);
+    case kDays:
+      return CreateDaysSource(item, pszColumn, nFlag);
+    case kVolatility:
+      return CreateVolatilitySource(item, pszColumn, nFlag);
+    default:
+      return true;
+  }
 }

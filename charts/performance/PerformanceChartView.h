@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "charts/view2d/CommonChartView.h"
 #include "charts/whatif/WhatIf2DSource.h"
@@ -21,8 +22,26 @@ class CPerformanceChartView : public CCommonChartView {
   static constexpr int kDays = 1;
   static constexpr int kVolatility = 2;
 
+  // Builds the source of an item for the Y index's column along the X axis; false when the axis's
+  // range cannot be read or the Y index is none of the chart's; an axis the chart has not makes
+  // nothing (true).
+  bool CreateDataSource(const std::string& item, const std::string& description, int nFlag, int nY, int nX) override;
+
  protected:
-  CPerformanceChartView();
+  // The price axis runs from 0.8 to 1.2 times its centre (the strike, or the last price), in a
+  // hundred steps; the volatility axis from 0 by 0.01 (the sweep's hundred steps end it at 1.00).
+  static constexpr double kPriceLow = 0.8;
+  static constexpr double kPriceHigh = 1.2;
+  static constexpr double kStepsFraction = 0.01;
+  static constexpr double kVolatilityEnd = 2.0;
+  static constexpr double kVolatilityStep = 0.01;
+
+  // columns: the engine column of each Y index.
+  explicit CPerformanceChartView(std::vector<std::string> columns);
+
+  virtual bool CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int nY) = 0;
+  virtual bool CreateDaysSource(const std::string& item, const char* pszColumn, int nFlag) = 0;
+  virtual bool CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag) = 0;
 
   // The item's what-if value of a parameter, if it has one.
   std::optional<double> WhatIf(const std::string& item, int nParameter);
@@ -46,6 +65,7 @@ class CPerformanceChartView : public CCommonChartView {
 
   // Writes a cell of the "Real" column; an empty text clears it.
   void SetRealCell(int nParameter, const std::string& text);
-  // The engine column of a Y index, or null outside them.
-  static const char* ColumnOf(const char* const* columns, int nCount, int nY);
+
+ private:
+  const std::vector<std::string> m_columns;
 };

@@ -12,17 +12,12 @@
 
 namespace {
 
-constexpr double kPriceLow = 0.8;
-constexpr double kPriceHigh = 1.2;
-constexpr double kStepsFraction = 0.01;
-constexpr double kVolatilityEnd = 2.0;
-constexpr double kVolatilityStep = 0.01;
 constexpr int kZeroLineWidth = 2;
 constexpr double kZeroLineReach = 10.0;  // plotted widths on each side: the line spans any visible range
 
 }  // namespace
 
-CPositionChartView::CPositionChartView() {
+CPositionChartView::CPositionChartView() : CPerformanceChartView({std::begin(kColumns), std::end(kColumns)}) {
   m_nItemKind = COLUMN_KIND_POSITION;
   m_strTitle = "Position Performance";
   m_valueNames = {"Profit/Loss", "Delta", "Gamma", "Theta", "Vega"};
@@ -57,21 +52,6 @@ void CPositionChartView::RedrawZeroLine() {
   const QColor colour = pChart->SeriesColor(m_nZeroLine);
   pChart->AddPoint(m_nZeroLine, dLowX - dReach, 0.0, QString(), colour);
   pChart->AddPoint(m_nZeroLine, dHighX + dReach, 0.0, QString(), colour);
-}
-
-bool CPositionChartView::CreateDataSource(const std::string& item, const std::string&, int nFlag, int nY, int nX) {
-  const char* pszColumn = ColumnOf(kColumns, static_cast<int>(std::size(kColumns)), nY);
-  if (pszColumn == nullptr || GetDocument() == nullptr) return false;
-  switch (nX) {
-    case kPrice:
-      return CreatePriceSource(item, pszColumn, nFlag, nY);
-    case kDays:
-      return CreateDaysSource(item, pszColumn, nFlag);
-    case kVolatility:
-      return CreateVolatilitySource(item, pszColumn, nFlag);
-    default:
-      return true;
-  }
 }
 
 bool CPositionChartView::CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int nY) {

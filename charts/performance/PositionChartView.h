@@ -23,7 +23,6 @@ class CPositionChartView : public CPerformanceChartView {
 
   void OnInitialUpdate() override;
   std::string GetChartName() const override { return "Position Performance Chart"; }
-  bool CreateDataSource(const std::string& item, const std::string& description, int nFlag, int nY, int nX) override;
   bool FillParameterGrid(int nY, int nX) override;
 
   // The zero line's series in the chart, or -1 before the initial update.
@@ -33,9 +32,9 @@ class CPositionChartView : public CPerformanceChartView {
   void OnDataReady(const std::shared_ptr<IChartDataSource>& pSource) override;
 
  private:
-  bool CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int nY);
-  bool CreateDaysSource(const std::string& item, const char* pszColumn, int nFlag);
-  bool CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag);
+  bool CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int nY) override;
+  bool CreateDaysSource(const std::string& item, const char* pszColumn, int nFlag) override;
+  bool CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag) override;
   void RedrawZeroLine();
   // The one days value and the one volatility of the single position's options, when each is
   // shared by all of them.
