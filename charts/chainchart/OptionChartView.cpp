@@ -40,6 +40,18 @@ void COptionChartView::SelectExpiration(const StringArray& items) {
   SetItems(items);
 }
 
+CCommonChartView::SeriesRecord* COptionChartView::AddSeries(const std::string& name, const std::string& description,
+                                                             int nClass, int nWidth, bool bWhatIf) {
+  SeriesRecord* pRecord = CCommonChartView::AddSeries(name, description, nClass, nWidth, bWhatIf);
+  if (pRecord == nullptr) return nullptr;
+  const bool bPut = name.ends_with(COptionChainSource::kPutSuffix);
+  const bool bCall = name.ends_with(COptionChainSource::kCallSuffix);
+  for (int i = 0; (bPut || bCall) && i < GetSeriesCount(); ++i) {
+    if (GetSeriesName(i) == name) SetSeriesColor(i, bPut ? kPutColour : kCallColour);
+  }
+  return pRecord;
+}
+
 bool COptionChartView::CreateDataSources(int nY, int) {
   if (Items().empty() || nY < 0 || nY >= static_cast<int>(std::size(kColumns))) return false;
   StartDataSource(std::make_shared<COptionChainSource>(Items().front(), kColumns[nY], m_instance.Engine()));

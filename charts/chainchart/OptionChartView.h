@@ -10,6 +10,8 @@
 // for 200 ms. The saved state adds the underlying, its compression and the series selection to the
 // base's, so a reopened chart loads its month again before any page shows.
 
+#include <cstdint>
+
 #include "charts/owninstance/ChartOwnInstance.h"
 #include "charts/owninstance/ExpirationLoader.h"
 #include "charts/view2d/CommonChartView.h"
@@ -23,6 +25,8 @@ class COptionChartView : public CCommonChartView {
   static constexpr const char* kPrompt = "Select single expiration date to plot a chart.";
   static constexpr const char* kNoMonthMessage = "Please, select an item!";
   static constexpr const char* kOneMonthMessage = "Please, select only one item!";
+  static constexpr std::uint32_t kPutColour = 0x003030D0;   // red (COLORREF)
+  static constexpr std::uint32_t kCallColour = 0x0030A030;  // green
 
   COptionChartView();
   // Gives the clone back, then takes the own instance down, before the event queue goes.
@@ -42,6 +46,11 @@ class COptionChartView : public CCommonChartView {
   bool IsItemSelected(int nIndex) override;
   bool IsSingleSelect() override { return true; }
   bool ApplySelection(const int* pIndices, unsigned nCount) override;
+
+  // Puts are drawn red and calls green when their curves first appear; the "Display Settings" page
+  // may change that.
+  SeriesRecord* AddSeries(const std::string& name, const std::string& description, int nClass, int nWidth,
+                          bool bWhatIf) override;
 
   // Loads the own instance with the underlying and the selection, then plots the items (the month).
   virtual void SelectExpiration(const StringArray& items);

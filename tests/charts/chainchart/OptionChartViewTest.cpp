@@ -186,6 +186,11 @@ TEST_F(OptionChainChartTest, TheMonthAppliedLoadsTheChartsOwnInstanceAndPlotsPut
   EXPECT_EQ(Xs(*pView, month + " - put"), strikes);
   EXPECT_EQ(Xs(*pView, month + " - call"), strikes);
   EXPECT_EQ(pView->SeriesList()->count(), 2);
+  IChartControl* pChart = pView->Chart();
+  EXPECT_EQ(pChart->SeriesColor(CChartTabWindow::SeriesIndex(*pView, month + " - put")), QColor(0xD0, 0x30, 0x30))
+      << "puts red";
+  EXPECT_EQ(pChart->SeriesColor(CChartTabWindow::SeriesIndex(*pView, month + " - call")), QColor(0x30, 0xA0, 0x30))
+      << "calls green";
 
   std::vector<tagSERIESSELECTION> after;
   ASSERT_TRUE(Doc().GetSeriesSelection(after));
