@@ -7,7 +7,7 @@
 #include "app/registrykey/RegistryKey.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
-#include "charts/chart3d/ColorRef.h"
+#include "charts/colors/ColorRef.h"
 
 namespace {
 

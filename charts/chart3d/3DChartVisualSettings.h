@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "charts/chart3d/ColorRef.h"
+#include "charts/colors/ColorRef.h"
 
 class C3DChart;
 class IColorLegend;

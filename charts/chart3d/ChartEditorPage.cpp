@@ -13,7 +13,7 @@
 #include "app/dialog/UpDownEdit.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ColorPicker.h"
-#include "charts/chart3d/ColorRef.h"
+#include "charts/colors/ColorRef.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "charts/chart3d/ColorPicker.h"
 
-#include <QColorDialog>
+#include "charts/colors/ColorCellPopup.h"
+#include "charts/colors/ColorRef.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -28,6 +30,7 @@ void CColorPicker::Accept(const QColor& colour) {
 }
 
 void CColorPicker::Choose() {
-  const QColor chosen = QColorDialog::getColor(m_colour, this);
-  if (chosen.isValid()) Accept(chosen);
+  // The same pop-up as the colour cells of the other chart pages, so the recent colours are shared.
+  auto* pPopup = new CColorCellPopup(RefFromColor(m_colour), [this](std::uint32_t crColor) { Accept(ColorFromRef(crColor)); }, this);
+  pPopup->Open(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }

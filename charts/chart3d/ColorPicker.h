@@ -1,6 +1,6 @@
 #pragma once
-// A colour picker button: it shows its colour as a swatch and, when clicked, lets the user choose
-// another in the colour dialog. Accepting a colour tells the owner.
+// A colour picker button: it shows its colour as a swatch and, when clicked, opens the colour pop-up
+// (default, palette, recent colours, "More Colors..."). Accepting a colour tells the owner.
 
 #include <QPushButton>
 #include <functional>
@@ -13,7 +13,7 @@ class CColorPicker : public QPushButton {
   void SetColor(const QColor& colour);
   // Called with the chosen colour after the user accepted one.
   void SetAcceptedHandler(std::function<void(const QColor&)> handler) { m_onAccepted = std::move(handler); }
-  // What a choice in the dialog does: the colour becomes the picker's and the owner hears of it.
+  // What a choice in the pop-up does: the colour becomes the picker's and the owner hears of it.
   void Accept(const QColor& colour);
 
  private:

@@ -13,7 +13,7 @@
 
 #include "app/floatingtip/FloatingTip.h"
 #include "charts/chart3d/ChartOverlay.h"
-#include "charts/chart3d/ColorRef.h"
+#include "charts/colors/ColorRef.h"
 
 class CValueBar : public CFloatingTip, public IChartOverlay, public IColorLegend {
  public:

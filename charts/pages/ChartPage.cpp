@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "charts/chart3d/ColorRef.h"
+#include "charts/colors/ColorRef.h"
 #include "charts/pages/ChartSeriesSettings.h"
-#include "charts/pages/ColorCellPopup.h"
-#include "charts/pages/ColorNames.h"
+#include "charts/colors/ColorCellPopup.h"
+#include "charts/colors/ColorNames.h"
 
 namespace {
 

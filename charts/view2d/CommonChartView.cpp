@@ -22,7 +22,7 @@
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/CommandIds.h"
 #include "app/gridview/CommonGridView.h"
-#include "charts/chart3d/ColorRef.h"
+#include "charts/colors/ColorRef.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/datawindow/ChartDataWindow.h"
 #include "charts/pages/ChartPage.h"

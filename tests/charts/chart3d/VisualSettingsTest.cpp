@@ -1,7 +1,7 @@
 // The 3D charts' visual settings: their defaults on a first run, what each colour mode puts to the
 // chart's first surface series and to the value bar, what the registry holds after Apply (seven
 // DWORDs, read back by a settings object made afterwards, not by one already open), and their
-// "Visual Settings" page driven in a real property sheet.
+// "Visual Settings" page driven in a real property sheet, its colours picked through the colour pop-up.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,8 @@
 #include "charts/chart3d/ChartEditorPage.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/chart3d/ColorPicker.h"
+#include "charts/colors/ColorCellPopup.h"
+#include "charts/colors/ColorRef.h"
 #include "platform/registry/Registry.h"
 #include "tests/charts/support/RecordingChartControl.h"
 #include "tests/platform/registry/TempFolder.h"
@@ -225,6 +228,57 @@ TEST_F(VisualSettings, ApplyWritesSevenDwordsThatOnlyALaterSettingsObjectReads) 
   later.Read();
   EXPECT_EQ(later.Current(), settings.Current());
   EXPECT_EQ(open.Current(), Values{});
+}
+
+// Clicks a colour button of the page; the pop-up that opens.
+CColorCellPopup* OpenPopup(CColorPicker* picker) {
+  QTest::mouseClick(picker, Qt::LeftButton);
+  return dynamic_cast<CColorCellPopup*>(QApplication::activePopupWidget());
+}
+
+QToolButton* Swatch(CColorCellPopup& popup, const QString& name) {
+  for (QToolButton* button : popup.findChildren<QToolButton*>())
+    if (button->toolTip() == name) return button;
+  return nullptr;
+}
+
+TEST_F(VisualSettings, ColourButtonsPickThroughTheSharedColourPopup) {
+  CColorCellPopup::SetColorDialog([](std::uint32_t, std::uint32_t& chosen) {
+    chosen = 0x0A0B0C;
+    return true;
+  });
+  C3DChartVisualSettings settings(chart_);
+  settings.Read();
+  CChartEditorPage page(&settings);
+  RunSheet(page, [&](CPropertySheet& sheet) {
+    EXPECT_FALSE(Button(sheet, QDialogButtonBox::Apply)->isEnabled());
+    CColorCellPopup* popup = OpenPopup(page.SeriesPicker());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(Swatch(*popup, QStringLiteral("Sea Green")), nullptr);
+    QTest::mouseClick(Swatch(*popup, QStringLiteral("Sea Green")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a choice closes the pop-up";
+    EXPECT_EQ(RefFromColor(page.SeriesPicker()->Color()), 0x669933u);
+    EXPECT_TRUE(Button(sheet, QDialogButtonBox::Apply)->isEnabled());
+
+    popup = OpenPopup(page.RangeLowPicker());
+    ASSERT_NE(popup, nullptr);
+    QTest::mouseClick(popup->findChild<QPushButton*>(QStringLiteral("more")), Qt::LeftButton);
+    EXPECT_EQ(RefFromColor(page.RangeLowPicker()->Color()), 0x0A0B0Cu);
+    ASSERT_FALSE(CColorCellPopup::RecentColors().empty());
+    EXPECT_EQ(CColorCellPopup::RecentColors().front(), 0x0A0B0Cu);
+
+    popup = OpenPopup(page.RangeHighPicker());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(Swatch(*popup, QStringLiteral("12; 11; 10")), nullptr) << "the recent colour is offered";
+    QTest::mouseClick(popup->findChild<QPushButton*>(QStringLiteral("default")), Qt::LeftButton);
+    EXPECT_EQ(RefFromColor(page.RangeHighPicker()->Color()), 0u) << "the default is black";
+
+    QTest::mouseClick(Button(sheet, QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+      {"ColorMode", 1}, {"nPaletteSteps", 36}, {"PaletteStyle", 1}, {"crSeries", 0x669933},
+      {"crRangeHigh", 0}, {"crRangeLow", 0x0A0B0C}, {"DrawingMode", 0}};
+  EXPECT_EQ(RegistryValues(), expected);
 }
 
 }  // namespace

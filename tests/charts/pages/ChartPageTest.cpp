@@ -12,8 +12,8 @@
 #include "app/dialog/PropertySheet.h"
 #include "charts/pages/ChartPage.h"
 #include "charts/pages/ChartSeriesSettings.h"
-#include "charts/pages/ColorCellPopup.h"
-#include "charts/pages/ColorNames.h"
+#include "charts/colors/ColorCellPopup.h"
+#include "charts/colors/ColorNames.h"
 #include "tests/app/dialog/ModalDriver.h"
 
 namespace {

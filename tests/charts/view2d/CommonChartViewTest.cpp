@@ -45,7 +45,7 @@
 #include "app/images/ProgramImages.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "charts/pages/ChartPage.h"
-#include "charts/pages/ColorCellPopup.h"
+#include "charts/colors/ColorCellPopup.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 

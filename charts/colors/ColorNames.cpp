@@ -1,4 +1,4 @@
-#include "charts/pages/ColorNames.h"
+#include "charts/colors/ColorNames.h"
 
 const std::vector<NamedColor>& BasicColors() {
   static const std::vector<NamedColor> colors = {

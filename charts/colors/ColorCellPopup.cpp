@@ -1,4 +1,4 @@
-#include "charts/pages/ColorCellPopup.h"
+#include "charts/colors/ColorCellPopup.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "charts/chart3d/ColorRef.h"
-#include "charts/pages/ColorNames.h"
+#include "charts/colors/ColorRef.h"
+#include "charts/colors/ColorNames.h"
 
 namespace {
 
