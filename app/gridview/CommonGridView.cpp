@@ -9,6 +9,7 @@
 #include "app/docview/Application.h"
 #include "app/docview/CmdUI.h"
 #include "app/docview/MDIFrame.h"
+#include "app/document/InsertTabCommands.h"
 #include "app/document/UpdateHint.h"
 #include "app/columns/InsertColumnDlg.h"
 #include "app/document/VelmoraDoc.h"
@@ -25,18 +26,6 @@ constexpr int kDeleteKey = Qt::Key_Delete;
 std::string PaintKey(const std::string& symbol, const std::string& column) { return symbol + '\n' + column; }
 
 std::string HeaderText(CGridWnd* pGrid, int nRow, int nCol) { return pGrid->GetValueRowCol(nRow, nCol).toStdString(); }
-
-// The tab kinds of the chart commands.
-struct ChartCommand {
-  unsigned id;
-  int kind;
-};
-constexpr ChartCommand kChartCommands[] = {
-    {ID_INSERT_CHART_OPTION_PERFORMANCE, 1},      {ID_INSERT_CHART_OPTION_CHAIN, 2},
-    {ID_INSERT_CHART_POSITION_PERFORMANCE, 4},    {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, 5},
-    {ID_INSERT_CHART_3D_VOLATILITY, 7},
-};
-constexpr int kSpreadfinderTabKind = 8;
 
 }  // namespace
 
@@ -495,17 +484,9 @@ void CCommonGridView::RegisterCommands() {
   OnCommand(ID_FORMAT_SETTINGS, [this] {
     if (CVelmoraDoc* pDoc = GetDocument()) pDoc->ShowSettingsSheet(this);
   });
-  OnCommand(ID_INSERT_SPREADFINDER, [this] {
-    if (CVelmoraDoc* pDoc = GetDocument()) pDoc->InsertSpreadfinder();
-  });
-  OnUpdateCommand(ID_INSERT_SPREADFINDER,
-                  [](CCmdUI& ui) { ui.Enable(CVelmoraDoc::GetTabViewClass(kSpreadfinderTabKind) != nullptr); });
-  for (const ChartCommand& chart : kChartCommands) {
-    const int nKind = chart.kind;
-    OnCommand(chart.id, [this, nKind] {
-      if (CVelmoraDoc* pDoc = GetDocument()) pDoc->InsertChart(this, nKind);
-    });
-    OnUpdateCommand(chart.id, [nKind](CCmdUI& ui) { ui.Enable(CVelmoraDoc::GetTabViewClass(nKind) != nullptr); });
+  for (const InsertTabCommand& command : kInsertTabCommands) {
+    OnCommand(command.nId, [this, nKind = command.nKind] { InsertTab(GetDocument(), this, nKind); });
+    OnUpdateCommand(command.nId, [nKind = command.nKind](CCmdUI& ui) { UpdateInsertTab(ui, nKind); });
   }
   OnCommand(ID_DELETE_POSITION, [this] { OnDeletePosition(); });
   OnUpdateCommand(ID_DELETE_POSITION, [this](CCmdUI& ui) { ui.Enable(!SelectedPositions().empty()); });

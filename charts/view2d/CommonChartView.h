@@ -193,7 +193,6 @@ class CCommonChartView : public CView,
   void ShowDataWindow(bool bShown);
   void OnCursorMoved(int nPixelX, int nPixelY, double dX, double dY);
   void OnFilePrint(bool bDirect);
-  void InsertChart(int nKind);
   void RegisterCommands();
   SeriesRecord* RecordAt(int nIndex);
 

@@ -12,6 +12,7 @@
 #include "app/docview/Application.h"
 #include "app/docview/Archive.h"
 #include "app/docview/CmdUI.h"
+#include "app/document/InsertTabCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/flattab/CustXTFlatTabCtrl.h"
@@ -652,23 +653,8 @@ void CCommon3DChartView::RegisterCommands() {
   OnCommand(ID_FILE_PRINT_FRAMEWORK, [this] { OnFilePrint(false); });
   OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); });
   OnUpdateCommand(ID_INSERT_CHART, [](CCmdUI& ui) { ui.Enable(true); });
-  const std::pair<unsigned, int> charts[] = {{ID_INSERT_CHART_OPTION_PERFORMANCE, TAB_KIND_OPTION_PERFORMANCE},
-                                             {ID_INSERT_CHART_OPTION_CHAIN, TAB_KIND_OPTION_CHAIN},
-                                             {ID_INSERT_CHART_POSITION_PERFORMANCE, TAB_KIND_POSITION_PERFORMANCE},
-                                             {ID_INSERT_CHART_3D_POSITION_PERFORMANCE, TAB_KIND_3D_POSITION},
-                                             {ID_INSERT_CHART_3D_VOLATILITY, TAB_KIND_3D_VOLATILITY},
-                                             {ID_INSERT_SPREADFINDER, TAB_KIND_SPREADFINDER}};
-  for (const auto& [nId, nKind] : charts) {
-    if (nKind == TAB_KIND_SPREADFINDER) {
-      OnCommand(nId, [this] {
-        if (CVelmoraDoc* pDoc = GetDocument()) pDoc->InsertSpreadfinder();
-      });
-    } else {
-      OnCommand(nId, [this, nKind = nKind] {
-        if (CVelmoraDoc* pDoc = GetDocument()) pDoc->InsertChart(this, nKind);
-      });
-    }
-    // A kind whose view has not come with the program cannot be opened.
-    OnUpdateCommand(nId, [nKind = nKind](CCmdUI& ui) { ui.Enable(CVelmoraDoc::GetTabViewClass(nKind) != nullptr); });
+  for (const InsertTabCommand& command : kInsertTabCommands) {
+    OnCommand(command.nId, [this, nKind = command.nKind] { InsertTab(GetDocument(), this, nKind); });
+    OnUpdateCommand(command.nId, [nKind = command.nKind](CCmdUI& ui) { UpdateInsertTab(ui, nKind); });
   }
 }

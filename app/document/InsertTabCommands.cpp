@@ -1,0 +1,14 @@
+#include "app/document/InsertTabCommands.h"
+
+#include "app/docview/CmdUI.h"
+#include "app/document/VelmoraDoc.h"
+
+void InsertTab(CVelmoraDoc* pDoc, CView* pSource, int nKind) {
+  if (pDoc == nullptr) return;
+  if (nKind == TAB_KIND_SPREADFINDER)
+    pDoc->InsertSpreadfinder();
+  else
+    pDoc->InsertChart(pSource, nKind);
+}
+
+void UpdateInsertTab(CCmdUI& ui, int nKind) { ui.Enable(CVelmoraDoc::GetTabViewClass(nKind) != nullptr); }
