@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "charts/owninstance/ChartOwnInstance.h"
@@ -82,16 +84,17 @@ TEST_F(OwnInstance, IsMadeOnTheDocumentsSourceAndGivenBackWhole) {
   EXPECT_EQ(Chain().Source().LiveClones(), nClones);
 }
 
-TEST_F(OwnInstance, TenOptionCodesWithin150msGiveOneReplot200msAfterTheLast) {
+TEST_F(OwnInstance, ABurstOfTenOptionCodesGivesOneReplot200msAfterTheLast) {
   ASSERT_TRUE(m_instance.Create(Chain().Doc()));
   m_clock.start();
   qint64 nLast = 0;
+  // At least 15 ms apart, so the burst lasts most of the delay, and with the event loop still
+  // meanwhile: however slowly a loaded machine runs the test, no quiet 200 ms falls inside it.
   for (int i = 0; i < 10; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
     m_instance.OnEngineEvent(i % 2 == 0 ? ENGINE_EVENT_OPTION_SYMBOLS : ENGINE_EVENT_OPTION_VALUES);
     nLast = m_clock.elapsed();
-    QTest::qWait(15);
   }
-  ASSERT_LE(nLast, 150);
   QTest::qWait(400);
   ASSERT_EQ(m_replots.size(), 1u);
   EXPECT_GE(m_replots[0] - nLast, 195);
