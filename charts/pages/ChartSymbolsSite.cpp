@@ -1,6 +1,7 @@
 #include "charts/pages/ChartSymbolsSite.h"
 
 #include <QString>
+#include <stdexcept>
 
 #include "app/document/VelmoraDoc.h"
 #include "columns/base/ColumnKinds.h"
@@ -28,4 +29,28 @@ std::string ChartItemText(CVelmoraDoc* pDoc, int nKind, const std::string& symbo
   const std::u16string described = record.Values().GetAt(0).Text();
   if (!described.empty()) text += " [" + QString::fromStdU16String(described).toStdString() + "]";
   return text;
+}
+
+void CChartCandidates::Load(CVelmoraDoc* pDoc, int nKind, int nOwnerKey) {
+  m_symbols.clear();
+  if (pDoc != nullptr) pDoc->GetSymbolList(nKind, m_symbols, nOwnerKey, nullptr);
+}
+
+const std::string* CChartCandidates::At(int nIndex) const {
+  if (nIndex < 0 || nIndex >= Count()) return nullptr;
+  return &m_symbols[static_cast<std::size_t>(nIndex)];
+}
+
+std::string CChartCandidates::Text(CVelmoraDoc* pDoc, int nKind, int nIndex, int nOwnerKey) const {
+  const std::string* pSymbol = At(nIndex);
+  if (pSymbol == nullptr) throw std::invalid_argument("chart item index out of range");
+  return ChartItemText(pDoc, nKind, *pSymbol, nOwnerKey);
+}
+
+std::vector<std::string> CChartCandidates::Pick(const int* pIndices, unsigned nCount) const {
+  std::vector<std::string> picked;
+  for (unsigned i = 0; i < nCount; ++i) {
+    if (const std::string* pSymbol = At(pIndices[i])) picked.push_back(*pSymbol);
+  }
+  return picked;
 }

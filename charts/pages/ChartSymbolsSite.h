@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CChartWindowHandle;
 class CVelmoraDoc;
@@ -38,6 +39,23 @@ std::string ChartItemsPrompt(int nKind);
 // A symbol of the document as a chart site lists it: its item name with, for options and positions,
 // the text of its description column in brackets when the document has a current one under the key.
 std::string ChartItemText(CVelmoraDoc* pDoc, int nKind, const std::string& symbol, int nOwnerKey);
+
+// The items a chart view offers its "Data Source" page: the document's symbols of a kind as the grid
+// under the owner key lists them.
+class CChartCandidates {
+ public:
+  void Load(CVelmoraDoc* pDoc, int nKind, int nOwnerKey);
+  int Count() const { return static_cast<int>(m_symbols.size()); }
+  // The candidate at the index; null outside the list.
+  const std::string* At(int nIndex) const;
+  // The candidate's text (ChartItemText); an index outside the list throws std::invalid_argument.
+  std::string Text(CVelmoraDoc* pDoc, int nKind, int nIndex, int nOwnerKey) const;
+  // The candidates at the indices, those outside the list left out.
+  std::vector<std::string> Pick(const int* pIndices, unsigned nCount) const;
+
+ private:
+  std::vector<std::string> m_symbols;
+};
 
 class IWndMessageHook {
  public:

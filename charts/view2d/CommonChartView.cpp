@@ -833,12 +833,11 @@ void CCommonChartView::RegisterCommands() {
 // --- the "Data Source" page's site ---
 
 bool CCommonChartView::LoadItems(std::shared_ptr<CChartWindowHandle>) {
-  m_candidates.clear();
-  if (CVelmoraDoc* pDoc = GetDocument()) pDoc->GetSymbolList(m_nItemKind, m_candidates, m_nSourceOwnerKey, nullptr);
+  m_candidates.Load(GetDocument(), m_nItemKind, m_nSourceOwnerKey);
   return true;
 }
 
-int CCommonChartView::GetItemCount() { return static_cast<int>(m_candidates.size()); }
+int CCommonChartView::GetItemCount() { return m_candidates.Count(); }
 
 bool CCommonChartView::GetPrompt(std::string& text) {
   text = ChartItemsPrompt(m_nItemKind);
@@ -846,14 +845,13 @@ bool CCommonChartView::GetPrompt(std::string& text) {
 }
 
 bool CCommonChartView::GetItemText(int nIndex, std::string& text) {
-  if (nIndex < 0 || nIndex >= GetItemCount()) throw std::invalid_argument("chart item index out of range");
-  text = ChartItemText(GetDocument(), m_nItemKind, m_candidates[static_cast<std::size_t>(nIndex)], m_nSourceOwnerKey);
+  text = m_candidates.Text(GetDocument(), m_nItemKind, nIndex, m_nSourceOwnerKey);
   return true;
 }
 
 bool CCommonChartView::IsItemSelected(int nIndex) {
-  if (nIndex < 0 || nIndex >= GetItemCount()) return false;
-  return std::find(m_items.begin(), m_items.end(), m_candidates[static_cast<std::size_t>(nIndex)]) != m_items.end();
+  const std::string* pCandidate = m_candidates.At(nIndex);
+  return pCandidate != nullptr && std::find(m_items.begin(), m_items.end(), *pCandidate) != m_items.end();
 }
 
 bool CCommonChartView::IsSingleSelect() { return false; }
@@ -863,12 +861,7 @@ bool CCommonChartView::ApplySelection(const int* pIndices, unsigned nCount) {
     AfxMessageBox(kNoItemMessage, prompt::MB_OK | prompt::MB_ICONASTERISK);
     return false;
   }
-  StringArray items;
-  for (unsigned i = 0; i < nCount; ++i) {
-    const int nIndex = pIndices[i];
-    if (nIndex >= 0 && nIndex < GetItemCount()) items.push_back(m_candidates[static_cast<std::size_t>(nIndex)]);
-  }
-  SetItems(items);
+  SetItems(m_candidates.Pick(pIndices, nCount));
   return true;
 }
 

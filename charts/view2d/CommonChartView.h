@@ -224,7 +224,7 @@ class CCommonChartView : public CView,
   double m_dCursorX = 0.0;
   double m_dCursorY = 0.0;
   CChartDataWindow* m_pDataWindow = nullptr;
-  StringArray m_candidates;
+  CChartCandidates m_candidates;
   std::shared_ptr<CChartWindowHandle> m_pWindow;
   bool m_bInWhatIfEdit = false;
 

@@ -357,12 +357,11 @@ bool CCommon3DChartView::GetSelectedItems(StringArray& items) {
 // --- the "Data Source" page's site ---
 
 bool CCommon3DChartView::LoadItems(std::shared_ptr<CChartWindowHandle>) {
-  m_items.clear();
-  if (CVelmoraDoc* pDoc = GetDocument()) pDoc->GetSymbolList(m_nKind, m_items, m_nOwnerKey, nullptr);
+  m_candidates.Load(GetDocument(), m_nKind, m_nOwnerKey);
   return true;
 }
 
-int CCommon3DChartView::GetItemCount() { return static_cast<int>(m_items.size()); }
+int CCommon3DChartView::GetItemCount() { return m_candidates.Count(); }
 
 bool CCommon3DChartView::GetPrompt(std::string& text) {
   text = ChartItemsPrompt(m_nKind);
@@ -370,13 +369,13 @@ bool CCommon3DChartView::GetPrompt(std::string& text) {
 }
 
 bool CCommon3DChartView::GetItemText(int nIndex, std::string& text) {
-  if (nIndex < 0 || nIndex >= GetItemCount()) throw std::invalid_argument("chart item index out of range");
-  text = ChartItemText(GetDocument(), m_nKind, m_items[static_cast<std::size_t>(nIndex)], m_nOwnerKey);
+  text = m_candidates.Text(GetDocument(), m_nKind, nIndex, m_nOwnerKey);
   return true;
 }
 
 bool CCommon3DChartView::IsItemSelected(int nIndex) {
-  return nIndex >= 0 && nIndex < GetItemCount() && m_items[static_cast<std::size_t>(nIndex)] == m_itemKey.View();
+  const std::string* pCandidate = m_candidates.At(nIndex);
+  return pCandidate != nullptr && *pCandidate == m_itemKey.View();
 }
 
 bool CCommon3DChartView::IsSingleSelect() { return true; }
@@ -386,10 +385,7 @@ bool CCommon3DChartView::ApplySelection(const int* pIndices, unsigned nCount) {
     AfxMessageBox(kNoItemText, prompt::MB_OK | prompt::MB_ICONASTERISK);
     return false;
   }
-  StringArray keys;
-  for (unsigned i = 0; i < nCount; ++i) {
-    if (pIndices[i] >= 0 && pIndices[i] < GetItemCount()) keys.push_back(m_items[static_cast<std::size_t>(pIndices[i])]);
-  }
+  const StringArray keys = m_candidates.Pick(pIndices, nCount);
   if (keys.empty()) return false;
   SelectItems(keys);
   return true;

@@ -195,7 +195,7 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   CCustXTFlatTabCtrl* m_pValueTabs = nullptr;
   int m_nOwnerKey = 0;
   std::vector<PendingSource> m_sources;
-  StringArray m_items;
+  CChartCandidates m_candidates;
   std::shared_ptr<CChartWindowHandle> m_pWindow;
   SurfaceGrid m_lastGrid;
 };
