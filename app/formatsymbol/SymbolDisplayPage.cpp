@@ -187,7 +187,7 @@ bool CSymbolDisplayPage::OnSetActive() {
 }
 
 void CSymbolDisplayPage::RequestSeries(const std::string& symbol) {
-  ++m_nRequest;
+  m_sink.Arm(++m_nRequest);
   m_bListArrived = false;
   m_pDataVendor->RequestOptions(plat::Utf8ToUtf16(symbol).c_str());
   m_strRequestedSymbol = symbol;
@@ -219,16 +219,8 @@ void CSymbolDisplayPage::HideLoadingLabel() {
   m_stLoading = nullptr;
 }
 
-void CSymbolDisplayPage::CSeriesSink::OnVendorSeriesInfo(const tagSERIESLIST* pList) {
-  if (pList == nullptr) return;
-  CSymbolDisplayPage* pPage = &m_page;
-  const unsigned nRequest = m_page.m_nRequest.load();
-  QMetaObject::invokeMethod(
-      pPage, [pPage, list = *pList, nRequest] { pPage->OnSeriesListReady(list, nRequest); }, Qt::QueuedConnection);
-}
-
-void CSymbolDisplayPage::OnSeriesListReady(const tagSERIESLIST& list, unsigned nRequest) {
-  if (!IsBuilt() || nRequest != m_nRequest.load() || m_bListArrived) return;
+void CSymbolDisplayPage::OnSeriesListReady(const tagSERIESLIST& list, int nRequest) {
+  if (!IsBuilt() || nRequest != m_nRequest || m_bListArrived) return;
   if (m_strRequestedSymbol.empty() || !IsOfUnderlying(plat::Utf8ToUtf16(m_strRequestedSymbol), list.strSymbol)) return;
   m_bListArrived = true;
 

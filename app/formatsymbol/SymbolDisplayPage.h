@@ -12,11 +12,11 @@
 // underlying, a second answer to one request, or a list arriving after the page closed is dropped.
 // When the page closes its series are pruned to the ticked months.
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "app/dialog/PropertyPage.h"
+#include "app/document/OptionChainSeriesSink.h"
 #include "marketdata/contract/IDataVendor.h"
 #include "marketdata/contract/IDataVendorEvent.h"
 
@@ -78,23 +78,8 @@ class CSymbolDisplayPage final : public CPropertyPage {
   void CreateControls() override;
 
  private:
-  // The page's sink on its data source: copies what matters and posts it to the page.
-  class CSeriesSink final : public IDataVendorEvent {
-   public:
-    explicit CSeriesSink(CSymbolDisplayPage& page) : m_page(page) {}
-    void OnVendorData(const tagsFundamentalData*) override {}
-    void OnVendorLastBars(const char16_t*, const tagBAR*, int) override {}
-    void OnVendorEndData() override {}
-    void OnVendorNotify(int, void*) override {}
-    void OnVendorSeriesInfo(const tagSERIESLIST* pList) override;
-    void OnVendorOptionSymbols(const tagOPTIONSYMBOL*, int) override {}
-
-   private:
-    CSymbolDisplayPage& m_page;
-  };
-
   // The list arriving on the Qt thread (the page's "series list ready"): rows, series and flag.
-  void OnSeriesListReady(const tagSERIESLIST& list, unsigned nRequest);
+  void OnSeriesListReady(const tagSERIESLIST& list, int nRequest);
   void RequestSeries(const std::string& symbol);
   void ShowLoadingLabel();
   void HideLoadingLabel();
@@ -106,12 +91,12 @@ class CSymbolDisplayPage final : public CPropertyPage {
   // The ticks turned into the new selection, when the page closes.
   void PruneToTickedMonths();
 
-  CSeriesSink m_sink{*this};
+  COptionChainSeriesSink m_sink{this, [this](int nRequest, const tagSERIESLIST& list) { OnSeriesListReady(list, nRequest); }};
   std::string m_strRequestedSymbol;
   std::string m_strDocSymbol;
   std::vector<tagSERIESSELECTION> m_vDocSeries;
   // Counts requests and page closings: a posted list carries the count it was made under.
-  std::atomic<unsigned> m_nRequest{0};
+  int m_nRequest = 0;
   bool m_bListArrived = false;
 
   QTreeWidget* m_lcExpirations = nullptr;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/owninstance/OptionChainSeriesSink.h"
+#include "app/document/OptionChainSeriesSink.h"
 #include "marketdata/contract/VendorRecords.h"
 
 class CArchive;

@@ -1,4 +1,4 @@
-#include "charts/owninstance/OptionChainSeriesSink.h"
+#include "app/document/OptionChainSeriesSink.h"
 
 COptionChainSeriesSink::COptionChainSeriesSink(QObject* pView, SeriesArrived onSeries)
     : m_pView(pView), m_onSeries(std::move(onSeries)) {}

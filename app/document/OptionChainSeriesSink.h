@@ -1,8 +1,8 @@
 #pragma once
-// COptionChainSeriesSink: the data-source sink of a chart view that asks a clone of the document's
-// data source for the underlying's option series. Of the six callbacks only the series list does
-// anything: on the data source's thread it copies the list and hands the copy to the view's thread
-// as a queued call, so the view never reads what the data thread writes. Detach stops the hand-over;
+// COptionChainSeriesSink: the data-source sink of a view or page that asks a data source for the
+// underlying's option series. Of the six callbacks only the series list does anything: on the data
+// source's thread it copies the list and hands the copy to the view's thread as a queued call, so
+// the view never reads what the data thread writes. Detach stops the hand-over;
 // a call still queued when the view goes is dropped with it.
 
 #include <QObject>
