@@ -24,6 +24,7 @@
 #include "charts/view2d/CommonChartView.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/MainViewFrame.h"
 
 class CChartTabWindow {
  public:
@@ -33,13 +34,7 @@ class CChartTabWindow {
   bool Open() {
     Register2DChartViews();
     if (!m_chain.Build()) return false;
-    m_pFrame = std::make_unique<CMDIChildFrame>();
-    m_pMain = new CVelmoraView;
-    m_pFrame->SetView(m_pMain);
-    m_pMain->SetDocument(&Doc());
-    m_pMain->OnInitialUpdate();
-    m_pFrame->resize(1100, 720);
-    m_pFrame->show();
+    m_pFrame = ShowMainView(Doc(), m_pMain, QSize(1100, 720));
     return true;
   }
   ~CChartTabWindow() {

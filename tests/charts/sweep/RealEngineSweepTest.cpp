@@ -40,10 +40,7 @@ class RealEngineSweep : public ::testing::Test {
     s_pChain = std::make_unique<CChainDocument>(std::vector<int>{90, 95, 100, 105, 110});
     ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
     CVelmoraDoc& doc = s_pChain->Doc();
-    ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
-    for (const TestLeg& leg : kLegs) {
-      ASSERT_GE(doc.AddTrade("Spread", leg.symbol.c_str(), leg.nUnits, leg.dPrice, leg.bBuy, s_pChain->Today()), 0);
-    }
+    ASSERT_TRUE(AddLegsPosition(doc, "Spread", kLegs, s_pChain->Today()));
     s_pChain->Flush();
   }
   static void TearDownTestSuite() { s_pChain.reset(); }

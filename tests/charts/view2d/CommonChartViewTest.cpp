@@ -44,6 +44,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "app/images/ProgramImages.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/MainViewFrame.h"
 #include "charts/pages/ChartPage.h"
 #include "charts/colors/ColorCellPopup.h"
 #include "tests/app/dialog/ModalDriver.h"
@@ -151,13 +152,7 @@ class CommonChartViewTest : public ::testing::Test {
   static void SetUpTestSuite() {
     s_pChain = std::make_unique<CChainDocument>(std::vector<int>{95, 100, 105});
     ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
-    s_pFrame = std::make_unique<CMDIChildFrame>();
-    s_pMain = new CVelmoraView;
-    s_pFrame->SetView(s_pMain);
-    s_pMain->SetDocument(&Doc());
-    s_pMain->OnInitialUpdate();
-    s_pFrame->resize(1000, 700);
-    s_pFrame->show();
+    s_pFrame = ShowMainView(Doc(), s_pMain);
   }
   static void TearDownTestSuite() {
     s_pFrame.reset();

@@ -27,10 +27,7 @@ TEST_F(Chainscope3D, APositionPickedInThePositionsGridOpensItsSurface) {
   RecordingChartControl* pControl = nullptr;
   CCommon3DChartView::SetControlFactory(RecordingChartControl::Factory3D(nullptr, &pControl));
   CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
-  ASSERT_TRUE(Doc().AddPositionByName("Spread", 0));
-  for (const TestLeg& leg : kLegs) {
-    ASSERT_GE(Doc().AddTrade("Spread", leg.symbol.c_str(), leg.nUnits, leg.dPrice, leg.bBuy, chain_.Today()), 0);
-  }
+  ASSERT_TRUE(AddLegsPosition(Doc(), "Spread", kLegs, chain_.Today()));
   Open();
   CGridWnd& positions = Positions().Grid();
   ASSERT_TRUE(WaitFor([&] { return RowOf(positions, "Spread") >= 0; }));

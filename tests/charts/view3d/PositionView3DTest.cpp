@@ -31,6 +31,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/MainViewFrame.h"
 #include "tests/charts/support/PositionLegs.h"
 #include "tests/charts/support/RecordingChartControl.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
@@ -65,18 +66,9 @@ class PositionView3DTest : public ::testing::Test {
     s_pChain = std::make_unique<CChainDocument>(std::vector<int>{90, 95, 100, 105, 110});
     ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
     CVelmoraDoc& doc = s_pChain->Doc();
-    ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
-    for (const TestLeg& leg : kLegs) {
-      ASSERT_GE(doc.AddTrade("Spread", leg.symbol.c_str(), leg.nUnits, leg.dPrice, leg.bBuy, s_pChain->Today()), 0);
-    }
+    ASSERT_TRUE(AddLegsPosition(doc, "Spread", kLegs, s_pChain->Today()));
     s_pChain->Flush();
-    s_pFrame = std::make_unique<CMDIChildFrame>();
-    s_pMain = new CVelmoraView;
-    s_pFrame->SetView(s_pMain);
-    s_pMain->SetDocument(&doc);
-    s_pMain->OnInitialUpdate();
-    s_pFrame->resize(1000, 700);
-    s_pFrame->show();
+    s_pFrame = ShowMainView(doc, s_pMain);
   }
   static void TearDownTestSuite() {
     s_pFrame.reset();

@@ -29,6 +29,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/MainViewFrame.h"
 #include "tests/charts/support/RecordingChartControl.h"
 #include "platform/text/Strings.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
@@ -70,13 +71,7 @@ class VolatilityView3DTest : public ::testing::Test {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     s_pChain = std::make_unique<CChainDocument>(std::vector<int>{90, 95, 100, 105, 110});
     ASSERT_TRUE(s_pChain->Build()) << s_pChain->Error();
-    s_pFrame = std::make_unique<CMDIChildFrame>();
-    s_pMain = new CVelmoraView;
-    s_pFrame->SetView(s_pMain);
-    s_pMain->SetDocument(&s_pChain->Doc());
-    s_pMain->OnInitialUpdate();
-    s_pFrame->resize(1000, 700);
-    s_pFrame->show();
+    s_pFrame = ShowMainView(s_pChain->Doc(), s_pMain);
   }
   static void TearDownTestSuite() {
     s_pFrame.reset();
