@@ -15,7 +15,6 @@
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/qutils.h>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -137,18 +136,3 @@ TEST_F(Surface3D, TheTipStaysVisibleOverTheSurface) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  char pattern[] = "/tmp/velmora-gui3d-test-XXXXXX";
-  const char* folder = ::mkdtemp(pattern);
-  if (!folder) return 2;
-  ::setenv("XDG_CONFIG_HOME", folder, 1);
-  ::setenv("XDG_RUNTIME_DIR", folder, 1);
-  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return result;
-}

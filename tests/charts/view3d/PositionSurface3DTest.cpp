@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 
 #include "app/docview/Archive.h"
@@ -132,18 +131,3 @@ TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  char pattern[] = "/tmp/velmora-gui3d-test-XXXXXX";
-  const char* folder = ::mkdtemp(pattern);
-  if (!folder) return 2;
-  ::setenv("XDG_CONFIG_HOME", folder, 1);
-  ::setenv("XDG_RUNTIME_DIR", folder, 1);
-  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return result;
-}
