@@ -100,7 +100,9 @@ class PositionView3DTest : public ::testing::Test {
                           auto* pOk = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
                           pOk->click();
                           EXPECT_TRUE(sheet.isVisible()) << "nothing checked keeps the sheet";
-                          EXPECT_EQ(m_app.Texts(), std::vector<std::string>{"Please select at least one item"});
+                          ASSERT_EQ(m_app.Texts(), std::vector<std::string>{"Please select at least one item"});
+                          EXPECT_EQ(m_app.Prompts().Requests().front().type & prompt::MB_ICONMASK,
+                                    prompt::MB_ICONASTERISK);
                           const auto found = pList->findItems(QStringLiteral("Spread"), Qt::MatchContains);
                           ASSERT_EQ(found.size(), 1);
                           pList->setCurrentItem(found.front());
