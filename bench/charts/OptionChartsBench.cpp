@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/OffscreenBench.h"
 #include "charts/chainchart/OptionChainSource.h"
 #include "charts/owninstance/ChartOwnInstance.h"
 #include "charts/performance/OptionChartView2.h"
@@ -105,12 +106,5 @@ BENCHMARK(BM_OptionChartTabChange)->Unit(benchmark::kMillisecond)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  s_pChain.reset();
-  return 0;
+  return RunOffscreenBenchmarks(argc, argv, [] { s_pChain.reset(); });
 }

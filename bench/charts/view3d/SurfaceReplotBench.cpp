@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/OffscreenBench.h"
 #include "app/flattab/CustXTFlatTabCtrl.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
@@ -126,12 +127,4 @@ BENCHMARK(BM_VolatilitySurfaceReplot)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
