@@ -158,7 +158,8 @@ void CQXIndicatorsGroup::PropagateAllChanges() {
 std::u16string CQXIndicatorsGroup::NextPositionName() {
   std::u16string strName = u"Pos";
   for (const char c : std::to_string(m_nNextPosition)) strName += static_cast<char16_t>(c);
-  if (m_nNextPosition < INT_MAX) ++m_nNextPosition;
+  // The counter stops at the last value a saved document can bring back.
+  if (IsValidPositionCounter(m_nNextPosition + 1)) ++m_nNextPosition;
   return strName;
 }
 

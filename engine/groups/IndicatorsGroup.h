@@ -94,7 +94,8 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   int RemoveOwnerKey(int nOwnerKey);
   void PropagateAllChanges();
 
-  // Positions group: the next generated position name "Pos<n>", counting from 1.
+  // Positions group: the next generated position name "Pos<n>", counting from 1; the counter stops at
+  // the largest value IsValidPositionCounter takes, so whatever it reaches is saved and loaded back.
   std::u16string NextPositionName();
   void ResetPositionCounter() { m_nNextPosition = 1; }
   // The number the next default name will carry (the positions stream saves and restores it).

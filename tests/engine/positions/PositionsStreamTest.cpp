@@ -251,3 +251,22 @@ TEST_F(PositionsStream, ADamagedStreamIsRefusedWholeAndTheGroupKeepsItsPositions
   EXPECT_TRUE(positions.Load(&largeCounter));
   EXPECT_EQ(engine.Positions().GetPositionCounter(), 1000001);
 }
+
+TEST_F(PositionsStream, ACounterThatHasRunToItsEndIsSavedAndLoadsBack) {
+  // The last counter a load takes is 2147483646; default names stop there instead of going past it.
+  ASSERT_TRUE(engine.Positions().SetPositionCounter(2147483646));
+  ASSERT_TRUE(positions.AddPosition(nullptr, 0, true, false));
+  EXPECT_NE(engine.Positions().FindSymbol(u"Pos2147483646"), nullptr);
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 2147483646);
+  EXPECT_FALSE(positions.AddPosition(nullptr, 0, true, false));  // the same name again: refused, nothing wraps
+
+  plat::MemoryStream stream;
+  ASSERT_TRUE(positions.Save(&stream));
+  const std::vector<std::uint8_t> kCounter = {0xFE, 0xFF, 0xFF, 0x7F};
+  EXPECT_EQ(std::vector<std::uint8_t>(stream.Bytes().begin(), stream.Bytes().begin() + 4), kCounter);
+  ASSERT_TRUE(stream.Seek(0, plat::SeekOrigin::Begin));
+  ASSERT_TRUE(engine.Positions().RemoveSymbol(u"Pos2147483646", false));
+  EXPECT_TRUE(positions.Load(&stream));
+  EXPECT_NE(engine.Positions().FindSymbol(u"Pos2147483646"), nullptr);
+  EXPECT_EQ(engine.Positions().GetPositionCounter(), 2147483646);
+}
