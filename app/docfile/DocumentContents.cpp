@@ -95,6 +95,8 @@ void ReadDocumentContents(CArchive& ar, tagDOCUMENTCONTENTS& out) {
   RequireLoadablePositions(contents.vPositions);
   ar >> contents.nDecimalDigits >> contents.bOwnedOptions >> contents.nCompression >> contents.nMinutesBar >>
       contents.nCalculate >> contents.nCalculateSeconds;
+  if (contents.nDecimalDigits < kMinDecimalDigits || contents.nDecimalDigits > kMaxDecimalDigits)
+    throw CArchiveException(CArchiveException::generic, "decimal digits out of range");
   for (int i = 0; i < kReservedWords; ++i) {
     std::int32_t nReserved = 0;
     ar >> nReserved;

@@ -4,7 +4,7 @@
 //
 //    1-3  the column lists of the asset, option and position groups   string lists
 //    4-5  the engine's positions stream: its length, then its bytes     uint32, bytes
-//    6    decimal digits                                                 int32
+//    6    decimal digits, 0 to 12                                        int32
 //    7    Owned Options                                                  int32 (bool)
 //    8-11 compression kind, minutes per bar, calculation mode, seconds   int32 each
 //    12   three reserved words, written as 0 and ignored                 3 x int32
@@ -31,6 +31,11 @@
 #include "marketdata/contract/VendorRecords.h"
 
 class CArchive;
+
+// The decimal digits a document's grids can show, as the settings page offers them; a file holding
+// another number is damaged.
+inline constexpr std::int32_t kMinDecimalDigits = 0;
+inline constexpr std::int32_t kMaxDecimalDigits = 12;
 
 // One tab's saved state; its bytes are the tab view's own business.
 struct tagTABSTATE {

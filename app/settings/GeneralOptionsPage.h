@@ -8,14 +8,15 @@
 #include <QPointer>
 
 #include "app/dialog/PropertyPage.h"
+#include "app/docfile/DocumentContents.h"
 #include "app/dialog/UpDownEdit.h"
 
 class CVelmoraDoc;
 
 class CGeneralOptionsPage : public CPropertyPage {
  public:
-  static constexpr int kMinDigits = 0;
-  static constexpr int kMaxDigits = 12;
+  static constexpr int kMinDigits = kMinDecimalDigits;
+  static constexpr int kMaxDigits = kMaxDecimalDigits;
 
   // The digits come from the document.
   explicit CGeneralOptionsPage(CVelmoraDoc* pDoc);

@@ -62,6 +62,26 @@ TEST(DocumentContents, MirrorModeReadsAsShowOptions0AndSortOptions3WhateverTheFi
   EXPECT_EQ(contents.nSortOptions, 3);
 }
 
+TEST(DocumentContents, DecimalDigitsOutsideTheSettingsPagesRangeAreRefused) {
+  struct Case {
+    std::int32_t digits;
+    bool taken;
+  };
+  // The settings page offers 0 to 12 digits.
+  const Case cases[] = {{0, true}, {12, true}, {-1, false}, {13, false}, {391, false},
+                        {2147483647, false}, {-2147483647 - 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    Pieces pieces = SmallDocumentPieces();
+    const auto value = static_cast<std::uint32_t>(c.digits);
+    for (int i = 0; i < 4; ++i) Piece(pieces, "settings")[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if (c.taken)
+      EXPECT_EQ(Read(Join(pieces)).nDecimalDigits, c.digits);
+    else
+      ExpectRefused(Join(pieces));
+  }
+}
+
 TEST(DocumentContents, StringsInTheUtf16FormAndWindows1252BytesAreRead) {
   Pieces pieces = SmallDocumentPieces();
   // 0xFF, 0xFFFE marks UTF-16; then 3 units "Ré€".
