@@ -26,8 +26,9 @@ void CStringList::Serialize(CArchive& ar) {
     for (const std::string& text : m_items) ar << text;
     return;
   }
-  m_items.clear();
-  for (std::string& text : ar.ReadStringArray()) m_items.push_back(std::move(text));
+  std::list<std::string> items;
+  for (std::string& text : ar.ReadStringArray()) items.push_back(std::move(text));
+  m_items = std::move(items);
 }
 
 void CStringArray::Serialize(CArchive& ar) {
@@ -63,10 +64,11 @@ void CObList::Serialize(CArchive& ar) {
   // Elements that store nothing at all are not kept, so each takes a byte at least.
   const std::uint32_t count = ReadBoundedCount(ar, 1);
   if (count > 0 && !m_make) throw CArchiveException(CArchiveException::generic, "the list cannot make its elements");
-  m_items.clear();
+  std::list<std::unique_ptr<CObject>> items;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::unique_ptr<CObject> object = m_make();
     object->Serialize(ar);
-    m_items.push_back(std::move(object));
+    items.push_back(std::move(object));
   }
+  m_items = std::move(items);
 }

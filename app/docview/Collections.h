@@ -2,7 +2,8 @@
 // The class library's collections that store themselves in an archive: a string list, a string
 // array, arrays of bytes, words and DWORDs, and a list of owned objects. Each is stored as its element
 // count (the archive's count form) followed by its elements; loading replaces the content and is
-// bounded by the bytes left, raising CArchiveException for data that end early.
+// bounded by the bytes left, raising CArchiveException for data that end early (the content is then
+// left as it was).
 
 #include <cstdint>
 #include <functional>

@@ -186,42 +186,42 @@ BOOL CRegistryKey::ReadObjectList(const std::string& name, CObList& list) {
   return ReadObject(name, list);
 }
 
-template <typename Collection, typename Empty, typename Resize>
-BOOL CRegistryKey::ReadThroughFixedBuffer(const std::string& name, Collection& collection, Empty empty,
-                                          Resize resize) {
+// The collection is loaded into a new one and handed over only when the whole value was read: a
+// damaged value must not wipe what the caller holds (often its defaults).
+template <typename Collection, typename Resize>
+BOOL CRegistryKey::ReadThroughFixedBuffer(const std::string& name, Collection& collection, Resize resize) {
   std::vector<BYTE> buffer(kCollectionBufferSize, 0);
   DWORD type = 0, size = kCollectionBufferSize;
   if (!Query(name, type, buffer.data(), size)) return FALSE;
   if (type != REG_BINARY) return TRUE;
   buffer.resize(size);
   return Archived([&] {
-    empty(collection);
+    Collection loaded;
     CMemFile file(std::move(buffer));
     CArchive ar(file, CArchive::load, 4096);
-    collection.Serialize(ar);
-    resize(collection);
+    loaded.Serialize(ar);
+    resize(loaded);
+    collection = std::move(loaded);
     return TRUE;
   });
 }
 
 BOOL CRegistryKey::ReadStringList(const std::string& name, CStringList& list) {
-  return ReadThroughFixedBuffer(name, list, [](CStringList& l) { l.RemoveAll(); }, [](CStringList&) {});
+  return ReadThroughFixedBuffer(name, list, [](CStringList&) {});
 }
 
 BOOL CRegistryKey::ReadStringArray(const std::string& name, CStringArray& array) {
   const int before = array.GetSize();
-  return ReadThroughFixedBuffer(name, array, [](CStringArray& a) { a.SetSize(0); },
-                                [before](CStringArray& a) { a.SetSize(before); });
+  return ReadThroughFixedBuffer(name, array, [before](CStringArray& a) { a.SetSize(before); });
 }
 
 BOOL CRegistryKey::ReadByteArray(const std::string& name, CByteArray& array) {
   const int before = array.GetSize();
-  return ReadThroughFixedBuffer(name, array, [](CByteArray& a) { a.SetSize(0); },
-                                [before](CByteArray& a) { a.SetSize(before); });
+  return ReadThroughFixedBuffer(name, array, [before](CByteArray& a) { a.SetSize(before); });
 }
 
 BOOL CRegistryKey::ReadDwordArray(const std::string& name, CDWordArray& array) {
-  return ReadThroughFixedBuffer(name, array, [](CDWordArray& a) { a.SetSize(0); }, [](CDWordArray&) {});
+  return ReadThroughFixedBuffer(name, array, [](CDWordArray&) {});
 }
 
 BOOL CRegistryKey::WriteWordArray(const std::string& name, const CWordArray& array) {
@@ -233,13 +233,14 @@ BOOL CRegistryKey::WriteWordArray(const std::string& name, const CWordArray& arr
 
 BOOL CRegistryKey::ReadWordArray(const std::string& name, CWordArray& array) {
   return ReadArchived(name, [&](CArchive& ar) {
-    array.SetSize(0);
     std::uint32_t count = 0;
     ar >> count;
     if (std::uint64_t{count} * 2 > ar.BytesLeft())
       throw CArchiveException(CArchiveException::endOfFile, "the word array ends early");
-    array.SetSize(static_cast<int>(count));
-    for (std::uint32_t i = 0; i < count; ++i) ar >> array[static_cast<int>(i)];
+    CWordArray loaded;
+    loaded.SetSize(static_cast<int>(count));
+    for (std::uint32_t i = 0; i < count; ++i) ar >> loaded[static_cast<int>(i)];
+    array = std::move(loaded);
   });
 }
 

@@ -96,8 +96,8 @@ class CRegistryKey : public CObject {
   BOOL Archived(Body&& body);
   BOOL WriteArchived(const std::string& name, const std::function<void(CArchive&)>& store);
   BOOL ReadArchived(const std::string& name, const std::function<void(CArchive&)>& load);
-  template <typename Collection, typename Empty, typename Resize>
-  BOOL ReadThroughFixedBuffer(const std::string& name, Collection& collection, Empty empty, Resize resize);
+  template <typename Collection, typename Resize>
+  BOOL ReadThroughFixedBuffer(const std::string& name, Collection& collection, Resize resize);
 
   plat::LONG m_lLastResult = plat::ERROR_SUCCESS;
   DWORD m_dwLastType = 0;

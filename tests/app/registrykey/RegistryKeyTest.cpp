@@ -285,6 +285,51 @@ TEST_F(RegistryKeyCases, EachOperationAsATableOfCases) {
          CStringList list;
          EXPECT_FALSE(key.ReadStringList("ShortArray", list));
        }},
+      {"a damaged stored value answers FALSE and leaves the collection the caller holds",
+       [] {
+         Put("ShortStrings", REG_BINARY, {3, 0, 1, 'a'});
+         Put("ShortBytes", REG_BINARY, {3, 0, 1});
+         Put("ShortDwords", REG_BINARY, {2, 0, 1, 0, 0, 0});
+         Put("ShortWords", REG_BINARY, {5, 0, 0, 0, 1, 0});
+         Put("ShortNumbers", REG_BINARY, {2, 0, 7, 0, 0, 0, 0xFE});  // the second number is cut
+       },
+       [] {
+         CRegistryKey key(FALSE, TRUE);
+         ASSERT_TRUE(key.Open(kPath));
+         CStringList list;
+         list.AddTail("default");
+         const auto listBefore = list.Items();
+         EXPECT_FALSE(key.ReadStringList("ShortStrings", list));
+         EXPECT_EQ(list.Items(), listBefore);
+         EXPECT_FALSE(key.ReadObject("ShortStrings", list));
+         EXPECT_EQ(list.Items(), listBefore);
+
+         CStringArray strings;
+         strings.Add("x");
+         strings.Add("y");
+         EXPECT_FALSE(key.ReadStringArray("ShortStrings", strings));
+         EXPECT_EQ(strings.Items(), (std::vector<std::string>{"x", "y"}));
+
+         CByteArray bytes;
+         bytes.Add(9);
+         EXPECT_FALSE(key.ReadByteArray("ShortBytes", bytes));
+         EXPECT_EQ(bytes.Items(), (std::vector<std::uint8_t>{9}));
+
+         CDWordArray dwords;
+         dwords.Add(5);
+         EXPECT_FALSE(key.ReadDwordArray("ShortDwords", dwords));
+         EXPECT_EQ(dwords.Items(), (std::vector<std::uint32_t>{5}));
+
+         CWordArray words;
+         words.Add(3);
+         EXPECT_FALSE(key.ReadWordArray("ShortWords", words));
+         EXPECT_EQ(words.Items(), (std::vector<std::uint16_t>{3}));
+
+         CObList numbers([] { return std::make_unique<Number>(); });
+         numbers.AddTail(std::make_unique<Number>(99));
+         EXPECT_FALSE(key.ReadObject("ShortNumbers", numbers));
+         EXPECT_EQ(NumbersOf(numbers), (std::vector<std::int32_t>{99}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
