@@ -402,6 +402,40 @@ QRect CGridWnd::CellRect(int nRow, int nCol) const {
   return QRect(ColLeft(cover.left), RowTop(cover.top), nWidth, nHeight);
 }
 
+namespace {
+
+// Where each scrolling row (or column) from the first one up to the last painted one starts, by
+// summing their sizes once from the origin.
+template <typename TSize>
+std::vector<int> StartsOf(const std::vector<int>& painted, int nFirst, int nOrigin, TSize sizeOf) {
+  std::vector<int> starts;
+  int at = nOrigin;
+  for (const int item : painted) {
+    for (int next = nFirst + static_cast<int>(starts.size()); next <= item; ++next) {
+      starts.push_back(at);
+      at += sizeOf(next);
+    }
+  }
+  return starts;
+}
+
+}  // namespace
+
+std::function<QRect(int, int)> CGridWnd::ScreenRectsOf(const std::vector<int>& rows, const std::vector<int>& cols) const {
+  // The tops of the painted scrolling rows and the lefts of the painted scrolling columns, summed
+  // once: a cell's rectangle is then two look-ups instead of a walk from the top row.
+  std::vector<int> tops = StartsOf(rows, m_nTopRow, HeaderHeight(), [this](int row) { return GetRowHeight(row); });
+  std::vector<int> lefts = StartsOf(cols, m_nLeftCol, RowHeaderWidth(), [this](int col) { return GetColWidth(col); });
+  return [this, tops = std::move(tops), lefts = std::move(lefts)](int nRow, int nCol) {
+    if (nRow <= m_nJoinBottom) return CellRect(nRow, nCol);  // a joined cell spans several
+    const std::size_t row = static_cast<std::size_t>(nRow - m_nTopRow);
+    const std::size_t col = static_cast<std::size_t>(nCol - m_nLeftCol);
+    const int y = nRow >= m_nTopRow && row < tops.size() ? tops[row] : RowTop(nRow);
+    const int x = nCol >= m_nLeftCol && col < lefts.size() ? lefts[col] : ColLeft(nCol);
+    return QRect(x, y, GetColWidth(nCol), GetRowHeight(nRow));
+  };
+}
+
 std::vector<int> CGridWnd::RowsIn(int nTop, int nBottom) const {
   std::vector<int> rows;
   int y = 0;
@@ -562,7 +596,7 @@ void CGridWnd::paintEvent(QPaintEvent* event) {
   const std::vector<int> rows = RowsIn(area.top(), area.bottom());
   const std::vector<int> cols = ColsIn(area.left(), area.right());
   OnBeginPaintCells(rows, cols, false);
-  PaintCells(painter, rows, cols, [this](int row, int col) { return CellRect(row, col); }, true);
+  PaintCells(painter, rows, cols, ScreenRectsOf(rows, cols), true);
   OnEndPaintCells();
 
   // What no cell covers.
@@ -602,7 +636,7 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
     CGridStyle style;
   };
   std::vector<Item> items;
-  std::vector<QLine> rules;
+  std::vector<QRect> rules;  // one pixel wide or high: filled, which is far cheaper than drawing lines
   for (const Band band : {Band{false, false}, Band{false, true}, Band{true, false}, Band{true, true}}) {
     const QRect clip(band.frozenCol ? 0 : nRowHeaderWidth, band.frozenRow ? 0 : nHeaderHeight,
                      band.frozenCol ? nRowHeaderWidth : all.width() * 4,
@@ -650,17 +684,17 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
       rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
       std::sort(bottoms.begin(), bottoms.end());
       bottoms.erase(std::unique(bottoms.begin(), bottoms.end()), bottoms.end());
-      for (const int x : rights) rules.emplace_back(x, area.top(), x, area.bottom());
-      for (const int y : bottoms) rules.emplace_back(area.left(), y, area.right(), y);
+      for (const int x : rights) rules.emplace_back(x, area.top(), 1, area.height());
+      for (const int y : bottoms) rules.emplace_back(area.left(), y, area.width(), 1);
     } else {
       for (const Item& item : items) {
         painter.fillRect(item.rect, CellBackground(item.style, item.row, item.col, bScreen));
-        rules.emplace_back(item.rect.topRight(), item.rect.bottomRight());
-        rules.emplace_back(item.rect.bottomLeft(), item.rect.bottomRight());
+        rules.emplace_back(item.rect.right(), item.rect.top(), 1, item.rect.height());
+        rules.emplace_back(item.rect.left(), item.rect.bottom(), item.rect.width(), 1);
       }
     }
-    painter.setPen(bHeader ? kHeaderRule : kCellRule);
-    painter.drawLines(rules.data(), static_cast<int>(rules.size()));
+    const QColor rule = bHeader ? kHeaderRule : kCellRule;
+    for (const QRect& line : rules) painter.fillRect(line, rule);
     for (const Item& item : items) PaintCellText(painter, item.rect, item.row, item.col, item.style, bScreen);
     painter.restore();
   }

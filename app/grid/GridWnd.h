@@ -207,6 +207,8 @@ class CGridWnd : public QAbstractScrollArea {
   // The rows and columns that meet a rectangle of the viewport, frozen ones first.
   std::vector<int> RowsIn(int nTop, int nBottom) const;
   std::vector<int> ColsIn(int nLeft, int nRight) const;
+  // The screen rectangle of a painted cell, for the rows and columns of one paint.
+  std::function<QRect(int, int)> ScreenRectsOf(const std::vector<int>& rows, const std::vector<int>& cols) const;
   int RowTop(int nRow) const;   // -1 when scrolled away
   int ColLeft(int nCol) const;  // -1 when scrolled away
   void PaintCells(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,

@@ -15,16 +15,25 @@ constexpr const char* kLastColumn = "Last";
 constexpr const char* kStatusColumn = "Position Status";
 constexpr const char* kInoperative = "Inoperative";
 
+// Built once: a paint marks many cells missing. Never destroyed, so that it does not outlive the
+// application's fonts.
+const QFont& MissingFont() {
+  static const QFont* const pFont = [] {
+    auto* pMissing = new QFont(QString::fromLatin1(kMissingFontFamily));
+    pMissing->setPointSize(kMissingFontPoints);
+    return pMissing;
+  }();
+  return *pFont;
+}
+
 void ShowMissing(CGridStyle& style, int nKind) {
   if (nKind == COLUMN_KIND_POSITION) {
     style.SetText(QString());
     return;
   }
-  QFont font(QString::fromLatin1(kMissingFontFamily));
-  font.setPointSize(kMissingFontPoints);
   style.SetTextColor(kMissingColour)
       .SetAlignment(Qt::AlignRight | Qt::AlignVCenter)
-      .SetFont(font)
+      .SetFont(MissingFont())
       .SetText(QString::fromLatin1(kMissingText));
 }
 
@@ -42,7 +51,9 @@ void FormatGridCell(CGridStyle& style, const tagCELLFORMATINPUT& input) {
     ShowMissing(style, input.nKind);
     return;
   }
-  const CFieldValue& value = record.Values().FindByName(plat::Utf8ToUtf16(*input.pOutput).c_str());
+  const CFieldValue& value = input.pOutputKey != nullptr
+                                 ? record.Values().FindByName(input.pOutputKey->c_str())
+                                 : record.Values().FindByName(plat::Utf8ToUtf16(*input.pOutput).c_str());
   QColor colour = kCellTextColour;
   Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
   if (*input.pColumn == kLastColumn && value.HasFlag(FIELD_FLAG_COMPARED))

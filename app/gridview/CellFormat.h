@@ -30,6 +30,9 @@ struct tagCELLFORMATINPUT {
   int nKind = 0;  // 1 asset, 2 options, 3 positions
   int nDecimalDigits = 3;
   const QFont* pStandardFont;
+  // The output name as the value list names its values, when the caller has it already: a paint
+  // converts each column's name once, not once per cell.
+  const std::u16string* pOutputKey = nullptr;
 };
 
 // The colour of inoperative positions: the system's grey text.

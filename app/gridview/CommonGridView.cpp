@@ -16,6 +16,7 @@
 #include "app/frame/CommandIds.h"
 #include "app/grid/GridWnd.h"
 #include "app/gridview/CellFormat.h"
+#include "platform/text/Strings.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"
 
@@ -289,7 +290,8 @@ bool CCommonGridView::OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CG
     const PaintValue& value = m_paintValues[static_cast<std::size_t>(pCell->value)];
     if (!value.found) return true;
     const PaintColumn& keys = m_paintColumns[static_cast<std::size_t>(pCell->column)];
-    FormatGridCell(style, {&keys.column, &keys.output, &value.record, keys.trade, m_nKind, m_nDecimalDigits, &font});
+    FormatGridCell(style, {&keys.column, &keys.output, &value.record, keys.trade, m_nKind, m_nDecimalDigits, &font,
+                           &keys.outputKey});
     return true;
   }
   std::string symbol, column, output;
@@ -367,7 +369,7 @@ void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<i
   for (std::size_t j = 0; j < m_paintCols.size(); ++j) {
     if (m_paintCols[j] < 1 || !GetCellKeys(pGrid, nDataRow, m_paintCols[j], symbol, column, output)) continue;
     colIndex[j] = static_cast<int>(m_paintColumns.size());
-    m_paintColumns.push_back({column, output, IsTradeColumn(pGrid, m_paintCols[j])});
+    m_paintColumns.push_back({column, output, IsTradeColumn(pGrid, m_paintCols[j]), plat::Utf8ToUtf16(output)});
   }
   // Each (symbol, column) pair once, however many output columns show it.
   std::vector<CVelmoraDoc::FieldKey> keys;

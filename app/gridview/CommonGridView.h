@@ -148,6 +148,7 @@ class CCommonGridView : public CView, public IGridOwner {
     std::string column;
     std::string output;
     bool trade = false;
+    std::u16string outputKey;  // the output name as the value list names it
   };
   struct PaintCell {
     int value = -1;   // index into m_paintValues, -1: no keys
