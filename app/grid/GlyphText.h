@@ -2,6 +2,11 @@
 // Draws a grid's cell texts from glyphs looked up once per font and character: far cheaper than
 // laying each text out anew when a paint draws a thousand short numbers. A text with a character
 // its font lacks is drawn the ordinary way, so that the font's fallbacks apply.
+//
+// On a screen, a text drawn over a plain background is kept as the pixels it leaves there, per text,
+// font, colours, alignment and area size; drawing it there again copies those pixels, which is
+// cheaper still and gives the very same picture. A text whose pixels reach beyond its area is drawn
+// anew each time, and no copy made later in the same paint covers what it left outside its area.
 
 #include <QColor>
 #include <QFont>
@@ -20,19 +25,46 @@ class CGlyphText {
  public:
   CGlyphText();
   ~CGlyphText();
-  // The text in rect (already clipped by the caller) with the alignment.
+  // The text in rect (already clipped by the caller) with the alignment. A text drawn the ordinary
+  // way takes pFallbackFont when given (the font as the painted device resolves it).
   void Draw(QPainter& painter, const QFont& font, const QColor& color, const QRect& rect, Qt::Alignment alignment,
-            const QString& text);
+            const QString& text, const QFont* pFallbackFont = nullptr);
+  // As Draw, for a rect inside an area (the cell without its rules) that holds nothing but the back
+  // colour yet; bKeepOut draws anew all the same (the area carries more, such as the current
+  // cell's frame).
+  void DrawOver(QPainter& painter, const QFont& font, const QColor& color, const QColor& back, const QRect& area,
+                const QRect& rect, Qt::Alignment alignment, const QString& text, bool bKeepOut = false);
+  // A new paint, or a new band of one that fills its area again: earlier spills no longer count,
+  // and whether the painter's device takes copies is asked once.
+  void BeginPaint(QPainter& painter);
+  // On by default; off draws every text anew, as the kept pixels must look.
+  void SetKeepPixels(bool bKeep) { m_bKeepPixels = bKeep; }
   // The text's width in pixels of the painter's device.
   int Width(const QFont& font, const QString& text);
 
  private:
   struct FontGlyphs;
   FontGlyphs& GlyphsOf(const QFont& font);
+  int FontIndexOf(const QFont& font);
   // The text's glyphs and advances; false when the font lacks a character.
   bool Shape(FontGlyphs& glyphs, const QString& text, qreal& width);
 
+  struct TextKey;
+  friend size_t qHash(const TextKey& key, size_t seed);
+  struct TextPixels;
+  struct TextCache;
+  struct Target;
+  // The text's pixels over the back colour, rendered once and kept; null when the painter's device
+  // cannot take copies that match what drawing there would leave.
+  const TextPixels* PixelsOf(QPainter& painter, const QFont& font, const QColor& color, const QColor& back,
+                             const QRect& area, const QRect& rect, Qt::Alignment alignment, const QString& text);
+
   std::vector<std::unique_ptr<FontGlyphs>> m_fonts;
+  std::unique_ptr<TextCache> m_pCache;
+  std::vector<QRect> m_spills;  // where texts drawn anew in this paint reached beyond their areas
+  QRect m_spilled;              // all of them
+  std::unique_ptr<Target> m_pTarget;  // the painted device, when it takes copies
+  bool m_bKeepPixels = true;
   std::vector<quint32> m_indexes;  // scratch, reused between texts
   std::vector<qreal> m_advances;
   std::vector<QPointF> m_positions;

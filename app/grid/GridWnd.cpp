@@ -695,6 +695,7 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
     }
     const QColor rule = bHeader ? kHeaderRule : kCellRule;
     for (const QRect& line : rules) painter.fillRect(line, rule);
+    m_glyphs.BeginPaint(painter);  // the band's area was just filled
     for (const Item& item : items) PaintCellText(painter, item.rect, item.row, item.col, item.style, bScreen);
     painter.restore();
   }
@@ -710,7 +711,8 @@ QColor CGridWnd::CellBackground(const CGridStyle& style, int nRow, int nCol, boo
 
 void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style,
                              bool bScreen) {
-  if (bScreen && nRow == m_nCurRow && nCol == m_nCurCol && !IsEditing()) {
+  const bool bFramed = bScreen && nRow == m_nCurRow && nCol == m_nCurCol && !IsEditing();
+  if (bFramed) {
     painter.setPen(QPen(kCurrentFrame, 2));
     painter.drawRect(rect.adjusted(1, 1, -1, -1));
   }
@@ -721,7 +723,8 @@ void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int
   const Qt::Alignment alignment = style.Alignment();
   // Header texts wrap within their cells; data cells are one line, drawn from cached glyphs.
   if (bScreen && nRow >= kHeaderRows && !style.Text().contains(QLatin1Char('\n'))) {
-    m_glyphs.Draw(painter, style.Font(), text, textRect, alignment, style.Text());
+    m_glyphs.DrawOver(painter, style.Font(), text, CellBackground(style, nRow, nCol, bScreen),
+                      rect.adjusted(0, 0, -1, -1), textRect, alignment, style.Text(), bFramed);
     return;
   }
   painter.save();

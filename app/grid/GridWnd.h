@@ -119,6 +119,9 @@ class CGridWnd : public QAbstractScrollArea {
   // mean the same keys in the same places.
   unsigned long Generation() const { return m_nGeneration; }
   void Redraw() { viewport()->update(); }
+  // Data cell texts are copied from pixels kept since they were first drawn (on by default); off
+  // draws each anew, which the copies match pixel for pixel.
+  void SetKeepTextPixels(bool bKeep) { m_glyphs.SetKeepPixels(bKeep); }
 
   // --- editing ---
   bool IsEditing() const { return m_pEditor != nullptr; }

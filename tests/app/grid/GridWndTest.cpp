@@ -79,6 +79,52 @@ TEST_F(GridWndTest, APaintComposesOnlyTheCellsOnScreenOfTenThousandRows) {
   EXPECT_EQ(owner_.paintedCells, static_cast<std::size_t>(owner_.styleRequests));
 }
 
+TEST_F(GridWndTest, DataTextsCopiedFromKeptPixelsLookExactlyAsTextsDrawnAnew) {
+  Build(12, 4);
+  grid_.SetColWidth(1, 34);  // too narrow for its texts: they reach into the margins and are clipped
+  QFont symbol(QStringLiteral("Symbol"));
+  symbol.setPointSize(7);
+  const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  struct Cell {
+    QString text;
+    Qt::Alignment alignment;
+    QColor colour;
+  };
+  // Glyphs that reach left of their origin, wide and narrow texts, colours, and a character that
+  // the grid's font may lack.
+  const std::vector<Cell> cells = {{QStringLiteral("Jan 2027 50.00 Call"), left, Qt::black},
+                                   {QStringLiteral("-12.75"), right, QColor(255, 0, 0)},
+                                   {QStringLiteral("($1,234.50)"), right, QColor(0, 180, 0)},
+                                   {QStringLiteral("jJ/\u00c5y\u4e2d"), left, QColor(180, 0, 0)}};
+  for (int row = 2; row < 14; ++row) {
+    for (int col = 1; col <= 4; ++col) {
+      const Cell& cell = cells[static_cast<std::size_t>((row + col) % cells.size())];
+      CGridStyle style;
+      style.SetText(cell.text).SetAlignment(cell.alignment).SetTextColor(cell.colour);
+      if (row % 5 == 0) style.SetFont(symbol).SetText(QStringLiteral("-"));
+      if (col == 3) style.SetBackColor(QColor(67, 109, 169));
+      grid_.SetStyleRowCol(row, col, style);
+    }
+  }
+  grid_.SelectRange(CGridRange::Rows(4, 5));
+  grid_.SetCurrentCell(6, 2);
+
+  grid_.SetKeepTextPixels(false);
+  const QImage drawn = Viewport()->grab().toImage();
+  grid_.SetKeepTextPixels(true);
+  const QImage firstCopy = Viewport()->grab().toImage();
+  const QImage kept = Viewport()->grab().toImage();
+  EXPECT_TRUE(firstCopy == drawn) << "texts met for the first time";
+  EXPECT_TRUE(kept == drawn) << "texts copied from the pixels kept";
+  grid_.ClearSelection();
+  grid_.SetKeepTextPixels(false);
+  const QImage drawnUnselected = Viewport()->grab().toImage();
+  grid_.SetKeepTextPixels(true);
+  EXPECT_TRUE(Viewport()->grab().toImage() == drawnUnselected) << "the same texts on their unselected background";
+  EXPECT_FALSE(drawnUnselected == drawn);
+}
+
 TEST_F(GridWndTest, EveryPaintReportsTheWholeViewportAfterAOneLineScroll) {
   Build(200, 20);
   grid_.verticalScrollBar()->setValue(1);
