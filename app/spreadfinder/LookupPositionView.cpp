@@ -1,6 +1,7 @@
 #include "app/spreadfinder/LookupPositionView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -417,8 +418,10 @@ plat::LRESULT CLookupPositionView::OnDelivery(plat::UINT message, plat::WPARAM w
   return 0;
 }
 
-// The worker waits while a delivery runs and paces its search by how long the view takes: the
-// combination is only copied here, and made a position right after, from a queued call.
+// The worker waits while a delivery runs and, once its strategies are searched, sleeps up to four
+// times as long as the view took before it delivers the next result. So the combination is only
+// copied here, and the copies are made positions a little later, together: meanwhile every
+// delivery finds this thread free and is acknowledged at once.
 void CLookupPositionView::OnLookupResult(plat::WPARAM wParam, const tagSPREADFINDERMATCH* pMatch) {
   if (LowWord(wParam) != m_nRequestId) return;
   const bool bEnd = wParam >= kSpreadfinderEndMarker;
@@ -426,13 +429,22 @@ void CLookupPositionView::OnLookupResult(plat::WPARAM wParam, const tagSPREADFIN
   m_pending.push_back({m_nRequestId, bEnd, bEnd ? tagSPREADFINDERMATCH() : *pMatch});
   if (m_bPendingQueued) return;
   m_bPendingQueued = true;
-  QMetaObject::invokeMethod(this, [this] { HandlePending(); }, Qt::QueuedConnection);
+  QTimer::singleShot(bEnd ? 0 : kCollectMs, this, [this] { HandlePending(); });
 }
 
+// In slices, so that the Stop button, painting and the waiting delivery get their turn between
+// them.
 void CLookupPositionView::HandlePending() {
   m_bPendingQueued = false;
   CVelmoraDoc* pDoc = GetDocument();
+  QElapsedTimer slice;
+  slice.start();
   while (!m_pending.empty()) {
+    if (slice.elapsed() >= kSliceMs) {
+      m_bPendingQueued = true;
+      QTimer::singleShot(0, this, [this] { HandlePending(); });
+      return;
+    }
     const PendingResult next = std::move(m_pending.front());
     m_pending.pop_front();
     if (next.nRequestId != m_nRequestId) continue;

@@ -57,6 +57,10 @@ class CLookupPositionView : public CPositionsView {
   static constexpr unsigned kStopId = 59396;
   // The strip along the bottom while a search runs.
   static constexpr int kStripHeight = 21;
+  // How long delivered results are collected before they become positions, and the longest the
+  // view works on them before the event loop runs again.
+  static constexpr int kCollectMs = 25;
+  static constexpr int kSliceMs = 25;
 
   CLookupPositionView();
   ~CLookupPositionView() override;

@@ -2,10 +2,13 @@
 // (160 options) on the real engine with the fake data source: through the result view, which makes
 // each result a position with its trades and what-if values, and with the service alone, whose
 // results are only copied. Both report the time per handled result and the results per second.
+// The view's search runs until its first 100 and 400 results are handled, and to its end, so that
+// the cost of a result is seen as the results grow.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -37,20 +40,38 @@ CChainDocument& Chain() {
   return *s_chain;
 }
 
+// Waits for events as the application's own loop does, instead of polling for them: a polling
+// loop would take a core from the engine and the search on a busy machine. The timer bounds every
+// wait, so the condition and the deadline are looked at even when nothing arrives.
 bool RunUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  QTimer tick;
+  tick.start(10);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
 
-void Report(benchmark::State& state, double dSeconds, std::size_t nResults) {
-  state.counters["results"] = static_cast<double>(nResults);
-  state.counters["us_per_result"] = nResults > 0 ? dSeconds * 1e6 / static_cast<double>(nResults) : 0.0;
-  state.counters["results_per_s"] = dSeconds > 0 ? static_cast<double>(nResults) / dSeconds : 0.0;
-}
+// The results and the time of every iteration, reported as their averages.
+struct Totals {
+  double dSeconds = 0.0;
+  std::size_t nResults = 0;
+  int nRuns = 0;
+
+  void Add(double dRunSeconds, std::size_t nRunResults) {
+    dSeconds += dRunSeconds;
+    nResults += nRunResults;
+    ++nRuns;
+  }
+  void Report(benchmark::State& state) const {
+    const double dResults = static_cast<double>(nResults);
+    state.counters["results"] = nRuns > 0 ? dResults / nRuns : 0.0;
+    state.counters["us_per_result"] = nResults > 0 ? dSeconds * 1e6 / dResults : 0.0;
+    state.counters["results_per_s"] = dSeconds > 0 ? dResults / dSeconds : 0.0;
+  }
+};
 
 // A restored view: the state of a view that searched every strategy with a capital of 20000.
 void Restore(CLookupPositionView& view) {
@@ -68,8 +89,14 @@ void Restore(CLookupPositionView& view) {
   view.SerializeState(ar);
 }
 
+// The argument is the number of results after which the search is stopped; 0 runs it to its end.
 void BM_SearchThroughTheView(benchmark::State& state) {
   CChainDocument& chain = Chain();
+  const auto nStopAfter = static_cast<std::size_t>(state.range(0));
+  const auto Handled = [nStopAfter](const CLookupPositionView& view) {
+    return !view.IsSearching() || (nStopAfter > 0 && view.Results().Count() >= nStopAfter);
+  };
+  Totals totals;
   for (auto _ : state) {
     state.PauseTiming();
     auto pView = std::make_unique<CLookupPositionView>();
@@ -81,18 +108,27 @@ void BM_SearchThroughTheView(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     pView->RerunLookup();
-    if (!RunUntil([&] { return !pView->IsSearching(); })) {
+    if (!RunUntil([&] { return Handled(*pView); })) {
       state.SkipWithError("the search did not end");
       break;
     }
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Report(state, dSeconds, pView->Results().Count());
+    totals.Add(dSeconds, pView->Results().Count());
     state.PauseTiming();
+    pView->OnStop();
     pView.reset();
     state.ResumeTiming();
   }
+  totals.Report(state);
 }
-BENCHMARK(BM_SearchThroughTheView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SearchThroughTheView)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(0)
+    ->ArgName("stop_after")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_SearchByTheServiceAlone(benchmark::State& state) {
   CChainDocument& chain = Chain();
@@ -115,6 +151,7 @@ void BM_SearchByTheServiceAlone(benchmark::State& state) {
     return plat::LRESULT{0};
   });
   std::uint16_t nRequest = 0;
+  Totals totals;
   for (auto _ : state) {
     nResults = 0;
     bEnded = false;
@@ -125,8 +162,9 @@ void BM_SearchByTheServiceAlone(benchmark::State& state) {
       state.SkipWithError("the search did not end");
       break;
     }
-    Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), nResults);
+    totals.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), nResults);
   }
+  totals.Report(state);
   pSink->Detach();
 }
 BENCHMARK(BM_SearchByTheServiceAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

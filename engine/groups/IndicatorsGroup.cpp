@@ -83,6 +83,14 @@ bool CQXIndicatorsGroup::AddOptionSymbol(const char16_t* pszName, int nBarResolu
 }
 
 bool CQXIndicatorsGroup::RemoveSymbol(const char16_t* pszName, bool bSchedule) {
+  return RemoveRow(pszName, true, bSchedule);
+}
+
+bool CQXIndicatorsGroup::RemoveSymbolSchedulingConcerned(const char16_t* pszName) {
+  return RemoveRow(pszName, false, false);
+}
+
+bool CQXIndicatorsGroup::RemoveRow(const char16_t* pszName, bool bRescheduleAll, bool bSchedule) {
   if (pszName == nullptr) return false;
   const auto it = m_mSymbols.find(pszName);
   if (it == m_mSymbols.end()) return false;
@@ -92,9 +100,10 @@ bool CQXIndicatorsGroup::RemoveSymbol(const char16_t* pszName, bool bSchedule) {
   SetPending(it, 0);
   m_mSymbols.erase(it);
   if (pRemoved->GetKind() != m_nKind) --m_nRowsOfOtherKinds;
-  if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, true);
+  if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, bRescheduleAll);
   InvalidateDependantSymbols(g_RawFieldNameTable[RAW_SYMBOLS_COUNT], strName.c_str(), 0, 0);
   if (bSchedule) ScheduleCalculation(nullptr);
+  if (!bRescheduleAll) ScheduleConcernedRows(pRemoved->GetKind(), strName.c_str());
   return true;
 }
 
@@ -121,8 +130,7 @@ void CQXIndicatorsGroup::SetActiveSymbol(const NameList& vNames) {
   for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {
     if (sNames.count(it->first) != 0) {
       it->second.dwActive = 1;
-      SetPending(it, it->second.nPending + 1);
-      if (m_pInstance != nullptr) m_pInstance->ScheduleCalculate(m_nKind);
+      ScheduleRow(it);
     } else {
       it->second.dwActive = 0;
       SetPending(it, 0);
@@ -190,18 +198,29 @@ bool CQXIndicatorsGroup::GetPointValue(const char16_t* pszSymbol, double* pdValu
 // --- scheduling ---
 
 void CQXIndicatorsGroup::ScheduleCalculation(const char16_t* pszSymbol) {
-  const auto Bump = [this](SymbolMap::iterator it) {
-    SetPending(it, it->second.nPending + 1);
-    if (m_pInstance != nullptr) m_pInstance->ScheduleCalculate(m_nKind);
-  };
   if (pszSymbol != nullptr) {
     const auto it = m_mSymbols.find(pszSymbol);
-    if (it != m_mSymbols.end()) Bump(it);
+    if (it != m_mSymbols.end()) ScheduleRow(it);
     return;
   }
   for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {
-    if (it->second.dwActive & 1) Bump(it);
+    if (it->second.dwActive & 1) ScheduleRow(it);
   }
+}
+
+void CQXIndicatorsGroup::ScheduleConcernedRows(int nKind, const char16_t* pszSymbol) {
+  if (pszSymbol == nullptr) {
+    ScheduleCalculation(nullptr);
+    return;
+  }
+  for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {
+    if ((it->second.dwActive & 1) != 0 && it->second.pSymbol->IsSymbol(nKind, pszSymbol)) ScheduleRow(it);
+  }
+}
+
+void CQXIndicatorsGroup::ScheduleRow(SymbolMap::iterator it) {
+  SetPending(it, it->second.nPending + 1);
+  if (m_pInstance != nullptr) m_pInstance->ScheduleCalculate(m_nKind);
 }
 
 bool CQXIndicatorsGroup::tagMOSTPENDINGFIRST::operator()(SymbolMap::iterator a, SymbolMap::iterator b) const {

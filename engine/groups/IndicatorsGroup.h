@@ -82,6 +82,10 @@ class CQXIndicatorsGroup : public ISymbolGroup {
                        std::int32_t nExpiration, int nOptionType, bool bActive, bool bSchedule, int nOwnerKey,
                        double dPointValue, double dStrike);
   bool RemoveSymbol(const char16_t* pszName, bool bSchedule);
+  // Removes the row as RemoveSymbol does without scheduling, but instead of every active row of the
+  // instance schedules only the active rows of this group that the removed name concerns (for a
+  // position: the positions that trade it).
+  bool RemoveSymbolSchedulingConcerned(const char16_t* pszName);
   // Removes the rows first name first; only the last removal schedules.
   void RemoveAllSymbols();
   bool SetSymbolOwner(const char16_t* pszName, int nOwnerKey);
@@ -146,6 +150,10 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   // The named row (active or not), or every active row for a null name: its pending count grows by
   // one and one calculation request is posted per row.
   void ScheduleCalculation(const char16_t* pszSymbol);
+  // Every active row that a change of the named symbol of that kind concerns (CSymbol::IsSymbol),
+  // as ScheduleCalculation does for one row: a change of one position reaches that position and the
+  // positions that trade it, and leaves every other row unscheduled.
+  void ScheduleConcernedRows(int nKind, const char16_t* pszSymbol);
   // One calculation request: the named row, or the row with the most pending requests (the first in
   // name order among equals), over the active columns; its count is cleared. Answers the row
   // calculated, null when there was none.
@@ -192,6 +200,9 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   std::vector<int> SortColumns(int nFlags, const char16_t* pszSortColumns) const;
   std::vector<CSymbol*> ListCandidates(int nFlags, int nOwnerKey) const;
   void SetPending(SymbolMap::iterator it, int nCount);
+  bool RemoveRow(const char16_t* pszName, bool bRescheduleAll, bool bSchedule);
+  // One more pending request for the row, and one calculation request posted.
+  void ScheduleRow(SymbolMap::iterator it);
   bool AnswerNetPosition(const char16_t* pszSymbol, const char16_t* pszPosition, CValueRecord* pOut) const;
 
   const char16_t* m_pszName;

@@ -262,7 +262,8 @@ plat::LRESULT CEngineInstance::DispatchPositionMessage(plat::UINT nMessage, plat
     case WM_ENGINE_REMOVE_TRADE:
       return RemovePositionTrade(*pPosition, static_cast<int>(lParam));
     case WM_ENGINE_REMOVE_POSITION:
-      return m_pPositionsGroup->RemoveSymbol(pPosition->GetName(), false);
+      // The other positions keep their values: only those that trade the removed one are affected.
+      return m_pPositionsGroup->RemoveSymbolSchedulingConcerned(pPosition->GetName());
     case WM_ENGINE_CLOSE_POSITION:
       return ClosePositionTrades(*pPosition);
     case WM_ENGINE_SET_POSITION_TRADES:

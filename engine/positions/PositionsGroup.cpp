@@ -28,7 +28,12 @@ CPositionSymbol* CPositionsGroup::FindPosition(const char16_t* pszName) const {
   return pSymbol != nullptr ? AsPosition(*pSymbol) : nullptr;
 }
 
-void CPositionsGroup::ScheduleAll() { m_group.ScheduleCalculation(nullptr); }
+// A position's trades reach its own figures and those of the positions that trade it; every other
+// row keeps its values, so calculating it again would only cost: a search that adds hundreds of
+// positions would otherwise recalculate all the earlier ones at every new one.
+void CPositionsGroup::ScheduleChanged(const CSymbol& position) {
+  m_group.ScheduleConcernedRows(SYMBOL_KIND_POSITION, position.GetName());
+}
 
 // --- trades ---
 
@@ -36,21 +41,21 @@ int CPositionsGroup::AddTrade(CSymbol& position, const tagTRADE* pTrade) {
   CPositionSymbol* pPosition = AsPosition(position);
   if (pPosition == nullptr || pTrade == nullptr) return -1;
   const int nIndex = pPosition->AddTrade(*pTrade, kPropagateNow);
-  if (nIndex >= 0) ScheduleAll();
+  if (nIndex >= 0) ScheduleChanged(*pPosition);
   return nIndex;
 }
 
 int CPositionsGroup::RemoveTrade(CSymbol& position, int nIndex) {
   CPositionSymbol* pPosition = AsPosition(position);
   if (pPosition == nullptr || !pPosition->RemoveTrade(nIndex, kPropagateNow)) return 0;
-  ScheduleAll();
+  ScheduleChanged(*pPosition);
   return 1;
 }
 
 int CPositionsGroup::SetTrades(CSymbol& position, const std::vector<tagTRADE>* pTrades) {
   CPositionSymbol* pPosition = AsPosition(position);
   if (pPosition == nullptr || pTrades == nullptr || !pPosition->SetTrades(*pTrades)) return 0;
-  ScheduleAll();
+  ScheduleChanged(*pPosition);
   return 1;
 }
 
@@ -58,7 +63,7 @@ int CPositionsGroup::ClosePosition(CSymbol& position) {
   CPositionSymbol* pPosition = AsPosition(position);
   if (pPosition == nullptr) return 0;
   pPosition->ClearTrades();
-  ScheduleAll();
+  ScheduleChanged(*pPosition);
   return 1;
 }
 

@@ -6,8 +6,8 @@
 // only.
 //
 // The trade operations take a row of the group; a row that is not a position answers as an absent
-// position would. A change of a position's trades is spread at once and schedules every active
-// position of the group (the position's own follow-up is in CPositionSymbol).
+// position would. A change of a position's trades is spread at once and schedules the position and
+// the active positions that trade it (the position's own follow-up is in CPositionSymbol).
 
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ class CPositionsGroup {
   bool Load(plat::IByteStream* pStream);
 
  private:
-  void ScheduleAll();
+  void ScheduleChanged(const CSymbol& position);
 
   CQXIndicatorsGroup& m_group;
 };

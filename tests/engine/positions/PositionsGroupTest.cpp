@@ -1,6 +1,6 @@
 // The positions group's operations: default names, and what every change of a position's trades
-// sets off (the value event, the invalidation of what reads the legs, the scheduling of every active
-// position).
+// sets off (the value event, the invalidation of what reads the legs, the scheduling of that position
+// and of the positions that trade it, and of no other).
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,17 @@ class PositionsGroup : public testing::Test {
   CPositionsGroup positions{engine.Positions()};
 
   CSymbol& Row(const char16_t* pszName) { return *engine.Positions().FindSymbol(pszName); }
-  // Calculates every queued request and forgets the events, so that only what follows is seen.
-  void Settle() {
+  // Calculates every queued request and forgets the events, so that only what follows is seen;
+  // the rows calculated, in order.
+  std::vector<std::u16string> Settle() {
+    std::vector<std::u16string> vCalculated;
     while (!engine.requests.empty()) {
-      engine.GetIndicatorsGroup(engine.requests.front())->CalculateSymbol(nullptr);
+      if (CSymbol* pRow = engine.GetIndicatorsGroup(engine.requests.front())->CalculateSymbol(nullptr))
+        vCalculated.emplace_back(pRow->GetName());
       engine.requests.pop_front();
     }
     engine.valueEvents.clear();
+    return vCalculated;
   }
   int ValueOf(const char16_t* pszPosition, const char16_t* pszColumn) {
     CValueRecord record;
@@ -52,10 +56,15 @@ TEST_F(PositionsGroup, DefaultNamesCountFromOneAndATakenNameUsesItsNumberUp) {
   EXPECT_EQ(engine.Positions().GetPositionCounter(), 4);
 }
 
-TEST_F(PositionsGroup, EveryTradeChangeTellsInvalidatesAndSchedulesAllActivePositions) {
+TEST_F(PositionsGroup, EveryTradeChangeTellsInvalidatesAndSchedulesOnlyThePositionAndThoseTradingIt) {
   ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false));
   ASSERT_TRUE(positions.AddPosition(u"Pos2", 0, true, false));
   ASSERT_TRUE(positions.AddPosition(u"Pos3", 0, false, false));
+  ASSERT_TRUE(positions.AddPosition(u"Hedge", 0, true, false));  // trades Pos1 as one of its legs
+  const tagTRADE kOther = Buy(u"B", 7, 1.0);
+  ASSERT_EQ(positions.AddTrade(Row(u"Pos2"), &kOther), 0);
+  const tagTRADE kOnPos1 = Buy(u"Pos1", 2, 1.0);
+  ASSERT_EQ(positions.AddTrade(Row(u"Hedge"), &kOnPos1), 0);
   const std::vector<tagTRADE> kTwo{Buy(u"A", 10, 2.0), Sell(u"A", 4, 3.0)};
 
   struct {
@@ -80,14 +89,35 @@ TEST_F(PositionsGroup, EveryTradeChangeTellsInvalidatesAndSchedulesAllActivePosi
     EXPECT_TRUE(FlagsOf(engine.Positions(), u"Pos1", u"Leg Count") & RECORD_FLAG_PENDING);
     EXPECT_EQ(FlagsOf(engine.Positions(), u"Pos2", u"Units Held"), kPos2Flags);  // not its trades
     EXPECT_EQ(Row(u"Pos1").GetChangedRawMask(), 0u);                             // spread at once
-    // Every active position is scheduled, not only the changed one.
+    // The changed position and the active one that trades it; the others are left alone.
     EXPECT_EQ(engine.requests, (std::deque<int>{COLUMN_KIND_POSITION, COLUMN_KIND_POSITION}));
     EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos1"), 1);
-    EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos2"), 1);
+    EXPECT_EQ(engine.Positions().GetPendingCount(u"Hedge"), 1);
+    EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos2"), 0);
     EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos3"), 0);
-    Settle();
+    EXPECT_EQ(Settle(), (std::vector<std::u16string>{u"Hedge", u"Pos1"}));
     EXPECT_EQ(ValueOf(u"Pos1", u"Units Held"), c.unitsAfter);
+    EXPECT_EQ(ValueOf(u"Pos2", u"Units Held"), 7);
+    EXPECT_EQ(FlagsOf(engine.Positions(), u"Pos2", u"Units Held"), kPos2Flags);
   }
+}
+
+TEST_F(PositionsGroup, RemovingAPositionSchedulesOnlyThePositionsThatTradeIt) {
+  ASSERT_TRUE(engine.Options().AddOptionSymbol(u"SPX C100", 3, 0, u"SPX", 0, 0, true, false, 0, 100.0, 100.0));
+  ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false));
+  ASSERT_TRUE(positions.AddPosition(u"Pos2", 0, true, false));
+  ASSERT_TRUE(positions.AddPosition(u"Hedge", 0, true, false));
+  const tagTRADE kOnPos1 = Buy(u"Pos1", 2, 1.0);
+  ASSERT_EQ(positions.AddTrade(Row(u"Hedge"), &kOnPos1), 0);
+  Settle();
+
+  ASSERT_TRUE(engine.Positions().RemoveSymbolSchedulingConcerned(u"Pos1"));
+  EXPECT_EQ(engine.Positions().FindSymbol(u"Pos1"), nullptr);
+  EXPECT_EQ(engine.requests, std::deque<int>{COLUMN_KIND_POSITION});
+  EXPECT_EQ(engine.Options().GetPendingCount(u"SPX C100"), 0);
+  EXPECT_EQ(Settle(), std::vector<std::u16string>{u"Hedge"});
+  EXPECT_FALSE(engine.Positions().RemoveSymbolSchedulingConcerned(u"Pos1"));
+  EXPECT_TRUE(engine.requests.empty());
 }
 
 TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
