@@ -142,8 +142,10 @@ CSymbol* CPositionSymbol::FindLegSymbol(const char16_t* pszName) const {
 
 bool CPositionSymbol::IsSymbol(int nKind, const char16_t* pszName) const {
   if (pszName == nullptr) return true;
-  if (nKind == SYMBOL_KIND_POSITION && std::u16string_view(GetName()) == pszName) return true;
-  return TradesSymbol(pszName) || (nKind == SYMBOL_KIND_ASSET && HoldsOptionOf(pszName));
+  // Measured once: every position of a group is asked, and most answer no at a length compare.
+  const std::u16string_view name(pszName);
+  if (nKind == SYMBOL_KIND_POSITION && name == GetName()) return true;
+  return TradesSymbol(name) || (nKind == SYMBOL_KIND_ASSET && HoldsOptionOf(pszName));
 }
 
 // An option follows every move of its underlying, so a position holding the option does as well,
@@ -157,7 +159,7 @@ bool CPositionSymbol::HoldsOptionOf(const char16_t* pszAsset) const {
   });
 }
 
-bool CPositionSymbol::TradesSymbol(const char16_t* pszName) const {
+bool CPositionSymbol::TradesSymbol(std::u16string_view name) const {
   return std::any_of(m_vTrades.begin(), m_vTrades.end(),
-                     [pszName](const tagTRADE& trade) { return trade.strSymbol == pszName; });
+                     [name](const tagTRADE& trade) { return std::u16string_view(trade.strSymbol) == name; });
 }

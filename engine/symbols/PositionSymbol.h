@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/groups/NetPositionSource.h"
@@ -71,7 +72,7 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
   bool PutLegSymbols(CSymbol** ppOut) const;
   bool PutLegHoldings(CHolding* pOut) const;
   CSymbol* FindLegSymbol(const char16_t* pszName) const;
-  bool TradesSymbol(const char16_t* pszName) const;
+  bool TradesSymbol(std::u16string_view name) const;
   bool HoldsOptionOf(const char16_t* pszAsset) const;
 
   std::vector<tagTRADE> m_vTrades;
