@@ -1,6 +1,7 @@
 #include "engine/values/FieldDisplay.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -14,15 +15,18 @@ const char16_t kUnavailable[] = u"unavailable";
 
 // A double in fixed notation with the precision, independent of the locale; magnitudes up to 1e32.
 std::u16string FixedText(double value, int precision, const char* prefix = "", const char* suffix = "") {
-  std::string text(prefix);
-  // Room for the sign, 33 whole digits, the point and the decimals.
-  std::string digits(static_cast<std::size_t>(precision) + 40, '\0');
-  const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, precision);
+  // Room for the sign, 33 whole digits, the point and the decimals; on the stack, since a grid
+  // formats a thousand values a paint.
+  std::array<char, kMaxDisplayDigits + 40> digits;
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed,
+                                    std::min(precision, kMaxDisplayDigits));
   if (result.ec != std::errc()) return kUnavailable;
+  std::u16string text;
+  text.reserve(static_cast<std::size_t>(result.ptr - digits.data()) + 4);
+  for (const char* p = prefix; *p != '\0'; ++p) text += static_cast<char16_t>(*p);
   text.append(digits.data(), result.ptr);
-  text += suffix;
-  return plat::Utf8ToUtf16(text);
+  for (const char* p = suffix; *p != '\0'; ++p) text += static_cast<char16_t>(*p);
+  return text;
 }
 
 std::u16string PrintTime(int seconds, const char* format) {

@@ -1,5 +1,6 @@
 #include "platform/text/Strings.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace plat {
@@ -72,6 +73,9 @@ int CompareFolded(std::basic_string_view<Char> a, std::basic_string_view<Char> b
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
+  // Most texts (symbols, column names) are plain ASCII: each byte is its own code unit.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::u16string(text.begin(), text.end());
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) AppendUtf16(out, DecodeUtf8(text, i));
