@@ -75,7 +75,7 @@ struct CGlyphText::TextKey {
   int font;
   QRgb colour;
   QRgb back;
-  int alignment;
+  int alignment;  // with the wrapping flag
   QRect rect;  // from the area's top left
   QSize area;
   bool operator==(const TextKey&) const = default;
@@ -257,11 +257,12 @@ void CGlyphText::BeginPaint(QPainter& painter) {
 
 const CGlyphText::TextPixels* CGlyphText::PixelsOf(QPainter& painter, const QFont& font, const QColor& color,
                                                   const QColor& back, const QRect& area, const QRect& rect,
-                                                  Qt::Alignment alignment, const QString& text) {
+                                                  Qt::Alignment alignment, const QString& text, bool bWrapped) {
   if (m_pTarget == nullptr || !back.isValid() || back.alpha() != 255 || rect.isEmpty() || !area.contains(rect))
     return nullptr;
   const QRect placed = rect.translated(-area.topLeft());
-  const TextKey key{text, FontIndexOf(font), color.rgba(), back.rgba(), static_cast<int>(alignment), placed, area.size()};
+  const int nHow = static_cast<int>(alignment) | (bWrapped ? Qt::TextWordWrap : 0);
+  const TextKey key{text, FontIndexOf(font), color.rgba(), back.rgba(), nHow, placed, area.size()};
   if (const TextPixels* pPixels = m_pCache->Find(key)) return pPixels;
   // Rendered as the painter would draw it, on the same background, with room to see what spills.
   QImage scratch(area.width() + 2 * kSpillMargin, area.height() + 2 * kSpillMargin, m_pTarget->format);
@@ -274,7 +275,8 @@ const CGlyphText::TextPixels* CGlyphText::PixelsOf(QPainter& painter, const QFon
   {
     QPainter scratchPainter(&scratch);
     const QFont fallback = DeviceResolved(painter, font);
-    Draw(scratchPainter, font, color, placed.translated(kSpillMargin, kSpillMargin), alignment, text, &fallback);
+    DrawAs(scratchPainter, font, color, QRect(QPoint(kSpillMargin, kSpillMargin), area.size()),
+           placed.translated(kSpillMargin, kSpillMargin), alignment, text, bWrapped, &fallback);
   }
   const QRect ink = InkOf(scratch, backPixel);
   const QRect inner(kSpillMargin, kSpillMargin, area.width(), area.height());
@@ -295,9 +297,9 @@ const CGlyphText::TextPixels* CGlyphText::PixelsOf(QPainter& painter, const QFon
 
 void CGlyphText::DrawOver(QPainter& painter, const QFont& font, const QColor& color, const QColor& back,
                           const QRect& area, const QRect& rect, Qt::Alignment alignment, const QString& text,
-                          bool bKeepOut) {
+                          bool bKeepOut, bool bWrapped) {
   if (text.isEmpty()) return;
-  const TextPixels* pPixels = PixelsOf(painter, font, color, back, area, rect, alignment, text);
+  const TextPixels* pPixels = PixelsOf(painter, font, color, back, area, rect, alignment, text, bWrapped);
   const auto spilledOn = [this](const QRect& target) {
     return m_spilled.intersects(target) &&
            std::any_of(m_spills.begin(), m_spills.end(), [&target](const QRect& spill) { return spill.intersects(target); });
@@ -310,9 +312,31 @@ void CGlyphText::DrawOver(QPainter& painter, const QFont& font, const QColor& co
       return;
     }
   }
-  Draw(painter, font, color, rect, alignment, text);
+  DrawAs(painter, font, color, area, rect, alignment, text, bWrapped);
   if (pPixels != nullptr && !pPixels->inside) {
     m_spills.push_back(pPixels->spill.translated(area.topLeft()));
     m_spilled |= m_spills.back();
   }
+}
+
+void CGlyphText::DrawLaidOut(QPainter& painter, const QFont& font, const QColor& color, const QRect& clip,
+                             const QRect& rect, int nFlags, const QString& text, const QFont* pFallbackFont) {
+  painter.save();
+  painter.setClipRect(clip, Qt::IntersectClip);
+  painter.setPen(color);
+  painter.setFont(pFallbackFont != nullptr ? *pFallbackFont : font);
+  painter.drawText(rect, nFlags, text);
+  painter.restore();
+}
+
+void CGlyphText::DrawAs(QPainter& painter, const QFont& font, const QColor& color, const QRect& area,
+                        const QRect& rect, Qt::Alignment alignment, const QString& text, bool bWrapped,
+                        const QFont* pFallbackFont) {
+  if (!bWrapped) {
+    Draw(painter, font, color, rect, alignment, text, pFallbackFont);
+    return;
+  }
+  // The cell around the area: its rules are part of the clip.
+  DrawLaidOut(painter, font, color, area.adjusted(0, 0, 1, 1), rect, static_cast<int>(alignment) | Qt::TextWordWrap,
+              text, pFallbackFont);
 }

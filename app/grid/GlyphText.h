@@ -29,11 +29,16 @@ class CGlyphText {
   // way takes pFallbackFont when given (the font as the painted device resolves it).
   void Draw(QPainter& painter, const QFont& font, const QColor& color, const QRect& rect, Qt::Alignment alignment,
             const QString& text, const QFont* pFallbackFont = nullptr);
-  // As Draw, for a rect inside an area (the cell without its rules) that holds nothing but the back
-  // colour yet; bKeepOut draws anew all the same (the area carries more, such as the current
-  // cell's frame).
+  // The text the ordinary way in rect, clipped to clip, with the alignment and text flags (such as
+  // word wrapping); pFallbackFont as for Draw.
+  void DrawLaidOut(QPainter& painter, const QFont& font, const QColor& color, const QRect& clip, const QRect& rect,
+                   int nFlags, const QString& text, const QFont* pFallbackFont = nullptr);
+  // As Draw (or, with bWrapped, as DrawLaidOut wrapping words within the cell), for a rect inside an
+  // area (the cell without its rules) that holds nothing but the back colour yet; bKeepOut draws
+  // anew all the same (the area carries more, such as the current cell's frame).
   void DrawOver(QPainter& painter, const QFont& font, const QColor& color, const QColor& back, const QRect& area,
-                const QRect& rect, Qt::Alignment alignment, const QString& text, bool bKeepOut = false);
+                const QRect& rect, Qt::Alignment alignment, const QString& text, bool bKeepOut = false,
+                bool bWrapped = false);
   // A new paint, or a new band of one that fills its area again: earlier spills no longer count,
   // and whether the painter's device takes copies is asked once.
   void BeginPaint(QPainter& painter);
@@ -57,7 +62,11 @@ class CGlyphText {
   // The text's pixels over the back colour, rendered once and kept; null when the painter's device
   // cannot take copies that match what drawing there would leave.
   const TextPixels* PixelsOf(QPainter& painter, const QFont& font, const QColor& color, const QColor& back,
-                             const QRect& area, const QRect& rect, Qt::Alignment alignment, const QString& text);
+                             const QRect& area, const QRect& rect, Qt::Alignment alignment, const QString& text,
+                             bool bWrapped);
+  // Draws as DrawOver's caller asked: one line of glyphs, or wrapped within the cell around area.
+  void DrawAs(QPainter& painter, const QFont& font, const QColor& color, const QRect& area, const QRect& rect,
+              Qt::Alignment alignment, const QString& text, bool bWrapped, const QFont* pFallbackFont = nullptr);
 
   std::vector<std::unique_ptr<FontGlyphs>> m_fonts;
   std::unique_ptr<TextCache> m_pCache;

@@ -722,18 +722,14 @@ void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int
   const QColor text = style.HasTextColor() ? style.TextColor() : QColor(Qt::black);
   const Qt::Alignment alignment = style.Alignment();
   // Header texts wrap within their cells; data cells are one line, drawn from cached glyphs.
-  if (bScreen && nRow >= kHeaderRows && !style.Text().contains(QLatin1Char('\n'))) {
+  const bool bHeader = nRow < kHeaderRows;
+  if (bScreen && (bHeader || !style.Text().contains(QLatin1Char('\n')))) {
     m_glyphs.DrawOver(painter, style.Font(), text, CellBackground(style, nRow, nCol, bScreen),
-                      rect.adjusted(0, 0, -1, -1), textRect, alignment, style.Text(), bFramed);
+                      rect.adjusted(0, 0, -1, -1), textRect, alignment, style.Text(), bFramed, bHeader);
     return;
   }
-  painter.save();
-  painter.setClipRect(rect, Qt::IntersectClip);
-  painter.setPen(text);
-  painter.setFont(style.Font());
-  const int wrap = nRow < kHeaderRows ? Qt::TextWordWrap : 0;
-  painter.drawText(textRect, static_cast<int>(alignment) | wrap, style.Text());
-  painter.restore();
+  const int wrap = bHeader ? Qt::TextWordWrap : 0;
+  m_glyphs.DrawLaidOut(painter, style.Font(), text, rect, textRect, static_cast<int>(alignment) | wrap, style.Text());
 }
 
 // --- hooks: defaults ---

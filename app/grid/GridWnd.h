@@ -119,8 +119,8 @@ class CGridWnd : public QAbstractScrollArea {
   // mean the same keys in the same places.
   unsigned long Generation() const { return m_nGeneration; }
   void Redraw() { viewport()->update(); }
-  // Data cell texts are copied from pixels kept since they were first drawn (on by default); off
-  // draws each anew, which the copies match pixel for pixel.
+  // Cell texts on screen are copied from pixels kept since they were first drawn (on by default);
+  // off draws each anew, which the copies match pixel for pixel.
   void SetKeepTextPixels(bool bKeep) { m_glyphs.SetKeepPixels(bKeep); }
 
   // --- editing ---

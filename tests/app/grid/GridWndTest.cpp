@@ -79,7 +79,7 @@ TEST_F(GridWndTest, APaintComposesOnlyTheCellsOnScreenOfTenThousandRows) {
   EXPECT_EQ(owner_.paintedCells, static_cast<std::size_t>(owner_.styleRequests));
 }
 
-TEST_F(GridWndTest, DataTextsCopiedFromKeptPixelsLookExactlyAsTextsDrawnAnew) {
+TEST_F(GridWndTest, TextsCopiedFromKeptPixelsLookExactlyAsTextsDrawnAnew) {
   Build(12, 4);
   grid_.SetColWidth(1, 34);  // too narrow for its texts: they reach into the margins and are clipped
   QFont symbol(QStringLiteral("Symbol"));
@@ -107,6 +107,10 @@ TEST_F(GridWndTest, DataTextsCopiedFromKeptPixelsLookExactlyAsTextsDrawnAnew) {
       grid_.SetStyleRowCol(row, col, style);
     }
   }
+  // Header texts wrap within their cells, joined ones too.
+  grid_.SetValueRowCol(0, 2, QStringLiteral("Implied Volatility Close"));
+  grid_.JoinCells(0, 3, 0, 4);
+  grid_.SetValueRowCol(0, 3, QStringLiteral("Black-Scholes Model"));
   grid_.SelectRange(CGridRange::Rows(4, 5));
   grid_.SetCurrentCell(6, 2);
 
