@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -50,20 +51,25 @@ QFont DeviceResolved(const QPainter& painter, const QFont& font) {
   return font;
 }
 
-// The smallest rectangle of the pixels that differ from the first pixel.
+// The smallest rectangle of the pixels that differ from back. Most rows of a text's surroundings
+// are all background, so whole rows are compared first.
 QRect InkOf(const QImage& image, QRgb back) {
   const int width = image.width();
   const int height = image.height();
-  int left = width, top = height, right = -1, bottom = -1;
+  const std::vector<QRgb> plain(static_cast<std::size_t>(width), back);
+  const std::size_t nBytes = plain.size() * sizeof(QRgb);
+  int left = width, top = -1, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const auto* pLine = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-      if (pLine[x] == back) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = y;
-    }
+    if (std::memcmp(pLine, plain.data(), nBytes) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int first = 0;
+    while (pLine[first] == back) ++first;
+    int last = width - 1;
+    while (pLine[last] == back) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
   }
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
