@@ -78,7 +78,10 @@ double BjerksundStenslandPhi(double asset, double years, double gamma, double ba
 
 double BjerksundStenslandCall(double asset, double strike, double years, double rate, double carry,
                               double volatility) {
-  // Far out of the money the terms cancel to rounding noise, which may fall a hair below 0; an
-  // option that may be abandoned is never worth less than nothing.
-  return std::max(CallApproximation(asset, strike, years, rate, carry, volatility), 0.0);
+  // The holder may exercise at once and may abandon the option, so its value is never below the
+  // exercise value nor below nothing. The approximation's flat boundary can leave it a little
+  // under the exercise value (low volatility over long times), and far out of the money its terms
+  // cancel to rounding noise a hair below 0.
+  return std::max(CallApproximation(asset, strike, years, rate, carry, volatility),
+                  IntrinsicValue(false, asset, strike));
 }

@@ -9,7 +9,7 @@ double BjerksundStenslandPhi(double asset, double years, double gamma, double ba
 
 // American call value. With carry >= rate early exercise never pays and the value is European.
 // Where the trigger price does not lie above the strike the approximation does not apply and the
-// value is the larger of the European value and the exercise value. Never below 0, and finite for
-// finite positive inputs.
+// value is the larger of the European value and the exercise value. Never below the exercise value
+// max(asset - strike, 0), and finite for finite positive inputs.
 double BjerksundStenslandCall(double asset, double strike, double years, double rate, double carry,
                               double volatility);

@@ -15,7 +15,8 @@ COptionModelValues BlackModel(const COptionModelInputs& in, double ratePercent);
 
 // American option by the Bjerksund-Stensland approximation (cost of carry = rate): a call is worth
 // the European call, a put the approximation (where it does not apply, the larger of the European
-// and the exercise value); the greeks are the European ones. The value is never below 0.
+// and the exercise value), never below its exercise value; the greeks are the European ones, also
+// where the exercise value stands in. The value is never below 0.
 COptionModelValues BjerksundStenslandModel(const COptionModelInputs& in, double ratePercent);
 
 // Value from the binomial tree (its own carry, American or European, `branches` steps held to

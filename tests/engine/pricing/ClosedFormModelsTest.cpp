@@ -57,9 +57,11 @@ double Intrinsic(const CReferenceInputs& in) {
 }
 
 // QuantLib's approximation where it applies; elsewhere the larger of the European and the exercise
-// value, the two lower bounds of an American value.
+// value, the two lower bounds of an American value. Either way never below the exercise value: the
+// approximation can fall below it at low volatility over long times, where an American holder would
+// simply exercise.
 double AmericanReference(const CReferenceInputs& in, double european) {
-  return QuantLibBjerksundStenslandValue(in).value_or(std::max(european, Intrinsic(in)));
+  return std::max(QuantLibBjerksundStenslandValue(in).value_or(european), Intrinsic(in));
 }
 
 // Delta carries the distribution function's error itself (7.5e-8), rho at most T K x 0.01 times it
@@ -115,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CClosedFormCase{"BjsPutTriggerBelowStrikeOneYear", kBjS, 1, 104, 100, 0.02, 365, 5.0},
                     CClosedFormCase{"BjsPutTriggerBelowStrikeInTheMoney", kBjS, 1, 95, 100, 0.02, 365, 10.0},
                     CClosedFormCase{"BjsPutTriggerBelowStrikeOnePercent", kBjS, 1, 168.19, 100, 0.01, 30, 10.0},
+                    // Ten years at 5 % volatility: the approximation alone gives 13.6907, below
+                    // the 13.6932 that exercising at once gives.
+                    CClosedFormCase{"BjsPutBelowItsExerciseValue", kBjS, 1, 86.3068, 100, 0.05, 3650, 0.5},
                     CClosedFormCase{"BjsPutZeroRate", kBjS, 1, 100, 105, 0.30, 90, 0.0},
                     CClosedFormCase{"BjsPutNegativeRate", kBjS, 1, 100, 105, 0.30, 90, -1.0}),
     [](const testing::TestParamInfo<CClosedFormCase>& info) {
@@ -190,7 +195,7 @@ TEST(ClosedFormModelsTest, BjerksundStenslandPutWithoutPositiveRateIsEuropean) {
 }
 
 // Over volatilities, rates, carries, days and moneyness, calls and puts: every value is finite and
-// not below 0, and where the approximation does not apply (as QuantLib finds) it is not below the
+// not below the exercise value (nor 0), and where the approximation does not apply (as QuantLib finds) it is not below the
 // European value nor the exercise value. Where it applies it may lie a little below the European
 // value, as QuantLib's does.
 TEST(ClosedFormModelsTest, BjerksundStenslandIsFiniteAndBoundedBelowAcrossInputs) {
@@ -214,6 +219,7 @@ TEST(ClosedFormModelsTest, BjerksundStenslandIsFiniteAndBoundedBelowAcrossInputs
               ASSERT_TRUE(std::isfinite(value)) << value;
               ASSERT_GE(value, 0.0);
               const CReferenceInputs in{isPut, asset, kStrike, volatility, days, rate, carry};
+              EXPECT_GE(value, Intrinsic(in));
               if (QuantLibBjerksundStenslandValue(in)) continue;
               ++notApplicable;
               // The European value's two distribution values, each off by up to 7.5e-8, weigh
@@ -221,7 +227,6 @@ TEST(ClosedFormModelsTest, BjerksundStenslandIsFiniteAndBoundedBelowAcrossInputs
               const double tolerance =
                   2.0 * kDistributionError * (asset * std::exp((carry - rate) * years) + kStrike * std::exp(-rate * years));
               EXPECT_GE(value, QuantLibEuropean(in).value - tolerance);
-              EXPECT_GE(value, Intrinsic(in));
             }
   EXPECT_GT(notApplicable, 0);
 }
