@@ -1,5 +1,6 @@
 #include "marketdata/lookup/LookupPageParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -31,8 +32,11 @@ std::u16string RowText(std::string_view raw) {
   return plat::Utf8ToUtf16(Tidy(DecodeCharacterReferences(Tidy(raw))));
 }
 
+// One past the last character: any larger number is no character either.
+constexpr std::uint32_t NO_CHARACTER = 0x110000;
+
 void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+  if (code == 0 || code >= NO_CHARACTER || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
@@ -50,52 +54,60 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-// The character of a numeric reference body ("#65", "#x41"); nothing when it is not one.
-std::optional<std::uint32_t> NumericReference(std::string_view body) {
-  if (body.size() < 2 || body[0] != '#') return std::nullopt;
-  const bool bHex = body[1] == 'x' || body[1] == 'X';
-  const std::string_view digits = body.substr(bHex ? 2 : 1);
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
+int DigitValue(char c, bool bHex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (bHex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (bHex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct CReference {
+  std::uint32_t code;
+  std::size_t length;  // from the '&' through the ';'
+};
+
+// The numeric reference ("&#65;", "&#x41;") at the start of `text`, of any number of digits: leading
+// zeros count for nothing, and a number beyond every character stops growing there (it is no
+// character whatever its remaining digits).
+std::optional<CReference> NumericReference(std::string_view text) {
+  if (text.size() < 3 || text[0] != '&' || text[1] != '#') return std::nullopt;
+  const bool bHex = text[2] == 'x' || text[2] == 'X';
+  const std::size_t nFirstDigit = bHex ? 3 : 2;
+  std::size_t i = nFirstDigit;
+  const std::uint32_t base = bHex ? 16 : 10;
   std::uint32_t code = 0;
-  for (char c : digits) {
-    int nDigit = -1;
-    if (c >= '0' && c <= '9') nDigit = c - '0';
-    else if (bHex && c >= 'a' && c <= 'f') nDigit = c - 'a' + 10;
-    else if (bHex && c >= 'A' && c <= 'F') nDigit = c - 'A' + 10;
-    if (nDigit < 0) return std::nullopt;
-    code = code * (bHex ? 16 : 10) + static_cast<std::uint32_t>(nDigit);
+  for (; i < text.size() && DigitValue(text[i], bHex) >= 0; ++i) {
+    const auto digit = static_cast<std::uint32_t>(DigitValue(text[i], bHex));
+    code = std::min(code * base + digit, NO_CHARACTER);
   }
-  return code;
+  if (i == nFirstDigit || i == text.size() || text[i] != ';') return std::nullopt;
+  return CReference{code, i + 1};
+}
+
+// The named reference at the start of `text`.
+std::optional<CReference> NamedReference(std::string_view text) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (const auto& [name, c] : kNamed) {
+    if (text.starts_with(name)) return CReference{static_cast<unsigned char>(c), name.size()};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::string DecodeCharacterReferences(std::string_view text) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-  constexpr std::size_t MAX_REFERENCE = 12;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '&') {
-      const std::size_t nSemicolon = text.substr(i + 1, MAX_REFERENCE).find(';');
-      if (nSemicolon != npos) {
-        const std::string_view body = text.substr(i + 1, nSemicolon);
-        bool bDecoded = false;
-        for (const auto& [name, c] : kNamed) {
-          if (body == name) {
-            out += c;
-            bDecoded = true;
-          }
-        }
-        if (auto code = bDecoded ? std::nullopt : NumericReference(body)) {
-          AppendUtf8(out, *code);
-          bDecoded = true;
-        }
-        if (bDecoded) {
-          i += nSemicolon + 1;
-          continue;
-        }
+      const std::string_view rest = text.substr(i);
+      std::optional<CReference> reference = NamedReference(rest);
+      if (!reference) reference = NumericReference(rest);
+      if (reference) {
+        AppendUtf8(out, reference->code);
+        i += reference->length - 1;
+        continue;
       }
     }
     out += text[i];

@@ -28,8 +28,9 @@ struct tagLOOKUPROW {
 // (malformed bytes become U+FFFD).
 std::vector<tagLOOKUPROW> ParseLookupPage(std::string_view page);
 
-// Decodes &amp; &lt; &gt; &quot; &apos; and numeric references; anything else stays as it is, and a
-// numeric reference to no character becomes U+FFFD.
+// Decodes &amp; &lt; &gt; &quot; &apos; and numeric references of any number of digits (decimal or
+// hexadecimal); anything else stays as it is, and a numeric reference to no character (0, a
+// surrogate, or beyond U+10FFFF however large) becomes U+FFFD.
 std::string DecodeCharacterReferences(std::string_view text);
 
 // Form encoding of UTF-8 text: ASCII letters and digits as they are, a space as '+', every other
