@@ -64,8 +64,8 @@ struct CHttpRequestEngine::tagSTATE {
     std::string buffer;
     unsigned dwState = 0;
     tagREQUESTEND end;
-    bool bHandleMade = false;  // the worker took it: only the worker frees it then
-    bool bRemove = false;      // closed while its transfer runs: the worker removes the transfer
+    bool bHandleMade = false;  // the worker holds a transfer for it: only the worker frees it then
+    bool bRemove = false;      // closed by a cancel: the worker removes the transfer and frees it
     Clock::time_point tLastByte;
 
     tagSTATE* pOwnerState = nullptr;
@@ -155,6 +155,10 @@ struct CHttpRequestEngine::tagSTATE {
     free.push_back(p);
   }
 
+  void Seam(enumEngineSeam point, std::uint64_t nRequest) const {
+    if (options.seam) options.seam(point, nRequest);
+  }
+
   ContextPtr RemoveActive(std::uint64_t nRequest) {
     std::lock_guard lock(activeLock);
     auto it = active.find(nRequest);
@@ -174,9 +178,12 @@ struct CHttpRequestEngine::tagSTATE {
     }
   }
 
-  // Closing a context from any thread (a cancellation): the sink gets a copy of what was received,
-  // unless it was called already. A context whose transfer the worker holds is freed by the worker.
-  void CloseContext(const ContextPtr& p) {
+  // Closing a context from any thread (a cancellation that took the request out of the running
+  // ones, so it alone ends it): the sink gets a copy of what was received, unless it was called
+  // already. A context whose transfer the worker still holds is let go by the worker when it removes
+  // the transfer; otherwise here.
+  void CloseContext(std::uint64_t nRequest, const ContextPtr& p) {
+    Seam(enumEngineSeam::CancelTaken, nRequest);
     std::string copy;
     tagREQUESTEND end;
     bool bCall = false, bWorkerFrees = false;
@@ -341,10 +348,19 @@ struct CHttpRequestEngine::tagSTATE {
     }
   }
 
-  // Ends a transfer on the worker: the sink gets the buffer unless it was called already, then the
-  // transfer is removed and the context is free again.
+  // Ends a transfer on the worker. Whoever takes the request out of the running ones ends it: when
+  // the worker does, the sink gets the buffer and the context is free again; when a cancel took it
+  // first, the cancel ends it, and the worker only removes the transfer (see RemoveTransfer).
   void Finish(const ContextPtr& p, CURLcode nResult, const std::string& strFailure = {}) {
-    RemoveActive(p->nRequest);
+    const std::uint64_t nRequest = p->nRequest;
+    Seam(enumEngineSeam::TransferEnded, nRequest);
+    const bool bEndedHere = RemoveActive(nRequest) != nullptr;
+    if (bEndedHere) EndOnWorker(p, nResult, strFailure);
+    RemoveTransfer(p, bEndedHere);
+    Seam(enumEngineSeam::TransferRemoved, nRequest);
+  }
+
+  void EndOnWorker(const ContextPtr& p, CURLcode nResult, const std::string& strFailure) {
     long nStatus = 0;
     if (p->pEasy != nullptr) curl_easy_getinfo(p->pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
     std::string bytes;
@@ -368,7 +384,6 @@ struct CHttpRequestEngine::tagSTATE {
       }
     }
     if (bCall) CallSink(p->pSink, bytes, p->nOwner, end);
-    RemoveTransfer(p);
   }
 
   std::string FailureReason(const tagCONTEXT& context, CURLcode nResult, long nStatus,
@@ -381,7 +396,10 @@ struct CHttpRequestEngine::tagSTATE {
     return curl_easy_strerror(nResult);
   }
 
-  void RemoveTransfer(const ContextPtr& p) {
+  // Removes the worker's transfer of a context. The context is let go exactly once: here when the
+  // worker ended the request or a cancel has already closed it; otherwise a cancel has taken the
+  // request and not closed it yet, and lets it go itself once it has (CloseContext).
+  void RemoveTransfer(const ContextPtr& p, bool bEndedHere) {
     auto it = std::find(transfers.begin(), transfers.end(), p);
     if (it != transfers.end()) transfers.erase(it);
     if (p->pEasy != nullptr) {
@@ -392,7 +410,13 @@ struct CHttpRequestEngine::tagSTATE {
     }
     curl_slist_free_all(p->pHeaderList);
     p->pHeaderList = nullptr;
-    FreeContext(p);
+    bool bFree = false;
+    {
+      std::lock_guard lock(p->mutex);
+      p->bHandleMade = false;
+      bFree = bEndedHere || p->bRemove;
+    }
+    if (bFree) FreeContext(p);
   }
 
   void HandleMessages() {
@@ -432,7 +456,7 @@ struct CHttpRequestEngine::tagSTATE {
         bIdle = tNow - p->tLastByte >= options.idleTimeout;
       }
       if (bRemove) {
-        RemoveTransfer(p);
+        RemoveTransfer(p, false);
       } else if (bIdle) {
         const auto nSeconds = std::chrono::duration_cast<std::chrono::milliseconds>(options.idleTimeout).count() / 1000.0;
         char szText[96];
@@ -558,7 +582,7 @@ std::uint64_t CHttpRequestEngine::StartRequest(const char* szUrl, const char* sz
 int CHttpRequestEngine::CancelRequest(std::uint64_t nRequest) {
   tagSTATE::ContextPtr p = m_pState->RemoveActive(nRequest);
   if (!p) return 0;
-  m_pState->CloseContext(p);
+  m_pState->CloseContext(nRequest, p);
   return 1;
 }
 
@@ -569,7 +593,7 @@ void CHttpRequestEngine::CancelAll() {
     std::lock_guard lock(state.activeLock);
     copy.swap(state.active);
   }
-  for (const auto& [nRequest, p] : copy) state.CloseContext(p);
+  for (const auto& [nRequest, p] : copy) state.CloseContext(nRequest, p);
 }
 
 void CHttpRequestEngine::CloseInternet() {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,12 +44,21 @@ class IHttpRequestSink {
   ~IHttpRequestSink() = default;
 };
 
+// Points where the worker and a cancelling thread race to end one request. A test seam may hold a
+// thread at one of them; the program sets none.
+enum class enumEngineSeam {
+  TransferEnded,    // on the worker: a transfer has ended, and its request is not ended yet
+  TransferRemoved,  // on the worker: that transfer is removed
+  CancelTaken,      // on the canceller: the request is taken out of the running ones, not yet closed
+};
+
 struct tagHTTPENGINEOPTIONS {
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds idleTimeout{30000};  // no byte from the server for this long
   std::chrono::milliseconds totalTimeout{60000};
   std::size_t nMaxResponseBytes = 4u << 20;
   std::chrono::milliseconds pollPeriod{100};
+  std::function<void(enumEngineSeam, std::uint64_t nRequest)> seam;
 };
 
 // Posted to the worker: send the request with the number given.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "marketdata/lookup/HttpRequestEngine.h"
+#include "platform/threads/Event.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
 
 using namespace lookuptest;
@@ -326,4 +328,65 @@ TEST(HttpRequestEngine, RequestNumbersAreNeverReused) {
     EXPECT_NE(numbers[i], 0u);
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(numbers[i], numbers[j]);
   }
+}
+
+// The worker is held where a transfer has just ended, a cancel takes the request out of the running
+// ones in that gap and is held before it closes it, and the worker goes on first. Exactly one of them
+// ends the request (the cancel, which took it first), its context is let go once, and the next two
+// requests each end exactly once with their own page.
+TEST(HttpRequestEngine, ACancelRacingTheEndOfATransferEndsTheRequestOnce) {
+  ScriptedHttpServer server({{{HttpResponse(200, "page")}}});
+  constexpr unsigned kLimitMs = 10000;
+  struct Gates {
+    std::atomic<std::uint64_t> nHeld{0};
+    plat::Event workerHeld{true, false}, releaseWorker{true, false}, workerDone{true, false};
+    plat::Event cancelHeld{true, false}, releaseCancel{true, false};
+  } gates;
+  tagHTTPENGINEOPTIONS options = RunningEngine::Shortened();
+  options.seam = [&gates](enumEngineSeam point, std::uint64_t nRequest) {
+    std::uint64_t nNone = 0;
+    switch (point) {
+      case enumEngineSeam::TransferEnded:
+        if (!gates.nHeld.compare_exchange_strong(nNone, nRequest)) return;  // only the first
+        gates.workerHeld.Set();
+        gates.releaseWorker.Wait(kLimitMs);
+        return;
+      case enumEngineSeam::CancelTaken:
+        if (nRequest != gates.nHeld.load()) return;
+        gates.cancelHeld.Set();
+        gates.releaseCancel.Wait(kLimitMs);
+        return;
+      case enumEngineSeam::TransferRemoved:
+        if (nRequest == gates.nHeld.load()) gates.workerDone.Set();
+        return;
+    }
+  };
+  RunningEngine running(options);
+  const std::uint64_t nFirst = running.Post(server.Url(), 1);
+  ASSERT_NE(nFirst, 0u);
+  ASSERT_TRUE(gates.workerHeld.Wait(kLimitMs));
+  EXPECT_EQ(gates.nHeld.load(), nFirst);
+
+  int nCancelled = -1;
+  std::thread canceller([&] { nCancelled = running.engine.CancelRequest(nFirst); });
+  EXPECT_TRUE(gates.cancelHeld.Wait(kLimitMs));
+  gates.releaseWorker.Set();
+  EXPECT_TRUE(gates.workerDone.Wait(kLimitMs));
+  gates.releaseCancel.Set();
+  canceller.join();
+  EXPECT_EQ(nCancelled, 1);
+
+  ASSERT_NE(running.Post(server.Url(), 2), 0u);
+  ASSERT_NE(running.Post(server.Url(), 3), 0u);
+  running.sink.WaitCalls(3);
+  EXPECT_TRUE(running.WaitNoHandles());
+  running.engine.StopEngine(5000);  // whatever was still to come has come now
+
+  std::map<std::uint64_t, std::vector<std::string>> ends;
+  for (const SinkCall& call : running.sink.Calls()) {
+    ends[call.nOwner].push_back(call.end.eEnd == enumRequestEnd::Done ? "done " + call.bytes
+                                : call.end.eEnd == enumRequestEnd::Cancelled ? "cancelled" : "failed");
+  }
+  EXPECT_EQ(ends, (std::map<std::uint64_t, std::vector<std::string>>{
+                      {1, {"cancelled"}}, {2, {"done page"}}, {3, {"done page"}}}));
 }
