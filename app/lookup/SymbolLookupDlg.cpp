@@ -78,6 +78,7 @@ void CSymbolLookupDlg::CreateControls() {
 
   m_pResults = new QLabel(QStringLiteral("Results:"), this);
   m_pResults->setObjectName(QStringLiteral("Results"));
+  m_pResults->setTextFormat(Qt::PlainText);  // it may carry a failure text from the server's side
 
   m_pList = new QTreeWidget(this);
   m_pList->setObjectName(QStringLiteral("ResultList"));

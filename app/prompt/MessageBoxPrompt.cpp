@@ -37,6 +37,9 @@ std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(unsigned type
 int MessageBoxPrompt::Ask(const PromptRequest& request) {
   QMessageBox box(IconOf(request.type), QString::fromStdString(request.caption),
                   QString::fromStdString(request.text), QMessageBox::NoButton, QApplication::activeWindow());
+  // The texts carry file names, symbols and pages' texts: shown as written, never read as markup
+  // (which would hide characters and could offer a link the user never meant to follow).
+  box.setTextFormat(Qt::PlainText);
   const auto buttons = ButtonsOf(request.type);
   const int defaultAnswer = DefaultAnswer(request.type);
   for (const auto& [button, answer] : buttons) {

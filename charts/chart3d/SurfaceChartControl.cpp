@@ -83,6 +83,7 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
   m_pHeader = new QLabel(m_pWindow);
   m_pHeader->setObjectName(QStringLiteral("Chart3DHeader"));
   m_pHeader->setAlignment(Qt::AlignCenter);
+  m_pHeader->setTextFormat(Qt::PlainText);  // titles carry symbols and document names
   m_pHeader->setAutoFillBackground(true);
   QPalette headerColours = m_pHeader->palette();
   headerColours.setColor(QPalette::Window, Qt::white);

@@ -26,6 +26,7 @@
 #include "app/view/VelmoraView.h"
 #include "engine/manager/EngineManager.h"
 #include "platform/system/ConfigFolder.h"
+#include "tests/app/dialog/MessageBoxText.h"
 #include "tests/app/docfile/HandWrittenDocument.h"
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"
@@ -104,8 +105,9 @@ class DocumentFileWindow : public ::testing::Test {
   }
 
   // Opens the File menu with Alt+F and picks the item with its underlined letter; a box the item
-  // shows is answered as given.
-  void ChooseFromFileMenu(char letter, BoxAnswer* answer = nullptr) {
+  // shows is answered as given, or read and answered as `shown` says.
+  void ChooseFromFileMenu(char letter, BoxAnswer* answer = nullptr, boxtext::ShownBox* shown = nullptr,
+                          QMessageBox::StandardButton shownAnswer = QMessageBox::NoButton) {
     CMainFrame* frame = app_->MainFrame();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -117,6 +119,7 @@ class DocumentFileWindow : public ::testing::Test {
     }
     ASSERT_NE(menu, nullptr) << "the File menu did not open";
     if (answer) AnswerNextBox(*answer);
+    if (shown) boxtext::ReadNextBox(*shown, shownAnswer);
     QTest::keyClick(menu, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')));
   }
 
@@ -170,6 +173,38 @@ TEST_F(DocumentFileWindow, ACutFileIsRefusedWithABoxAndAGoodOneOpensAndAsksBefor
   EXPECT_TRUE(no.shown);
   EXPECT_EQ(Windows(), QList<QMdiSubWindow*>{first}) << "No closes it";
   EXPECT_EQ(ReadWholeFile(Path("second.vm")).size(), ReadWholeFile(Path("first.vm")).size()) << "nothing was saved";
+}
+
+// File names reach the boxes that name them as written: nothing in them is read as markup (a name
+// with "<i>" keeps its characters) and no spot of the box is a link.
+TEST_F(DocumentFileWindow, BoxesShowFileNamesAsWrittenWithoutLinks) {
+  StartWith(Path("first.vm"));
+  const std::string good = ReadWholeFile(Path("first.vm"));
+  for (const std::string name : {"a<i>.vm", "&amp;.vm", "<a href=file:x>x.vm"}) {
+    SCOPED_TRACE(name);
+    const std::string cut = "cut " + name;
+    WriteWholeFile(Path(name.c_str()), good);
+    WriteWholeFile(Path(cut.c_str()), good.substr(0, good.size() / 2));
+
+    chooser_->QueueAnswer(Path(cut.c_str()));
+    boxtext::ShownBox refusal;
+    ChooseFromFileMenu('o', nullptr, &refusal, QMessageBox::Ok);
+    ASSERT_TRUE(refusal.shown);
+    EXPECT_EQ(refusal.text.rfind("Cannot open \"" + Path(cut.c_str()) + "\": ", 0), 0u) << refusal.text;
+    EXPECT_TRUE(refusal.asWritten);
+    EXPECT_EQ(refusal.links, std::vector<std::string>{});
+
+    chooser_->QueueAnswer(Path(name.c_str()));
+    ChooseFromFileMenu('o');
+    ASSERT_EQ(Windows().size(), 2);
+    boxtext::ShownBox save;
+    ChooseFromFileMenu('c', nullptr, &save, QMessageBox::No);
+    ASSERT_TRUE(save.shown);
+    EXPECT_EQ(save.text, "Save changes to " + Path(name.c_str()) + "?");
+    EXPECT_TRUE(save.asWritten);
+    EXPECT_EQ(save.links, std::vector<std::string>{});
+    EXPECT_EQ(Windows().size(), 1) << "No closed it";
+  }
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 
 #include "DalmuxProcess.h"
 #include "app/lookup/SymbolLookupDlg.h"
+#include "app/prompt/MessageBoxPrompt.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
+#include "tests/app/dialog/MessageBoxText.h"
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/app/lookup/LookupDialogControls.h"
 #include "tests/support/FakeDataVendor.h"
@@ -197,6 +199,40 @@ TEST_F(SymbolLookupDlgFake, InformationOpensOnlyWebPages) {
   ASSERT_EQ(m_app.Texts().size(), 2u);
   EXPECT_NE(m_app.Texts()[0].find("file:///etc/passwd"), std::string::npos);
   EXPECT_TRUE(m_pDialog->isVisible());
+}
+
+// A page's symbols and links (their character references already decoded to '<', '>' and '&')
+// reach the refusal box and the failure caption as written: no markup in them is read, and no spot
+// of the box is a link, so a page cannot offer a file link past the web page rule.
+TEST_F(SymbolLookupDlgFake, APagesTextsAreShownAsWrittenWithoutLinks) {
+  Controls& c = *m_pControls;
+  m_app.SetPrompt(std::make_unique<prompt::MessageBoxPrompt>());
+  const std::vector<QString> kTexts = {QStringLiteral("a<i>.vm"), QStringLiteral("<a href=\"file:///etc/passwd\">x</a>"),
+                                       QStringLiteral("&amp;")};
+  const long nId = Lookup("corp");
+  for (const QString& text : kTexts) Raise(text.toStdU16String().c_str(), text.toStdU16String().c_str(), u"Corp", nId);
+  Raise(nullptr, nullptr, nullptr, nId);
+  ASSERT_TRUE(WaitCaption(c, "Found 3 items:"));
+  for (int nRow = 0; nRow < static_cast<int>(kTexts.size()); ++nRow) {
+    const std::string written = kTexts[static_cast<std::size_t>(nRow)].toStdString();
+    SCOPED_TRACE(written);
+    c.ClickRow(nRow);
+    boxtext::ShownBox shown;
+    boxtext::ReadNextBox(shown);
+    QTest::mouseClick(c.information, Qt::LeftButton);
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.text, "The description page of " + written + " is not a web page address and is not opened:\n" + written);
+    EXPECT_TRUE(shown.asWritten);
+    EXPECT_EQ(shown.links, std::vector<std::string>{});
+  }
+  EXPECT_TRUE(m_opener.opened.empty());
+
+  for (const QString& text : kTexts) {
+    const long nFailed = Lookup("corp");
+    Raise(u"", u"", text.toStdU16String().c_str(), nFailed);
+    ASSERT_TRUE(WaitCaption(c, "Lookup failed: " + text));
+    EXPECT_TRUE(boxtext::ShowsAsWritten(*c.results)) << text.toStdString();
+  }
 }
 
 TEST_F(SymbolLookupDlgFake, OkWithNothingSelectedDoesNotClose) {

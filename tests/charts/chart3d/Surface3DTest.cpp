@@ -1,6 +1,7 @@
 // The 3D chart window on the real QtDataVisualization surface, on a virtual X display with software
 // OpenGL (run by CTest under xvfb-run): a drag turns the camera by the dragged pixels, a small
-// surface draws into an image, and the state tip stays visible over the OpenGL window.
+// surface draws into an image, the state tip stays visible over the OpenGL window, and header lines
+// show their text as written.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "tests/app/dialog/MessageBoxText.h"
 
 namespace {
 
@@ -133,6 +135,17 @@ TEST_F(Surface3D, TheTipStaysVisibleOverTheSurface) {
   }
   EXPECT_GT(white, 1000);
   EXPECT_GT(coloured, 1000);
+}
+
+// A header line carries a document's title and symbols: shown as written, with no link in it.
+TEST_F(Surface3D, HeaderLinesShowTheirTextAsWritten) {
+  const QString title = QStringLiteral("<a href=\"file:///etc/passwd\">IBM</a> a<i>.vm &amp;");
+  surface_->AddHeaderLine(title);
+  auto* header = chart_->findChild<QLabel*>(QStringLiteral("Chart3DHeader"));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->text(), title);
+  EXPECT_TRUE(boxtext::ShowsAsWritten(*header));
+  EXPECT_EQ(boxtext::LinksUnderClicks(*header), std::vector<std::string>{});
 }
 
 }  // namespace
