@@ -129,7 +129,8 @@ bool CVelmoraDoc::OnNewDocument() {
   if (!CreateEngine()) return false;
   for (int nKind = COLUMN_KIND_ASSET; nKind <= COLUMN_KIND_POSITION; ++nKind) {
     StringArray columns;
-    if (!LoadDefaultColumns(nKind, columns)) {
+    // A stored list that holds no name (nothing closed by a bar) counts as no list.
+    if (!LoadDefaultColumns(nKind, columns) || columns.empty()) {
       GetColumnNames(nKind, columns, true);
       const auto nCount = static_cast<std::size_t>(kDefaultColumnCounts[nKind - 1]);
       if (columns.size() > nCount) columns.resize(nCount);

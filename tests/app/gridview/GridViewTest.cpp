@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include "app/columns/InsertColumnDlg.h"
+#include "app/document/ManagerEngine.h"
 #include "app/frame/CommandIds.h"
 #include "engine/protocol/EngineEvents.h"
 #include "tests/app/document/RecordingView.h"
@@ -36,6 +37,48 @@ bool DarkReddish(QColor c) { return c.red() > 110 && c.red() < 215 && c.green() 
 bool Whitish(QColor c) { return c.red() > 225 && c.green() > 225 && c.blue() > 225; }
 
 class GridViewTest : public GridViewFixture {};
+
+constexpr int kAssetKind = 1;
+
+// A stored asset list without a closing bar ("Last") holds no name: a new document takes the
+// engine's first thirteen asset columns instead, and its asset view shows them.
+TEST(NewDocumentColumns, AStoredListOfNoNamesGivesTheEnginesFirstThirteenAssetColumns) {
+  CColumnsScope columns;  // the profile lives in its fresh settings registry
+  testmodal::PromptingApplication app;
+  app.Profile().WriteProfileString("Doc Defaults", "Columns 0", "Last");
+  CEngineManager manager;
+  FakeDataVendor source{u"Fake"};
+  ASSERT_EQ(manager.Initialize(), 1);
+  ASSERT_EQ(manager.RegisterDataSource(&source), 1);
+  {
+    CVelmoraDoc doc(
+        std::make_shared<CManagerEngineProvider>([&] { return &manager; }, [] { return std::u16string(u"Fake"); }));
+    doc.SetEmbedded(true);  // made for another program: no "Format Symbol" sheet
+    ASSERT_TRUE(doc.OnNewDocument());
+    // The asset columns of ids 0 to 12 in the column catalogue.
+    const StringArray firstThirteen = {"Last",           "Bid",        "Ask",
+                                       "Volume",         "Open Interest", "Trade Date",
+                                       "Trade Time",     "Moving Average", "XAverage",
+                                       "Bollinger Bands", "Average True Range", "True Range",
+                                       "DMI Minus"};
+    EXPECT_EQ(doc.GetColumns(kAssetKind), firstThirteen);
+
+    TestGridView view(kAssetKind, "Asset");
+    view.SetDocument(&doc);
+    view.resize(1600, 300);
+    view.OnInitialUpdate();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    StringArray shown;  // each column's name once, however many outputs it spans
+    for (int col = 1; col < view.Grid().GetColCount(); ++col) {
+      const std::string name = view.Grid().GetValueRowCol(0, col).toStdString();
+      if (!name.empty() && (shown.empty() || shown.back() != name)) shown.push_back(name);
+    }
+    EXPECT_EQ(shown, firstThirteen);
+  }
+  source.WaitIdle();
+  manager.UnregisterDataSource(&source);
+}
 
 TEST_F(GridViewTest, AThreeOutputColumnIsNamedOnceOverItsOutputsAndASingleOutputOverBothHeaderRows) {
   TestGridView& view = MakeView(kAsset, "Asset", {"Last", "Keltner Channel"});
