@@ -69,8 +69,10 @@ int CCommonGridView::GetKind() { return m_nKind; }
 bool CCommonGridView::OnGridCellDblClk(CGridWnd* pGrid, int nRow, int nCol, Qt::KeyboardModifiers, const QPoint&) {
   if (nRow < CGridWnd::kHeaderRows) return true;
   if (m_nKind != COLUMN_KIND_POSITION && nCol >= 1 && IsTradeColumn(pGrid, nCol)) {
-    if (CVelmoraDoc* pDoc = GetDocument())
-      pDoc->ShowTradeDialog(HeaderText(pGrid, 0, nCol).c_str(), RowSymbol(pGrid, nRow).c_str());
+    // A row without a symbol (the empty side of a mirror row) has nothing to trade.
+    const std::string symbol = RowSymbol(pGrid, nRow);
+    CVelmoraDoc* pDoc = GetDocument();
+    if (pDoc != nullptr && !symbol.empty()) pDoc->ShowTradeDialog(HeaderText(pGrid, 0, nCol).c_str(), symbol.c_str());
     return true;
   }
   if (nCol == 0)

@@ -3,6 +3,7 @@
 // rows and horizontal scrolling in step, widths and row selections across the sides, the trade
 // pairs next to the strike column, and what the engine is told is on screen.
 
+#include <QComboBox>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
@@ -224,6 +225,38 @@ TEST_F(MirrorView, OwnedOptionsOnlyWithOneCallHeldShowsOneRowWithAnEmptyPutSide)
   EXPECT_EQ(Text(Mirror()->Strikes(), 2, 1), "100.00");
   EXPECT_EQ(Shown(puts, 2, ColumnOf(puts, "Last")), "") << "nothing asked for the missing put";
   EXPECT_EQ(ColumnOf(puts, "Held"), 1) << "the trade columns stay";
+}
+
+// A trade cell names its position and the option of its side; a side without an option names none.
+TEST_F(MirrorView, ADoubleClickOnATradeCellOpensTheTradeDialogOnlyWhereTheSideHasAnOption) {
+  AddPosition("Held", chain_.OptionName(false, 100), 1);
+  OpenMirror();
+  Command(ID_DISPLAY_OWNED_OPTIONS);
+  CGridWnd& calls = Mirror()->Calls();
+  CGridWnd& puts = Mirror()->Puts();
+  ASSERT_TRUE(WaitFor([&] { return puts.GetRowCount() == 3; }));
+  MirrorSettle();
+  const auto doubleClick = [](CGridWnd& grid, int col) {
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.CellRect(2, col).center());
+  };
+
+  std::string title, symbol;
+  testmodal::RunModal(
+      [&] {
+        doubleClick(calls, ColumnOf(calls, "Held", "Units"));
+        return 0;
+      },
+      [&](QDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        for (QComboBox* pCombo : dialog.findChildren<QComboBox*>())
+          if (pCombo->currentText().toStdString() == chain_.OptionName(false, 100)) symbol = chain_.OptionName(false, 100);
+      });
+  EXPECT_EQ(title, "Insert Trade for Held");
+  EXPECT_EQ(symbol, chain_.OptionName(false, 100)) << "the call of the row is chosen";
+
+  ASSERT_EQ(SymbolAt(puts, 2), "");
+  EXPECT_EQ(testmodal::ModalTitleDuring([&] { doubleClick(puts, ColumnOf(puts, "Held", "Units")); }), "")
+      << "the missing put has no symbol to trade";
 }
 
 TEST_F(MirrorView, TheEngineIsToldTheCallsAndPutsOnScreenWhicheverGridPaintedLast) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 #include "app/docview/Application.h"
 #include "app/prompt/ScriptedPrompt.h"
@@ -56,6 +57,27 @@ auto RunModal(Run run, std::function<void(QDialog&)> drive) {
     if (dialog != nullptr && dialog->isVisible()) QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
   });
   return run();
+}
+
+// Runs run, which is expected to open no modal dialog; one that comes up all the same is noted and
+// cancelled. Answers the title of that dialog, or nothing when none came up.
+template <typename Run>
+std::string ModalTitleDuring(Run run) {
+  std::string title;
+  bool bOpened = false;
+  QTimer watch;  // looks again on every turn of whichever event loop runs, until run returns
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || bOpened) return;
+    bOpened = true;
+    title = dialog->windowTitle().toStdString();
+    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+  });
+  watch.start();
+  run();
+  QCoreApplication::processEvents();
+  return bOpened ? (title.empty() ? std::string("(a dialog without a title)") : title) : std::string();
 }
 
 // Clicks the tab of that index, as a user would.
