@@ -166,10 +166,12 @@ bool CFloatingTip::PlaceInParent() {
 }
 
 void CFloatingTip::PostDeferredUpdate() {
-  // A tip placed or dragged meanwhile (auto placing now off) stays where it is.
+  // A tip placed meanwhile (auto placing now off), or taken hold of by the user since (a newer
+  // ticket), stays where it is.
+  const unsigned nTicket = ++m_nPlacingTicket;
   QMetaObject::invokeMethod(
-      this, [this] {
-        if (!m_bNoAutoPlace) PlaceInParent();
+      this, [this, nTicket] {
+        if (!m_bNoAutoPlace && !m_bDragging && nTicket == m_nPlacingTicket) PlaceInParent();
       },
       Qt::QueuedConnection);
 }
@@ -238,6 +240,7 @@ void CFloatingTip::mousePressEvent(QMouseEvent* event) {
     m_ptPress = at;
     m_ptWindowAtPress = mapToGlobal(QPoint(0, 0));
     m_bDragging = true;  // the press's implicit mouse grab keeps the moves coming here
+    ++m_nPlacingTicket;  // the user places it now: a placing still pending is dropped
     return;
   }
   QWidget::mousePressEvent(event);

@@ -101,6 +101,8 @@ class CFloatingTip : public QWidget {
 
   int m_nSeverity = kSeverityInfo;
   bool m_bDragging = false;
+  // Counts the placings posted and the drags begun; a posted placing runs only while it is the last.
+  unsigned m_nPlacingTicket = 0;
   QPoint m_ptPress;
   QPoint m_ptWindowAtPress;
   QString m_strText;

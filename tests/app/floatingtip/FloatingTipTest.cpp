@@ -99,6 +99,21 @@ TEST_F(FloatingTipTest, ADragPastTheRightEdgeKeepsTheTipAgainstItWhileThePointer
   EXPECT_EQ(tip.pos(), dropped) << "after the release the pointer no longer drags";
 }
 
+TEST_F(FloatingTipTest, ATipDraggedJustAfterANewTextStaysWhereItWasDroppedUntilTheNextText) {
+  ASSERT_TRUE(tip.SetText(QStringLiteral("Loading data, please wait..."), 0));
+  const QPoint before = tip.pos();
+  const QPoint centred(200 - tip.width() / 2, 150 - tip.height() / 2);
+  ASSERT_NE(before, centred) << "the text's placing is still to come";
+  const QPoint grip(5, 5);
+  QTest::mousePress(&tip, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(&tip, grip + QPoint(30, 20));
+  QTest::mouseRelease(&tip, Qt::LeftButton, {}, grip + QPoint(30, 20));
+  EXPECT_EQ(SettledPos(), before + QPoint(30, 20)) << "the user's drag wins over the pending placing";
+
+  ASSERT_TRUE(tip.SetText(QStringLiteral("Please wait, calculation in process..."), 0));
+  EXPECT_EQ(SettledPos(), QPoint(200 - tip.width() / 2, 150 - tip.height() / 2)) << "a later text centres it again";
+}
+
 TEST_F(FloatingTipTest, ANewStatusBarFontTakesEffectWithTheSettingChange) {
   ASSERT_TRUE(tip.SetText(QStringLiteral("Loading data, please wait..."), 0));
   const QFont original = QApplication::font("QStatusBar");
