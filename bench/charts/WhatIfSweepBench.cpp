@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "bench/support/OffscreenBench.h"
 #include "charts/whatif/OptionSources.h"
 #include "charts/whatif/PositionSources.h"
 #include "tests/charts/support/ChainDocument.h"
@@ -25,10 +25,14 @@ std::vector<int> Strikes(int nOptions) {
   return strikes;
 }
 
-// One chain per size, built once and kept for the whole run.
-CChainDocument& Chain(int nOptions) {
+// One chain per size, built once and kept until the benchmarks are done.
+std::map<int, std::unique_ptr<CChainDocument>>& Chains() {
   static std::map<int, std::unique_ptr<CChainDocument>> s_chains;
-  std::unique_ptr<CChainDocument>& pChain = s_chains[nOptions];
+  return s_chains;
+}
+
+CChainDocument& Chain(int nOptions) {
+  std::unique_ptr<CChainDocument>& pChain = Chains()[nOptions];
   if (pChain == nullptr) {
     pChain = std::make_unique<CChainDocument>(Strikes(nOptions));
     if (!pChain->Build()) std::fprintf(stderr, "chain of %d options: %s\n", nOptions, pChain->Error().c_str());
@@ -93,12 +97,8 @@ BENCHMARK(BM_PositionSweep)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-// The deliveries arrive as queued calls: the benchmarks run inside a Qt application.
+// The deliveries arrive as queued calls: the benchmarks run inside a Qt application, and the chains
+// go while it still stands.
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenBenchmarks(argc, argv, [] { Chains().clear(); });
 }
