@@ -17,6 +17,7 @@ velmora_packages=(
   xvfb xauth               # the program's own window test runs under xvfb-run
   libqt6svg6               # the program's icon and toolbar images are SVGs
   dbus-daemon dbus-bin libglib2.0-bin   # automation tests: a bus per test, and gdbus/dbus-send as outside clients
+  locales                  # locale sources: tests build a decimal-comma locale of their own in a temporary folder
 )
 
 velmora_install_deps() {

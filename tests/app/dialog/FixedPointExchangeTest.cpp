@@ -51,7 +51,7 @@ class FixedPointExchange : public ::testing::TestWithParam<Locale> {
   void SetUp() override {
     if (GetParam() == Locale::c) return;
     m_pLocale = std::make_unique<DecimalCommaLocale>();
-    if (!m_pLocale->Active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+    ASSERT_TRUE(m_pLocale->Active()) << "no locale with a decimal comma could be made (localedef needs the locales package)";
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   }
   void TearDown() override {

@@ -160,7 +160,7 @@ TEST_F(CellFormatTest, EachTypeFormatFlagKindAndTradeFlagAsTheGridShowsIt) {
 
 TEST_F(CellFormatTest, NumbersReadTheSameWhateverTheLocale) {
   DecimalCommaLocale comma;
-  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma here";
+  ASSERT_TRUE(comma.Active()) << "no locale with a decimal comma could be made (localedef needs the locales package)";
   static const char16_t kName[] = u"Percent";
   CFieldValue value(kName, nullptr, FIELD_TYPE_DOUBLE, DISPLAY_FORMAT_PERCENT);
   value.SetDouble(0.1234);

@@ -202,6 +202,7 @@ TEST_F(LookupDialog, AnEmptyNameFillsEveryControlAndIsRefusedOnClosing) {
 
 TEST_F(LookupDialog, TheDigitsRoundVolatilityAndTargetHalfAwayFromZeroWithADecimalPointInEveryLocale) {
   DecimalCommaLocale commaLocale;
+  ASSERT_TRUE(commaLocale.Active()) << "no locale with a decimal comma could be made (localedef needs the locales package)";
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   struct Case {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 
 #include "columns/options/OptionDescription.h"
 #include "tests/columns/models/chain/OptionChainFixture.h"
-#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -46,20 +45,12 @@ TEST(OptionDescription, HoldsTheLargestStrikeInFull) {
 
 // A process locale whose numbers use a decimal comma does not reach the description.
 TEST(OptionDescription, IgnoresTheProcessLocale) {
-  TempFolder folder;
-  const std::string command =
-      "localedef -i de_DE -f UTF-8 " + (folder.Path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no German locale can be built here";
-  ::setenv("LOCPATH", folder.Path().c_str(), 1);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "the German locale cannot be set";
+  DecimalCommaLocale comma;
+  ASSERT_TRUE(comma.Active()) << "no locale with a decimal comma could be made (localedef needs the locales package)";
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%.2f", 7.5);
-  const std::string localeText = buffer;
-  const std::u16string text = OptionDescriptionText(k21January2005, 7.5, 1);
-  std::setlocale(LC_ALL, "C");
-  ::unsetenv("LOCPATH");
-  EXPECT_EQ(localeText, "7,50");  // the locale is in force
-  EXPECT_EQ(text, u"Jan 2005 7.50 Put");
+  EXPECT_STREQ(buffer, "7,50");  // the locale is in force
+  EXPECT_EQ(OptionDescriptionText(k21January2005, 7.5, 1), u"Jan 2005 7.50 Put");
 }
 
 constexpr std::int32_t kToday = kChainToday;

@@ -113,7 +113,7 @@ class DecimalCommaText : public TradeListText {
 };
 
 TEST_F(DecimalCommaText, NumbersKeepTheirPoint) {
-  if (!m_locale.Active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+  ASSERT_TRUE(m_locale.Active()) << "no locale with a decimal comma could be made (localedef needs the locales package)";
   EXPECT_EQ(Text({Option(true, false, 500, 45.5, 2.35, kMar19th2004Utc)}),
             "Buy 500 units of XYZ (Mar 2004 45.50 Call) at price 2.35");
 }

@@ -9,6 +9,7 @@
 #include "marketdata/adapter/RequestTexts.h"
 #include "marketdata/adapter/VendorTime.h"
 #include "platform/text/Strings.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 using namespace korvane;
 
@@ -90,10 +91,10 @@ TEST(RequestTexts, StrikeListRequestsForRootsWindowsAndFuturesContracts) {
 }
 
 TEST(RequestTexts, StrikeWindowsAreWrittenWithAPointWhateverTheLocale) {
-  // A locale with a decimal comma, when the machine has one; the text must not change.
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale here";
+  // Under a locale with a decimal comma the text must not change.
+  DecimalCommaLocale comma;
+  ASSERT_TRUE(comma.Active()) << "no locale with a decimal comma could be made (localedef needs the locales package)";
   const auto request = MakeStrikeRequest("IBM", 80.5, 90, 2026);
-  std::setlocale(LC_NUMERIC, "C");
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->strRequest, "LIST_IBM * (STRIKE>=80.500000 STRIKE<=90.000000)");
 }
