@@ -77,6 +77,9 @@ CLookupPositionView::CLookupPositionView()
   setPalette(colours);
   CreateStrip();
   RegisterLookupCommands();
+  m_pHandleTimer = new QTimer(this);
+  m_pHandleTimer->setSingleShot(true);
+  connect(m_pHandleTimer, &QTimer::timeout, this, [this] { HandlePending(); });
 }
 
 CLookupPositionView::~CLookupPositionView() {
@@ -418,31 +421,26 @@ plat::LRESULT CLookupPositionView::OnDelivery(plat::UINT message, plat::WPARAM w
   return 0;
 }
 
-// The worker waits while a delivery runs and, once its strategies are searched, sleeps up to four
-// times as long as the view took before it delivers the next result. So the combination is only
-// copied here, and the copies are made positions a little later, together: meanwhile every
-// delivery finds this thread free and is acknowledged at once.
+// The sink has already released the worker: the combination is copied here and made a position
+// from the event loop, so that a burst of deliveries is handled in slices.
 void CLookupPositionView::OnLookupResult(plat::WPARAM wParam, const tagSPREADFINDERMATCH* pMatch) {
   if (LowWord(wParam) != m_nRequestId) return;
   const bool bEnd = wParam >= kSpreadfinderEndMarker;
   if (!bEnd && pMatch == nullptr) return;
   m_pending.push_back({m_nRequestId, bEnd, bEnd ? tagSPREADFINDERMATCH() : *pMatch});
-  if (m_bPendingQueued) return;
-  m_bPendingQueued = true;
-  QTimer::singleShot(bEnd ? 0 : kCollectMs, this, [this] { HandlePending(); });
+  if (m_bHandlingPending) return;  // the next slice is already on its way
+  m_bHandlingPending = true;
+  m_pHandleTimer->start(0);
 }
 
-// In slices, so that the Stop button, painting and the waiting delivery get their turn between
-// them.
+// In short slices, so that the Stop button and painting get their turn between them.
 void CLookupPositionView::HandlePending() {
-  m_bPendingQueued = false;
   CVelmoraDoc* pDoc = GetDocument();
   QElapsedTimer slice;
   slice.start();
-  while (!m_pending.empty()) {
-    if (slice.elapsed() >= kSliceMs) {
-      m_bPendingQueued = true;
-      QTimer::singleShot(0, this, [this] { HandlePending(); });
+  for (int nHandled = 0; !m_pending.empty(); ++nHandled) {
+    if (nHandled >= kSliceResults || slice.elapsed() >= kSliceMs) {
+      m_pHandleTimer->start(0);
       return;
     }
     const PendingResult next = std::move(m_pending.front());
@@ -454,6 +452,7 @@ void CLookupPositionView::HandlePending() {
       m_results.Add(*pDoc, next.match);
     }
   }
+  m_bHandlingPending = false;
 }
 
 void CLookupPositionView::OnSearchEnd() {

@@ -8,8 +8,9 @@
 // columns; selected proposals can be copied into the user's positions. A view restored from a saved
 // document searches again, without asking, when it is first shown.
 //
-// The service's worker hands each result to the view through a sink on the Qt thread and waits for
-// it; every handler runs on the Qt thread, and no dialog or question runs inside a delivery.
+// The service's worker hands each result to the view through a sink, which copies it and releases
+// the worker at once; every handler runs on the Qt thread, and no dialog or question runs inside a
+// delivery.
 
 #include <QPointer>
 #include <cstdint>
@@ -30,6 +31,7 @@ class CFlatStopButton;
 class CSpreadfinderSink;
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 class CLookupPositionView : public CPositionsView {
  public:
@@ -57,10 +59,10 @@ class CLookupPositionView : public CPositionsView {
   static constexpr unsigned kStopId = 59396;
   // The strip along the bottom while a search runs.
   static constexpr int kStripHeight = 21;
-  // How long delivered results are collected before they become positions, and the longest the
-  // view works on them before the event loop runs again.
-  static constexpr int kCollectMs = 25;
-  static constexpr int kSliceMs = 25;
+  // How long, and on how many delivered results at most, the view works before the event loop runs
+  // again.
+  static constexpr int kSliceMs = 10;
+  static constexpr int kSliceResults = 25;
 
   CLookupPositionView();
   ~CLookupPositionView() override;
@@ -159,7 +161,9 @@ class CLookupPositionView : public CPositionsView {
     tagSPREADFINDERMATCH match;
   };
   std::deque<PendingResult> m_pending;
-  bool m_bPendingQueued = false;
+  QTimer* m_pHandleTimer = nullptr;
+  // Results are being made positions slice by slice.
+  bool m_bHandlingPending = false;
   QProgressBar* m_pProgress = nullptr;
   QLabel* m_pProgressLabel = nullptr;
   CFlatStopButton* m_pStop = nullptr;

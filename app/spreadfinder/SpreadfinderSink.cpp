@@ -42,25 +42,37 @@ CSpreadfinderSink::CSpreadfinderSink(CSpreadfinderDelivery::Handler handler) : m
 
 CSpreadfinderSink::~CSpreadfinderSink() = default;
 
+CSpreadfinderSink::Copy CSpreadfinderSink::CopyOf(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  Copy copy{message, wParam, lParam, std::nullopt};
+  if (message == WM_SPREADFINDER_RESULT && lParam != 0) {
+    copy.match = *reinterpret_cast<const tagSPREADFINDERMATCH*>(lParam);
+    copy.lParam = 0;
+  }
+  return copy;
+}
+
 void CSpreadfinderSink::Queue(CSpreadfinderDelivery delivery) {
   std::unique_lock lock(m_mutex);
   if (m_pReceiver == nullptr) {
     lock.unlock();
     return;  // dropped here: the worker goes on
   }
-  m_pending.push_back(std::move(delivery));
+  // Copied while the worker waits on it; returning from Run releases the worker.
+  const bool bCopied = delivery.Run([this](plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    m_pending.push_back(CopyOf(message, wParam, lParam));
+    return plat::LRESULT{0};
+  });
   // Under the lock: the receiver cannot go meanwhile (it detaches first).
-  QCoreApplication::postEvent(m_pReceiver, new QEvent(kDeliveryEvent));
+  if (bCopied) QCoreApplication::postEvent(m_pReceiver, new QEvent(kDeliveryEvent));
 }
 
 void CSpreadfinderSink::Detach() {
-  std::deque<CSpreadfinderDelivery> dropped;
+  std::deque<Copy> dropped;
   {
     std::lock_guard lock(m_mutex);
     m_pReceiver = nullptr;
     dropped.swap(m_pending);
   }
-  // Dropped outside the lock: each releases the worker that waits on it.
 }
 
 bool CSpreadfinderSink::IsAttached() const {
@@ -68,15 +80,21 @@ bool CSpreadfinderSink::IsAttached() const {
   return m_pReceiver != nullptr;
 }
 
+std::size_t CSpreadfinderSink::WaitingCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_pending.size();
+}
+
 void CSpreadfinderSink::Deliver() {
   for (;;) {
-    std::optional<CSpreadfinderDelivery> next;
+    std::optional<Copy> next;
     {
       std::lock_guard lock(m_mutex);
       if (m_pReceiver == nullptr || m_pending.empty()) return;
       next.emplace(std::move(m_pending.front()));
       m_pending.pop_front();
     }
-    next->Run(m_handler);
+    const plat::LPARAM lParam = next->match ? reinterpret_cast<plat::LPARAM>(&*next->match) : next->lParam;
+    m_handler(next->message, next->wParam, lParam);
   }
 }

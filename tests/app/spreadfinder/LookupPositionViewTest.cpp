@@ -276,8 +276,9 @@ TEST_F(LookupView, SendingAProposalCopiesItUnderItsStrategysFirstFreeName) {
 }
 
 TEST_F(LookupView, ClosingTheTabMidSearchLeavesNothingUnderTheKey) {
-  CLookupPositionView* pView = Open(Choose({"Bull Call Spread", "Bear Put Spread", "Straddle Long", "Strangle Long",
-                                           "Iron Butterfly Long", "Box Spread", "Condor Long Call"}));
+  // Every strategy, with room for many proposals: far more results than the view makes positions of
+  // between two turns of the event loop, so the search is still on when the third is made.
+  CLookupPositionView* pView = Open(Choose(SpreadfinderStrategyNames(), "50000"));
   ASSERT_NE(pView, nullptr);
   const int nKey = pView->GetOwnerKey();
   ASSERT_TRUE(RunUntil([&] { return pView->Results().Count() >= 3; }));

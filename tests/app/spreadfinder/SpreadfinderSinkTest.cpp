@@ -1,6 +1,7 @@
 // The sink through which the Spreadfinder worker reaches a result view, with the real service: the
-// deliveries arrive in order on the Qt thread, and a view that detaches mid-search releases the
-// worker, which is idle again within two seconds.
+// deliveries arrive in order on the Qt thread, the worker runs to its end while the view's thread is
+// busy elsewhere, and a view that detaches mid-search releases the worker, which is idle again
+// within two seconds.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,34 @@ TEST_F(SpreadfinderSink, DeliversResultsProgressAndTheEndInOrderOnTheQtThread) {
   }
   EXPECT_GT(nResults, 0);
   EXPECT_GT(nProgress, 0);
+  pSink->Detach();
+}
+
+TEST_F(SpreadfinderSink, TheWorkerRunsToItsEndWhileTheViewsThreadIsBusy) {
+  auto pSink = MakeSink();
+  const SpreadfinderCandidateList candidates = BuildLookupCandidates(chain_->Doc(), 100.0, 10);
+  const std::vector<std::u16string> strategies{u"Call Long", u"Bull Call Spread"};
+  SpreadfinderSubmit(pSink, 11, candidates, strategies, 5000);
+  ASSERT_TRUE(RunUntil([&] { return Ended(); }, std::chrono::seconds(10)));
+  const std::vector<Received> first = std::move(received_);
+  received_.clear();
+
+  // The same search while this thread runs no event: every delivery is copied and waits, the end
+  // included, so the worker was never held by the view.
+  SpreadfinderSubmit(pSink, 12, candidates, strategies, 5000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pSink->WaitingCount() < first.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(pSink->WaitingCount(), first.size());
+  EXPECT_TRUE(received_.empty());
+  ASSERT_TRUE(RunUntil([&] { return Ended(); }, std::chrono::seconds(10)));
+  ASSERT_EQ(received_.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(received_[i].message, first[i].message) << i;
+    EXPECT_EQ(received_[i].wParam & 0xFFFF0000u, first[i].wParam & 0xFFFF0000u) << i;
+    EXPECT_EQ(received_[i].nLegs, first[i].nLegs) << i;
+    EXPECT_EQ(received_[i].strategy, first[i].strategy) << i;
+  }
   pSink->Detach();
 }
 
