@@ -15,6 +15,7 @@ velmora_packages=(
   qt6-datavisualization-dev qt6-declarative-dev   # the 3D charts (its CMake package needs Qt Qml's)
   libgl1-mesa-dri          # software OpenGL for the 3D charts on a virtual display
   xvfb xauth               # the program's own window test runs under xvfb-run
+  xdotool                  # automation tests answer the dialogs the program shows on their X server
   libqt6svg6               # the program's icon and toolbar images are SVGs
   dbus-daemon dbus-bin libglib2.0-bin   # automation tests: a bus per test, and gdbus/dbus-send as outside clients
   locales                  # locale sources: tests build a decimal-comma locale of their own in a temporary folder

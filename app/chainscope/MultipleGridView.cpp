@@ -53,12 +53,9 @@ CMultipleGridView::CMultipleGridView(int nKind, QWidget* parent)
           [this](int nValue) { OnGridHScroll(m_pRightPane, nValue); });
   connect(m_pLeftPane->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int nValue) { OnGridHScroll(m_pLeftPane, nValue); });
-  AddOleCommands({OLECMDID_VM_INSERT_TRADE, OLECMDID_VM_INSERT_SPREADFINDER,
-                  OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART, OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART,
-                  OLECMDID_VM_INSERT_CHART_UNDERLYINGPRICECHART, OLECMDID_VM_INSERT_CHART_POSITIONPERFORMANCECHART,
-                  OLECMDID_VM_INSERT_CHART_3DPOSITIONPERFOMANCE, OLECMDID_VM_INSERT_CHART_3DVOLATILITYCHART,
-                  OLECMDID_VM_FORMAT_COLUMNS, OLECMDID_VM_FORMAT_SETTINGS, OLECMDID_VM_FORMAT_DELETEPOSITION,
-                  OLECMDID_VM_FORMAT_CLOSEPOSITION, OLECMDID_VM_VIEW_POSITIONDESC, OLECMDID_VM_VIEW_OWNEDOPTIONSONLY});
+  AddOleCommands(kInsertTabOleCommands);
+  AddOleCommands(kGridViewOleCommands);
+  AddOleCommands({OLECMDID_VM_INSERT_TRADE});
 }
 
 CMultipleGridView::~CMultipleGridView() = default;

@@ -38,6 +38,38 @@ enum Velmora_OLECMDID : unsigned {
 inline constexpr unsigned kFirstOleCommand = OLECMDID_VM_VIEW_ASSETSECION;
 inline constexpr unsigned kLastOleCommand = OLECMDID_VM_FORMAT_CHART_PROPERTIES;
 
+// The values of the commands that add a tab (the charts and the Spreadfinder), which the grid views
+// and the chart views answer alike (the underlying price chart's value has no command in them, so
+// it stays disabled).
+inline constexpr unsigned kInsertTabOleCommands[] = {
+    OLECMDID_VM_INSERT_SPREADFINDER,
+    OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART,
+    OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART,
+    OLECMDID_VM_INSERT_CHART_UNDERLYINGPRICECHART,
+    OLECMDID_VM_INSERT_CHART_POSITIONPERFORMANCECHART,
+    OLECMDID_VM_INSERT_CHART_3DPOSITIONPERFOMANCE,
+    OLECMDID_VM_INSERT_CHART_3DVOLATILITYCHART,
+};
+
+// Besides those, the values both kinds of grid view (one grid, or the calls, strikes and puts of the
+// options section) answer with the commands they share.
+inline constexpr unsigned kGridViewOleCommands[] = {
+    OLECMDID_VM_VIEW_OWNEDOPTIONSONLY,
+    OLECMDID_VM_VIEW_POSITIONDESC,
+    OLECMDID_VM_FORMAT_DELETEPOSITION,
+    OLECMDID_VM_FORMAT_CLOSEPOSITION,
+    OLECMDID_VM_FORMAT_SETTINGS,
+    OLECMDID_VM_FORMAT_COLUMNS,
+};
+
+// And those the 2D and the 3D chart views both answer.
+inline constexpr unsigned kChartViewOleCommands[] = {
+    OLECMDID_VM_FORMAT_CHART_ZOOMIN,
+    OLECMDID_VM_FORMAT_CHART_ZOOMOUT,
+    OLECMDID_VM_FORMAT_CHART_ZOOMACTUAL,
+    OLECMDID_VM_FORMAT_CHART_PROPERTIES,
+};
+
 struct OleCommandInfo {
   unsigned nValue;
   const char* pszIdentifier;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <initializer_list>
 #include <set>
+#include <span>
 #include <string>
 
 #include "app/docview/CmdTarget.h"
@@ -72,6 +73,7 @@ class CView : public QWidget, public CCmdTarget {
   // Lists command group values this view answers; each class of a view family adds its own in its
   // constructor, after its base classes added theirs.
   void AddOleCommands(std::initializer_list<unsigned> values) { m_oleCommands.insert(values); }
+  void AddOleCommands(std::span<const unsigned> values) { m_oleCommands.insert(values.begin(), values.end()); }
 
  private:
   friend class CDocument;

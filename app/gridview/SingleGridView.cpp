@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "app/docview/Application.h"
+#include "app/docview/OleCommands.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/CommandIds.h"
 #include "app/grid/SingleGridWnd.h"
@@ -66,6 +67,8 @@ CSingleGridView::CSingleGridView(int nKind, QWidget* parent)
   OnCommand(ID_FILE_PRINT_FRAMEWORK, [this] { PrintGrid(EPrintMode::Dialog); });
   OnCommand(ID_FILE_PRINT_DIRECT, [this] { PrintGrid(EPrintMode::Direct); });
   OnCommand(ID_FILE_PRINT, [this] { PrintGrid(EPrintMode::Preview); });
+  AddOleCommands(kInsertTabOleCommands);
+  AddOleCommands(kGridViewOleCommands);
 }
 
 CSingleGridView::~CSingleGridView() = default;
@@ -261,23 +264,4 @@ bool CSingleGridView::PrintGrid(EPrintMode mode) {
       GridPrintJob().Run(mode, this, [this](QPagedPaintDevice& device) { return m_pGrid->Print(device); });
   if (!bStarted) AfxMessageBox(kPrintFailed);
   return bStarted;
-}
-
-const std::vector<std::pair<int, unsigned>>& CSingleGridView::OleCommandMap() {
-  static const std::vector<std::pair<int, unsigned>> map = {
-      {23, ID_FORMAT_INDICATOR_COLUMNS},
-      {22, ID_FORMAT_SETTINGS},
-      {9, ID_INSERT_SPREADFINDER},
-      {12, ID_INSERT_CHART_OPTION_PERFORMANCE},
-      {13, ID_INSERT_CHART_OPTION_CHAIN},
-      {14, ID_INSERT_CHART_UNDERLYING_PRICE},
-      {15, ID_INSERT_CHART_POSITION_PERFORMANCE},
-      {16, ID_INSERT_CHART_3D_POSITION_PERFORMANCE},
-      {17, ID_INSERT_CHART_3D_VOLATILITY},
-      {19, ID_DELETE_POSITION},
-      {20, ID_CLOSE_POSITION},
-      {8, ID_POSITION_DESCRIPTION},
-      {5, ID_DISPLAY_OWNED_OPTIONS},
-  };
-  return map;
 }

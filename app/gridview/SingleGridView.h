@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/gridview/CommonGridView.h"
@@ -62,9 +61,6 @@ class CSingleGridView : public CCommonGridView {
   // A position's "Units" and "Price" columns inserted at nCol: the name joined over both, the trade
   // mark and colours, widths the document keeps for the kind.
   static void InsertTradePair(CGridWnd& grid, int nCol, const std::string& position, CVelmoraDoc* pDoc, int nKind);
-
-  // The automation commands this view answers: (command number of the automation group, command id).
-  static const std::vector<std::pair<int, unsigned>>& OleCommandMap();
 
  protected:
   CGridWnd* GetActiveGrid() override;

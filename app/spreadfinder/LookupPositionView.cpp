@@ -13,6 +13,7 @@
 #include "app/docview/Application.h"
 #include "app/docview/Archive.h"
 #include "app/docview/CmdUI.h"
+#include "app/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/UpdateHint.h"
 #include "app/document/VelmoraDoc.h"
@@ -109,6 +110,9 @@ void CLookupPositionView::CreateStrip() {
 }
 
 void CLookupPositionView::RegisterLookupCommands() {
+  // Its own entries; those of the grid view it is made from stay.
+  AddOleCommands({OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART, OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART,
+                  OLECMDID_VM_FORMAT_DELETEPOSITION, OLECMDID_VM_FORMAT_CLOSEPOSITION, OLECMDID_VM_FORMAT_COLUMNS});
   OnCommand(kStopId, [this] { OnStop(); });
   OnCommand(ID_SEND_POSITION_TO_CHAINSCOPE, [this] { OnSendPosition(); });
   // Proposals are not the user's positions, and the columns are fixed.

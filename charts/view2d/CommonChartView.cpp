@@ -89,13 +89,9 @@ std::string Label(const StringArray& names, const StringArray& units, int nIndex
 CCommonChartView::CCommonChartView() {
   OpenViews().push_back(this);
   RegisterCommands();
-  // What other programs may ask of a chart (the underlying price chart's value has no command here).
-  AddOleCommands({OLECMDID_VM_VIEW_CHARTPOPUP, OLECMDID_VM_INSERT_SPREADFINDER,
-                  OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART, OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART,
-                  OLECMDID_VM_INSERT_CHART_UNDERLYINGPRICECHART, OLECMDID_VM_INSERT_CHART_POSITIONPERFORMANCECHART,
-                  OLECMDID_VM_INSERT_CHART_3DPOSITIONPERFOMANCE, OLECMDID_VM_INSERT_CHART_3DVOLATILITYCHART,
-                  OLECMDID_VM_FORMAT_CHART_ZOOMIN, OLECMDID_VM_FORMAT_CHART_ZOOMOUT,
-                  OLECMDID_VM_FORMAT_CHART_ZOOMACTUAL, OLECMDID_VM_FORMAT_CHART_PROPERTIES});
+  AddOleCommands(kInsertTabOleCommands);
+  AddOleCommands(kChartViewOleCommands);
+  AddOleCommands({OLECMDID_VM_VIEW_CHARTPOPUP});
 }
 
 CCommonChartView::~CCommonChartView() {

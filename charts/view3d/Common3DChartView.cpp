@@ -12,6 +12,7 @@
 #include "app/docview/Application.h"
 #include "app/docview/Archive.h"
 #include "app/docview/CmdUI.h"
+#include "app/docview/OleCommands.h"
 #include "app/document/InsertTabCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
@@ -69,7 +70,11 @@ class CAxisBar final : public QWidget {
 
 }  // namespace
 
-CCommon3DChartView::CCommon3DChartView() { RegisterCommands(); }
+CCommon3DChartView::CCommon3DChartView() {
+  RegisterCommands();
+  AddOleCommands(kInsertTabOleCommands);
+  AddOleCommands(kChartViewOleCommands);
+}
 
 CCommon3DChartView::~CCommon3DChartView() {
   // Closing the tab stops the running rows; one that finishes later is let go with the handle.

@@ -1,6 +1,7 @@
 // The velmora program itself as other programs use it, each test on a session bus of its own and
-// with a temporary data folder: started hidden (-Automation, offscreen, on the data manager as the
-// integration tests run it) and driven by gdbus, dbus-send and gdbus monitor; registration with
+// with a temporary data folder: started hidden (-Automation, offscreen, or on an X server of the
+// test's own where the test plays the user in the dialogs a command shows; on the data manager as
+// the integration tests run it) and driven by gdbus, dbus-send and gdbus monitor; registration with
 // -Regserver, a bus of the test's own that starts the program on the first call, -Unregserver; and
 // the bus name taken by another start.
 
@@ -13,12 +14,14 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,6 +31,7 @@
 #include "tests/app/automation/BusClient.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const QString kDocument = QStringLiteral("com.korvane.Velmora.Document.");
+const QString kCommands = QStringLiteral("com.korvane.Velmora.CommandTarget.");
 
 std::string WholeFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -86,8 +91,13 @@ class AutomationProgram : public ::testing::Test {
   // The program's environment: this test's settings, the data folder and the bus given.
   std::vector<std::string> Environment(const fs::path& data, const std::string& bus) const {
     std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
-                                            "XDG_DATA_HOME=" + data.string(), "QT_QPA_PLATFORM=offscreen",
-                                            "PATH=/usr/bin:/bin"};
+                                            "XDG_DATA_HOME=" + data.string(), "PATH=/usr/bin:/bin"};
+    if (display_ != nullptr) {
+      environment.push_back("QT_QPA_PLATFORM=xcb");
+      environment.push_back("DISPLAY=" + display_->Name());
+    } else {
+      environment.push_back("QT_QPA_PLATFORM=offscreen");
+    }
     if (!bus.empty()) environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     return environment;
   }
@@ -141,6 +151,40 @@ class AutomationProgram : public ::testing::Test {
     return QTest::qWaitFor([&] { return NameOwned(client) == owned; }, 30000);
   }
 
+  // The object of a document made over the bus once the hidden start serves; empty when it does not.
+  QString FirstDocument(pid_t pid) {
+    if (pid <= 0 || !WaitForName(client_, true)) return {};
+    return client_.CreateDocument();
+  }
+  // Programs started from now on show their windows on a display of the test's own, where the test
+  // finds them and types into them as a user would.
+  bool UseDisplay() {
+    display_ = std::make_unique<VirtualDisplay>();
+    return !display_->Name().empty();
+  }
+  ClientResult XdoTool(const QStringList& arguments) const {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display_->Name()));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("xdotool"), arguments);
+    return BusClient::Finish(process, 30000);
+  }
+  // The shown window whose title starts with title, once it shows; empty after half a minute.
+  QString WaitForWindow(const QString& title) const {
+    return XdoTool({"search", "--sync", "--onlyvisible", "--name", "^" + title}).out.section(QLatin1Char('\n'), 0, 0);
+  }
+  // Gives the window the keyboard, then presses the keys one after another, as a user's hand would
+  // (the window settles its focus first).
+  void Press(const QString& window, const QStringList& keys) const {
+    XdoTool({"windowfocus", "--sync", window});
+    for (const QString& key : keys) {
+      QTest::qWait(300);
+      XdoTool({"key", key});
+    }
+  }
+
+  std::unique_ptr<VirtualDisplay> display_;
   fs::path home_;
   fs::path data_;
   std::deque<pid_t> pids_;  // Start hands out references: they stay valid as more are added
@@ -184,7 +228,7 @@ TEST_F(AutomationProgram, AHiddenStartServesADocumentUntilItIsClosedThenEnds) {
                          Bad{path, set, {iface, "string:Compression", "variant:byte:3"}, "org.freedesktop.DBus.Error.InvalidArgs"},
                          Bad{"/com/korvane/Velmora/Document/2", kDocument + "AddPosition", {"string:x"},
                              "org.freedesktop.DBus.Error.UnknownObject"},
-                         Bad{path, "com.korvane.Velmora.CommandTarget.Exec", {"uint32:28"}, "com.korvane.Velmora.Error.NotSupported"}}) {
+                         Bad{path, kCommands + "Exec", {"uint32:28"}, "com.korvane.Velmora.Error.NotSupported"}}) {
     SCOPED_TRACE(bad.arguments.join(' ').toStdString());
     EXPECT_TRUE(client_.Send(bad.path, bad.method, bad.arguments).err.contains(QString::fromLatin1(bad.error)));
     EXPECT_EQ(client_.GetProperty(path, QStringLiteral("Compression")).out, QStringLiteral("(<byte 0x02>,)")) << "still answers";
@@ -195,6 +239,85 @@ TEST_F(AutomationProgram, AHiddenStartServesADocumentUntilItIsClosedThenEnds) {
   EXPECT_FALSE(NameOwned(client_));
   monitor->kill();
   monitor->waitForFinished();
+}
+
+// The flags QueryStatus answers for the values 1 to 27 (index 0 is value 1): 1 supported, 2 enabled,
+// 4 checked.
+using CommandFlags = std::array<unsigned, 27>;
+
+constexpr unsigned kListed = 1, kEnabled = 3, kChecked = 7;
+
+CommandFlags QueryAll(const BusClient& client, const QString& path) {
+  CommandFlags flags{};
+  for (unsigned value = 1; value <= flags.size(); ++value) {
+    const QString out = client.Call(path, kCommands + "QueryStatus", {QString::number(value)}).out;
+    flags[value - 1] = out.section(QLatin1Char(' '), 1).remove(QLatin1Char(',')).remove(QLatin1Char(')')).toUInt();
+  }
+  return flags;
+}
+
+// A new document's commands reach its Chainscope's asset section, the active view, as its menu
+// commands stand there: its own (the grid view's) and those of the Chainscope around it; 14 has no
+// command and stays disabled, 8, 19 and 20 want a selected position, 7, 11 and 24-27 belong to other
+// views. "Settings..." shows the settings sheet, which holds the reply until the user closes it.
+TEST_F(AutomationProgram, ANewDocumentsAssetSectionAnswersTheCommandsOfItsMenu) {
+  ASSERT_TRUE(UseDisplay());
+  pid_t& pid = Start("-Automation", "asset");
+  const QString path = FirstDocument(pid);
+  ASSERT_FALSE(path.isEmpty()) << Output("asset");
+  const auto checkedWhen = [&](const char* property) {
+    return client_.GetProperty(path, QString::fromLatin1(property)).out == QLatin1String("(<true>,)") ? kChecked : kEnabled;
+  };
+  // Values 1 to 27; the Chainscope's own first (the three sections are shown, and a new document is
+  // not in mirror mode), then the grid view's.
+  const CommandFlags expected = {kChecked, kChecked, kChecked, checkedWhen("DisplayPositionColumns"),
+                                 checkedWhen("DisplayOwnedOptionsOnly"), kEnabled, 0, kListed, kEnabled, kEnabled, 0,
+                                 kEnabled, kEnabled, kListed, kEnabled, kEnabled, kEnabled, kEnabled, kListed, kListed,
+                                 kEnabled, kEnabled, kEnabled, 0, 0, 0, 0};
+  EXPECT_EQ(QueryAll(client_, path), expected) << Output("asset");
+
+  auto settings = client_.StartCall(path, kCommands + "Exec", {"22"});
+  const QString sheet = WaitForWindow(QStringLiteral("Velmora Settings"));
+  ASSERT_FALSE(sheet.isEmpty()) << "the settings sheet shows " << Output("asset");
+  EXPECT_EQ(settings->state(), QProcess::Running) << "no reply while the sheet is open";
+  Press(sheet, {"Escape"});
+  EXPECT_EQ(BusClient::Finish(*settings).out, QStringLiteral("()")) << "the reply once the user closed it";
+  EXPECT_EQ(client_.Call(path, kDocument + "Close").out, QStringLiteral("()"));
+  EXPECT_EQ(WaitForExit(pid), 0) << Output("asset");
+}
+
+// A 3D tab opened over the bus from the asset section (the user picks an expiration on its
+// properties sheet) answers the values of the chart views: the charts it can insert (14 stays disabled), the
+// zoom commands as its zoom allows them (a new chart at its default zoom cannot be reset, zoomed in
+// it can) and Properties; the Chainscope's and the grid views' values are not the tab's.
+TEST_F(AutomationProgram, A3DTabAnswersTheCommandsOfTheChartViews) {
+  ASSERT_TRUE(UseDisplay());
+  pid_t& pid = Start("-Automation", "3d");
+  const QString path = FirstDocument(pid);
+  ASSERT_FALSE(path.isEmpty()) << Output("3d");
+  ASSERT_EQ(client_.SetProperty(path, QStringLiteral("Symbol"), QStringLiteral("<'IBM'>")).out, QStringLiteral("()"));
+
+  auto insert = client_.StartCall(path, kCommands + "Exec", {"17"});
+  const QString sheet = WaitForWindow(QStringLiteral("3D Volatility Properties"));
+  ASSERT_FALSE(sheet.isEmpty()) << "the new chart's properties sheet shows " << Output("3d");
+  // The user ticks the first expiration and presses OK; while the sheet's list is still loading, OK
+  // asks for an item and the sheet stays, so the user tries again.
+  for (int attempt = 0; attempt < 10 && insert->state() != QProcess::NotRunning; ++attempt) {
+    Press(sheet, {"space", "Return"});
+    (void)QTest::qWaitFor([&] { return insert->state() == QProcess::NotRunning; }, 2000);
+  }
+  ASSERT_EQ(BusClient::Finish(*insert).out, QStringLiteral("()")) << Output("3d");
+
+  CommandFlags expected{};
+  for (const unsigned value : {9u, 12u, 13u, 15u, 16u, 17u, 24u, 25u, 27u}) expected[value - 1] = kEnabled;
+  expected[14 - 1] = kListed;
+  expected[26 - 1] = kListed;
+  EXPECT_EQ(QueryAll(client_, path), expected) << Output("3d");
+  EXPECT_EQ(client_.Call(path, kCommands + "Exec", {"24"}).out, QStringLiteral("()"));
+  EXPECT_EQ(client_.Call(path, kCommands + "QueryStatus", {"26"}).out, QStringLiteral("(uint32 3,)"))
+      << "zoomed in, it can be reset";
+  EXPECT_EQ(client_.Call(path, kDocument + "Close").out, QStringLiteral("()"));
+  EXPECT_EQ(WaitForExit(pid), 0) << Output("3d");
 }
 
 TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTakesItBack) {

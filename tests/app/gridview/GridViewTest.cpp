@@ -10,11 +10,15 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include <QComboBox>
 #include <QPushButton>
 
+#include "app/automation/AutomationNames.h"
+#include "app/automation/DocumentCommandTarget.h"
 #include "app/columns/InsertColumnDlg.h"
+#include "app/docview/OleCommands.h"
 #include "app/document/ManagerEngine.h"
 #include "app/frame/CommandIds.h"
 #include "engine/protocol/EngineEvents.h"
@@ -252,6 +256,54 @@ TEST_F(GridViewTest, TheContextMenuOffersItsItemsInOrderWithTheUnavailableOnesDi
   QTest::mouseClick(Viewport(view), Qt::RightButton, Qt::NoModifier, Center(view, 2, ColumnOf(view, "Last")));
   ASSERT_EQ(view.shownMenu.size(), expected.size());
   EXPECT_EQ(view.shownMenu[9], (MenuItem{"Insert Trade...", false})) << "not from a calculation cell";
+}
+
+// Other programs reach the view's commands as its context menu stands, first from a calculation
+// cell, then from a trade cell (a selected position). What only the Chainscope around the view
+// answers (Format Symbol, Format Models, Insert Position) or only the mirror grids (Insert Trade) is
+// not the view's: those answer 0 whatever the menu shows.
+TEST_F(GridViewTest, CommandsFromOtherProgramsStandAsTheContextMenuItems) {
+  AddPosition("Pos1", "XYZ", 1);
+  TestGridView& view = MakeView(kAsset, "Asset", {"Last"});
+  ASSERT_TRUE(WaitFor([&] { return ColumnOf(view, "Pos1") == 1; }));
+  struct Entry {
+    unsigned value;
+    bool bViews;  // whether the view answers it
+  };
+  const std::map<std::string, Entry> entries = {
+      {"Format Indicator Column...", {OLECMDID_VM_FORMAT_COLUMNS, true}},
+      {"Delete Position", {OLECMDID_VM_FORMAT_DELETEPOSITION, true}},
+      {"Close Position", {OLECMDID_VM_FORMAT_CLOSEPOSITION, true}},
+      {"  Option Performance Chart...", {OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART, true}},
+      {"  Option Chain Chart...", {OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART, true}},
+      {"  Underlying Price Chart...", {OLECMDID_VM_INSERT_CHART_UNDERLYINGPRICECHART, true}},
+      {"  Position Performance Chart...", {OLECMDID_VM_INSERT_CHART_POSITIONPERFORMANCECHART, true}},
+      {"  3D Position Performance Chart...", {OLECMDID_VM_INSERT_CHART_3DPOSITIONPERFOMANCE, true}},
+      {"  3D Volatility Chart...", {OLECMDID_VM_INSERT_CHART_3DVOLATILITYCHART, true}},
+      {"Insert Spreadfinder...", {OLECMDID_VM_INSERT_SPREADFINDER, true}},
+      {"Format Symbol...", {OLECMDID_VM_FORMAT_SYMBOL, false}},
+      {"Format Models...", {OLECMDID_VM_FORMAT_MODELS, false}},
+      {"Insert Position", {OLECMDID_VM_INSERT_POSITION, false}},
+      {"Insert Trade...", {OLECMDID_VM_INSERT_TRADE, false}},
+  };
+  for (const int col : {ColumnOf(view, "Last"), 1}) {
+    SCOPED_TRACE(col == 1 ? "from a trade cell" : "from a calculation cell");
+    view.shownMenu.clear();
+    QTest::mouseClick(Viewport(view), Qt::LeftButton, Qt::NoModifier, Center(view, 2, col));
+    QTest::mouseClick(Viewport(view), Qt::RightButton, Qt::NoModifier, Center(view, 2, col));
+    std::size_t compared = 0;
+    for (const MenuItem& item : view.shownMenu) {
+      const auto found = entries.find(item.text);
+      if (found == entries.end()) continue;
+      ++compared;
+      const Entry& entry = found->second;
+      const unsigned expected = entry.bViews ? OLECMDF_SUPPORTED | (item.enabled ? OLECMDF_ENABLED : 0) : 0;
+      EXPECT_EQ(QueryCommandStatus(Doc(), entry.value), expected) << item.text;
+    }
+    EXPECT_EQ(compared, entries.size());
+    const unsigned describe = col == 1 ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : OLECMDF_SUPPORTED;
+    EXPECT_EQ(QueryCommandStatus(Doc(), OLECMDID_VM_VIEW_POSITIONDESC), describe) << "one selected position";
+  }
 }
 
 TEST_F(GridViewTest, ADoubleClickOnATradeCellOpensTheTradeDialogForItsPositionAndSymbol) {

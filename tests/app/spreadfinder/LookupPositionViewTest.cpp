@@ -18,8 +18,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/automation/AutomationNames.h"
+#include "app/automation/DocumentCommandTarget.h"
 #include "app/docview/ChildFrame.h"
 #include "app/docview/CmdUI.h"
+#include "app/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/frame/CommandIds.h"
 #include "app/grid/SingleGridWnd.h"
@@ -324,6 +327,32 @@ TEST_F(LookupView, ASearchThatFindsNothingAsksAndCancelClosesATabThatNeverFoundA
   ASSERT_TRUE(RunUntil([&] { return Tabs().count() == 1; }));
   EXPECT_EQ(app_.Texts().back(),
             "No positions found matching your criteria. Please change the search criteria and try again");
+}
+
+// Other programs reach the tab's commands as its menu stands: the option charts want the
+// Chainscope's options section (this main view has none), the proposals cannot be deleted, closed
+// or given other columns; the grid view's own entries stay (a Spreadfinder can be inserted), the
+// charts' zoom is not the tab's.
+TEST_F(LookupView, CommandsFromOtherProgramsStandAsTheTabsMenuCommands) {
+  CLookupPositionView* pView = Open(Choose({"Call Long"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_EQ(CommandViewOf(Doc()), pView) << "the tab is the active view";
+  struct Case {
+    unsigned value;
+    unsigned flags;
+  };
+  for (const Case& c : {Case{OLECMDID_VM_INSERT_CHART_OPTIONPERFOMANCECHART, OLECMDF_SUPPORTED},
+                        Case{OLECMDID_VM_INSERT_CHART_OPTIONCHAINCHART, OLECMDF_SUPPORTED},
+                        Case{OLECMDID_VM_FORMAT_DELETEPOSITION, OLECMDF_SUPPORTED},
+                        Case{OLECMDID_VM_FORMAT_CLOSEPOSITION, OLECMDF_SUPPORTED},
+                        Case{OLECMDID_VM_FORMAT_COLUMNS, OLECMDF_SUPPORTED},
+                        Case{OLECMDID_VM_INSERT_SPREADFINDER, OLECMDF_SUPPORTED | OLECMDF_ENABLED},
+                        Case{OLECMDID_VM_FORMAT_CHART_ZOOMIN, 0}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(QueryCommandStatus(Doc(), c.value), c.flags);
+  }
+  EXPECT_EQ(ExecCommand(Doc(), OLECMDID_VM_FORMAT_DELETEPOSITION), CommandExecResult::disabled);
 }
 
 TEST_F(LookupView, TheContextMenuOffersSendingAndTheChartsThatCanOpen) {
