@@ -1,5 +1,8 @@
 #include "app/docfile/DocumentFile.h"
 
+#include <exception>
+#include <new>
+
 #include "app/docfile/CompoundFile.h"
 #include "app/docview/Archive.h"
 
@@ -18,14 +21,21 @@ bool MakeDocumentFile(const tagDOCUMENTCONTENTS& contents, std::string& file, st
 }
 
 bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why) {
-  std::vector<std::uint8_t> bytes;
-  if (docfile::ReadContentsFile(path, bytes, why) != docfile::ContentsRead::ok) return false;
-  CMemFile archiveBytes(std::move(bytes));
+  // Whatever goes wrong while reading, running out of memory included, refuses this file only.
   try {
+    std::vector<std::uint8_t> bytes;
+    if (docfile::ReadContentsFile(path, bytes, why) != docfile::ContentsRead::ok) return false;
+    CMemFile archiveBytes(std::move(bytes));
     CArchive ar(archiveBytes, CArchive::load);
     ReadDocumentContents(ar, contents);
   } catch (const CArchiveException& error) {
     why = std::string("it is damaged or cut short (") + error.what() + ")";
+    return false;
+  } catch (const std::bad_alloc&) {
+    why = "there is not enough memory to read it";
+    return false;
+  } catch (const std::exception& error) {
+    why = std::string("it cannot be read (") + error.what() + ")";
     return false;
   }
   return true;

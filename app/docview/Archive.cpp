@@ -1,5 +1,6 @@
 #include "app/docview/Archive.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/text/Strings.h"
@@ -10,6 +11,10 @@ namespace {
 constexpr std::uint8_t kLongLength = 0xFF;
 constexpr std::uint16_t kUnicodeMarker = 0xFFFE;
 constexpr std::uint16_t kWideLength = 0xFFFF;
+// The most strings a list may hold. Each string takes a record of its own in memory however few bytes
+// it takes in the archive (one when empty), so a count that the bytes left allow could still make a
+// list 32 times the archive's size; no list this program stores comes near this many.
+constexpr std::uint32_t kMaxStringListCount = 1u << 18;
 
 }  // namespace
 
@@ -175,10 +180,12 @@ void CArchive::WriteStringArray(const std::vector<std::string>& strings) {
 
 std::vector<std::string> CArchive::ReadStringArray() {
   const std::uint32_t count = ReadCount();
+  if (count > kMaxStringListCount) throw CArchiveException(CArchiveException::generic, "string list too long");
   // Every string takes at least its one-byte prefix.
   RequireBytesLeft(count);
   std::vector<std::string> strings;
-  strings.reserve(count);
+  // Room for no more records than the bytes left could hold; more strings grow the list as they come.
+  strings.reserve(std::min<std::uint64_t>(count, BytesLeft() / sizeof(std::string)));
   for (std::uint32_t i = 0; i < count; ++i) {
     std::string text;
     *this >> text;

@@ -7,7 +7,9 @@
 // 0xFFFE, then a prefix as above counting 16-bit units). Texts are UTF-8 on this side.
 //
 // Every read is bounded by the bytes left in the stream: a read past the end, or a length or count
-// larger than what is left, raises CArchiveException before anything is allocated for it.
+// larger than what is left, raises CArchiveException before anything is allocated for it. A string
+// list holds at most 262,144 strings: each string takes a record of its own in memory, so a long list
+// of empty strings would otherwise take 32 times its bytes.
 
 #include <cstddef>
 #include <cstdint>

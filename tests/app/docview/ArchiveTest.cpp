@@ -150,6 +150,23 @@ TEST(Archive, StringListCountsAtTheirLimits) {
   }
 }
 
+TEST(Archive, AStringListHoldsAtMost262144Strings) {
+  // Empty strings take a byte each in the archive and a record of their own in memory.
+  const std::uint32_t kMost = 262144;
+  for (const std::uint32_t count : {kMost, kMost + 1}) {
+    SCOPED_TRACE(count);
+    Bytes bytes = {0xFF, 0xFF, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                   static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+    bytes.resize(bytes.size() + count, 0x00);
+    CMemFile file(bytes);
+    CArchive ar(file, CArchive::load);
+    if (count == kMost)
+      EXPECT_EQ(ar.ReadStringArray(), std::vector<std::string>(count));
+    else
+      EXPECT_THROW(ar.ReadStringArray(), CArchiveException);
+  }
+}
+
 TEST(Archive, CutOrOversizedInputRaisesTheArchiveError) {
   const Bytes cases[] = {
       {0x05, 'a', 'b'},                                      // string shorter than its length
