@@ -19,6 +19,7 @@
 #include "tests/app/document/RecordingEngine.h"
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/UnprivilegedScope.h"
 
 namespace {
@@ -227,6 +228,38 @@ TEST_F(DocumentFile, AFileThatCannotBeTakenWholeIsRefusedBeforeTheEngineIsMade) 
     EXPECT_EQ(window.view->TabCtrl().count(), 1) << "the Chainscope alone";
     fs::remove(c.path);
   }
+}
+
+TEST_F(DocumentFile, RunningOutOfMemoryWhileReadingRefusesThatFileAndLeavesTheOpenDocumentAsItWas) {
+  Window other = MakeSmallDocument();
+  const bool otherModified = other.doc->IsModified();
+  const int otherTabs = other.view->TabCtrl().count();
+  Pieces pieces = SmallDocumentPieces();
+  Piece(pieces, "tab length") = {0x00, 0x00, 0x02, 0x00};  // a state of 128 KiB
+  Piece(pieces, "tab state") = Bytes(0x20000, 0x5A);
+  const fs::path path = folder_.Path() / "large.vm";
+  WriteCompoundFile(path, Join(pieces));
+  script_->log.clear();
+
+  Window window = MakeWindow();
+  bool opened = true;
+  {
+    AllocationWatch watch;
+    watch.FailFrom(4096);
+    opened = window.doc->OnOpenDocument(path.string());
+    EXPECT_GT(watch.Failures(), 0);
+  }
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(app_.prompt->Requests().back().text,
+            "Cannot open \"" + path.string() + "\": there is not enough memory to read it.");
+  EXPECT_FALSE(window.doc->HasEngine());
+  EXPECT_TRUE(EngineChanges().empty());
+
+  EXPECT_TRUE(other.doc->HasEngine());
+  EXPECT_EQ(other.doc->IsModified(), otherModified);
+  EXPECT_EQ(other.doc->GetColumns(1), (StringArray{"Last"}));
+  EXPECT_EQ(other.view->TabCtrl().count(), otherTabs);
+  EXPECT_EQ(other.StateTab(otherTabs - 1)->state, (Bytes{0xAA, 0xBB, 0xCC}));
 }
 
 TEST_F(DocumentFile, PositionsTheEngineRefusesAfterAllAreAFailedOpen) {
