@@ -47,7 +47,10 @@ bool CVelmoraDoc::MakeContents(tagDOCUMENTCONTENTS& contents, std::string& why) 
     why = "the engine gave no positions to store";
     return false;
   }
-  contents.nDecimalDigits = m_nDecimalDigits;
+  // A document never given its digits (-1) shows the grids' own 3; the file keeps what they show.
+  contents.nDecimalDigits = m_nDecimalDigits >= kMinDecimalDigits && m_nDecimalDigits <= kMaxDecimalDigits
+                                ? m_nDecimalDigits
+                                : kNewDocumentDecimalDigits;
   contents.bOwnedOptions = m_bOwnedOptions ? 1 : 0;
   contents.nCompression = m_compression.m_nCompression;
   contents.nMinutesBar = m_compression.m_nMinutes;

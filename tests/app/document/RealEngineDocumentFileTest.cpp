@@ -309,6 +309,7 @@ TEST_F(RealEngineDocumentFile, ADocumentWithoutPositionsStillStoresTheEnginesCou
   ASSERT_EQ(contents.vPositions.size(), 8u);
   EXPECT_GE(contents.vPositions[0], 1) << "the counter, never below 1";
   EXPECT_EQ(Bytes(contents.vPositions.begin() + 4, contents.vPositions.end()), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(contents.nDecimalDigits, 3) << "never given its digits, the document stores the 3 its grids show";
 }
 
 }  // namespace
