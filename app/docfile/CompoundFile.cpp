@@ -35,6 +35,37 @@ void InitialiseOnce() {
   });
 }
 
+// Some of the library's complaints carry no domain of its own (a stream whose blocks run out, for
+// one), so while a file is read every message without a handler of its own is dropped. Reads on
+// several threads share one silence, which ends with the last of them.
+class QuietLogWhileReading {
+ public:
+  QuietLogWhileReading() {
+    const std::lock_guard<std::mutex> lock(Mutex());
+    if (Readers()++ == 0) Previous() = g_log_set_default_handler(IgnoreLogMessage, nullptr);
+  }
+  ~QuietLogWhileReading() {
+    const std::lock_guard<std::mutex> lock(Mutex());
+    if (--Readers() == 0) g_log_set_default_handler(Previous(), nullptr);
+  }
+  QuietLogWhileReading(const QuietLogWhileReading&) = delete;
+  QuietLogWhileReading& operator=(const QuietLogWhileReading&) = delete;
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static int& Readers() {
+    static int readers = 0;
+    return readers;
+  }
+  static GLogFunc& Previous() {
+    static GLogFunc previous = nullptr;
+    return previous;
+  }
+};
+
 // Owns one reference of a GObject.
 struct ObjectRelease {
   void operator()(gpointer object) const {
@@ -95,6 +126,7 @@ bool MakeCompoundFile(std::string_view contents, std::string& file, std::string&
 
 ContentsRead ReadContentsStream(std::string_view file, std::vector<std::uint8_t>& contents, std::string& error) {
   InitialiseOnce();
+  const QuietLogWhileReading quiet;
   GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()),
                                               static_cast<gsf_off_t>(file.size()), FALSE));
   GError* rawError = nullptr;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,43 @@ TEST(CompoundFile, ACutFileNeverGivesOtherBytesThanWereWritten) {
     if (docfile::ReadContentsStream(std::string_view(file).substr(0, length), read, why) == docfile::ContentsRead::ok) {
       EXPECT_EQ(std::string(read.begin(), read.end()), contents);
     }
+  }
+}
+
+// What the process writes to its standard error while body runs.
+std::string StandardErrorOf(const std::function<void()>& body) {
+  TempFolder folder;
+  const fs::path captured = folder.Path() / "stderr";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  return ReadWholeFile(captured);
+}
+
+TEST(CompoundFile, ADamagedFileIsRefusedWithoutTheContainerLibraryWritingToStandardError) {
+  std::string file, error;
+  ASSERT_TRUE(docfile::MakeCompoundFile(SampleContents(20000), file, error)) << error;
+  // The directory entry of "Contents" (its name in UTF-16) and its stream size 128 - 8 bytes into it.
+  const std::string name("C\0o\0n\0t\0e\0n\0t\0s\0", 16);
+  const std::size_t entry = file.find(name);
+  ASSERT_NE(entry, std::string::npos);
+  for (const std::uint32_t claimed : {4000u, 100u, 21000u}) {
+    SCOPED_TRACE(claimed);
+    std::string damaged = file;
+    for (int i = 0; i < 4; ++i) damaged[entry + 0x78 + i] = static_cast<char>(claimed >> (8 * i));
+    Bytes read = {9};
+    std::string why;
+    docfile::ContentsRead result = docfile::ContentsRead::ok;
+    EXPECT_EQ(StandardErrorOf([&] { result = docfile::ReadContentsStream(damaged, read, why); }), "");
+    EXPECT_NE(result, docfile::ContentsRead::ok);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(read, Bytes{9});
   }
 }
 
