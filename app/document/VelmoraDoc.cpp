@@ -315,9 +315,26 @@ bool CVelmoraDoc::GetSeriesSelection(std::vector<tagSERIESSELECTION>& selection)
   if (!m_pEngine) return false;
   SeriesSelectionMap map;
   if (m_pEngine->GetSeriesSelection(map) == 0) return false;
+  if (m_bSeriesSelectionHeldBack) {
+    if (map.empty()) {
+      selection = m_vSeriesSelection;
+      return true;
+    }
+    m_bSeriesSelectionHeldBack = false;
+  }
   selection.clear();
   for (const auto& entry : map) selection.push_back(entry.second);
   return true;
+}
+
+void CVelmoraDoc::SetSeriesSelection(std::vector<tagSERIESSELECTION> selection) {
+  if (!m_pEngine) return;
+  m_vSeriesSelection = std::move(selection);
+  SeriesSelectionMap byRoot;
+  for (const tagSERIESSELECTION& entry : m_vSeriesSelection) byRoot.emplace(entry.strName, entry);
+  // The engine applies it at once when the asset has a price, else when the first one comes.
+  m_bSeriesSelectionHeldBack = true;
+  m_pEngine->SetSeriesSelection(&byRoot);
 }
 
 void CVelmoraDoc::RequestOptionChain() {
@@ -469,6 +486,8 @@ bool CVelmoraDoc::SetSymbolSettings(const char* pszSymbol, const CCompressionSet
   const bool bMinutesChanged = compression.m_nMinutes != m_compression.m_nMinutes;
   if (bSymbolChanged || bKindChanged || (compression.m_nCompression == INTRA_DAY && bMinutesChanged)) {
     CloseChartTabs();
+    // A new underlying drops whatever selection the engine held back for the old one.
+    if (!plat::EqualsNoCase(oldSymbol, symbol)) m_bSeriesSelectionHeldBack = false;
     m_pEngine->SetAsset(plat::Utf8ToUtf16(symbol).c_str(), BarResolutionOf(compression.m_nCompression),
                         compression.m_nMinutes, dPointValue);
   } else if (dPointValue != m_dPointValue) {

@@ -250,7 +250,12 @@ class CVelmoraDoc : public CDocument {
   int RemoveOwnerKey(int nOwnerKey);
   bool GetBarResolution(int* pResolution, int* pInterval);
   std::string GetAssetSymbol();
+  // The engine's series selection; while the engine holds back one the document handed it (until the
+  // asset's first price), the handed one, which is what the user chose.
   bool GetSeriesSelection(std::vector<tagSERIESSELECTION>& selection);
+  // Keeps the selection as the document's and hands it to the engine, one series per root name (the
+  // first of a repeated name kept).
+  void SetSeriesSelection(std::vector<tagSERIESSELECTION> selection);
   void RequestOptionChain();
 
   // One named output of a column (case ignored). Strict: only a current value counts.
@@ -323,6 +328,8 @@ class CVelmoraDoc : public CDocument {
   CCompressionSettings m_compression;
   std::string m_strAssetSymbol;
   std::vector<tagSERIESSELECTION> m_vSeriesSelection;
+  // m_vSeriesSelection went to the engine, which answers none until it applies it.
+  bool m_bSeriesSelectionHeldBack = false;
   std::map<std::string, int> m_columnWidths;
   std::int32_t m_nReserved[3] = {0, 0, 0};
   double m_dPointValue = 1.0;

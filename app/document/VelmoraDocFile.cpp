@@ -127,9 +127,7 @@ bool CVelmoraDoc::ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why)
   RestoreTabViews();
   if (CVelmoraView* pMain = GetVelmoraView()) pMain->TabCtrl().setCurrentIndex(0);
 
-  SeriesSelectionMap selection;
-  for (const tagSERIESSELECTION& entry : m_vSeriesSelection) selection.emplace(entry.strName, entry);
-  m_pEngine->SetSeriesSelection(&selection);
+  SetSeriesSelection(m_vSeriesSelection);
 
   // Last: the new asset above has reset the engine's positions.
   plat::MemoryStream positions(std::move(contents.vPositions));

@@ -2,7 +2,6 @@
 // page that needs market data with a connected clone of the engine's data source of its own, and the
 // settings applied to the document when the user confirms.
 
-#include <map>
 #include <memory>
 
 #include "app/dialog/PropertySheet.h"
@@ -25,13 +24,6 @@ SourceClone ConnectedClone(const std::shared_ptr<IDataVendor>& pSource) {
   SourceClone pClone(pSource != nullptr ? pSource->Clone() : nullptr);
   if (pClone != nullptr) pClone->Connect(TS_DATA_MANAGER);
   return pClone;
-}
-
-// The selection handed to the engine: one series per root name, the first of a repeated name kept.
-SeriesSelectionMap SelectionByRoot(const std::vector<tagSERIESSELECTION>& series) {
-  SeriesSelectionMap selection;
-  for (const tagSERIESSELECTION& entry : series) selection.emplace(entry.strName, entry);
-  return selection;
 }
 
 }  // namespace
@@ -86,8 +78,7 @@ bool CVelmoraDoc::ShowFormatSymbolSheet(int nPage, QWidget* pParent) {
   // The page's series replace the selection when they belong to the symbol: a list for it arrived,
   // or they are the document's own selection for its own symbol. Otherwise a fresh chain is asked.
   if (displayPage.m_bSeriesListValid && (displayPage.ListArrived() || !displayPage.m_vSeries.empty())) {
-    const SeriesSelectionMap selectionByRoot = SelectionByRoot(displayPage.m_vSeries);
-    m_pEngine->SetSeriesSelection(&selectionByRoot);
+    SetSeriesSelection(displayPage.m_vSeries);
   } else {
     RequestOptionChain();
   }

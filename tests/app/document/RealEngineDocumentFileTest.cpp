@@ -18,6 +18,7 @@
 #include "app/view/VelmoraView.h"
 #include "engine/manager/EngineManager.h"
 #include "engine/positions/Trade.h"
+#include "tests/app/docfile/HandWrittenDocument.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"
@@ -291,6 +292,29 @@ TEST_F(RealEngineDocumentFile, ASavedDocumentOpensAgainAsItWasWithItsEngineFedIn
     EXPECT_EQ(engineSeries[0].setMonths, (std::set<tagEXPIRYMONTH>{{2027, 1}, {2027, 2}}));
     EXPECT_EQ(engineSeries[1].setMonths, (std::set<tagEXPIRYMONTH>{{2027, 3}}));
   }
+}
+
+TEST_F(RealEngineDocumentFile, ASaveBeforeTheFirstPriceKeepsTheSeriesTheFileGaveTheDocument) {
+  // IBM with the months 2026-12 and 2027-01; the data source sends no price, so the engine holds
+  // the selection back for as long as the test runs.
+  const tagDOCUMENTCONTENTS small = handwritten::SmallDocument();
+  std::string file, why;
+  ASSERT_TRUE(MakeDocumentFile(small, file, why)) << why;
+  const fs::path original = folder_.Path() / "original.vm";
+  WriteWholeFile(original, file);
+
+  CVelmoraDoc& doc = *MakeWindow().doc;
+  ASSERT_TRUE(doc.OnOpenDocument(original.string()));
+  source_.WaitIdle();
+  const fs::path saved = folder_.Path() / "saved.vm";
+  ASSERT_TRUE(doc.OnSaveDocument(saved.string()));
+  tagDOCUMENTCONTENTS contents;
+  ASSERT_TRUE(ReadDocumentFile(saved, contents, why)) << why;
+  EXPECT_EQ(contents.vSeries, small.vSeries);
+
+  CVelmoraDoc& reopened = *MakeWindow().doc;
+  ASSERT_TRUE(reopened.OnOpenDocument(saved.string()));
+  EXPECT_EQ(reopened.GetDocSeriesSelection(), small.vSeries);
 }
 
 TEST_F(RealEngineDocumentFile, ADocumentWithoutPositionsStillStoresTheEnginesCounterAndACountOfZero) {
