@@ -20,11 +20,15 @@ bool MakeDocumentFile(const tagDOCUMENTCONTENTS& contents, std::string& file, st
                                    why);
 }
 
-bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why) {
-  // Whatever goes wrong while reading, running out of memory included, refuses this file only.
+namespace {
+
+// Reads the "Contents" stream that readContents gives into contents. Whatever goes wrong while
+// reading, running out of memory included, refuses this file only.
+template <typename ReadContents>
+bool ReadDocument(ReadContents readContents, tagDOCUMENTCONTENTS& contents, std::string& why) {
   try {
     std::vector<std::uint8_t> bytes;
-    if (docfile::ReadContentsFile(path, bytes, why) != docfile::ContentsRead::ok) return false;
+    if (readContents(bytes) != docfile::ContentsRead::ok) return false;
     CMemFile archiveBytes(std::move(bytes));
     CArchive ar(archiveBytes, CArchive::load);
     ReadDocumentContents(ar, contents);
@@ -39,4 +43,16 @@ bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& co
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why) {
+  return ReadDocument([&](std::vector<std::uint8_t>& bytes) { return docfile::ReadContentsFile(path, bytes, why); },
+                      contents, why);
+}
+
+bool ReadDocumentBytes(std::string_view file, tagDOCUMENTCONTENTS& contents, std::string& why) {
+  return ReadDocument([&](std::vector<std::uint8_t>& bytes) { return docfile::ReadContentsStream(file, bytes, why); },
+                      contents, why);
 }

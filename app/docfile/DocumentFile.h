@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/docfile/DocumentContents.h"
 
@@ -12,3 +13,5 @@ bool MakeDocumentFile(const tagDOCUMENTCONTENTS& contents, std::string& file, st
 // The document a file holds, read and checked whole; false with why (contents untouched) when the
 // file cannot be read, is no compound file, has no "Contents" stream, or that stream is damaged.
 bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why);
+// The same for the bytes of a file.
+bool ReadDocumentBytes(std::string_view file, tagDOCUMENTCONTENTS& contents, std::string& why);

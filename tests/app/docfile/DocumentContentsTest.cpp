@@ -19,13 +19,6 @@ namespace {
 
 using namespace handwritten;
 
-Bytes Written(const tagDOCUMENTCONTENTS& contents) {
-  CMemFile file;
-  CArchive ar(file, CArchive::store);
-  WriteDocumentContents(ar, contents);
-  return file.Bytes();
-}
-
 tagDOCUMENTCONTENTS Read(const Bytes& bytes) {
   CMemFile file(bytes);
   CArchive ar(file, CArchive::load);
@@ -108,17 +101,7 @@ TEST(DocumentContents, ALongColumnNameTakesTheThreeBytePrefixAndComesBack) {
 }
 
 TEST(DocumentContents, ARichDocumentComesBackAsItWas) {
-  tagDOCUMENTCONTENTS contents = SmallDocument();
-  contents.vColumns[1] = {"Bid", "Ask", "Model Price"};
-  tagSERIESSELECTION second;
-  second.strName = u"IBMW";
-  second.nStrikes = 6;
-  second.fFirstValue = -1.25f;
-  second.setMonths = {{2027, 3}};
-  contents.vSeries.push_back(second);
-  contents.mWidths["##2##Bid##"] = 55;
-  contents.vTabs.push_back({8, {}});
-  contents.vTabs.push_back({99, {1, 2, 3, 4, 5}});
+  const tagDOCUMENTCONTENTS contents = RichDocument();
   EXPECT_EQ(Read(Written(contents)), contents);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/docfile/DocumentContents.h"
+#include "app/docview/Archive.h"
 
 namespace handwritten {
 
@@ -57,6 +58,14 @@ inline Bytes EngineStreamWithOtherOwner() {
   engine.insert(engine.end(), kOnePosition.begin() + 8, kOnePosition.end());
   engine.insert(engine.end(), kOtherOwnersPosition.begin(), kOtherOwnersPosition.end());
   return engine;
+}
+
+// The archive the writer makes of contents.
+inline Bytes Written(const tagDOCUMENTCONTENTS& contents) {
+  CMemFile file;
+  CArchive ar(file, CArchive::store);
+  WriteDocumentContents(ar, contents);
+  return file.Bytes();
 }
 
 // A small document's archive, field by field.
@@ -133,6 +142,23 @@ inline tagDOCUMENTCONTENTS SmallDocument() {
   contents.strAssetSymbol = "IBM";
   contents.mWidths = {{"##1##Last##", 80}};
   contents.vTabs = {{2, {0xAA, 0xBB, 0xCC}}};
+  return contents;
+}
+
+// The small document with more of everything: three option columns, a second series, a second
+// width, a tab without a state and one of a kind this program does not know.
+inline tagDOCUMENTCONTENTS RichDocument() {
+  tagDOCUMENTCONTENTS contents = SmallDocument();
+  contents.vColumns[1] = {"Bid", "Ask", "Model Price"};
+  tagSERIESSELECTION second;
+  second.strName = u"IBMW";
+  second.nStrikes = 6;
+  second.fFirstValue = -1.25f;
+  second.setMonths = {{2027, 3}};
+  contents.vSeries.push_back(second);
+  contents.mWidths["##2##Bid##"] = 55;
+  contents.vTabs.push_back({8, {}});
+  contents.vTabs.push_back({99, {1, 2, 3, 4, 5}});
   return contents;
 }
 
