@@ -121,7 +121,17 @@ void CCustXTFlatTabCtrl::resizeEvent(QResizeEvent* event) {
   if (!m_bCreated) return;
   Layout();
   if (m_style & kScrollBar) SetGripperPosition(m_nGripperPercent, true);
+  KeepScrollWithinWidth();
   SyncScrollBar();
+}
+
+void CCustXTFlatTabCtrl::KeepScrollWithinWidth() {
+  // Without a width nothing shows: the offset is settled once the control has one.
+  if (TabAreaWidth() <= 0) return;
+  // At most what the last button scrolls to; a strip wide enough for every tab scrolls back to the first.
+  const int limit = std::max(0, TotalTabWidth() - TabAreaWidth() + 1);
+  m_nScrollOffset = std::clamp(m_nScrollOffset, 0, limit);
+  UpdateButtons();
 }
 
 int CCustXTFlatTabCtrl::TabAreaEnd() const {
@@ -206,18 +216,23 @@ int CCustXTFlatTabCtrl::SetCurSel(int index) {
   if (index < 0 || index >= GetItemCount()) return -1;
   const int previous = m_nCurrent;
   m_nCurrent = index;
-  QRect rect;
-  GetItemRect(index, rect);
-  if (rect.left() < ButtonsEnd())
-    m_nScrollOffset -= ButtonsEnd() - rect.left();
-  else if (rect.right() + 1 > TabAreaEnd())
-    m_nScrollOffset += rect.right() + 1 - TabAreaEnd();
+  // Before the control has a width every tab lies beyond its end: scrolling then would hide the first.
+  if (TabAreaWidth() > 0) ScrollIntoView(index);
   if (QWidget* old = GetItemWindow(previous)) old->hide();
   if (QWidget* now = GetItemWindow(index)) now->show();
   SyncScrollBar();
   UpdateButtons();
   update(m_rcStrip);
   return previous;
+}
+
+void CCustXTFlatTabCtrl::ScrollIntoView(int index) {
+  QRect rect;
+  GetItemRect(index, rect);
+  if (rect.left() < ButtonsEnd())
+    m_nScrollOffset -= ButtonsEnd() - rect.left();
+  else if (rect.right() + 1 > TabAreaEnd())
+    m_nScrollOffset += rect.right() + 1 - TabAreaEnd();
 }
 
 int CCustXTFlatTabCtrl::InsertItem(int index, const QString& label, QWidget* window) {

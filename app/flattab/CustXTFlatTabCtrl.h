@@ -150,6 +150,9 @@ class CCustXTFlatTabCtrl : public QWidget {
   void LoadColours();
   void Layout();
   void UpdateButtons();
+  // After a resize: no more scroll than the tabs need at the new width, and never below 0.
+  void KeepScrollWithinWidth();
+  void ScrollIntoView(int index);
   void OnCommand(int command);
   void RemoveItem(int index);
 

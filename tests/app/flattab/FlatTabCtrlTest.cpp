@@ -230,6 +230,44 @@ TEST_F(FlatTabs, ArrowButtonsScrollOneTabAtATimeAndTheEndButtonsToEitherEnd) {
   EXPECT_TRUE(codes_.empty());
 }
 
+TEST_F(FlatTabs, ASelectionBeforeLayoutScrollsNothingAndTheFirstTabShowsOnceTheStripHasItsWidth) {
+  Make(Ctrl::kTabsAtBottom, 0);
+  AddTabs({"Und. Price", "Exp. Date", "Volatility"});
+  tabs_->SetCurSel(0);
+  tabs_->SetCurSel(1);
+  EXPECT_EQ(tabs_->ScrollOffset(), 0);
+  tabs_->resize(495, tabs_->height());
+  for (int i = 0; i < tabs_->GetItemCount(); ++i) {
+    QRect rect;
+    ASSERT_TRUE(tabs_->GetItemRect(i, rect));
+    EXPECT_GE(rect.left(), 0) << i;
+    EXPECT_LE(rect.right(), 494) << i;
+  }
+  Click(CentreOf(0));
+  EXPECT_EQ(tabs_->GetCurSel(), 0);
+}
+
+TEST_F(FlatTabs, AWiderStripTakesBackTheScrollItNoLongerNeeds) {
+  Make(Ctrl::kTabsAtBottom | Ctrl::kHomeEndButtons, 200);
+  AddTabs({"Underlying Price", "Days To Expiration", "Implied Volatility", "Theoretical P&L"});
+  tabs_->SetCurSel(3);
+  ASSERT_GT(tabs_->ScrollOffset(), 31) << "the first case narrows the scroll";
+  const int total = ExpectedWidth(0) + ExpectedWidth(1) + ExpectedWidth(2) + ExpectedWidth(3) - 3 * ExpectedOverlap();
+  const int buttons = 4 * (Extent() - 1);
+  struct Case {
+    int width;
+    int offset;  // at most what lets the last tab end one pixel before the area's end; a resize never scrolls on
+  };
+  for (const Case& c : {Case{buttons + total - 30, 31}, Case{buttons + total - 10, 11}, Case{buttons + total + 40, 0},
+                        Case{200, 0}}) {
+    tabs_->resize(c.width, tabs_->height());
+    EXPECT_EQ(tabs_->ScrollOffset(), c.offset) << "width " << c.width;
+  }
+  bool enabled = true;
+  tabs_->ButtonState(Ctrl::kCommandLeft, nullptr, &enabled);
+  EXPECT_FALSE(enabled) << "nothing is left to scroll back to";
+}
+
 TEST_F(FlatTabs, TheGripperStaysWithinItsLimitsAndEscapeEndsItsDrag) {
   Make(Ctrl::kTabsAtBottom | Ctrl::kArrowButtons | Ctrl::kScrollBar, 400);
   AddTabs({"Price", "Days"});

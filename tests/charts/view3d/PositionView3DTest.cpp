@@ -214,6 +214,30 @@ TEST_F(PositionView3DTest, APositionPlotsItsProfitOverVolatilityAndDaysAsTheSumO
   ExpectAxesNeverInsideOut();
 }
 
+TEST_F(PositionView3DTest, EveryAxisTabOfANewTabShowsInItsStripAndTakesAClick) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  QCoreApplication::processEvents();
+  for (CCustXTFlatTabCtrl* pStrip : {pView->XTabs(), pView->ZTabs()}) {
+    ASSERT_GT(pStrip->width(), 0);
+    for (int i = 0; i < pStrip->GetItemCount(); ++i) {
+      QRect tab;
+      ASSERT_TRUE(pStrip->GetItemRect(i, tab));
+      EXPECT_GE(tab.left(), 0) << pStrip->GetItemText(i).toStdString();
+      EXPECT_LT(tab.right(), pStrip->width()) << pStrip->GetItemText(i).toStdString();
+    }
+  }
+  // "Und. Price" on the right strip opens once the left one has moved off it.
+  ClickTab(*pView->XTabs(), 2);
+  ASSERT_EQ(pView->ZTabs()->GetItemText(0), QStringLiteral("Und. Price"));
+  ClickTab(*pView->ZTabs(), 0);
+  EXPECT_EQ(pView->ZTabs()->GetCurSel(), 0);
+  EXPECT_FALSE(pView->XTabs()->IsTabEnabled(0));
+  ASSERT_TRUE(WaitForPlot(*pView));
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).title, QStringLiteral("Volatility (%)"));
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Underlying Price (Points)"));
+}
+
 TEST_F(PositionView3DTest, ZoomCommandsStepAndStopAtTheirLimits) {
   C3DPositionChartView* pView = OpenWithSheet();
   ASSERT_NE(pView, nullptr);
