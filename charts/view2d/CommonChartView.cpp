@@ -267,7 +267,10 @@ void CCommonChartView::OnUpdate(CView*, long, CObject*) {}
 
 void CCommonChartView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
   CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
-  if (bActivate && pActivateView == this && m_bInitialUpdate && GetChartSeriesCount() == 0) Recalculate(false);
+  if (!bActivate || pActivateView != this || !m_bInitialUpdate) return;
+  // A chart restored with its document could not plot before its initial update, and a fixed series
+  // such as a zero line exists from then on: what counts is that nothing is plotted or on its way.
+  if (m_sources.empty() && AreSeriesEmpty()) Recalculate(false);
 }
 
 // --- tab views ---

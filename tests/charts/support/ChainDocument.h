@@ -35,6 +35,8 @@ class CChainDocument {
   const std::string& Error() const { return m_error; }
 
   CVelmoraDoc& Doc() { return *m_pDoc; }
+  // The engine manager the document's instance came from; another document can take one from it too.
+  CEngineManager& Manager() { return m_manager; }
   // The registered source; the document's instance and every chart instance hold clones of it.
   FakeDataVendor& Source() { return m_source; }
   IDocumentEngine& Engine() { return *m_pDoc->Engine(); }

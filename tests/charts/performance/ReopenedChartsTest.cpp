@@ -1,0 +1,112 @@
+// Chart tabs saved with their document come back when the file is opened again through the program's
+// document template (as File > Open does), and each plots its curves when the user clicks its tab,
+// whatever fixed series the chart carries (the position chart's zero line). The curves are checked
+// against the textbook: stock bought at 50 is worth 100 x (price - 50); an option's value is the
+// Black-Scholes value at a zero rate.
+
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <memory>
+#include <string>
+
+#include "app/docview/ChildFrame.h"
+#include "app/docview/DocTemplate.h"
+#include "app/docview/MDIFrame.h"
+#include "app/document/ManagerEngine.h"
+#include "app/view/VelmoraTabCtrl.h"
+#include "charts/performance/OptionChartView2.h"
+#include "charts/performance/PositionChartView.h"
+#include "columns/base/ColumnKinds.h"
+#include "tests/charts/support/ChartTabWindow.h"
+#include "tests/engine/volatility/ChainTestSupport.h"
+#include "tests/platform/registry/TempFolder.h"
+
+namespace {
+
+constexpr double kTolerance = 2e-5;
+constexpr int kStrike = 100;
+constexpr int kDays = 45;  // the chain's expiration
+const std::string kOption = "XYZ QQC100";
+
+class ReopenedChartsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_window.Open()) << m_window.Error();
+    CVelmoraDoc& doc = m_window.Doc();
+    ASSERT_TRUE(doc.AddPositionByName("Stock", 0));
+    ASSERT_GE(doc.AddTrade("Stock", "XYZ", 100, 50.0, true, m_window.Chain().Today()), 0);
+    m_window.Chain().Flush();
+    doc.SetDecimalDigits(3);  // what a new document starts with
+    m_frame.resize(1100, 760);
+    m_frame.show();
+  }
+  void TearDown() override {
+    m_template.CloseAllDocuments();
+    QCoreApplication::processEvents();
+  }
+
+  // The file opened again in a new window of the program's main frame; its engine is fed as the data
+  // manager feeds a new instance.
+  CVelmoraDoc* Reopen(const std::string& path) {
+    auto* pDoc = dynamic_cast<CVelmoraDoc*>(m_template.OpenDocumentFile(path, m_frame));
+    if (pDoc == nullptr) return nullptr;
+    FakeDataVendor* pClone = m_window.Chain().Source().LastClone();
+    if (pClone == nullptr) return nullptr;
+    m_window.Chain().FeedClone(*pClone);
+    return pDoc;
+  }
+
+  testmodal::PromptingApplication m_app;
+  CChartTabWindow m_window{{95, 100, 105}, 1};
+  CMDIFrame m_frame;
+  CMultiDocTemplate m_template{0, "\nVelmora\nVelmora\nVelmora Files (*.vm)\n.vm\n\n",
+                               DocTemplateClasses{
+                                   [this]() -> std::unique_ptr<CDocument> {
+                                     return std::make_unique<CVelmoraDoc>(std::make_shared<CManagerEngineProvider>(
+                                         [this] { return &m_window.Chain().Manager(); },
+                                         [] { return std::u16string(u"Fake"); }));
+                                   },
+                                   [] { return new CMDIChildFrame; }, [this] { return m_pReopenedView = new CVelmoraView; }}};
+  CVelmoraView* m_pReopenedView = nullptr;  // the window's main view, which its frame owns
+  TempFolder m_folder;
+};
+
+TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
+  CVelmoraDoc& doc = m_window.Doc();
+  ASSERT_NE(m_window.RestoreItems<COptionChartView2>(TAB_KIND_OPTION_PERFORMANCE, {kOption}), nullptr);
+  ASSERT_NE(m_window.RestoreItems<CPositionChartView>(TAB_KIND_POSITION_PERFORMANCE, {"Stock"}), nullptr);
+  const std::string path = (m_folder.Path() / "charts.vm").string();
+  ASSERT_TRUE(doc.OnSaveDocument(path));
+
+  CVelmoraDoc* pReopened = Reopen(path);
+  ASSERT_NE(pReopened, nullptr);
+  ASSERT_NE(m_pReopenedView, nullptr);
+  m_pReopenedView->GetParentFrame()->showMaximized();
+  CVelmoraTabCtrl& tabs = m_pReopenedView->TabCtrl();
+  ASSERT_EQ(tabs.count(), 3);
+  auto* pOption = dynamic_cast<COptionChartView2*>(tabs.GetView(1));
+  auto* pPosition = dynamic_cast<CPositionChartView*>(tabs.GetView(2));
+  ASSERT_NE(pOption, nullptr);
+  ASSERT_NE(pPosition, nullptr);
+
+  CChartTabWindow::ClickTab(tabs.tabBar(), 1);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pOption));
+  double dVolatility = 0.0;
+  ASSERT_TRUE(pReopened->GetOutputDouble(COLUMN_KIND_OPTION, kOption.c_str(), "Model Volatility", "Volatility",
+                                         &dVolatility, 0, true));
+  const std::vector<ChartPoint> option = CChartTabWindow::Points(*pOption, CChartTabWindow::SeriesIndex(*pOption, kOption));
+  ASSERT_FALSE(option.empty()) << "the reopened option chart plots";
+  for (const ChartPoint& p : option) {
+    EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, kStrike, kDays, dVolatility), kTolerance) << "at " << p.x;
+  }
+
+  CChartTabWindow::ClickTab(tabs.tabBar(), 2);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pPosition));
+  const std::vector<ChartPoint> stock =
+      CChartTabWindow::Points(*pPosition, CChartTabWindow::SeriesIndex(*pPosition, "Stock"));
+  ASSERT_EQ(stock.size(), 100u) << "the reopened position chart plots";
+  for (const ChartPoint& p : stock) EXPECT_NEAR(p.y, 100.0 * (p.x - 50.0), kTolerance) << "at " << p.x;
+}
+
+}  // namespace
