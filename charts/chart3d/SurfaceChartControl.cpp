@@ -1,6 +1,7 @@
 #include "charts/chart3d/SurfaceChartControl.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QOpenGLContext>
@@ -66,6 +67,15 @@ bool OpenGLAvailable() {
   return probe.create();
 }
 
+// The surface draws in a window of its own that must live inside the chart's window. Platforms
+// without native child windows (offscreen, minimal, framebuffer ones) leave it loose, and the surface
+// then crashes while drawing; Qt tells no more than the platform's name.
+bool PlatformEmbedsWindows() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")) ||
+         platform == QLatin1String("windows") || platform == QLatin1String("cocoa");
+}
+
 // The palette's colour of band i of n: blue at the low end through green and yellow to red at the top.
 QColor PaletteColour(int band, int bands, bool pale) {
   const double share = bands > 1 ? static_cast<double>(band) / (bands - 1) : 0.0;
@@ -92,7 +102,7 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
   m_pHeader->hide();
   layout->addWidget(m_pHeader);
 
-  if (!OpenGLAvailable()) {
+  if (!PlatformEmbedsWindows() || !OpenGLAvailable()) {
     m_pMessage = new QLabel(NoOpenGLText(), m_pWindow);
     m_pMessage->setObjectName(QStringLiteral("Chart3DMessage"));
     m_pMessage->setAlignment(Qt::AlignCenter);

@@ -6,7 +6,8 @@
 // replaced: the mouse sink gets every press, move, release and double click, and nothing else turns,
 // zooms or selects. Points of a series are gathered into rows of equal z and handed to the surface
 // at once (when window updates unlock, or at once while unlocked). The control draws surface series
-// only. Without OpenGL the window shows a message instead and the control is not active.
+// only. Without OpenGL, or on a platform that cannot put the surface's window inside another, the
+// window shows a message instead and the control is not active.
 
 #include <QObject>
 #include <QStringList>

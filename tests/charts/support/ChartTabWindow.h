@@ -25,6 +25,7 @@
 #include "tests/app/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/charts/support/MainViewFrame.h"
+#include "tests/charts/support/SavedTab.h"
 
 class CChartTabWindow {
  public:
@@ -50,13 +51,7 @@ class CChartTabWindow {
   // A chart of the kind as a saved tab brings it back: its state written by store.
   template <class TView>
   TView* Restore(int nKind, const std::function<void(CArchive&)>& store) {
-    CMemFile state;
-    {
-      CArchive ar(state, CArchive::store);
-      store(ar);
-    }
-    state.Seek(0, plat::SeekOrigin::Begin);
-    return dynamic_cast<TView*>(Doc().CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(nKind), &state, true));
+    return RestoreSavedTab<TView>(Doc(), nKind, store);
   }
   // A chart whose saved state is just its items.
   template <class TView>

@@ -21,6 +21,7 @@
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/charts/support/SavedTab.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
 
-  CMemFile state;
-  {
-    CArchive ar(state, CArchive::store);
-    ar << std::string("Spread");
-  }
-  state.Seek(0, plat::SeekOrigin::Begin);
-  auto* pView = dynamic_cast<C3DPositionChartView*>(
-      doc.CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(TAB_KIND_3D_POSITION), &state, true));
+  auto* pView = RestoreKeyedTab<C3DPositionChartView>(doc, TAB_KIND_3D_POSITION, "Spread");
   ASSERT_NE(pView, nullptr);
   auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
   ASSERT_NE(pSurface, nullptr);
@@ -95,17 +89,12 @@ TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
 
   // A saved tab of the chain's month, fed through the view's own instance.
-  CMemFile state;
-  {
-    CArchive ar(state, CArchive::store);
+  auto* pView = RestoreSavedTab<C3DVolatilityChartView>(doc, TAB_KIND_3D_VOLATILITY, [&](CArchive& ar) {
     ar << CExpirationLoader::MonthText(chain.Month()) << std::string("XYZ") << std::int32_t{RES_DAILY}
        << std::int32_t{1} << std::int32_t{1};
     ar << std::string("XYZ QQ") << std::int32_t{-1} << std::int32_t{0} << 0.0f << 0.0f << std::int32_t{0}
        << std::int32_t{0} << std::int32_t{1} << chain.Month().wYear << chain.Month().wMonth;
-  }
-  state.Seek(0, plat::SeekOrigin::Begin);
-  auto* pView = dynamic_cast<C3DVolatilityChartView*>(
-      doc.CreateTabView(nullptr, CVelmoraDoc::GetTabViewClass(TAB_KIND_3D_VOLATILITY), &state, true));
+  });
   ASSERT_NE(pView, nullptr);
   IDocumentEngine* pEngine = pView->OwnInstance().Engine();
   ASSERT_NE(pEngine, nullptr);
