@@ -182,9 +182,14 @@ bool CCommonGridView::GetCellValues(int nKind, const std::string& symbol, const 
     }
   }
   CVelmoraDoc* pDoc = GetDocument();
-  return pDoc != nullptr &&
-         pDoc->GetFieldValue(nKind, symbol.empty() ? nullptr : symbol.c_str(), column.c_str(), record, nOwnerKey, false);
+  if (pDoc == nullptr ||
+      !pDoc->GetFieldValue(nKind, symbol.empty() ? nullptr : symbol.c_str(), column.c_str(), record, nOwnerKey, false))
+    return false;
+  AdjustCellRecord(symbol, column, record);
+  return true;
 }
+
+void CCommonGridView::AdjustCellRecord(const std::string&, const std::string&, CValueRecord&) {}
 
 bool CCommonGridView::GetSelectedPositions(StringArray& positions) {
   if (m_nKind == COLUMN_KIND_POSITION) {
@@ -398,7 +403,9 @@ void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<i
   m_paintValues.resize(keys.size());
   for (std::size_t i = 0; i < keys.size() && i < records.size(); ++i) {
     m_paintValues[i].found = found[i];
-    if (found[i]) m_paintValues[i].record = std::move(records[i]);
+    if (!found[i]) continue;
+    m_paintValues[i].record = std::move(records[i]);
+    AdjustCellRecord(keys[i].symbol, keys[i].column, m_paintValues[i].record);
   }
 }
 

@@ -105,6 +105,9 @@ class CCommonGridView : public CView, public IGridOwner {
   virtual std::vector<CGridWnd*> Grids() = 0;
   // The symbol key of a data row: the text of its column 0.
   virtual std::string RowSymbol(CGridWnd* pGrid, int nRow);
+  // What a view shows in place of the engine's record of a cell: every read, the paint's batched one
+  // included, passes through it. Unchanged here.
+  virtual void AdjustCellRecord(const std::string& symbol, const std::string& column, CValueRecord& record);
   // Runs the context menu at a screen point; tests read it instead.
   virtual void ExecContextMenu(QMenu& menu, const QPoint& globalPoint);
   // A context menu item of a command, enabled as the route's update handlers decide.

@@ -216,14 +216,13 @@ std::string CLookupPositionView::RowSymbol(CGridWnd* pGrid, int nRow) {
 
 bool CLookupPositionView::GetCellValues(int nKind, const std::string& symbol, const std::string& column,
                                         CValueRecord& record, int nOwnerKey) {
-  if (!CPositionsView::GetCellValues(nKind, symbol, column, record, nOwnerKey == 0 ? GetOwnerKey() : nOwnerKey))
-    return false;
-  // The margin a proposal needs is what its legs cost.
-  if (column == kMarginColumn && !symbol.empty()) {
-    const tagSPREADFINDERMATCH* pMatch = m_results.Find(symbol);
-    if (CFieldValue* pMargin = record.Values().MutableAt(0)) pMargin->SetDouble(pMatch ? TradeLegsCost(pMatch->legs) : 0.0);
-  }
-  return true;
+  return CPositionsView::GetCellValues(nKind, symbol, column, record, nOwnerKey == 0 ? GetOwnerKey() : nOwnerKey);
+}
+
+void CLookupPositionView::AdjustCellRecord(const std::string& symbol, const std::string& column, CValueRecord& record) {
+  if (column != kMarginColumn || symbol.empty()) return;
+  const tagSPREADFINDERMATCH* pMatch = m_results.Find(symbol);
+  if (CFieldValue* pMargin = record.Values().MutableAt(0)) pMargin->SetDouble(pMatch ? TradeLegsCost(pMatch->legs) : 0.0);
 }
 
 void CLookupPositionView::SetSymbolRowCount(int nSymbols) {

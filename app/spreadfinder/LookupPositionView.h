@@ -122,6 +122,8 @@ class CLookupPositionView : public CPositionsView {
   void resizeEvent(QResizeEvent* pEvent) override;
   // A row's symbol key is its full position name.
   std::string RowSymbol(CGridWnd* pGrid, int nRow) override;
+  // The margin a proposal needs is what its legs cost.
+  void AdjustCellRecord(const std::string& symbol, const std::string& column, CValueRecord& record) override;
 
  private:
   void CreateStrip();

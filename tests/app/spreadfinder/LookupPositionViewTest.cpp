@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -63,6 +64,30 @@ class MenuReadingView final : public CLookupPositionView {
       }
     }
   }
+};
+
+// The text of every cell as the grid's last paint composed it.
+class PaintReadingView final : public CLookupPositionView {
+ public:
+  std::map<std::pair<int, int>, QString> painted;
+
+  void OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<int>& rows, const std::vector<int>& cols,
+                             bool bUpToDate) override {
+    CLookupPositionView::OnGridBeginPaintCells(pGrid, rows, cols, bUpToDate);
+    m_bPainting = true;
+  }
+  void OnGridEndPaintCells(CGridWnd* pGrid) override {
+    m_bPainting = false;
+    CLookupPositionView::OnGridEndPaintCells(pGrid);
+  }
+  bool OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGridStyle& style) override {
+    const bool bResult = CLookupPositionView::OnGridGetCellStyle(pGrid, nRow, nCol, style);
+    if (m_bPainting) painted[{nRow, nCol}] = style.Text();
+    return bResult;
+  }
+
+ private:
+  bool m_bPainting = false;
 };
 
 class LookupView : public ::testing::Test {
@@ -220,6 +245,35 @@ TEST_F(WideLookupView, TheGridShowsTheFiftyProposalsWithTheLargestPnL) {
     if (std::find(rows.begin(), rows.end(), visible) == rows.end()) {
       EXPECT_LE(PnL(*pView, visible), dSmallestShown) << visible;
     }
+  }
+}
+
+// What a proposal needs is what its legs cost: the sold puts' premium times their contracts of 100,
+// sized to the capital, whatever the engine's own margin column says.
+TEST_F(LookupView, APaintShowsEveryProposalsLegsCostAsItsInitialMargin) {
+  CTabKindRegistration paintKind{TAB_KIND_SPREADFINDER, CRuntimeClass::Of<PaintReadingView>("PaintReadingView")};
+  auto* pView = dynamic_cast<PaintReadingView*>(Open(Choose({"Put Short"}, "5000")));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+  const Names rows = Rows(*pView);
+  int nMarginCol = -1;
+  for (int col = 1; col < pView->Grid().GetColCount(); ++col)
+    if (pView->Grid().GetValueRowCol(0, col) == "Initial Margin") nMarginCol = col;
+  ASSERT_GT(nMarginCol, 0);
+  pView->painted.clear();
+  pView->Grid().viewport()->repaint();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<tagTRADE> trades;
+    ASSERT_TRUE(Doc().GetPositionTrades((rows[i] + pView->Results().Suffix()).c_str(), trades)) << rows[i];
+    ASSERT_EQ(trades.size(), 1u) << rows[i];
+    const double dCost = trades[0].nUnits * 100 * trades[0].dPrice;
+    EXPECT_GT(dCost, 0.0) << rows[i];
+    EXPECT_LE(dCost, 5000.0) << rows[i] << " is sized to the capital";
+    const int nRow = CGridWnd::kHeaderRows + static_cast<int>(i);
+    const auto painted = pView->painted.find(std::make_pair(nRow, nMarginCol));
+    ASSERT_NE(painted, pView->painted.end()) << rows[i] << " was painted";
+    EXPECT_EQ(painted->second.toStdString(), QString("$%1").arg(dCost, 0, 'f', 3).toStdString()) << rows[i];
   }
 }
 
