@@ -33,5 +33,5 @@ COptionDaysSource::COptionDaysSource(std::string itemName, std::string seriesTit
 void COptionDaysSource::ApplyWhatIfValues(int x) {
   if (TakeFirstValue() && IsWhatIf()) WriteIfSet(EWhatIfField::Asset);
   if (PutAxisValue(x)) Write(EWhatIfField::Days);
-  WriteIfSet(EWhatIfField::Volatility);
+  Write(EWhatIfField::Volatility);
 }

@@ -8,7 +8,9 @@
 //   price sweep:      price, then days and volatility when set, with every value;
 //   volatility sweep: price and days when set, once (a what-if source only), then the volatility;
 //   days sweep:       price when set, once (a what-if source only), then days and the volatility
-//                     when set, with every value.
+//                     with every value: the fixed one when set, else the option's own as the sweep
+//                     started (a days write would have a model that implies the volatility from
+//                     the option's market price work it out again, and no time would pass).
 
 #include "charts/whatif/WhatIf2DSource.h"
 #include "columns/base/ColumnKinds.h"

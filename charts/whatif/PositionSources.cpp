@@ -26,14 +26,23 @@ CPositionDaysSource::CPositionDaysSource(std::string itemName, std::string serie
 bool CPositionDaysSource::ReadWhatIfValues() {
   if (Has(EWhatIfField::Asset)) Read(EWhatIfField::Asset, COLUMN_KIND_ASSET, 1);
   Read(EWhatIfField::Days, COLUMN_KIND_OPTION, 1);
-  Read(EWhatIfField::Volatility, COLUMN_KIND_OPTION, 1);
+  if (Has(EWhatIfField::Volatility)) {
+    Read(EWhatIfField::Volatility, COLUMN_KIND_OPTION, 1);
+  } else {
+    // Legs of different strikes and expirations have volatilities of their own.
+    HoldVolatilities(ItemOptionLegs());
+  }
   return true;
 }
 
 void CPositionDaysSource::ApplyWhatIfValues(int x) {
   WriteIfSet(EWhatIfField::Asset);
   if (PutAxisValue(x)) Write(EWhatIfField::Days);
-  Write(EWhatIfField::Volatility);
+  if (Has(EWhatIfField::Volatility)) {
+    Write(EWhatIfField::Volatility);
+  } else {
+    WriteHeldVolatilities();
+  }
 }
 
 CPositionVolatilitySource::CPositionVolatilitySource(std::string itemName, std::string seriesTitle,

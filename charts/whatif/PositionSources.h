@@ -9,8 +9,9 @@
 //   price sweep:      reads the price (asset group, as stored), and the days and volatility when
 //                     set; writes the price, and the days and volatility when set, with every value.
 //   days sweep:       reads the price when set, the days and the volatility (all brought up to
-//                     date); writes the price when set, the days, and the volatility as read (so it
-//                     stays where it was while the days run), with every value.
+//                     date): the fixed volatility when set, else each option leg's own; writes the
+//                     price when set, the days, and the volatility (so it stays where it was while
+//                     the days run), with every value.
 //   volatility sweep: reads the price and days when set, and the volatility (as stored); writes the
 //                     price and days when set, and the volatility, with every value.
 //

@@ -3,6 +3,7 @@
 #include "app/document/DocumentEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "charts/whatif/ChartWindowHandle.h"
+#include "charts/whatif/WhatIfFields.h"
 #include "columns/base/ColumnKinds.h"
 #include "platform/text/Strings.h"
 
@@ -148,6 +149,20 @@ std::vector<std::u16string> CWhatIfDataSourceBase::ItemOptionLegs() {
     return m_pEngine->GetSymbolKind(symbol.c_str()) != COLUMN_KIND_OPTION;
   });
   return symbols;
+}
+
+void CWhatIfDataSourceBase::HoldVolatilities(const std::vector<std::u16string>& options) {
+  m_heldVolatilities.clear();
+  const std::vector<std::u16string> group = {std::u16string()};
+  for (const std::u16string& option : options.empty() ? group : options) {
+    auto& [symbol, record] = m_heldVolatilities.emplace_back(option, CValueRecord());
+    ReadField(COLUMN_KIND_OPTION, symbol.empty() ? nullptr : symbol.c_str(), WhatIfColumn(EWhatIfField::Volatility), record, 1);
+  }
+}
+
+void CWhatIfDataSourceBase::WriteHeldVolatilities() {
+  for (const auto& [symbol, record] : m_heldVolatilities)
+    WriteField(COLUMN_KIND_OPTION, symbol.empty() ? nullptr : symbol.c_str(), WhatIfColumn(EWhatIfField::Volatility), record);
 }
 
 void CWhatIfDataSourceBase::WriteField(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn,

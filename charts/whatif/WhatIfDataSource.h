@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/OwnerKeys.h"
@@ -84,6 +85,13 @@ class CWhatIfDataSourceBase : public IChartDataSource,
   const char16_t* ItemSymbol() const { return m_item.c_str(); }
   // The option symbols the item holds (a position's option legs), engine thread; empty when none.
   std::vector<std::u16string> ItemOptionLegs();
+  // A sweep that changes the days and no volatility holds each option at the volatility it has when
+  // the sweep starts: a days write makes the engine work the volatility out again, and a model that
+  // implies it from the option's market price would price the option back to that price at every
+  // day, so that no time would pass. Reads each option's (none: the group's first symbol's, then
+  // written for every option of the group); the write comes after the days at every value.
+  void HoldVolatilities(const std::vector<std::u16string>& options);
+  void WriteHeldVolatilities();
 
  private:
   bool IsCancelled() const { return m_nCancel.load() != 0; }
@@ -113,6 +121,7 @@ class CWhatIfDataSourceBase : public IChartDataSource,
   bool m_bBegun = false;    // the engine thread only
   std::atomic<int> m_nCancel{0};
   const COwnerKey m_ownerKey;
+  std::vector<std::pair<std::u16string, CValueRecord>> m_heldVolatilities;  // an empty symbol: the whole group
 };
 
 template <typename T>

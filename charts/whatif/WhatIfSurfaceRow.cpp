@@ -11,10 +11,12 @@ int WriteRank(const char16_t* pszColumn) {
   return FindWhatIfField(pszColumn, eField) ? static_cast<int>(eField) : 3;
 }
 
-bool IsAsset(const char16_t* pszColumn) {
+bool IsField(const char16_t* pszColumn, EWhatIfField eWanted) {
   EWhatIfField eField;
-  return FindWhatIfField(pszColumn, eField) && eField == EWhatIfField::Asset;
+  return FindWhatIfField(pszColumn, eField) && eField == eWanted;
 }
+
+bool IsAsset(const char16_t* pszColumn) { return IsField(pszColumn, EWhatIfField::Asset); }
 
 }  // namespace
 
@@ -27,11 +29,23 @@ CWhatIfSurfaceRow<X, TZ>::CWhatIfSurfaceRow(std::string itemName, std::string se
       m_z(zColumnName, zValue),
       m_zColumn(plat::Utf8ToUtf16(zColumnName)) {}
 
+// A row whose X or Z is the days and neither the volatility holds each leg at its volatility.
+template <EWhatIfField X, typename TZ>
+bool CWhatIfSurfaceRow<X, TZ>::ChangesDaysOnly(const char16_t* pszZColumn) {
+  const bool bDays = X == EWhatIfField::Days || IsField(pszZColumn, EWhatIfField::Days);
+  const bool bVolatility = X == EWhatIfField::Volatility || IsField(pszZColumn, EWhatIfField::Volatility);
+  return bDays && !bVolatility;
+}
+
 template <EWhatIfField X, typename TZ>
 bool CWhatIfSurfaceRow<X, TZ>::ReadWhatIfValues() {
   m_legs = this->ItemOptionLegs();
-  return this->ReadField(COLUMN_KIND_OPTION, nullptr, WhatIfColumn(X), m_xRecord, 1) &&
-         this->ReadField(COLUMN_KIND_OPTION, nullptr, m_zColumn.c_str(), m_z.Record(), 1);
+  if (!this->ReadField(COLUMN_KIND_OPTION, nullptr, WhatIfColumn(X), m_xRecord, 1) ||
+      !this->ReadField(COLUMN_KIND_OPTION, nullptr, m_zColumn.c_str(), m_z.Record(), 1))
+    return false;
+  m_bHoldVolatilities = ChangesDaysOnly(m_zColumn.c_str());
+  if (m_bHoldVolatilities) this->HoldVolatilities(m_legs);
+  return true;
 }
 
 template <EWhatIfField X, typename TZ>
@@ -53,6 +67,7 @@ void CWhatIfSurfaceRow<X, TZ>::ApplyWhatIfValues(Value x) {
     writeX();
     writeZ();
   }
+  if (m_bHoldVolatilities) this->WriteHeldVolatilities();
 }
 
 template <EWhatIfField X, typename TZ>

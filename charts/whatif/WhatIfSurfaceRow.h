@@ -4,7 +4,9 @@
 // Six variants: X the price, the days or the volatility, Z a double or an int. Both fields are read
 // from the option group (brought up to date); a read that fails leaves the row without points.
 // Each step writes the two fields in the order price, days, volatility, whichever is X; a price
-// (as X or Z) goes to the asset group as well, so that stock legs follow it. On "Theoretical P&L"
+// (as X or Z) goes to the asset group as well, so that stock legs follow it. A row that changes
+// the days and not the volatility then writes each leg's volatility as the row started, so that
+// time passes at the volatility the legs have. On "Theoretical P&L"
 // the row shows the complex P&L, as the 2D position chart does.
 
 #include <memory>
@@ -41,11 +43,13 @@ class CWhatIfSurfaceRow final : public CWhatIfDataSource<WhatIfValue<X>>, public
   // Writes one field's record for the position's option legs (the only options its value reads), a
   // price for the underlying first.
   void WriteRecord(const char16_t* pszColumn, bool bAsset, const CValueRecord& record);
+  static bool ChangesDaysOnly(const char16_t* pszZColumn);
 
   CAxisValueOf<TZ> m_z;
   std::u16string m_zColumn;
   CValueRecord m_xRecord;
   std::vector<std::u16string> m_legs;  // empty: every option of the group
+  bool m_bHoldVolatilities = false;
 };
 
 extern template class CWhatIfSurfaceRow<EWhatIfField::Asset, double>;

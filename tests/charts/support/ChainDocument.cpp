@@ -139,6 +139,23 @@ void CChainDocument::TickAsset(double dLast) {
   });
 }
 
+void CChainDocument::QuoteExpiration(int nExpiration, double dVolatility) {
+  Deliver([&](FakeDataVendor& clone) {
+    RaiseOptionQuotes(clone, nExpiration, dVolatility);
+    clone.RaiseEndData();
+  });
+}
+
+void CChainDocument::RaiseOptionQuotes(FakeDataVendor& clone, int nExpiration, double dVolatility) const {
+  const int nDays = kExpirationDays + nExpiration * kFurtherExpirationDays;
+  for (const int nStrike : m_strikes) {
+    for (const bool bPut : {false, true}) {
+      const double dPrice = ZeroRateValue(bPut, kAssetPrice, nStrike, nDays, dVolatility);
+      clone.RaiseData(Quote(plat::Utf8ToUtf16(OptionName(bPut, nStrike, nExpiration)), dPrice, m_tToday));
+    }
+  }
+}
+
 bool CChainDocument::Build() {
   if (m_manager.Initialize() != 1 || m_manager.RegisterDataSource(&m_source) != 1) return Fail("no engine");
   m_pDoc = std::make_unique<CVelmoraDoc>(
@@ -193,15 +210,8 @@ bool CChainDocument::Build() {
     return Fail("the chain has " + std::to_string(rows.size()) + " rows; the source saw " + calls);
   }
   Deliver([&](FakeDataVendor& clone) {
-    for (int nExpiration = 0; nExpiration < m_nExpirations; ++nExpiration) {
-      const int nDays = kExpirationDays + nExpiration * kFurtherExpirationDays;
-      for (const int nStrike : m_strikes) {
-        for (const bool bPut : {false, true}) {
-          const double dPrice = ZeroRateValue(bPut, kAssetPrice, nStrike, nDays, kQuotedVolatility);
-          clone.RaiseData(Quote(plat::Utf8ToUtf16(OptionName(bPut, nStrike, nExpiration)), dPrice, m_tToday));
-        }
-      }
-    }
+    for (int nExpiration = 0; nExpiration < m_nExpirations; ++nExpiration)
+      RaiseOptionQuotes(clone, nExpiration, kQuotedVolatility);
     clone.RaiseEndData();
   });
 

@@ -53,6 +53,8 @@ class CChainDocument {
 
   // A new last price of the underlying (bid and ask around it), delivered as the data source would.
   void TickAsset(double dLast);
+  // New quotes for every option of an expiration, each its Black-Scholes value at the volatility.
+  void QuoteExpiration(int nExpiration, double dVolatility);
   // Raises callbacks on the document's clone of the source and waits until the engine handled them.
   void Deliver(const std::function<void(FakeDataVendor&)>& raise);
   // The first expiration's month.
@@ -73,6 +75,8 @@ class CChainDocument {
   }
   // The underlying's bars and quote.
   void RaiseAsset(FakeDataVendor& clone) const;
+  // Quotes for every option of an expiration at the volatility.
+  void RaiseOptionQuotes(FakeDataVendor& clone, int nExpiration, double dVolatility) const;
 
   CColumnsScope m_columns;
   CEngineManager m_manager;

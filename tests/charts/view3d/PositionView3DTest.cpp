@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -86,6 +87,12 @@ class PositionView3DTest : public ::testing::Test {
   }
 
   static CVelmoraDoc& Doc() { return s_pChain->Doc(); }
+  static double ModelVolatility(const char* pszOption) {
+    double dVolatility = 0.0;
+    EXPECT_TRUE(Doc().GetOutputDouble(COLUMN_KIND_OPTION, pszOption, "Model Volatility", "Volatility", &dVolatility, 0,
+                                      true));
+    return dVolatility;
+  }
 
   // A new tab: the sheet opens on the "Data Source" page, the user checks the position and presses OK.
   C3DPositionChartView* OpenWithSheet() {
@@ -236,6 +243,38 @@ TEST_F(PositionView3DTest, EveryAxisTabOfANewTabShowsInItsStripAndTakesAClick) {
   ASSERT_TRUE(WaitForPlot(*pView));
   EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).title, QStringLiteral("Volatility (%)"));
   EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Underlying Price (Points)"));
+}
+
+// The chain's volatility model implies each option's volatility from its market price; along the
+// days the options keep the volatility they have, or no time would pass.
+TEST_F(PositionView3DTest, ThePriceAndDaysSurfaceHoldsTheOptionsAtTheirVolatility) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForPlot(*pView));
+  ASSERT_EQ(pView->State(), CCommon3DChartView::kShown);
+  const double dVolatility = ModelVolatility("XYZ QQC100");
+  EXPECT_NEAR(dVolatility, CChainDocument::kQuotedVolatility, 1e-4);
+  EXPECT_NEAR(ModelVolatility("XYZ QQP95"), dVolatility, 1e-9);
+  const RecordedSeries& surface = Surface();
+  ASSERT_EQ(surface.surfacePoints.size(), 21u * 21u);
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).dMinimum, 1.0);
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).dMaximum, 21.0);
+  // Each row, a day, is computed at the prices 1 + 9.95 k (k from 1); the plotted samples between
+  // them lie on the straight line between the two computed neighbours.
+  constexpr double dStart = 1.0, dStep = 9.95;
+  const auto plotted = [&](double dPrice, int nDays) {
+    const double dBelow = dStart + std::max(1.0, std::floor((dPrice - dStart) / dStep)) * dStep;
+    const double a = (dPrice - dBelow) / dStep;
+    const double dLow = PositionPL(dBelow, nDays, dVolatility);
+    return dLow + a * (PositionPL(dBelow + dStep, nDays, dVolatility) - dLow);
+  };
+  for (const int nRow : {0, 20}) {
+    for (int j = 0; j < 21; ++j) {
+      const RecordedSurfacePoint& p = surface.surfacePoints[static_cast<std::size_t>(nRow * 21 + j)];
+      ASSERT_EQ(p.z, nRow + 1.0);
+      EXPECT_NEAR(p.y, plotted(p.x, nRow + 1), kPositionTolerance) << "price " << p.x << ", " << p.z << " days";
+    }
+  }
 }
 
 TEST_F(PositionView3DTest, ZoomCommandsStepAndStopAtTheirLimits) {
