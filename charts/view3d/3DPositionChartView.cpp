@@ -104,7 +104,8 @@ bool C3DPositionChartView::CreateDataSources(const std::string& itemKey, const s
       break;
     }
     case EWhatIfField::Volatility:
-      for (double z = 0.0; z <= 2.0 && zDoubles.size() < kMaxSources; z += 0.1) zDoubles.push_back(z);
+      // From 0.1: at no volatility every option is worth nothing, a row no market ever shows.
+      for (double z = 0.1; z <= 2.0 && zDoubles.size() < kMaxSources; z += 0.1) zDoubles.push_back(z);
       break;
   }
 

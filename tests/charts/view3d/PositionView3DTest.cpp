@@ -277,6 +277,29 @@ TEST_F(PositionView3DTest, ThePriceAndDaysSurfaceHoldsTheOptionsAtTheirVolatilit
   }
 }
 
+// At no volatility every option is worth nothing, a row no market shows: the rows start at 0.1.
+TEST_F(PositionView3DTest, TheVolatilityRowsRunFromATenthToOnePointNine) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForPlot(*pView));
+  ClickTab(*pView->ZTabs(), 2);
+  EXPECT_EQ(pView->ZTabs()->GetCurSel(), 2);
+  EXPECT_EQ(pView->XTabs()->GetCurSel(), 0);
+  EXPECT_EQ(pView->SourceCount(), 19u);
+  ASSERT_TRUE(WaitForPlot(*pView));
+  ASSERT_EQ(pView->State(), CCommon3DChartView::kShown);
+  EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Volatility (%)"));
+  EXPECT_NEAR(m_pControl->Axis(EChartAxis::Depth).dMinimum, 0.1, 1e-12);
+  EXPECT_NEAR(m_pControl->Axis(EChartAxis::Depth).dMaximum, 1.9, 1e-9);
+  const int nDays = static_cast<int>(s_pChain->Value(COLUMN_KIND_OPTION, "XYZ QQC100", "Days To Expiration"));
+  const RecordedSeries& surface = Surface();
+  ASSERT_EQ(surface.surfacePoints.size(), 21u * 21u);
+  for (const std::size_t nAt : {std::size_t{0}, std::size_t{20}, std::size_t{21 * 20}, std::size_t{21 * 21 - 1}}) {
+    const RecordedSurfacePoint& p = surface.surfacePoints[nAt];
+    EXPECT_NEAR(p.y, PositionPL(p.x, nDays, p.z), kPositionTolerance) << "price " << p.x << ", volatility " << p.z;
+  }
+}
+
 TEST_F(PositionView3DTest, ZoomCommandsStepAndStopAtTheirLimits) {
   C3DPositionChartView* pView = OpenWithSheet();
   ASSERT_NE(pView, nullptr);
