@@ -261,8 +261,17 @@ TEST_F(LookupView, APaintShowsEveryProposalsLegsCostAsItsInitialMargin) {
   for (int col = 1; col < pView->Grid().GetColCount(); ++col)
     if (pView->Grid().GetValueRowCol(0, col) == "Initial Margin") nMarginCol = col;
   ASSERT_GT(nMarginCol, 0);
-  pView->painted.clear();
-  pView->Grid().viewport()->repaint();
+  // Painted again until the engine has valued every proposal (a cell without a value shows nothing).
+  const auto allPainted = [&] {
+    pView->painted.clear();
+    pView->Grid().viewport()->repaint();
+    for (int nRow = CGridWnd::kHeaderRows; nRow < CGridWnd::kHeaderRows + static_cast<int>(rows.size()); ++nRow) {
+      const auto painted = pView->painted.find(std::make_pair(nRow, nMarginCol));
+      if (painted == pView->painted.end() || painted->second.isEmpty()) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(RunUntil(allPainted));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::vector<tagTRADE> trades;
     ASSERT_TRUE(Doc().GetPositionTrades((rows[i] + pView->Results().Suffix()).c_str(), trades)) << rows[i];
@@ -271,9 +280,7 @@ TEST_F(LookupView, APaintShowsEveryProposalsLegsCostAsItsInitialMargin) {
     EXPECT_GT(dCost, 0.0) << rows[i];
     EXPECT_LE(dCost, 5000.0) << rows[i] << " is sized to the capital";
     const int nRow = CGridWnd::kHeaderRows + static_cast<int>(i);
-    const auto painted = pView->painted.find(std::make_pair(nRow, nMarginCol));
-    ASSERT_NE(painted, pView->painted.end()) << rows[i] << " was painted";
-    EXPECT_EQ(painted->second.toStdString(), QString("$%1").arg(dCost, 0, 'f', 3).toStdString()) << rows[i];
+    EXPECT_EQ(pView->painted[std::make_pair(nRow, nMarginCol)].toStdString(), QString("$%1").arg(dCost, 0, 'f', 3).toStdString()) << rows[i];
   }
 }
 
