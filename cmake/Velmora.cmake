@@ -2,6 +2,14 @@
 
 add_compile_options(-Wall -Wextra)
 
+# GNU ld spends seconds on every test program resolving the same static libraries; lld links the
+# same objects several times faster, so it is used whenever the compiler can drive it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMORA_LINKER_LLD)
+if(VELMORA_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(VELMORA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

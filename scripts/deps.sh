@@ -9,6 +9,7 @@ velmora_packages=(
   libcurl4-openssl-dev
   libgsf-1-dev libgsf-bin  # documents are compound files; the tests read and make them with gsf too
   libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
+  lld                # links the many test programs faster than GNU ld
   qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets, Print Support)
   fonts-dejavu-core        # the grids name Windows fonts; fontconfig substitutes these
   qt6-charts-dev libqt6opengl6-dev   # the 2D charts (Qt Charts, which needs Qt OpenGL)
