@@ -11,7 +11,7 @@
 #include "charts/performance/OptionChartView2.h"
 #include "charts/performance/PositionChartView.h"
 #include "columns/base/ColumnKinds.h"
-#include "tests/charts/support/ChartTabWindow.h"
+#include "tests/charts/support/ChartTabSuite.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
@@ -29,7 +29,7 @@ const Option kNearPut = {"XYZ QQP95", true, 95};
 // A calendar of two legs: one far call bought at 6.00, one near put sold at 2.00.
 constexpr double kCalendarCost = kContract * (6.0 - 2.0);
 
-class AlongTheDays : public ::testing::Test {
+class AlongTheDays : public CChartTabSuite {
  protected:
   static void SetUpTestSuite() {
     s_pWindow = std::make_unique<CChartTabWindow>(std::vector<int>{95, 100, 105}, 2);
@@ -41,13 +41,6 @@ class AlongTheDays : public ::testing::Test {
     ASSERT_GE(Doc().AddTrade("Calendar", kNearPut.symbol, 1, 2.0, false, tToday), 0);
     s_pWindow->Chain().Flush();
   }
-  static void TearDownTestSuite() { s_pWindow.reset(); }
-  void TearDown() override {
-    Doc().CloseChartTabs();
-    QCoreApplication::processEvents();
-  }
-
-  static CVelmoraDoc& Doc() { return s_pWindow->Doc(); }
   static double ModelVolatility(const Option& option) {
     double dVolatility = 0.0;
     EXPECT_TRUE(Doc().GetOutputDouble(COLUMN_KIND_OPTION, option.symbol, "Model Volatility", "Volatility",
@@ -68,9 +61,6 @@ class AlongTheDays : public ::testing::Test {
     EXPECT_TRUE(CChartTabWindow::WaitForSources(*pView));
     return pView;
   }
-
-  testmodal::PromptingApplication m_app;
-  static inline std::unique_ptr<CChartTabWindow> s_pWindow;
 };
 
 TEST_F(AlongTheDays, TheChainImpliesEachExpirationsOwnVolatility) {

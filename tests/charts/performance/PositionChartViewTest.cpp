@@ -15,7 +15,7 @@
 
 #include "charts/performance/PositionChartView.h"
 #include "columns/base/ColumnKinds.h"
-#include "tests/charts/support/ChartTabWindow.h"
+#include "tests/charts/support/ChartTabSuite.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
@@ -70,7 +70,7 @@ double PL(const Legs& legs, double dAsset, Volatility volatility) {
   return dWorth - Cost(legs);
 }
 
-class PositionChartViewTest : public ::testing::Test {
+class PositionChartViewTest : public CChartTabSuite {
  protected:
   static void SetUpTestSuite() {
     s_pWindow = std::make_unique<CChartTabWindow>(std::vector<int>{95, 100, 105}, 2);
@@ -83,13 +83,6 @@ class PositionChartViewTest : public ::testing::Test {
     }
     s_pWindow->Chain().Flush();
   }
-  static void TearDownTestSuite() { s_pWindow.reset(); }
-  void TearDown() override {
-    Doc().CloseChartTabs();
-    QCoreApplication::processEvents();
-  }
-
-  static CVelmoraDoc& Doc() { return s_pWindow->Doc(); }
   static CPositionChartView* Open(const StringArray& items) {
     CPositionChartView* pView = s_pWindow->RestoreItems<CPositionChartView>(TAB_KIND_POSITION_PERFORMANCE, items);
     EXPECT_NE(pView, nullptr);
@@ -120,9 +113,6 @@ class PositionChartViewTest : public ::testing::Test {
   static bool IsEditable(CPositionChartView& view, int nParameter) {
     return view.ParameterGrid()->ComposeStyle(nParameter + CGridWnd::kHeaderRows, 1).Control() == EGridControl::Edit;
   }
-
-  testmodal::PromptingApplication m_app;
-  static inline std::unique_ptr<CChartTabWindow> s_pWindow;
 };
 
 TEST_F(PositionChartViewTest, AlongThePriceTheCurveIsTheSumOfItsLegsLessCostAndTheGrossPLIsMarked) {
