@@ -35,6 +35,14 @@ class PaintCounter : public QObject {
     if (event->type() == QEvent::Paint) ++counts[watched];
     return false;
   }
+  void Reset() {
+    for (auto& [watched, count] : counts) count = 0;
+  }
+  int Total() const {
+    int total = 0;
+    for (const auto& [watched, count] : counts) total += count;
+    return total;
+  }
   std::map<QObject*, int> counts;
 };
 
@@ -139,23 +147,37 @@ TEST_F(Chainscope, OwnedOptionsOnlyShowsEveryOptionWithoutPositionsAndOnlyTheHel
 
 TEST_F(Chainscope, AnAssetTickRepaintsTheAssetGridAloneAndAPositionEventAllThree) {
   Open();
-  QCoreApplication::processEvents();
   PaintCounter paints;
   QWidget* grids[] = {Single(kAsset).Grid().viewport(), Single(kOptions).Grid().viewport(),
                       Positions().Grid().viewport()};
   for (QWidget* grid : grids) paints.Watch(grid);
+  // What the engine still works out for the new window reaches it on the document's drain timer and
+  // repaints every grid, whenever a loaded machine lets it: only the hints below may count, so the
+  // window first settles until a round of the engine finished, its codes delivered and the grids
+  // painted paints nothing more.
+  ASSERT_TRUE(WaitFor([&] {
+    paints.Reset();
+    chain_.Flush();
+    Doc().EventProxy().DeliverAll();
+    QCoreApplication::processEvents();
+    return paints.Total() == 0;
+  }));
+
   CUpdateHint assetValues(ENGINE_EVENT_ASSET_VALUES);
   Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &assetValues);
+  ASSERT_TRUE(WaitFor([&] { return paints.counts[grids[0]] >= 1; }));
   QCoreApplication::processEvents();
-  EXPECT_GE(paints.counts[grids[0]], 1);
   EXPECT_EQ(paints.counts[grids[1]], 0);
   EXPECT_EQ(paints.counts[grids[2]], 0);
 
-  for (QWidget* grid : grids) paints.counts[grid] = 0;
+  paints.Reset();
   CUpdateHint positionValues(ENGINE_EVENT_POSITION_VALUES);
   Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &positionValues);
-  QCoreApplication::processEvents();
-  for (QWidget* grid : grids) EXPECT_GE(paints.counts[grid], 1);
+  EXPECT_TRUE(WaitFor([&] {
+    for (QWidget* grid : grids)
+      if (paints.counts[grid] == 0) return false;
+    return true;
+  })) << "a position event repaints all three grids";
 }
 
 TEST_F(Chainscope, InsertPositionShowsTheNewPositionWithThePositionColumnsHidden) {
