@@ -14,23 +14,21 @@
 #include <QWidget>
 #include <cstdint>
 #include <limits>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/docview/View.h"
 #include "app/frame/CommandIds.h"
 #include "app/grid/GridStyle.h"
 #include "app/grid/NotifyGridWnd.h"
+#include "charts/chartview/ChartSourceList.h"
+#include "charts/chartview/ChartViewBase.h"
 #include "charts/control/ChartControl.h"
 #include "charts/pages/ChartSeriesSettings.h"
-#include "charts/pages/ChartSymbolsSite.h"
 
 class C2DChartWnd;
 class CChartDataWindow;
-class CChartWindowHandle;
 class CVelmoraDoc;
 class IChartDataSource;
 class QComboBox;
@@ -39,10 +37,7 @@ class QTabBar;
 
 using StringArray = std::vector<std::string>;
 
-class CCommonChartView : public CView,
-                         public IChartSymbolsSite,
-                         public IChartSeriesSettings,
-                         public IGridNotifyTarget {
+class CCommonChartView : public CChartViewBase, public IChartSeriesSettings, public IGridNotifyTarget {
  public:
   static constexpr const char* kClassName = "CCommonChartView";
   static constexpr const char* kWhatIfSuffix = " - what if";
@@ -50,6 +45,7 @@ class CCommonChartView : public CView,
   static constexpr const char* kNoItemMessage = "Please, select at least one item!";
   static constexpr const char* kEditCharacters = "0123456789.,-";
   static constexpr int kLeftPanelWidth = 200;
+  static constexpr int kSwatchSize = 16;  // a series list entry's colour swatch
   static constexpr int kChartId = 1013;
   static constexpr int kSeriesListId = 1018;
   static constexpr int kGridId = 1016;
@@ -90,7 +86,6 @@ class CCommonChartView : public CView,
   virtual bool AreSeriesEmpty();
   virtual void RemoveSeries(SeriesRecord* pRecord);
   virtual void RemoveAllSeries();
-  virtual CVelmoraDoc* GetDocument() const;
   virtual std::string GetChartName() const;
   virtual bool StartDataSource(const std::shared_ptr<IChartDataSource>& pSource);
   virtual void SetAxisTitles(int nY, int nX);
@@ -103,14 +98,8 @@ class CCommonChartView : public CView,
   virtual void GetItems(StringArray& items) const;
   bool SerializeState(CArchive& ar) override;
 
-  // --- IChartSymbolsSite ---
-  bool LoadItems(std::shared_ptr<CChartWindowHandle> pWindow) override;
-  int GetItemCount() override;
-  bool GetPrompt(std::string& text) override;
-  bool GetItemText(int nIndex, std::string& text) override;
-  bool IsItemSelected(int nIndex) override;
+  // --- IChartSymbolsSite (the rest in CChartItemSite) ---
   bool IsSingleSelect() override;
-  bool ApplySelection(const int* pIndices, unsigned nCount) override;
 
   // --- IChartSeriesSettings ---
   int GetSeriesCount() override;
@@ -130,8 +119,7 @@ class CCommonChartView : public CView,
   // The data window of every open view of this class, shown or hidden, and the profile.
   void ToggleDataWindow();
   bool IsDataWindowShown() const;
-  // Draws the chart on a printed page (the page area given).
-  void PrintChart(QPainter& painter, const QRect& page);
+  void PrintChart(QPainter& painter, const QRect& page) override;
   bool IsZoomed() const { return m_bZoomed; }
   // The selected series' name without its " - what if".
   std::string GetSelectedSeriesName() const;
@@ -174,6 +162,14 @@ class CCommonChartView : public CView,
   const CGridStyle& ReadOnlyStyle() const { return m_readOnlyStyle; }
   const CGridStyle& EditableStyle() const { return m_editableStyle; }
 
+  // --- CChartViewBase ---
+  int ItemKind() const override { return m_nItemKind; }
+  int ItemOwnerKey() const override { return m_nSourceOwnerKey; }
+  bool IsItemPlotted(const std::string& key) const override;
+  bool PlotChosenItems(const StringArray& keys) override;
+  bool ReadPlottedItems(StringArray& items) override;
+  IChartControl* PreviewControl() const override { return Chart(); }
+
  private:
   // What WM_CREATE does: the strips and the panel width, once the names are known.
   void CreateChildren();
@@ -186,13 +182,11 @@ class CCommonChartView : public CView,
   void ClearMarkerSeries();
   void AddSwatch(const SeriesRecord& record);
   int FindListEntry(const std::string& name) const;
-  void CancelSources();
   void PostReplot(bool bReset);
   bool OnWhatIfEdit(int nRow, int nCol);
   void OnSeriesSelected();
   void ShowDataWindow(bool bShown);
   void OnCursorMoved(int nPixelX, int nPixelY, double dX, double dY);
-  void OnFilePrint(bool bDirect);
   void RegisterCommands();
   SeriesRecord* RecordAt(int nIndex);
 
@@ -210,7 +204,7 @@ class CCommonChartView : public CView,
   int m_nDefaultWidth = 2;
   std::map<std::string, std::map<int, double>> m_whatIf;
   int m_markerSeries[2] = {-1, -1};
-  std::list<std::shared_ptr<IChartDataSource>> m_sources;
+  CChartSourceList m_sources;
   StringArray m_items;
   StringArray m_descriptions;
   double m_dLowX = kUnset;
@@ -224,8 +218,6 @@ class CCommonChartView : public CView,
   double m_dCursorX = 0.0;
   double m_dCursorY = 0.0;
   CChartDataWindow* m_pDataWindow = nullptr;
-  CChartCandidates m_candidates;
-  std::shared_ptr<CChartWindowHandle> m_pWindow;
   bool m_bInWhatIfEdit = false;
 
   static constexpr double kUnset = std::numeric_limits<double>::max();

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/View.h"
+#include "charts/chartview/ChartSourceList.h"
+#include "charts/chartview/ChartViewBase.h"
 #include "charts/control/Chart3DControl.h"
-#include "charts/pages/ChartSymbolsSite.h"
 #include "charts/view3d/SurfaceGrid.h"
 #include "engine/values/HashedStringA.h"
 
@@ -37,7 +37,7 @@ class QSplitter;
 
 using StringArray = std::vector<std::string>;
 
-class CCommon3DChartView : public CView, public IChartSymbolsSite {
+class CCommon3DChartView : public CChartViewBase {
  public:
   static constexpr int kValueTabsId = 115;
   static constexpr int kAxisTabsId = 116;
@@ -75,7 +75,6 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   virtual void AddPropertyPages(CPropertySheet& sheet);
   virtual void RemovePropertyPages(CPropertySheet& sheet);
   virtual void SetState(int nState);
-  virtual CVelmoraDoc* GetDocument() const;
   virtual bool StartCalculation(int nValue, int nX, int nZ);
   // code = index x 65536 + axis (0 value, 1 X, 2 Z).
   virtual std::string GetAxisText(int nCode);
@@ -84,14 +83,8 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
                                  int nX, int nZ);
   virtual bool GetSelectedItems(StringArray& items);
 
-  // --- IChartSymbolsSite ---
-  bool LoadItems(std::shared_ptr<CChartWindowHandle> pWindow) override;
-  int GetItemCount() override;
-  bool GetPrompt(std::string& text) override;
-  bool GetItemText(int nIndex, std::string& text) override;
-  bool IsItemSelected(int nIndex) override;
+  // --- IChartSymbolsSite (the rest in CChartItemSite) ---
   bool IsSingleSelect() override;
-  bool ApplySelection(const int* pIndices, unsigned nCount) override;
 
   // --- own operations ---
   void Replot();
@@ -106,7 +99,7 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   void RemoveAllSeries();
   void SetAxisTitles(int nValue, int nX, int nZ);
   // Draws the chart on a printed page: the page's shorter side, three quarters as high, centred.
-  void PrintChart(QPainter& painter, const QRect& page);
+  void PrintChart(QPainter& painter, const QRect& page) override;
 
   // --- what tests and the user see ---
   C3DChart* Chart() const { return m_pChart; }
@@ -145,7 +138,7 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   void SetPendingCount(int nPending) { m_nPending = nPending; }
   int CurrentValueTab() const;
   // The view's window handle, through which its sources deliver.
-  std::shared_ptr<CChartWindowHandle> WindowHandle() const { return m_pWindow; }
+  std::shared_ptr<CChartWindowHandle> WindowHandle() const { return m_sources.Window(); }
   // Makes the children once, after the subclass set the names.
   void EnsureCreated();
   void SetItem(const std::string& key);
@@ -153,11 +146,18 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
+  // --- CChartViewBase ---
+  int ItemKind() const override { return m_nKind; }
+  int ItemOwnerKey() const override { return m_nOwnerKey; }
+  bool IsItemPlotted(const std::string& key) const override;
+  bool PlotChosenItems(const StringArray& keys) override;
+  bool ReadPlottedItems(StringArray& items) override;
+  IChartControl* PreviewControl() const override { return Control(); }
+  bool IsPrintable() const override { return m_pChart != nullptr; }
+  void BeginPrinting() override;
+  void EndPrinting() override;
+
  private:
-  struct PendingSource {
-    std::shared_ptr<IChartDataSource> pSource;
-    const CAxisValue* pZ;
-  };
 
   void CreateChildren();
   void SetUpChart();
@@ -165,12 +165,9 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   void OnTabChanged();
   void EnableAxisTabs();
   void CancelSources();
-  void DestroySources();
   void PlotSurface();
   void SetAxisRange(EChartAxis eAxis, const SurfaceRange& range);
   void OnChartNotify(int nCode);
-  void OnFilePrint(bool bDirect);
-  void PrintPreview();
   void RegisterCommands();
 
   bool m_bCreated = false;
@@ -194,8 +191,6 @@ class CCommon3DChartView : public CView, public IChartSymbolsSite {
   CCustXTFlatTabCtrl* m_pZTabs = nullptr;
   CCustXTFlatTabCtrl* m_pValueTabs = nullptr;
   int m_nOwnerKey = 0;
-  std::vector<PendingSource> m_sources;
-  CChartCandidates m_candidates;
-  std::shared_ptr<CChartWindowHandle> m_pWindow;
+  CChartSourceList m_sources;
   SurfaceGrid m_lastGrid;
 };

@@ -1,0 +1,85 @@
+#include "charts/chartview/ChartViewBase.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/dialog/PropertySheet.h"
+#include "app/docview/Application.h"
+#include "app/docview/CmdUI.h"
+#include "app/docview/OleCommands.h"
+#include "app/document/InsertTabCommands.h"
+#include "app/document/VelmoraDoc.h"
+#include "app/frame/CommandIds.h"
+#include "charts/control/ChartControl.h"
+#include "charts/preview/PreviewRetitler.h"
+
+CChartViewBase::CChartViewBase(const char* pszNoItemMessage) : CChartItemSite(pszNoItemMessage) {
+  RegisterCommands();
+  AddOleCommands(kInsertTabOleCommands);
+  AddOleCommands(kChartViewOleCommands);
+}
+
+CVelmoraDoc* CChartViewBase::GetDocument() const { return dynamic_cast<CVelmoraDoc*>(CView::GetDocument()); }
+
+void CChartViewBase::RegisterCommands() {
+  OnCommand(ID_FILE_PRINT_FRAMEWORK, [this] { OnFilePrint(false); });
+  OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); });
+  OnCommand(ID_FILE_PRINT, [this] { OnPrintPreview(); });
+  OnUpdateCommand(ID_INSERT_CHART, [](CCmdUI& ui) { ui.Enable(true); });
+  for (const InsertTabCommand& command : kInsertTabCommands) {
+    OnCommand(command.nId, [this, nKind = command.nKind] { InsertTab(GetDocument(), this, nKind); });
+    OnUpdateCommand(command.nId, [nKind = command.nKind](CCmdUI& ui) { UpdateInsertTab(ui, nKind); });
+  }
+}
+
+// --- printing ---
+
+void CChartViewBase::OnFilePrint(bool bDirect) {
+  CApplication* pApp = CApplication::Current();
+  if (pApp == nullptr || !IsPrintable()) return;
+  QPrinter& printer = pApp->Printer();
+  if (!bDirect) {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  BeginPrinting();
+  QPainter painter;
+  if (painter.begin(&printer)) {
+    PrintChart(painter, painter.viewport());
+    painter.end();
+  } else {
+    AfxMessageBox("The chart could not be printed: the printer is not available.");
+  }
+  EndPrinting();
+}
+
+void CChartViewBase::OnPrintPreview() {
+  IChartControl* pControl = PreviewControl();
+  if (pControl == nullptr) return;
+  BeginPrinting();
+  new CPreviewRetitler(this);  // owned by the view, then by the preview it retitles
+  pControl->PrintPreview();
+  EndPrinting();
+}
+
+// --- properties ---
+
+int CChartViewBase::RunPropertiesSheet(const std::string& title, const SheetStep& addPages,
+                                       const SheetStep& takePagesBack) {
+  CPropertySheet sheet(QString::fromStdString(title) + QStringLiteral(" Properties"), this);
+  addPages(sheet);
+  const int nResult = sheet.DoModal();
+  takePagesBack(sheet);
+  return nResult;
+}
+
+void CChartViewBase::PostPropertiesCommand() {
+  QMetaObject::invokeMethod(this, [this] { RouteCommand(ID_CHART_PROPERTIES); }, Qt::QueuedConnection);
+}
+
+void CChartViewBase::SetChartHeader(IChartControl& control, const std::string& title) {
+  control.SetHeaderFont(QStringLiteral("Verdana"), 12, true, Qt::black);
+  control.ClearHeaderLines();
+  if (!title.empty()) control.AddHeaderLine(QString::fromStdString(title));
+}
