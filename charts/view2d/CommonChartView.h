@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/CommandIds.h"
 #include "app/grid/GridStyle.h"
 #include "app/grid/NotifyGridWnd.h"
 #include "charts/chartview/ChartSourceList.h"
