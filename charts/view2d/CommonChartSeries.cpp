@@ -1,16 +1,18 @@
+#include "charts/view2d/CommonChartView.h"
+
+// The chart's series, the sources that compute them, and how their points reach the chart.
+
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabBar>
 #include <algorithm>
 
 #include "app/document/VelmoraDoc.h"
 #include "charts/colors/ColorRef.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/datawindow/ChartDataWindow.h"
-#include "charts/view2d/CommonChartView.h"
 #include "charts/whatif/ChartDataSource.h"
-
-// The chart's series, the sources that compute them, and how their points reach the chart.
 
 namespace {
 

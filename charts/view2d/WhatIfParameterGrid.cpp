@@ -1,15 +1,15 @@
+#include "charts/view2d/CommonChartView.h"
+
+// The what-if parameter grid at the chart's left: one row per X quantity, the "What if" value the
+// user typed for the selected series beside the "Real" one, and the values it keeps per series.
+
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTabBar>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/docview/Application.h"
-#include "charts/view2d/CommonChartView.h"
-
-// The what-if parameter grid at the chart's left: one row per X quantity, the "What if" value the
-// user typed for the selected series beside the "Real" one, and the values it keeps per series.
 
 namespace {
 

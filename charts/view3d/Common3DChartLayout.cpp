@@ -1,3 +1,8 @@
+#include "charts/view3d/Common3DChartView.h"
+
+// The 3D view's children: the value strip, the chart with its state tip and value bar, and the bar
+// of the X and Z strips under it; how they are made, set up and laid out.
+
 #include <QPainter>
 #include <QPaintEvent>
 #include <QSplitter>
@@ -8,11 +13,7 @@
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chartview/ControlFactorySlot.h"
 #include "charts/datawindow/ValueBar.h"
-#include "charts/view3d/Common3DChartView.h"
 #include "charts/whatif/ChartDataSource.h"
-
-// The 3D view's children: the value strip, the chart with its state tip and value bar, and the bar
-// of the X and Z strips under it; how they are made, set up and laid out.
 
 namespace {
 

@@ -1,15 +1,16 @@
+#include "charts/view3d/Common3DChartView.h"
+
+// The 3D view's calculation: a replot starts one source per surface row; when the last has finished,
+// the rows are resampled into one grid and plotted as the view's single surface series.
+
 #include <algorithm>
 
 #include "app/flattab/CustXTFlatTabCtrl.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/datawindow/ValueBar.h"
-#include "charts/view3d/Common3DChartView.h"
 #include "charts/whatif/AxisValue.h"
 #include "charts/whatif/ChartDataSource.h"
-
-// The 3D view's calculation: a replot starts one source per surface row; when the last has finished,
-// the rows are resampled into one grid and plotted as the view's single surface series.
 
 namespace {
 
