@@ -44,6 +44,10 @@ class IDocumentEngine {
                              std::vector<int>* pResults, int nFlag, int nOwnerKey);
   virtual int SetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn,
                             const CValueRecord* pValue, int nOwnerKey) = 0;
+  // Every write in one engine round trip, in order, each answered as SetFieldValue answers it alone.
+  // This default writes them one by one.
+  virtual int SetFieldValues(int nKind, const std::vector<tagFIELDVALUEWRITE>& writes, std::vector<int>* pResults,
+                             int nOwnerKey);
   virtual int AggregateColumn(int nKind, const char16_t* pszColumn, CValueRecord* pOut, int nOwnerKey) = 0;
 
   virtual int AddPosition(const char16_t* pszPosition, int nOwnerKey) = 0;
@@ -53,6 +57,10 @@ class IDocumentEngine {
   virtual int GetPositionTrades(const char16_t* pszPosition, std::vector<tagTRADE>* pOut) = 0;
   virtual int SetPositionTrades(const char16_t* pszPosition, const std::vector<tagTRADE>* pTrades) = 0;
   virtual int AddTrade(const char16_t* pszPosition, const tagTRADE* pTrade) = 0;
+  // Every position in one engine round trip, in order: added as AddPosition adds it, then given its
+  // trades as SetPositionTrades gives them; a NEW_POSITION_ code per position. This default makes the
+  // two calls for each (so its positions are all active).
+  virtual int AddPositions(const std::vector<tagNEWPOSITION>& positions, std::vector<int>* pResults);
   virtual int GetPositionSymbols(const char16_t* pszPosition, EngineNameList* pOut) = 0;
   // The positions stream: every position of the positions group, written at the stream's position.
   virtual int SavePositions(plat::IByteStream* pStream) = 0;
@@ -101,6 +109,25 @@ inline int IDocumentEngine::GetFieldValues(int nKind, const std::vector<tagFIELD
   pResults->assign(keys.size(), 0);
   for (std::size_t i = 0; i < keys.size(); ++i)
     (*pResults)[i] = GetFieldValue(nKind, keys[i].pszSymbol, keys[i].pszColumn, &(*pOut)[i], nFlag, nOwnerKey);
+  return 1;
+}
+
+inline int IDocumentEngine::SetFieldValues(int nKind, const std::vector<tagFIELDVALUEWRITE>& writes,
+                                           std::vector<int>* pResults, int nOwnerKey) {
+  pResults->assign(writes.size(), 0);
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    (*pResults)[i] = SetFieldValue(nKind, writes[i].pszSymbol, writes[i].pszColumn, writes[i].pRecord, nOwnerKey);
+  return 1;
+}
+
+inline int IDocumentEngine::AddPositions(const std::vector<tagNEWPOSITION>& positions, std::vector<int>* pResults) {
+  pResults->assign(positions.size(), NEW_POSITION_REFUSED);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const tagNEWPOSITION& position = positions[i];
+    if (position.pszName == nullptr || AddPosition(position.pszName, position.nOwnerKey) == 0) continue;
+    const bool bTraded = position.pTrades != nullptr && SetPositionTrades(position.pszName, position.pTrades) != 0;
+    (*pResults)[i] = bTraded ? NEW_POSITION_WITH_TRADES : NEW_POSITION_WITHOUT_TRADES;
+  }
   return 1;
 }
 

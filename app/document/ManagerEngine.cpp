@@ -35,6 +35,10 @@ class CManagedEngine final : public IDocumentEngine {
                     int nOwnerKey) override {
     return Calls().SetFieldValue(nKind, pszSymbol, pszColumn, pValue, nOwnerKey);
   }
+  int SetFieldValues(int nKind, const std::vector<tagFIELDVALUEWRITE>& writes, std::vector<int>* pResults,
+                     int nOwnerKey) override {
+    return Calls().SetFieldValues(nKind, writes, pResults, nOwnerKey);
+  }
   int AggregateColumn(int nKind, const char16_t* pszColumn, CValueRecord* pOut, int nOwnerKey) override {
     return Calls().AggregateColumn(nKind, pszColumn, pOut, nOwnerKey);
   }
@@ -55,6 +59,9 @@ class CManagedEngine final : public IDocumentEngine {
   }
   int AddTrade(const char16_t* pszPosition, const tagTRADE* pTrade) override {
     return Calls().AddTrade(pszPosition, pTrade);
+  }
+  int AddPositions(const std::vector<tagNEWPOSITION>& positions, std::vector<int>* pResults) override {
+    return Calls().AddPositions(positions, pResults);
   }
   int GetPositionSymbols(const char16_t* pszPosition, EngineNameList* pOut) override {
     return Calls().GetPositionSymbols(pszPosition, pOut);

@@ -22,6 +22,25 @@
 
 namespace {
 
+// The symbol and column of every item as the engine takes them, symbol then column, item by item.
+template <typename Item>
+std::vector<std::u16string> SymbolColumnTexts(const std::vector<Item>& items) {
+  std::vector<std::u16string> texts;
+  texts.reserve(items.size() * 2);
+  for (const Item& item : items) {
+    texts.push_back(plat::Utf8ToUtf16(item.symbol));
+    texts.push_back(plat::Utf8ToUtf16(item.column));
+  }
+  return texts;
+}
+
+// The engine's answers as flags.
+std::vector<bool> Answered(const std::vector<int>& results) {
+  std::vector<bool> answered(results.size(), false);
+  for (std::size_t i = 0; i < results.size(); ++i) answered[i] = results[i] != 0;
+  return answered;
+}
+
 // A UTF-8 text of the user interface as the engine takes it; a null text stays null.
 class EngineText {
  public:
@@ -194,12 +213,7 @@ bool CVelmoraDoc::GetFieldValue(int nKind, const char* pszSymbol, const char* ps
 bool CVelmoraDoc::GetFieldValues(int nKind, const std::vector<FieldKey>& keys, std::vector<CValueRecord>& records,
                                  std::vector<bool>& found, int nOwnerKey, bool bFlag) {
   if (!m_pEngine) return false;
-  std::vector<std::u16string> texts;
-  texts.reserve(keys.size() * 2);
-  for (const FieldKey& key : keys) {
-    texts.push_back(plat::Utf8ToUtf16(key.symbol));
-    texts.push_back(plat::Utf8ToUtf16(key.column));
-  }
+  const std::vector<std::u16string> texts = SymbolColumnTexts(keys);
   std::vector<tagFIELDVALUEKEY> engineKeys;
   engineKeys.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -207,8 +221,7 @@ bool CVelmoraDoc::GetFieldValues(int nKind, const std::vector<FieldKey>& keys, s
   }
   std::vector<int> results;
   if (m_pEngine->GetFieldValues(nKind, engineKeys, &records, &results, bFlag ? 1 : 0, nOwnerKey) == 0) return false;
-  found.assign(results.size(), false);
-  for (std::size_t i = 0; i < results.size(); ++i) found[i] = results[i] != 0;
+  found = Answered(results);
   return true;
 }
 
@@ -217,6 +230,20 @@ int CVelmoraDoc::SetFieldValue(int nKind, const char* pszSymbol, const char* psz
   if (!m_pEngine) return 0;
   return m_pEngine->SetFieldValue(nKind, EngineText(pszSymbol).Get(), EngineText(pszColumn).Get(), &record,
                                   nOwnerKey);
+}
+
+bool CVelmoraDoc::SetFieldValues(int nKind, const std::vector<FieldWrite>& writes, std::vector<bool>& done,
+                                 int nOwnerKey) {
+  if (!m_pEngine) return false;
+  const std::vector<std::u16string> texts = SymbolColumnTexts(writes);
+  std::vector<tagFIELDVALUEWRITE> engineWrites;
+  engineWrites.reserve(writes.size());
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    engineWrites.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str(), &writes[i].record});
+  std::vector<int> results;
+  if (m_pEngine->SetFieldValues(nKind, engineWrites, &results, nOwnerKey) == 0) return false;
+  done = Answered(results);
+  return true;
 }
 
 bool CVelmoraDoc::AggregateColumn(int nKind, const char* pszColumn, CValueRecord& record, int nOwnerKey) {
@@ -418,6 +445,21 @@ bool CVelmoraDoc::GetPositionTrades(const char* pszPosition, std::vector<tagTRAD
 bool CVelmoraDoc::SetPositionTrades(const char* pszPosition, const std::vector<tagTRADE>& trades) {
   if (!m_pEngine) return false;
   return Modifying(m_pEngine->SetPositionTrades(EngineText(pszPosition).Get(), &trades)) != 0;
+}
+
+bool CVelmoraDoc::AddPositions(const std::vector<NewPosition>& positions, std::vector<int>& results) {
+  if (!m_pEngine) return false;
+  std::vector<std::u16string> names;
+  names.reserve(positions.size());
+  for (const NewPosition& position : positions) names.push_back(plat::Utf8ToUtf16(position.name));
+  std::vector<tagNEWPOSITION> enginePositions;
+  enginePositions.reserve(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    enginePositions.push_back({names[i].c_str(), positions[i].nOwnerKey, &positions[i].trades, positions[i].bActive ? 1 : 0});
+  if (m_pEngine->AddPositions(enginePositions, &results) == 0) return false;
+  if (std::any_of(results.begin(), results.end(), [](int nResult) { return nResult != NEW_POSITION_REFUSED; }))
+    SetModifiedFlag();
+  return true;
 }
 
 int CVelmoraDoc::AddTrade(const char* pszPosition, const char* pszSymbol, int nUnits, double dPrice, bool bBuy,

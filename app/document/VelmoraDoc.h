@@ -237,6 +237,14 @@ class CVelmoraDoc : public CDocument {
                       std::vector<bool>& found, int nOwnerKey, bool bFlag);
   int SetFieldValue(int nKind, const char* pszSymbol, const char* pszColumn, const CValueRecord& record,
                     int nOwnerKey);
+  // Many writes of a kind in one engine round trip, in order, each as SetFieldValue does it alone;
+  // done gets one entry per write. False (done untouched) without engine.
+  struct FieldWrite {
+    std::string symbol;
+    std::string column;
+    CValueRecord record;
+  };
+  bool SetFieldValues(int nKind, const std::vector<FieldWrite>& writes, std::vector<bool>& done, int nOwnerKey);
   bool AggregateColumn(int nKind, const char* pszColumn, CValueRecord& record, int nOwnerKey);
   bool GetSymbolList(int nKind, StringArray& names, int nOwnerKey, const char* pszSortColumns);
   bool GetColumnNames(int nKind, StringArray& names, bool bById);
@@ -275,6 +283,17 @@ class CVelmoraDoc : public CDocument {
   bool GetHolding(const char* pszPosition, const char* pszSymbol, CHolding& holding);
   bool GetPositionTrades(const char* pszPosition, std::vector<tagTRADE>& trades);
   bool SetPositionTrades(const char* pszPosition, const std::vector<tagTRADE>& trades);
+  // Many new positions in one engine round trip, in order: each added as AddPositionByName adds it
+  // and then given its trades as SetPositionTrades gives them; results gets a NEW_POSITION_ code per
+  // position. False (results untouched) without engine.
+  // An inactive position is calculated only when its values are asked for or it is shown.
+  struct NewPosition {
+    std::string name;
+    int nOwnerKey = 0;
+    std::vector<tagTRADE> trades;
+    bool bActive = true;
+  };
+  bool AddPositions(const std::vector<NewPosition>& positions, std::vector<int>& results);
   // The new trade's index, or -1.
   int AddTrade(const char* pszPosition, const char* pszSymbol, int nUnits, double dPrice, bool bBuy,
                std::int32_t tTime);

@@ -1,7 +1,6 @@
 #include "app/spreadfinder/LookupPositionView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -25,6 +24,7 @@
 #include "app/spreadfinder/SpreadfinderSink.h"
 #include "app/view/VelmoraView.h"
 #include "columns/base/ColumnKinds.h"
+#include "engine/protocol/EngineEvents.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"
 #include "engine/spreadfinder/SpreadfinderMatch.h"
 #include "engine/values/ValueRecord.h"
@@ -269,6 +269,7 @@ void CLookupPositionView::LayOut() {
 
 void CLookupPositionView::ShowProgress(bool bShow) {
   m_bSearching = bShow;
+  m_progress = {};
   if (!bShow) {
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
@@ -436,24 +437,29 @@ void CLookupPositionView::OnLookupResult(plat::WPARAM wParam, const tagSPREADFIN
   m_pHandleTimer->start(0);
 }
 
-// In short slices, so that the Stop button and painting get their turn between them.
+// In slices, so that the Stop button and painting get their turn between them; the results of a
+// slice reach the engine together, since every engine request waits for the engine's thread. The
+// end of the search takes a turn of its own after the last slice.
 void CLookupPositionView::HandlePending() {
-  CVelmoraDoc* pDoc = GetDocument();
-  QElapsedTimer slice;
-  slice.start();
-  for (int nHandled = 0; !m_pending.empty(); ++nHandled) {
-    if (nHandled >= kSliceResults || slice.elapsed() >= kSliceMs) {
-      m_pHandleTimer->start(0);
-      return;
+  std::vector<tagSPREADFINDERMATCH> slice;
+  bool bEnd = false;
+  while (!m_pending.empty() && slice.size() < static_cast<std::size_t>(kSliceResults)) {
+    PendingResult& next = m_pending.front();
+    if (next.nRequestId == m_nRequestId && next.bEnd) {
+      if (slice.empty()) {
+        bEnd = true;
+        m_pending.pop_front();
+      }
+      break;
     }
-    const PendingResult next = std::move(m_pending.front());
+    if (next.nRequestId == m_nRequestId) slice.push_back(std::move(next.match));
     m_pending.pop_front();
-    if (next.nRequestId != m_nRequestId) continue;
-    if (next.bEnd) {
-      OnSearchEnd();
-    } else if (pDoc != nullptr) {
-      m_results.Add(*pDoc, next.match);
-    }
+  }
+  if (CVelmoraDoc* pDoc = GetDocument(); pDoc != nullptr && !slice.empty()) m_results.Add(*pDoc, slice);
+  if (bEnd) OnSearchEnd();
+  if (!m_pending.empty()) {
+    m_pHandleTimer->start(0);
+    return;
   }
   m_bHandlingPending = false;
 }
@@ -492,6 +498,16 @@ void CLookupPositionView::ShowLargestProposals() {
   std::vector<bool> found;
   pDoc->GetFieldValues(COLUMN_KIND_POSITION, keys, records, found, GetOwnerKey(), true);
   RebuildRows();
+  ActivateShownRows();
+}
+
+// Proposals are made inactive; the rows on screen are named active again whenever the rows are
+// rebuilt, since a search that made positions of the very names shown changes no visible name.
+void CLookupPositionView::ActivateShownRows() { SendActiveSymbols(); }
+
+void CLookupPositionView::OnEngineEvent(int nCode) {
+  CPositionsView::OnEngineEvent(nCode);
+  if (nCode == ENGINE_EVENT_POSITION_SYMBOLS) ActivateShownRows();
 }
 
 void CLookupPositionView::AskAfterEmptySearch() {
@@ -507,11 +523,22 @@ void CLookupPositionView::AskAfterEmptySearch() {
   if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetModifiedFlag();
 }
 
+// The bar paints itself at every change of its value: a burst of progress reports is shown once,
+// at its last value, when the event loop next turns.
 void CLookupPositionView::OnLookupProgress(plat::WPARAM wParam, plat::LPARAM lParam) {
   if (LowWord(wParam) != m_nRequestId) return;
   const auto value = static_cast<std::uintptr_t>(lParam);
-  m_pProgress->setRange(0, HighWord(value));
-  m_pProgress->setValue(LowWord(value));
+  m_progress = {HighWord(value), LowWord(value)};
+  if (m_bProgressQueued) return;
+  m_bProgressQueued = true;
+  QTimer::singleShot(0, this, [this] { ShowProgressValue(); });
+}
+
+void CLookupPositionView::ShowProgressValue() {
+  m_bProgressQueued = false;
+  if (!m_bSearching) return;
+  m_pProgress->setRange(0, m_progress.nMaximum);
+  m_pProgress->setValue(m_progress.nValue);
 }
 
 // --- sending proposals to the user's positions ---

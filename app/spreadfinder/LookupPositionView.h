@@ -59,9 +59,7 @@ class CLookupPositionView : public CPositionsView {
   static constexpr unsigned kStopId = 59396;
   // The strip along the bottom while a search runs.
   static constexpr int kStripHeight = 21;
-  // How long, and on how many delivered results at most, the view works before the event loop runs
-  // again.
-  static constexpr int kSliceMs = 10;
+  // How many delivered results at most the view makes positions of before the event loop runs again.
   static constexpr int kSliceResults = 25;
 
   CLookupPositionView();
@@ -120,6 +118,7 @@ class CLookupPositionView : public CPositionsView {
 
  protected:
   void resizeEvent(QResizeEvent* pEvent) override;
+  void OnEngineEvent(int nCode) override;
   // A row's symbol key is its full position name.
   std::string RowSymbol(CGridWnd* pGrid, int nRow) override;
   // The margin a proposal needs is what its legs cost.
@@ -134,10 +133,12 @@ class CLookupPositionView : public CPositionsView {
   plat::LRESULT OnDelivery(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
   void OnLookupResult(plat::WPARAM wParam, const tagSPREADFINDERMATCH* pMatch);
   void OnLookupProgress(plat::WPARAM wParam, plat::LPARAM lParam);
+  void ShowProgressValue();
   // Makes positions of the combinations copied so far, and ends the search at its end marker.
   void HandlePending();
   void OnSearchEnd();
   void ShowLargestProposals();
+  void ActivateShownRows();
   // After a user's search found nothing: run again, or close a tab that never found anything.
   void AskAfterEmptySearch();
   // Starts a search with the criteria's strategies and capital.
@@ -166,6 +167,13 @@ class CLookupPositionView : public CPositionsView {
   QTimer* m_pHandleTimer = nullptr;
   // Results are being made positions slice by slice.
   bool m_bHandlingPending = false;
+  // The search's last progress report, shown once per turn of the event loop.
+  struct Progress {
+    int nMaximum = 100;
+    int nValue = 0;
+  };
+  Progress m_progress;
+  bool m_bProgressQueued = false;
   QProgressBar* m_pProgress = nullptr;
   QLabel* m_pProgressLabel = nullptr;
   CFlatStopButton* m_pStop = nullptr;

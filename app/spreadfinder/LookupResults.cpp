@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <optional>
 
 #include "app/document/VelmoraDoc.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/positions/Trade.h"
+#include "engine/protocol/EngineMessageRecords.h"
 #include "engine/values/ValueRecord.h"
 #include "platform/text/Strings.h"
 
@@ -48,6 +50,29 @@ void WriteWhatIf(CVelmoraDoc& doc, int nKind, const std::string& symbol, const c
   doc.SetFieldValue(nKind, symbol.c_str(), pszColumn, *record, nOwnerKey);
 }
 
+// One trade per leg: the quantity in units for the underlying, in contracts (truncated) for an option.
+std::vector<tagTRADE> LegTrades(const std::vector<CTradeLeg>& legs, std::int32_t tTime) {
+  std::vector<tagTRADE> trades;
+  trades.reserve(legs.size());
+  for (const CTradeLeg& leg : legs) {
+    tagTRADE trade;
+    trade.nUnits = leg.isStock != 0 ? leg.quantity : leg.quantity / kUnitsPerContract;
+    trade.dPrice = leg.price;
+    trade.bIsBuy = leg.isBuy != 0 ? 1 : 0;
+    trade.tTime = tTime;
+    trade.strSymbol = std::u16string(leg.symbol.View());
+    trades.push_back(std::move(trade));
+  }
+  return trades;
+}
+
+// A list the engine refused whole is tried trade by trade, so that a leg it cannot take leaves the others.
+void AddTradesOneByOne(CVelmoraDoc& doc, const std::string& position, const std::vector<tagTRADE>& trades) {
+  for (const tagTRADE& trade : trades)
+    doc.AddTrade(position.c_str(), plat::Utf16ToUtf8(trade.strSymbol).c_str(), trade.nUnits, trade.dPrice,
+                 trade.bIsBuy != 0, trade.tTime);
+}
+
 }  // namespace
 
 CLookupResults::CLookupResults(int nOwnerKey) : m_nOwnerKey(nOwnerKey), m_suffix("\n" + std::to_string(nOwnerKey)) {}
@@ -76,47 +101,77 @@ std::string CLookupResults::NextName(const tagSPREADFINDERMATCH& match) {
 }
 
 std::string CLookupResults::Add(CVelmoraDoc& doc, const tagSPREADFINDERMATCH& match) {
-  const std::string name = NextName(match);
-  m_results.push_back(match);
-  m_index[name] = m_results.size() - 1;
-  if (!doc.AddPositionByName(name.c_str(), m_nOwnerKey)) return name;
-  for (const CTradeLeg& leg : match.legs)
-    if (leg.isStock == 0) WriteOptionWhatIf(doc, plat::Utf16ToUtf8(leg.symbol.View()));
-  AddLegTrades(doc, name, match.legs, static_cast<std::int32_t>(std::time(nullptr)));
-  return name;
+  return Add(doc, std::vector<tagSPREADFINDERMATCH>{match}).front();
 }
 
-// The days are the option's own days left at the end of the holding period.
-void CLookupResults::WriteOptionWhatIf(CVelmoraDoc& doc, const std::string& option) {
-  if (!m_valuedOptions.insert(option).second) return;
-  WriteWhatIf(doc, COLUMN_KIND_OPTION, option, "Asset", m_whatIf.dTargetPrice, m_nOwnerKey);
-  if (std::optional<CValueRecord> days = OwnRecord(doc, COLUMN_KIND_OPTION, option, "Days To Expiration")) {
-    SetFirstOutput(*days, FirstOutput(*days) - m_whatIf.nHoldingPeriod);
-    doc.SetFieldValue(COLUMN_KIND_OPTION, option.c_str(), "Days To Expiration", *days, m_nOwnerKey);
+std::vector<std::string> CLookupResults::Add(CVelmoraDoc& doc, const std::vector<tagSPREADFINDERMATCH>& matches) {
+  std::vector<std::string> names;
+  names.reserve(matches.size());
+  for (const tagSPREADFINDERMATCH& match : matches) {
+    names.push_back(NextName(match));
+    m_results.push_back(match);
+    m_index[names.back()] = m_results.size() - 1;
   }
-  WriteWhatIf(doc, COLUMN_KIND_OPTION, option, "Model Volatility", m_whatIf.dVolatility * 0.01, m_nOwnerKey);
+  WriteOptionWhatIf(doc, matches);
+  const auto tNow = static_cast<std::int32_t>(std::time(nullptr));
+  std::vector<CVelmoraDoc::NewPosition> positions;
+  positions.reserve(matches.size());
+  // Inactive: the engine calculates a proposal when the grid shows it or the search's end ranks it,
+  // not every figure of every proposal as it arrives.
+  for (std::size_t i = 0; i < matches.size(); ++i)
+    positions.push_back({names[i], m_nOwnerKey, LegTrades(matches[i].legs, tNow), false});
+  std::vector<int> results;
+  if (!doc.AddPositions(positions, results)) return names;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    if (results[i] == NEW_POSITION_WITHOUT_TRADES) AddTradesOneByOne(doc, positions[i].name, positions[i].trades);
+  return names;
 }
 
-// The legs go to the engine as one list: each trade makes the engine reschedule every position, so
-// one list costs one rescheduling. A list the engine refuses whole is tried trade by trade, so that
-// a leg it cannot take leaves the others.
+// Each option at the search's target price and volatility, with the days it has left at the end of
+// the holding period; the other outputs as the document's own record has them.
+void CLookupResults::WriteOptionWhatIf(CVelmoraDoc& doc, const std::vector<tagSPREADFINDERMATCH>& matches) {
+  struct WhatIf {
+    const char* pszColumn;
+    double (*value)(const tagLOOKUPWHATIF& whatIf, const CValueRecord& own);
+  };
+  static constexpr WhatIf kWhatIfs[] = {
+      {"Asset", [](const tagLOOKUPWHATIF& whatIf, const CValueRecord&) { return whatIf.dTargetPrice; }},
+      {"Days To Expiration",
+       [](const tagLOOKUPWHATIF& whatIf, const CValueRecord& own) { return FirstOutput(own) - whatIf.nHoldingPeriod; }},
+      {"Model Volatility", [](const tagLOOKUPWHATIF& whatIf, const CValueRecord&) { return whatIf.dVolatility * 0.01; }},
+  };
+  std::vector<CVelmoraDoc::FieldKey> keys;
+  for (const tagSPREADFINDERMATCH& match : matches) {
+    for (const CTradeLeg& leg : match.legs) {
+      if (leg.isStock != 0) continue;
+      std::string option = plat::Utf16ToUtf8(leg.symbol.View());
+      if (!m_valuedOptions.insert(option).second) continue;
+      for (const WhatIf& whatIf : kWhatIfs) keys.push_back({option, whatIf.pszColumn});
+    }
+  }
+  if (keys.empty()) return;
+  std::vector<CValueRecord> own;
+  std::vector<bool> found;
+  if (!doc.GetFieldValues(COLUMN_KIND_OPTION, keys, own, found, 0, true)) return;
+  std::vector<CVelmoraDoc::FieldWrite> writes;
+  writes.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!found[i] || own[i].Values().IsEmpty()) continue;
+    const WhatIf& whatIf = kWhatIfs[i % std::size(kWhatIfs)];
+    CValueRecord record = own[i];
+    SetFirstOutput(record, whatIf.value(m_whatIf, own[i]));
+    writes.push_back({std::move(keys[i].symbol), keys[i].column, std::move(record)});
+  }
+  std::vector<bool> done;
+  doc.SetFieldValues(COLUMN_KIND_OPTION, writes, done, m_nOwnerKey);
+}
+
+// The legs go to the engine as one list: each trade makes the engine reschedule the position, so one
+// list costs one rescheduling.
 void CLookupResults::AddLegTrades(CVelmoraDoc& doc, const std::string& position, const std::vector<CTradeLeg>& legs,
                                   std::int32_t tTime) {
-  std::vector<tagTRADE> trades;
-  trades.reserve(legs.size());
-  for (const CTradeLeg& leg : legs) {
-    tagTRADE trade;
-    trade.nUnits = leg.isStock != 0 ? leg.quantity : leg.quantity / kUnitsPerContract;
-    trade.dPrice = leg.price;
-    trade.bIsBuy = leg.isBuy != 0 ? 1 : 0;
-    trade.tTime = tTime;
-    trade.strSymbol = std::u16string(leg.symbol.View());
-    trades.push_back(std::move(trade));
-  }
-  if (doc.SetPositionTrades(position.c_str(), trades)) return;
-  for (const tagTRADE& trade : trades)
-    doc.AddTrade(position.c_str(), plat::Utf16ToUtf8(trade.strSymbol).c_str(), trade.nUnits, trade.dPrice,
-                 trade.bIsBuy != 0, trade.tTime);
+  const std::vector<tagTRADE> trades = LegTrades(legs, tTime);
+  if (!doc.SetPositionTrades(position.c_str(), trades)) AddTradesOneByOne(doc, position, trades);
 }
 
 void CLookupResults::Clear(CVelmoraDoc& doc) {

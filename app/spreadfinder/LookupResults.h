@@ -39,6 +39,11 @@ class CLookupResults {
   // One combination of the current search: kept, named, and made a position with one trade per leg;
   // its full name. A name the engine already has keeps its position untouched: no trades are added.
   std::string Add(CVelmoraDoc& doc, const tagSPREADFINDERMATCH& match);
+  // Combinations in arrival order, each as Add makes it, in three engine requests for all of them
+  // (the what-if values read and written, and the positions with their trades): every request waits
+  // for the engine's thread, so one per result would cost more than the positions themselves.
+  // Their full names, in order.
+  std::vector<std::string> Add(CVelmoraDoc& doc, const std::vector<tagSPREADFINDERMATCH>& matches);
   // Removes every position under the key (what this view made, and whatever a saved document left
   // there) and forgets the combinations.
   void Clear(CVelmoraDoc& doc);
@@ -64,7 +69,8 @@ class CLookupResults {
 
  private:
   std::string NextName(const tagSPREADFINDERMATCH& match);
-  void WriteOptionWhatIf(CVelmoraDoc& doc, const std::string& option);
+  // The what-if values of the options that the legs trade and this search has not valued yet.
+  void WriteOptionWhatIf(CVelmoraDoc& doc, const std::vector<tagSPREADFINDERMATCH>& matches);
 
   const int m_nOwnerKey;
   const std::string m_suffix;

@@ -92,6 +92,12 @@ int CEngineCalls::SetFieldValue(int nKind, const char16_t* pszSymbol, const char
   return SendRecord(WM_ENGINE_SET_FIELD_VALUE, nKind, record);
 }
 
+int CEngineCalls::SetFieldValues(int nKind, const std::vector<tagFIELDVALUEWRITE>& writes, std::vector<int>* pResults,
+                                 int nOwnerKey) const {
+  tagSETFIELDVALUESRECORD record{&writes, pResults, nOwnerKey};
+  return SendRecord(WM_ENGINE_SET_FIELD_VALUES, nKind, record);
+}
+
 int CEngineCalls::SetIndicatorInput(int nKind, const char16_t* pszColumn, const CFieldValueList* pInputs) const {
   tagSETINDICATORINPUTRECORD record{pszColumn, pInputs};
   return SendRecord(WM_ENGINE_SET_INDICATOR_INPUT, nKind, record);
@@ -167,6 +173,11 @@ int CEngineCalls::ClosePosition(const char16_t* pszPosition) const {
 
 int CEngineCalls::SetPositionTrades(const char16_t* pszPosition, const std::vector<tagTRADE>* pTrades) const {
   return static_cast<int>(Send(WM_ENGINE_SET_POSITION_TRADES, NameArgument(pszPosition), PointerArgument(pTrades)));
+}
+
+int CEngineCalls::AddPositions(const std::vector<tagNEWPOSITION>& positions, std::vector<int>* pResults) const {
+  tagADDPOSITIONSRECORD record{&positions, pResults};
+  return SendRecord(WM_ENGINE_ADD_POSITIONS, 0, record);
 }
 
 int CEngineCalls::SavePositions(plat::IByteStream* pStream) const {

@@ -54,6 +54,10 @@ class CEngineCalls {
   int SetSymbolOwner(int nKind, const char16_t* pszSymbol, int nOwnerKey) const;
   int SetFieldValue(int nKind, const char16_t* pszSymbol, const char16_t* pszColumn, const CValueRecord* pValue,
                     int nOwnerKey) const;
+  // Every write in one round trip, in order: pResults gets one entry per write, each as SetFieldValue
+  // answers that write. 1, or 0 (pResults untouched) when the instance is gone.
+  int SetFieldValues(int nKind, const std::vector<tagFIELDVALUEWRITE>& writes, std::vector<int>* pResults,
+                     int nOwnerKey) const;
   int SetIndicatorInput(int nKind, const char16_t* pszColumn, const CFieldValueList* pInputs) const;
   int SelectColumnChoice(int nKind, const char16_t* pszColumn, const char16_t* pszChoice, int nRecalculate) const;
   int SetActiveSymbols(int nKind, const EngineNameList* pNames) const;
@@ -77,6 +81,10 @@ class CEngineCalls {
   int AddPosition(const char16_t* pszPosition, int nOwnerKey) const;
   int ClosePosition(const char16_t* pszPosition) const;
   int SetPositionTrades(const char16_t* pszPosition, const std::vector<tagTRADE>* pTrades) const;
+  // Every position in one round trip, in order, each added as AddPosition adds it and then given its
+  // trades as SetPositionTrades gives them: pResults gets a NEW_POSITION_ code per position. 1, or 0
+  // (pResults untouched) when the instance is gone.
+  int AddPositions(const std::vector<tagNEWPOSITION>& positions, std::vector<int>* pResults) const;
   int SavePositions(plat::IByteStream* pStream) const;
   int LoadPositions(plat::IByteStream* pStream) const;
 

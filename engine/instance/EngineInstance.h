@@ -105,7 +105,8 @@ class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGr
   int OnSetAsset(const char16_t* pszName, int nBarResolution, int nInterval, double dPointValue);
   int OnSetRefreshInterval(int nSeconds);
   // Positions.
-  bool AddPositionRow(const char16_t* pszName, int nOwnerKey, bool bReschedule);
+  // An inactive row is calculated only when its values are asked for, until it is made active.
+  bool AddPositionRow(const char16_t* pszName, int nOwnerKey, bool bReschedule, bool bActive = true);
   void ResetPositions();
   int AddPositionTrade(CSymbol& position, const tagTRADE* pTrade);
   int RemovePositionTrade(CSymbol& position, int nIndex);
@@ -132,6 +133,8 @@ class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGr
   plat::LRESULT OnGetPointValue(double* pdValue);
   plat::LRESULT OnSetPointValue(const double* pdValue);
   plat::LRESULT OnAddPosition(const char16_t* pszName, const tagADDPOSITIONRECORD& record);
+  plat::LRESULT OnAddPositions(const tagADDPOSITIONSRECORD& record);
+  plat::LRESULT OnSetFieldValues(int nKind, const tagSETFIELDVALUESRECORD& record);
   int KindOfSymbol(const char16_t* pszSymbol) const;
   CSymbol* FindPosition(const char16_t* pszName) const;
 

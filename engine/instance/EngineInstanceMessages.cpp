@@ -94,6 +94,8 @@ plat::LRESULT CEngineInstance::DispatchGroupMessage(plat::UINT nMessage, plat::W
       return OnGetFieldValue(nKind, *PointerOf<tagGETFIELDVALUERECORD>(lParam));
     case WM_ENGINE_GET_FIELD_VALUES:
       return lParam != 0 ? OnGetFieldValues(nKind, *PointerOf<tagGETFIELDVALUESRECORD>(lParam)) : 0;
+    case WM_ENGINE_SET_FIELD_VALUES:
+      return lParam != 0 ? OnSetFieldValues(nKind, *PointerOf<tagSETFIELDVALUESRECORD>(lParam)) : 0;
     case WM_ENGINE_CALCULATE:
       return OnCalculate(nKind, TakePayload<std::u16string>(lParam));
     case WM_ENGINE_CALCULATE_CONTINUOUS:
@@ -194,6 +196,18 @@ plat::LRESULT CEngineInstance::OnGetFieldValues(int nKind, const tagGETFIELDVALU
   return 1;
 }
 
+plat::LRESULT CEngineInstance::OnSetFieldValues(int nKind, const tagSETFIELDVALUESRECORD& record) {
+  if (record.pWrites == nullptr || record.pResults == nullptr) return 0;
+  record.pResults->assign(record.pWrites->size(), 0);
+  CQXIndicatorsGroup* pGroup = GetIndicatorsGroup(nKind);
+  if (pGroup == nullptr) return 1;
+  for (std::size_t i = 0; i < record.pWrites->size(); ++i) {
+    const tagFIELDVALUEWRITE& write = (*record.pWrites)[i];
+    (*record.pResults)[i] = pGroup->SetFieldValue(write.pszSymbol, write.pszColumn, write.pRecord, record.nOwnerKey, true);
+  }
+  return 1;
+}
+
 plat::LRESULT CEngineInstance::OnCalculate(int nKind, std::unique_ptr<std::u16string> pName) {
   CQXIndicatorsGroup* pGroup = GetIndicatorsGroup(nKind);
   if (pGroup != nullptr) pGroup->CalculateSymbol(pName != nullptr ? pName->c_str() : nullptr);
@@ -230,6 +244,8 @@ plat::LRESULT CEngineInstance::DispatchPositionMessage(plat::UINT nMessage, plat
     case WM_ENGINE_ADD_POSITION:
       if (lParam == 0) return 0;
       return OnAddPosition(NameOf(wParam), *PointerOf<tagADDPOSITIONRECORD>(lParam));
+    case WM_ENGINE_ADD_POSITIONS:
+      return lParam != 0 ? OnAddPositions(*PointerOf<tagADDPOSITIONSRECORD>(lParam)) : 0;
     case WM_ENGINE_SAVE_POSITIONS:
       return WritePositions(PointerOf<plat::IByteStream>(wParam));
     case WM_ENGINE_LOAD_POSITIONS:
@@ -275,6 +291,22 @@ plat::LRESULT CEngineInstance::DispatchPositionMessage(plat::UINT nMessage, plat
 
 plat::LRESULT CEngineInstance::OnAddPosition(const char16_t* pszName, const tagADDPOSITIONRECORD& record) {
   return AddPositionRow(pszName, record.nOwnerKey, record.nReschedule != 0) ? 1 : 0;
+}
+
+plat::LRESULT CEngineInstance::OnAddPositions(const tagADDPOSITIONSRECORD& record) {
+  if (record.pPositions == nullptr || record.pResults == nullptr) return 0;
+  record.pResults->assign(record.pPositions->size(), NEW_POSITION_REFUSED);
+  for (std::size_t i = 0; i < record.pPositions->size(); ++i) {
+    const tagNEWPOSITION& position = (*record.pPositions)[i];
+    if (position.pszName == nullptr ||
+        !AddPositionRow(position.pszName, position.nOwnerKey, true, position.nActive != 0))
+      continue;
+    CSymbol* pAdded = FindPosition(position.pszName);
+    const bool bTraded = pAdded != nullptr && position.pTrades != nullptr &&
+                         SetPositionTradeList(*pAdded, position.pTrades) != 0;
+    (*record.pResults)[i] = bTraded ? NEW_POSITION_WITH_TRADES : NEW_POSITION_WITHOUT_TRADES;
+  }
+  return 1;
 }
 
 CSymbol* CEngineInstance::FindPosition(const char16_t* pszName) const {

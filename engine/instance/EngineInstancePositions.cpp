@@ -6,11 +6,11 @@
 #include "engine/positions/PositionsGroup.h"
 #include "engine/symbols/PositionSymbol.h"
 
-bool CEngineInstance::AddPositionRow(const char16_t* pszName, int nOwnerKey, bool bReschedule) {
+bool CEngineInstance::AddPositionRow(const char16_t* pszName, int nOwnerKey, bool bReschedule, bool bActive) {
   const std::u16string strName = pszName != nullptr ? std::u16string(pszName) : m_pPositionsGroup->NextPositionName();
   if (m_pPositionsGroup->FindSymbol(strName.c_str()) != nullptr) return false;
   auto pPosition = std::make_unique<CPositionSymbol>(strName.c_str(), m_pPositionsGroup.get(), nOwnerKey);
-  if (!m_pPositionsGroup->AddSymbol(std::move(pPosition), true, false, nOwnerKey)) return false;
+  if (!m_pPositionsGroup->AddSymbol(std::move(pPosition), bActive, false, nOwnerKey)) return false;
   // A new position has no trades yet: it concerns itself and whatever trades its name, and no other
   // row's values, so only those are calculated again.
   if (bReschedule) m_pPositionsGroup->ScheduleConcernedRows(SYMBOL_KIND_POSITION, strName.c_str());

@@ -108,6 +108,47 @@ struct tagADDPOSITIONRECORD {
   int nOwnerKey;
 };
 
+// One write of a multiple write; the texts and the record are the sender's.
+struct tagFIELDVALUEWRITE {
+  const char16_t* pszSymbol;
+  const char16_t* pszColumn;
+  const CValueRecord* pRecord;
+};
+
+// Each write is done as WM_ENGINE_SET_FIELD_VALUE does it alone, in order; pResults is resized to the
+// number of writes and holds what each single write answers.
+struct tagSETFIELDVALUESRECORD {
+  const std::vector<tagFIELDVALUEWRITE>* pWrites;
+  std::vector<int>* pResults;
+  int nOwnerKey;
+};
+
+// One position of a multiple addition: its name, owner key and first trades (the sender's). An
+// inactive position is calculated only when its values are asked for, until a list of active rows
+// names it.
+struct tagNEWPOSITION {
+  const char16_t* pszName;
+  int nOwnerKey;
+  const std::vector<tagTRADE>* pTrades;
+  int nActive;
+};
+
+// What became of one position of a multiple addition.
+enum : int {
+  NEW_POSITION_REFUSED = 0,        // the name is taken (or missing): nothing was changed
+  NEW_POSITION_WITHOUT_TRADES = 1,  // added, but its trades were refused as a whole
+  NEW_POSITION_WITH_TRADES = 2,     // added with its trades
+};
+
+// Each position is added as WM_ENGINE_ADD_POSITION adds it (active unless asked otherwise, the rows
+// it concerns rescheduled) and,
+// once added, given its trades as WM_ENGINE_SET_POSITION_TRADES gives them; pResults is resized to the
+// number of positions and holds a NEW_POSITION_ code for each.
+struct tagADDPOSITIONSRECORD {
+  const std::vector<tagNEWPOSITION>* pPositions;
+  std::vector<int>* pResults;
+};
+
 struct tagSELECTCOLUMNCHOICERECORD {
   const char16_t* pszColumn;
   const char16_t* pszChoice;

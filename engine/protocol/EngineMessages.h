@@ -89,6 +89,12 @@ inline constexpr plat::UINT WM_ENGINE_SET_REFRESH_INTERVAL = plat::WM_USER + 51;
 // tagGETFIELDVALUESRECORD; each (symbol, column) pair is answered as WM_ENGINE_GET_FIELD_VALUE answers
 // it alone. Result 1 once every pair was answered.
 inline constexpr plat::UINT WM_ENGINE_GET_FIELD_VALUES = plat::WM_USER + 52;
+// Many writes of one round trip: wparam the kind, lparam a tagSETFIELDVALUESRECORD. Result 1 once
+// every write was done.
+inline constexpr plat::UINT WM_ENGINE_SET_FIELD_VALUES = plat::WM_USER + 53;
+// Many new positions with their trades in one round trip: lparam a tagADDPOSITIONSRECORD. Result 1
+// once every position was handled.
+inline constexpr plat::UINT WM_ENGINE_ADD_POSITIONS = plat::WM_USER + 54;
 
 // The instance window's refresh timer.
 inline constexpr plat::UINT_PTR ENGINE_REFRESH_TIMER = 256;

@@ -248,6 +248,24 @@ TEST_F(WideLookupView, TheGridShowsTheFiftyProposalsWithTheLargestPnL) {
   }
 }
 
+TEST_F(WideLookupView, ClosingTheTabMidSearchLeavesNothingUnderTheKey) {
+  // Every strategy over the wide chain, with room for many proposals: far more results than the view
+  // makes positions of between two turns of the event loop, so the search is still on when the third
+  // is made.
+  CLookupPositionView* pView = Open(Choose(SpreadfinderStrategyNames(), "50000"));
+  ASSERT_NE(pView, nullptr);
+  const int nKey = pView->GetOwnerKey();
+  ASSERT_TRUE(RunUntil([&] { return pView->Results().Count() >= 3; }));
+  ASSERT_TRUE(pView->IsSearching());
+  Doc().CloseTabView(pView, true);
+  EXPECT_EQ(Tabs().count(), 1);
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
+  RunUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_TRUE(Positions(nKey).empty());
+  EXPECT_FALSE(chain_.HasStoredValue(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset", nKey))
+      << "the view's what-if values went with it";
+}
+
 // What a proposal needs is what its legs cost: the sold puts' premium times their contracts of 100,
 // sized to the capital, whatever the engine's own margin column says.
 TEST_F(LookupView, APaintShowsEveryProposalsLegsCostAsItsInitialMargin) {
@@ -337,23 +355,6 @@ TEST_F(LookupView, SendingAProposalCopiesItUnderItsStrategysFirstFreeName) {
   pView->RouteCommand(ID_SEND_POSITION_TO_CHAINSCOPE);
   EXPECT_EQ(Positions(0).size(), 2u) << "Cancel sends nothing";
   EXPECT_EQ(chain_.Value(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset"), 100.0);
-}
-
-TEST_F(LookupView, ClosingTheTabMidSearchLeavesNothingUnderTheKey) {
-  // Every strategy, with room for many proposals: far more results than the view makes positions of
-  // between two turns of the event loop, so the search is still on when the third is made.
-  CLookupPositionView* pView = Open(Choose(SpreadfinderStrategyNames(), "50000"));
-  ASSERT_NE(pView, nullptr);
-  const int nKey = pView->GetOwnerKey();
-  ASSERT_TRUE(RunUntil([&] { return pView->Results().Count() >= 3; }));
-  ASSERT_TRUE(pView->IsSearching());
-  Doc().CloseTabView(pView, true);
-  EXPECT_EQ(Tabs().count(), 1);
-  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
-  RunUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_TRUE(Positions(nKey).empty());
-  EXPECT_FALSE(chain_.HasStoredValue(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset", nKey))
-      << "the view's what-if values went with it";
 }
 
 TEST_F(LookupView, ASavedViewReopensAndSearchesWithoutADialog) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "app/document/OwnerKeys.h"
 #include "app/spreadfinder/LookupCandidates.h"
@@ -164,6 +166,55 @@ TEST_F(LookupChain, ResultsArePositionsUnderTheKeyNamedByStrategyWithTheSuffix) 
   results.Clear(Doc());
   EXPECT_TRUE(Positions(key_.Value()).empty());
   EXPECT_TRUE(results.IsEmpty());
+}
+
+// The results of one turn of the event loop reach the engine together; each is made as if it came
+// alone, and the engine calculates a proposal only when its values are asked for.
+TEST_F(LookupChain, ASliceOfResultsIsMadeAsOneByOneAndCalculatedWhenAsked) {
+  CLookupResults results(key_.Value());
+  results.BeginSearch(Doc(), {104.0, 10, 30.0});
+  const std::string suffix = "\n" + std::to_string(key_.Value());
+  const tagSPREADFINDERMATCH callLong = Match(u"Call Long", {Leg(kCall100, false, true, 300, 2.5)});
+  const tagSPREADFINDERMATCH putLong = Match(u"Put Long", {Leg(kPut95, false, true, 400, 1.5)});
+  const std::vector<std::string> names = results.Add(Doc(), {callLong, callLong, putLong, callLong});
+  EXPECT_EQ(names, (std::vector<std::string>{"Call Long" + suffix, "Call Long (2)" + suffix, "Put Long" + suffix,
+                                             "Call Long" + suffix}))
+      << "a new run of a strategy starts its numbering again";
+  EXPECT_EQ(results.Count(), 4u);
+  EXPECT_EQ(Positions(key_.Value()).size(), 3u) << "the repeated name made no second position";
+
+  struct Expected {
+    std::string position;
+    std::string option;
+    int nUnits;
+    double dPrice;
+  };
+  for (const Expected& expected : {Expected{"Call Long" + suffix, kCall100, 3, 2.5},
+                                   Expected{"Call Long (2)" + suffix, kCall100, 3, 2.5},
+                                   Expected{"Put Long" + suffix, kPut95, 4, 1.5}}) {
+    const std::vector<tagTRADE> trades = Trades(expected.position);
+    ASSERT_EQ(trades.size(), 1u) << expected.position;
+    EXPECT_EQ(trades[0].strSymbol, plat::Utf8ToUtf16(expected.option)) << expected.position;
+    EXPECT_EQ(trades[0].nUnits, expected.nUnits) << expected.position;
+    EXPECT_EQ(trades[0].dPrice, expected.dPrice) << expected.position;
+    EXPECT_EQ(trades[0].bIsBuy, 1) << expected.position;
+  }
+  for (const std::string& option : {kCall100, kPut95}) {
+    EXPECT_EQ(Stored(COLUMN_KIND_OPTION, option, "Days To Expiration", key_.Value()), Days(option) - 10) << option;
+    EXPECT_EQ(Stored(COLUMN_KIND_OPTION, option, "Asset", key_.Value()), 104.0) << option;
+    EXPECT_EQ(Stored(COLUMN_KIND_OPTION, option, "Model Volatility", key_.Value()), 0.30) << option;
+  }
+
+  // Given time, the engine has still not calculated the proposal; asked, it does.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string position = "Put Long" + suffix;
+  CValueRecord stored;
+  ASSERT_TRUE(Doc().GetFieldValue(COLUMN_KIND_POSITION, position.c_str(), "Theoretical  P&L", stored, key_.Value(), false));
+  EXPECT_FALSE(stored.IsCurrent());
+  CValueRecord asked;
+  ASSERT_TRUE(Doc().GetFieldValue(COLUMN_KIND_POSITION, position.c_str(), "Theoretical  P&L", asked, key_.Value(), true));
+  EXPECT_TRUE(asked.IsCurrent());
+  results.Clear(Doc());
 }
 
 TEST_F(LookupChain, ClearingRemovesEverythingUnderTheKeyAndATakenNameGetsNoTrades) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/positions/Trade.h"
 #include "engine/protocol/EngineMessages.h"
 #include "tests/engine/instance/InstanceTestSupport.h"
 
@@ -152,6 +153,27 @@ std::vector<CallCase> Cases() {
       {"GetFieldValue under the new key",
        [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 1, 7); }, 1,
        [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
+      {"SetFieldValues: each write as the single write answers it",
+       [](auto& c, Outs& o) {
+         CValueRecord last;
+         last.Values().Add(MakeDoubleValue(u"Last", nullptr, 120.0));
+         const std::vector<tagFIELDVALUEWRITE> writes = {
+             {u"IBM", u"Last", &last}, {u"XYZ", u"Last", &last}, {u"IBM", u"Nothing", &last}};
+         return c.SetFieldValues(kAsset, writes, &o.results, 7);
+       },
+       1, [](const Outs& o) { EXPECT_EQ(o.results, (std::vector<int>{1, 1, 1})) << "a group answers 1 for any row"; }},
+      {"the written value under its key",
+       [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 0, 7); }, 1,
+       [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 120.0); }},
+      {"the document's own value unchanged",
+       [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 0, 0); }, 1,
+       [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
+      {"SetFieldValues invalid kind",
+       [](auto& c, Outs& o) {
+         const std::vector<tagFIELDVALUEWRITE> writes = {{u"IBM", u"Last", nullptr}};
+         return c.SetFieldValues(9, writes, &o.results, 7);
+       },
+       1, [](const Outs& o) { EXPECT_EQ(o.results, std::vector<int>{0}); }},
       {"SetPointValue", [](auto& c, Outs&) { return c.SetPointValue(2.5); }, 1},
       {"point value read back",
        [](auto& c, Outs& o) {
@@ -197,6 +219,41 @@ std::vector<CallCase> Cases() {
       {"GetPositionSymbols missing", [](auto& c, Outs& o) { return c.GetPositionSymbols(u"Nope", &o.names); }, 0},
       {"GetHolding missing", [](auto& c, Outs&) { return c.GetHolding(u"Nope", u"IBM", nullptr); }, 0},
       {"SetPositionTrades missing", [](auto& c, Outs&) { return c.SetPositionTrades(u"Nope", nullptr); }, 0},
+      {"AddPositions: added with trades, a taken name, trades refused whole, no name",
+       [](auto& c, Outs& o) {
+         const std::vector<tagTRADE> bought = {{10, 99.5, 1, 1'700'000'000, u"IBM"}, {4, 101.0, 0, 1'700'000'100, u"IBM"}};
+         const std::vector<tagTRADE> free = {{10, 0.0, 1, 1'700'000'000, u"IBM"}};
+         const std::vector<tagNEWPOSITION> positions = {{u"Spread", 7, &bought, 0},
+                                                        {u"Pos1", 7, &bought, 1},
+                                                        {u"Gift", 0, &free, 1},
+                                                        {nullptr, 0, &bought, 1}};
+         return c.AddPositions(positions, &o.results);
+       },
+       1, [](const Outs& o) {
+         EXPECT_EQ(o.results, (std::vector<int>{NEW_POSITION_WITH_TRADES, NEW_POSITION_REFUSED,
+                                                NEW_POSITION_WITHOUT_TRADES, NEW_POSITION_REFUSED}));
+       }},
+      {"an added position's trades",
+       [](auto& c, Outs& o) {
+         std::vector<tagTRADE> trades;
+         const int nResult = c.GetPositionTrades(u"Spread", &trades);
+         for (const tagTRADE& trade : trades) {
+           std::u16string text = trade.strSymbol + (trade.bIsBuy != 0 ? u" buys " : u" sells ");
+           for (const char ch : std::to_string(trade.nUnits)) text += static_cast<char16_t>(ch);
+           o.names.push_back(text);
+         }
+         return nResult;
+       },
+       1, [](const Outs& o) { EXPECT_EQ(o.names, (EngineNameList{u"IBM buys 10", u"IBM sells 4"})); }},
+      {"the taken name keeps its trades",
+       [](auto& c, Outs& o) {
+         std::vector<tagTRADE> trades;
+         const int nResult = c.GetPositionTrades(u"Pos1", &trades);
+         o.names.assign(trades.size(), u"trade");
+         return nResult;
+       },
+       1, [](const Outs& o) { EXPECT_TRUE(o.names.empty()); }},
+      {"the position whose trades were refused exists", [](auto& c, Outs&) { return c.GetSymbolKind(u"Gift"); }, 3},
       {"SetFormatMode", [](auto& c, Outs&) { return c.SetFormatMode(1); }, 1},
       {"SetSeriesSelection",
        [](auto& c, Outs&) {
