@@ -9,6 +9,7 @@
 #include "engine/groups/NetPositionSource.h"
 #include "engine/symbols/AssetSymbol.h"
 #include "engine/symbols/OptionSymbol.h"
+#include "engine/symbols/PositionSymbol.h"
 #include "engine/symbols/RawFields.h"
 
 CQXIndicatorsGroup::CQXIndicatorsGroup(const char16_t* pszName, int nKind, IGroupInstance* pInstance)
@@ -45,8 +46,10 @@ bool CQXIndicatorsGroup::AddSymbol(std::unique_ptr<CSymbol> pSymbol, bool bActiv
   const std::u16string strName = pSymbol->GetName();
   const int nSymbolKind = pSymbol->GetKind();
   if (m_mSymbols.count(strName) != 0) return false;
+  const CSymbol& row = *pSymbol;
   m_mSymbols.emplace(strName, tagSYMBOLROW{std::move(pSymbol), bActive ? 1u : 0u, 0});
   if (nSymbolKind != m_nKind) ++m_nRowsOfOtherKinds;
+  CountTradedSymbols(row, 1);
   if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, bSchedule);
   if (CQXIndicatorsGroup* pSupplier = GroupOfKind(nSymbolKind)) {
     pSupplier->InvalidateDependantSymbols(g_RawFieldNameTable[RAW_SYMBOLS_COUNT], strName.c_str(), 0, nOwnerKey);
@@ -100,6 +103,7 @@ bool CQXIndicatorsGroup::RemoveRow(const char16_t* pszName, bool bRescheduleAll,
   SetPending(it, 0);
   m_mSymbols.erase(it);
   if (pRemoved->GetKind() != m_nKind) --m_nRowsOfOtherKinds;
+  CountTradedSymbols(*pRemoved, -1);
   if (m_pInstance != nullptr) m_pInstance->NotifySymbolsChanged(m_nKind, bRescheduleAll);
   InvalidateDependantSymbols(g_RawFieldNameTable[RAW_SYMBOLS_COUNT], strName.c_str(), 0, 0);
   if (bSchedule) ScheduleCalculation(nullptr);
@@ -211,6 +215,12 @@ void CQXIndicatorsGroup::ScheduleCalculation(const char16_t* pszSymbol) {
 void CQXIndicatorsGroup::ScheduleConcernedRows(int nKind, const char16_t* pszSymbol) {
   if (pszSymbol == nullptr) {
     ScheduleCalculation(nullptr);
+    return;
+  }
+  if (OnlyTheNamedRowAnswers(nKind, pszSymbol)) {
+    const auto it = m_mSymbols.find(pszSymbol);
+    if (it != m_mSymbols.end() && (it->second.dwActive & 1) != 0 && it->second.pSymbol->IsSymbol(nKind, pszSymbol))
+      ScheduleRow(it);
     return;
   }
   for (auto it = m_mSymbols.begin(); it != m_mSymbols.end(); ++it) {

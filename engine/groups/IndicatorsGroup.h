@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "columns/base/IndicatorColumnBase.h"
@@ -69,6 +70,10 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   const std::vector<CValueRecord>& GetTemplates() const override { return m_vTemplates; }
   bool InvalidateDependantSymbols(const char16_t* pszName, const char16_t* pszSymbol, int nNewBars,
                                   int nOwnerKey) override;
+  void TradedSymbolsChanged(const std::vector<std::u16string>& vBefore,
+                            const std::vector<std::u16string>& vAfter) override;
+  // Whether some row of the group trades the symbol (a position holding it as a leg).
+  bool IsTradedSymbol(const char16_t* pszSymbol) const;
 
   // --- rows ---
 
@@ -197,6 +202,7 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   // Whether IsSymbol (supplier kind, name) can hold for no row but the one of that name, so that the
   // row is found in the map instead of asking every row.
   bool OnlyTheNamedRowAnswers(int nSupplierKind, const char16_t* pszSymbol) const;
+  void CountTradedSymbols(const CSymbol& row, int nDelta);
   std::vector<int> SortColumns(int nFlags, const char16_t* pszSortColumns) const;
   std::vector<CSymbol*> ListCandidates(int nFlags, int nOwnerKey) const;
   void SetPending(SymbolMap::iterator it, int nCount);
@@ -212,6 +218,9 @@ class CQXIndicatorsGroup : public ISymbolGroup {
   // The rows with pending requests, so that a request finds the next row without a walk over all.
   std::set<SymbolMap::iterator, tagMOSTPENDINGFIRST> m_sPendingRows;
   int m_nRowsOfOtherKinds = 0;  // rows whose kind is not the group's
+  // How many rows trade each symbol: a change of a position concerns, besides itself, only the
+  // positions that trade its name, and most names no row trades, so no walk over the rows is needed.
+  std::unordered_map<std::u16string, int> m_mTradedSymbols;
   std::map<std::u16string, int> m_mColumnIndex;
   std::vector<std::unique_ptr<CIndicatorColumnBase>> m_vColumns;
   std::vector<CValueRecord> m_vTemplates;

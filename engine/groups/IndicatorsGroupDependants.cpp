@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/groups/IndicatorsGroup.h"
+#include "engine/symbols/PositionSymbol.h"
 
 bool CQXIndicatorsGroup::AddDependant(const char16_t* pszName, int nDependantKind, int nColumn) {
   if (pszName == nullptr) return false;
@@ -105,9 +106,34 @@ bool CQXIndicatorsGroup::OnlyTheNamedRowAnswers(int nSupplierKind, const char16_
   // An asset or option row answers a change of its own kind only under its own name (an option also
   // answers every asset name, a position every symbol it trades, positions included). So in the asset
   // and options groups, while each row is of the group's kind, a named change of that kind concerns
-  // the row of that name alone.
-  const bool bNamedRowsOnly = m_nKind == COLUMN_KIND_ASSET || m_nKind == COLUMN_KIND_OPTION;
-  return bNamedRowsOnly && pszSymbol != nullptr && nSupplierKind == m_nKind && m_nRowsOfOtherKinds == 0;
+  // the row of that name alone; in the positions group too, while no position trades that name.
+  if (pszSymbol == nullptr || nSupplierKind != m_nKind || m_nRowsOfOtherKinds != 0) return false;
+  if (m_nKind == COLUMN_KIND_ASSET || m_nKind == COLUMN_KIND_OPTION) return true;
+  return m_nKind == COLUMN_KIND_POSITION && !IsTradedSymbol(pszSymbol);
+}
+
+void CQXIndicatorsGroup::TradedSymbolsChanged(const std::vector<std::u16string>& vBefore,
+                                              const std::vector<std::u16string>& vAfter) {
+  for (const std::u16string& strSymbol : vBefore) {
+    const auto it = m_mTradedSymbols.find(strSymbol);
+    if (it != m_mTradedSymbols.end() && --it->second <= 0) m_mTradedSymbols.erase(it);
+  }
+  for (const std::u16string& strSymbol : vAfter) ++m_mTradedSymbols[strSymbol];
+}
+
+bool CQXIndicatorsGroup::IsTradedSymbol(const char16_t* pszSymbol) const {
+  return pszSymbol != nullptr && m_mTradedSymbols.count(pszSymbol) != 0;
+}
+
+void CQXIndicatorsGroup::CountTradedSymbols(const CSymbol& row, int nDelta) {
+  const auto* pPosition = dynamic_cast<const CPositionSymbol*>(&row);
+  if (pPosition == nullptr) return;
+  const std::vector<std::u16string> vLegs = pPosition->LegSymbols();
+  if (nDelta > 0) {
+    TradedSymbolsChanged({}, vLegs);
+  } else {
+    TradedSymbolsChanged(vLegs, {});
+  }
 }
 
 int CQXIndicatorsGroup::InvalidateColumn(int nIndex, int nOwnerKey, int nNewBars) {

@@ -14,31 +14,42 @@ CPositionSymbol::CPositionSymbol(const char16_t* pszName, ISymbolGroup* pGroup, 
 
 int CPositionSymbol::AddTrade(const tagTRADE& trade, int nPropagate) {
   if (!IsAcceptableTrade(trade)) return -1;
+  const std::vector<std::u16string> vBefore = LegSymbols();
   m_vTrades.push_back(trade);
-  AfterTradesChanged(nPropagate);
+  AfterTradesChanged(nPropagate, vBefore);
   return static_cast<int>(m_vTrades.size()) - 1;
 }
 
 bool CPositionSymbol::RemoveTrade(int nIndex, int nPropagate) {
   if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_vTrades.size()) return false;
+  const std::vector<std::u16string> vBefore = LegSymbols();
   m_vTrades.erase(m_vTrades.begin() + nIndex);
-  AfterTradesChanged(nPropagate);
+  AfterTradesChanged(nPropagate, vBefore);
   return true;
 }
 
 bool CPositionSymbol::SetTrades(const std::vector<tagTRADE>& vTrades) {
   if (!std::all_of(vTrades.begin(), vTrades.end(), IsAcceptableTrade)) return false;
+  const std::vector<std::u16string> vBefore = LegSymbols();
   m_vTrades = vTrades;
-  AfterTradesChanged(1);
+  AfterTradesChanged(1, vBefore);
   return true;
 }
 
 void CPositionSymbol::ClearTrades() {
+  const std::vector<std::u16string> vBefore = LegSymbols();
   m_vTrades.clear();
-  AfterTradesChanged(1);
+  AfterTradesChanged(1, vBefore);
 }
 
-void CPositionSymbol::AfterTradesChanged(int nPropagate) {
+std::vector<std::u16string> CPositionSymbol::LegSymbols() const {
+  std::vector<std::u16string> vLegs;
+  GetLegSymbols(vLegs);
+  return vLegs;
+}
+
+void CPositionSymbol::AfterTradesChanged(int nPropagate, const std::vector<std::u16string>& vLegsBefore) {
+  if (ISymbolGroup* pGroup = GetGroup()) pGroup->TradedSymbolsChanged(vLegsBefore, LegSymbols());
   if (ISymbolInstance* pInstance = GetInstance()) {
     pInstance->NotifyValuesChanged(SYMBOL_KIND_POSITION, GetName(), nullptr, GetOwnerKey());
   }

@@ -46,6 +46,7 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
 
   // The distinct trade symbols in the order of their first trade (exact comparison); answers true.
   bool GetLegSymbols(std::vector<std::u16string>& vOut) const;
+  std::vector<std::u16string> LegSymbols() const;
   int GetLegCount() const;
   // The holding of the symbol's trades (exact comparison), in trade order; true when lots remain.
   // False for a null name.
@@ -67,7 +68,8 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
   bool IsSymbol(int nKind, const char16_t* pszName) const override;
 
  private:
-  void AfterTradesChanged(int nPropagate);
+  // Tells the group the traded symbols before and after, then the instance, and marks the legs changed.
+  void AfterTradesChanged(int nPropagate, const std::vector<std::u16string>& vLegsBefore);
   bool PutLegCount(void* pOut) const;
   bool PutLegSymbols(CSymbol** ppOut) const;
   bool PutLegHoldings(CHolding* pOut) const;

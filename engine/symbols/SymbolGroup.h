@@ -4,6 +4,7 @@
 // invalidation of the records that depend on a raw field or column. All of it runs on the engine
 // thread.
 
+#include <string>
 #include <vector>
 
 #include "engine/values/ValueRecord.h"
@@ -37,6 +38,14 @@ class ISymbolGroup {
   // symbol's own). False when nothing depends on the name.
   virtual bool InvalidateDependantSymbols(const char16_t* pszName, const char16_t* pszSymbol, int nNewBars,
                                           int nOwnerKey) = 0;
+
+  // A row's traded symbols (the distinct names of its trades) changed from the first list to the
+  // second; a position tells its group at every change of its trades.
+  virtual void TradedSymbolsChanged(const std::vector<std::u16string>& vBefore,
+                                    const std::vector<std::u16string>& vAfter) {
+    (void)vBefore;
+    (void)vAfter;
+  }
 
  protected:
   ~ISymbolGroup() = default;

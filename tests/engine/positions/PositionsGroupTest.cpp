@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,90 @@ TEST_F(PositionsGroup, RemovingAPositionSchedulesOnlyThePositionsThatTradeIt) {
   EXPECT_EQ(Settle(), std::vector<std::u16string>{u"Hedge"});
   EXPECT_FALSE(engine.Positions().RemoveSymbolSchedulingConcerned(u"Pos1"));
   EXPECT_TRUE(engine.requests.empty());
+}
+
+// However a position came to trade another position's name (or stopped), a change of that other
+// position reaches it exactly while it trades the name.
+TEST(PositionsGroupTradingANamedPosition, FollowsThePositionExactlyWhileItTradesItsName) {
+  struct Case {
+    const char* what;
+    std::function<void(CPositionsTestInstance&, CPositionsGroup&)> makeHedge;
+    bool bFollows;
+  };
+  const tagTRADE kOnPos1 = Buy(u"Pos1", 2, 1.0);
+  const auto TradingPos1 = [kOnPos1](CPositionsTestInstance&, CPositionsGroup& positions) {
+    ASSERT_TRUE(positions.AddPosition(u"Hedge", 0, true, false));
+    ASSERT_EQ(positions.AddTrade(*positions.FindPosition(u"Hedge"), &kOnPos1), 0);
+  };
+  const Case kCases[] = {
+      {"a trade on the name", TradingPos1, true},
+      {"a stored list taken whole",
+       [kOnPos1](CPositionsTestInstance& engine, CPositionsGroup&) {
+         auto pHedge = std::make_unique<CPositionSymbol>(u"Hedge", &engine.Positions(), 0);
+         pHedge->AdoptTrades({Buy(u"B", 1, 1.0), kOnPos1});
+         ASSERT_TRUE(engine.Positions().AddSymbol(std::move(pHedge), true, false, 0));
+       },
+       true},
+      {"the list set",
+       [kOnPos1](CPositionsTestInstance&, CPositionsGroup& positions) {
+         ASSERT_TRUE(positions.AddPosition(u"Hedge", 0, true, false));
+         const std::vector<tagTRADE> trades{kOnPos1, Buy(u"B", 1, 1.0)};
+         ASSERT_EQ(positions.SetTrades(*positions.FindPosition(u"Hedge"), &trades), 1);
+       },
+       true},
+      {"that trade removed",
+       [&](CPositionsTestInstance& engine, CPositionsGroup& positions) {
+         TradingPos1(engine, positions);
+         ASSERT_EQ(positions.RemoveTrade(*positions.FindPosition(u"Hedge"), 0), 1);
+       },
+       false},
+      {"closed",
+       [&](CPositionsTestInstance& engine, CPositionsGroup& positions) {
+         TradingPos1(engine, positions);
+         ASSERT_EQ(positions.ClosePosition(*positions.FindPosition(u"Hedge")), 1);
+       },
+       false},
+      {"set to other legs",
+       [&](CPositionsTestInstance& engine, CPositionsGroup& positions) {
+         TradingPos1(engine, positions);
+         const std::vector<tagTRADE> trades{Buy(u"B", 1, 1.0)};
+         ASSERT_EQ(positions.SetTrades(*positions.FindPosition(u"Hedge"), &trades), 1);
+       },
+       false},
+      {"removed",
+       [&](CPositionsTestInstance& engine, CPositionsGroup& positions) {
+         TradingPos1(engine, positions);
+         ASSERT_TRUE(engine.Positions().RemoveSymbol(u"Hedge", false));
+       },
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const bool bPos1First : {true, false}) {  // the name may be traded before its position exists
+      SCOPED_TRACE(bPos1First ? "Pos1 made first" : "Pos1 made last");
+      CPositionsTestInstance engine;
+      CPositionsGroup positions{engine.Positions()};
+      ASSERT_TRUE(positions.AddPosition(u"Other", 0, true, false));
+      const auto MakePos1 = [&] { ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false)); };
+      if (bPos1First) MakePos1();
+      c.makeHedge(engine, positions);
+      if (!bPos1First) MakePos1();
+      engine.requests.clear();
+      const bool bHedge = engine.Positions().FindSymbol(u"Hedge") != nullptr;
+      if (bHedge) engine.Positions().CalculateSymbol(u"Hedge");
+      engine.Positions().CalculateSymbol(u"Other");
+      engine.Positions().CalculateSymbol(u"Pos1");
+
+      const tagTRADE kBuy = Buy(u"A", 10, 2.0);
+      ASSERT_EQ(positions.AddTrade(*positions.FindPosition(u"Pos1"), &kBuy), 0);
+      EXPECT_EQ(engine.Positions().GetPendingCount(u"Pos1"), 1);
+      EXPECT_EQ(engine.Positions().GetPendingCount(u"Other"), 0);
+      EXPECT_FALSE(FlagsOf(engine.Positions(), u"Other", u"Leg Count") & RECORD_FLAG_PENDING);
+      if (!bHedge) continue;
+      EXPECT_EQ(engine.Positions().GetPendingCount(u"Hedge"), c.bFollows ? 1 : 0);
+      EXPECT_EQ((FlagsOf(engine.Positions(), u"Hedge", u"Leg Count") & RECORD_FLAG_PENDING) != 0, c.bFollows);
+    }
+  }
 }
 
 TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
