@@ -219,8 +219,15 @@ bool CVelmoraDoc::GetFieldValues(int nKind, const std::vector<FieldKey>& keys, s
   for (std::size_t i = 0; i < keys.size(); ++i) {
     engineKeys.push_back({keys[i].symbol.empty() ? nullptr : texts[2 * i].c_str(), texts[2 * i + 1].c_str()});
   }
+  return GetFieldValues(nKind, engineKeys, records, found, nOwnerKey, bFlag);
+}
+
+bool CVelmoraDoc::GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys,
+                                 std::vector<CValueRecord>& records, std::vector<bool>& found, int nOwnerKey,
+                                 bool bFlag) {
+  if (!m_pEngine) return false;
   std::vector<int> results;
-  if (m_pEngine->GetFieldValues(nKind, engineKeys, &records, &results, bFlag ? 1 : 0, nOwnerKey) == 0) return false;
+  if (m_pEngine->GetFieldValues(nKind, keys, &records, &results, bFlag ? 1 : 0, nOwnerKey) == 0) return false;
   found = Answered(results);
   return true;
 }

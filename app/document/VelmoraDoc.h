@@ -235,6 +235,10 @@ class CVelmoraDoc : public CDocument {
   };
   bool GetFieldValues(int nKind, const std::vector<FieldKey>& keys, std::vector<CValueRecord>& records,
                       std::vector<bool>& found, int nOwnerKey, bool bFlag);
+  // The same with the keys as the engine names them (a null symbol: the group's first symbol), for
+  // callers that convert each symbol and column once for many pairs.
+  bool GetFieldValues(int nKind, const std::vector<tagFIELDVALUEKEY>& keys, std::vector<CValueRecord>& records,
+                      std::vector<bool>& found, int nOwnerKey, bool bFlag);
   int SetFieldValue(int nKind, const char* pszSymbol, const char* pszColumn, const CValueRecord& record,
                     int nOwnerKey);
   // Many writes of a kind in one engine round trip, in order, each as SetFieldValue does it alone;

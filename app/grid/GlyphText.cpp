@@ -22,28 +22,6 @@ constexpr int kSpillMargin = 16;
 // Kept pixels, in bytes, before the texts not drawn since the last time are let go.
 constexpr qsizetype kCacheBytes = 8 * 1024 * 1024;
 
-// The format of the painter's raster image when copied pixels land on it exactly as drawn ones
-// would: a whole-pixel offset, no opacity or other composition, an opaque 32-bit image.
-std::optional<QImage::Format> CopyableFormat(QPainter& painter) {
-  const QTransform transform = painter.deviceTransform();
-  if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
-      transform.dy() != std::floor(transform.dy()))
-    return std::nullopt;
-  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
-  QPaintEngine* pEngine = painter.paintEngine();
-  if (pEngine == nullptr || pEngine->type() != QPaintEngine::Raster || pEngine->paintDevice() == nullptr)
-    return std::nullopt;
-  QPaintDevice* pDevice = pEngine->paintDevice();
-  if (pDevice->devType() == QInternal::Image) {
-    const QImage::Format format = static_cast<QImage*>(pDevice)->format();
-    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) return format;
-  } else if (pDevice->devType() == QInternal::Pixmap && pDevice->depth() == 32) {
-    return static_cast<QPixmap*>(pDevice)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32;
-  }
-  return std::nullopt;
-}
-
 // The font the painter would draw with after setFont(font): resolved against its device's font.
 QFont DeviceResolved(const QPainter& painter, const QFont& font) {
   QPaintDevice* pDevice = painter.device();
@@ -75,6 +53,26 @@ QRect InkOf(const QImage& image, QRgb back) {
 }
 
 }  // namespace
+
+std::optional<QImage::Format> ExactCopyFormat(QPainter& painter) {
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+      transform.dy() != std::floor(transform.dy()))
+    return std::nullopt;
+  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
+  QPaintEngine* pEngine = painter.paintEngine();
+  if (pEngine == nullptr || pEngine->type() != QPaintEngine::Raster || pEngine->paintDevice() == nullptr)
+    return std::nullopt;
+  QPaintDevice* pDevice = pEngine->paintDevice();
+  if (pDevice->devType() == QInternal::Image) {
+    const QImage::Format format = static_cast<QImage*>(pDevice)->format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) return format;
+  } else if (pDevice->devType() == QInternal::Pixmap && pDevice->depth() == 32) {
+    return static_cast<QPixmap*>(pDevice)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32;
+  }
+  return std::nullopt;
+}
 
 struct CGlyphText::TextKey {
   QString text;
@@ -250,7 +248,7 @@ void CGlyphText::Draw(QPainter& painter, const QFont& font, const QColor& color,
 void CGlyphText::BeginPaint(QPainter& painter) {
   m_spills.clear();
   m_spilled = QRect();
-  const std::optional<QImage::Format> format = m_bKeepPixels ? CopyableFormat(painter) : std::nullopt;
+  const std::optional<QImage::Format> format = m_bKeepPixels ? ExactCopyFormat(painter) : std::nullopt;
   if (!format) {
     m_pTarget.reset();
     return;

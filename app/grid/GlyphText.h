@@ -11,15 +11,22 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <Qt>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
+
+// The format of the painter's raster image when copied pixels land on it exactly as drawn ones
+// would (a whole-pixel offset, no opacity or other composition, an opaque 32-bit image); none
+// otherwise.
+std::optional<QImage::Format> ExactCopyFormat(QPainter& painter);
 
 class CGlyphText {
  public:

@@ -629,13 +629,9 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
     bool frozenRow;
     bool frozenCol;
   };
-  struct Item {
-    QRect rect;
-    int row;
-    int col;
-    CGridStyle style;
-  };
-  std::vector<Item> items;
+  // The items' storage is kept from paint to paint: a large paint composes thousands of them.
+  std::vector<PaintItem> items = std::move(m_paintItems);
+  items.reserve(rows.size() * cols.size());
   std::vector<QRect> rules;  // one pixel wide or high: filled, which is far cheaper than drawing lines
   for (const Band band : {Band{false, false}, Band{false, true}, Band{true, false}, Band{true, true}}) {
     const QRect clip(band.frozenCol ? 0 : nRowHeaderWidth, band.frozenRow ? 0 : nHeaderHeight,
@@ -669,14 +665,12 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
     const QColor plainBack =
         m_standardStyle.HasBackColor() ? m_standardStyle.BackColor() : QColor(Qt::white);
     rules.clear();
+    const QColor rule = bHeader ? kHeaderRule : kCellRule;
     if (bPlain) {
       QRect area;
-      for (const Item& item : items) area |= item.rect;
-      painter.fillRect(area, plainBack);
       std::vector<int> rights, bottoms;
-      for (const Item& item : items) {
-        const QColor back = CellBackground(item.style, item.row, item.col, bScreen);
-        if (back != plainBack) painter.fillRect(item.rect, back);
+      for (const PaintItem& item : items) {
+        area |= item.rect;
         rights.push_back(item.rect.right());
         bottoms.push_back(item.rect.bottom());
       }
@@ -684,20 +678,59 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
       rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
       std::sort(bottoms.begin(), bottoms.end());
       bottoms.erase(std::unique(bottoms.begin(), bottoms.end()), bottoms.end());
-      for (const int x : rights) rules.emplace_back(x, area.top(), 1, area.height());
-      for (const int y : bottoms) rules.emplace_back(area.left(), y, area.width(), 1);
+      FillRuled(painter, area, rights, bottoms, plainBack, rule);
+      // Every cell's right and bottom edges are rules already.
+      for (const PaintItem& item : items) {
+        const QColor back = CellBackground(item.style, item.row, item.col, bScreen);
+        if (back != plainBack) painter.fillRect(item.rect.adjusted(0, 0, -1, -1), back);
+      }
     } else {
-      for (const Item& item : items) {
+      for (const PaintItem& item : items) {
         painter.fillRect(item.rect, CellBackground(item.style, item.row, item.col, bScreen));
         rules.emplace_back(item.rect.right(), item.rect.top(), 1, item.rect.height());
         rules.emplace_back(item.rect.left(), item.rect.bottom(), item.rect.width(), 1);
       }
     }
-    const QColor rule = bHeader ? kHeaderRule : kCellRule;
     for (const QRect& line : rules) painter.fillRect(line, rule);
     m_glyphs.BeginPaint(painter);  // the band's area was just filled
-    for (const Item& item : items) PaintCellText(painter, item.rect, item.row, item.col, item.style, bScreen);
+    for (const PaintItem& item : items) PaintCellText(painter, item.rect, item.row, item.col, item.style, bScreen);
     painter.restore();
+  }
+  items.clear();
+  m_paintItems = std::move(items);
+}
+
+void CGridWnd::FillRuled(QPainter& painter, const QRect& area, const std::vector<int>& rights,
+                         const std::vector<int>& bottoms, const QColor& back, const QColor& rule) {
+  const std::optional<QImage::Format> format = m_bKeepPixels ? ExactCopyFormat(painter) : std::nullopt;
+  if (!format) {
+    painter.fillRect(area, back);
+    for (const int x : rights) painter.fillRect(QRect(x, area.top(), 1, area.height()), rule);
+    for (const int y : bottoms) painter.fillRect(QRect(area.left(), y, area.width(), 1), rule);
+    return;
+  }
+  // A rule one pixel wide is filled line by line, a call for each line it crosses; the lines between
+  // two row rules are all alike, so they are copied in blocks from lines ruled once.
+  const int nLines = std::min(area.height(), kRuledLines);
+  if (m_ruledLines.size() != QSize(area.width(), nLines) || m_ruledLines.format() != *format)
+    m_ruledLines = QImage(area.width(), nLines, *format);
+  {
+    QPainter linePainter(&m_ruledLines);
+    linePainter.fillRect(m_ruledLines.rect(), back);
+    for (const int x : rights) linePainter.fillRect(QRect(x - area.left(), 0, 1, nLines), rule);
+  }
+  int y = area.top();
+  auto nextRule = std::lower_bound(bottoms.begin(), bottoms.end(), y);
+  while (y <= area.bottom()) {
+    const int nEnd = nextRule != bottoms.end() ? std::min(*nextRule, area.bottom() + 1) : area.bottom() + 1;
+    for (int from = y; from < nEnd; from += nLines) {
+      const int nCount = std::min(nLines, nEnd - from);
+      painter.drawImage(QRect(area.left(), from, area.width(), nCount), m_ruledLines, QRect(0, 0, area.width(), nCount));
+    }
+    if (nextRule == bottoms.end() || *nextRule > area.bottom()) break;
+    painter.fillRect(QRect(area.left(), *nextRule, area.width(), 1), rule);
+    y = *nextRule + 1;
+    ++nextRule;
   }
 }
 

@@ -119,9 +119,12 @@ class CGridWnd : public QAbstractScrollArea {
   // mean the same keys in the same places.
   unsigned long Generation() const { return m_nGeneration; }
   void Redraw() { viewport()->update(); }
-  // Cell texts on screen are copied from pixels kept since they were first drawn (on by default);
-  // off draws each anew, which the copies match pixel for pixel.
-  void SetKeepTextPixels(bool bKeep) { m_glyphs.SetKeepPixels(bKeep); }
+  // Cell texts and ruled backgrounds on screen are copied from pixels kept since they were first
+  // drawn (on by default); off draws each anew, which the copies match pixel for pixel.
+  void SetKeepPixels(bool bKeep) {
+    m_bKeepPixels = bKeep;
+    m_glyphs.SetKeepPixels(bKeep);
+  }
 
   // --- editing ---
   bool IsEditing() const { return m_pEditor != nullptr; }
@@ -204,6 +207,13 @@ class CGridWnd : public QAbstractScrollArea {
     std::map<int, CGridStyle> cells;  // by row
   };
   enum class EDrag { None, Select, Width, MovePending, Move };
+  // A cell of a paint, with the style composed for it.
+  struct PaintItem {
+    QRect rect;
+    int row;
+    int col;
+    CGridStyle style;
+  };
 
   int HeaderHeight() const;
   int RowHeaderWidth() const;
@@ -216,6 +226,9 @@ class CGridWnd : public QAbstractScrollArea {
   int ColLeft(int nCol) const;  // -1 when scrolled away
   void PaintCells(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,
                   const std::function<QRect(int, int)>& rectOf, bool bScreen);
+  // Fills area with back, crossed by rules at the columns rights and the rows bottoms.
+  void FillRuled(QPainter& painter, const QRect& area, const std::vector<int>& rights, const std::vector<int>& bottoms,
+                 const QColor& back, const QColor& rule);
   QColor CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const;
   void PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style, bool bScreen);
   void UpdateJoinExtent();
@@ -270,4 +283,8 @@ class CGridWnd : public QAbstractScrollArea {
   int m_nEditRow = -1;
   int m_nEditCol = -1;
   CGlyphText m_glyphs;
+  bool m_bKeepPixels = true;
+  static constexpr int kRuledLines = 32;
+  QImage m_ruledLines;  // lines of a band between two row rules, as FillRuled copies them
+  std::vector<PaintItem> m_paintItems;  // storage kept between paints
 };

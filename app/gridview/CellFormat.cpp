@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <cstring>
 
 #include "app/grid/GridStyle.h"
 #include "columns/base/ColumnKinds.h"
@@ -39,6 +40,27 @@ void ShowMissing(CGridStyle& style, int nKind) {
 
 }  // namespace
 
+const CCellTextSlot::Text& CCellTextSlot::Of(const CFieldValue& value, int nDecimalDigits) {
+  Key key{value.Type(), value.Format(), 0, 0};
+  if (value.Type() == FIELD_TYPE_DOUBLE) {
+    const double dValue = value.DoubleValue();
+    std::memcpy(&key.bits, &dValue, sizeof dValue);
+    key.digits = nDecimalDigits;
+  } else {
+    key.bits = static_cast<std::uint32_t>(value.IntValue());
+  }
+  if (!(key == m_key)) {
+    m_text = Format(value, nDecimalDigits);
+    m_key = key;
+  }
+  return m_text;
+}
+
+CCellTextSlot::Text CCellTextSlot::Format(const CFieldValue& value, int nDecimalDigits) {
+  const tagFIELDDISPLAY shown = FormatFieldValue(value, nDecimalDigits);
+  return {QString::fromStdU16String(shown.text), shown.missing, shown.negativeRed};
+}
+
 QColor InoperativeColour() { return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText); }
 
 void FormatGridCell(CGridStyle& style, const tagCELLFORMATINPUT& input) {
@@ -59,29 +81,29 @@ void FormatGridCell(CGridStyle& style, const tagCELLFORMATINPUT& input) {
   if (*input.pColumn == kLastColumn && value.HasFlag(FIELD_FLAG_COMPARED))
     colour = value.HasFlag(FIELD_FLAG_WENT_DOWN) ? kLastDownColour : kLastUpColour;
 
-  std::u16string text;
+  QString shownText;
   switch (value.Type()) {
     case FIELD_TYPE_INT:
     case FIELD_TYPE_DOUBLE: {
-      const tagFIELDDISPLAY shown = FormatFieldValue(value, input.nDecimalDigits);
+      const CCellTextSlot::Text shown = input.pSlot != nullptr ? input.pSlot->Of(value, input.nDecimalDigits)
+                                                               : CCellTextSlot::Format(value, input.nDecimalDigits);
       if (shown.missing) {
         ShowMissing(style, input.nKind);
         return;
       }
       if (shown.negativeRed) colour = kNegativeMoneyColour;
-      text = shown.text;
+      shownText = shown.text;
       break;
     }
     case FIELD_TYPE_STRING:
     case FIELD_TYPE_BOOL:
-      text = FormatFieldValue(value, input.nDecimalDigits).text;
+      shownText = QString::fromStdU16String(FormatFieldValue(value, input.nDecimalDigits).text);
       alignment = Qt::AlignLeft | Qt::AlignVCenter;
       break;
     default:
       break;  // a choice, a blob or no value: nothing to show
   }
   if (input.bTradeColumn) colour = kTradeTextColour;
-  const QString shownText = QString::fromStdU16String(text);
   if (input.nKind == COLUMN_KIND_POSITION && *input.pColumn == kStatusColumn &&
       shownText == QLatin1String(kInoperative))
     colour = InoperativeColour();

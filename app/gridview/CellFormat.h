@@ -5,10 +5,39 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
+#include <cstdint>
 #include <string>
 
+class CFieldValue;
 class CGridStyle;
 class CValueRecord;
+
+// The text of a number kept where one cell shows it: a grid shows the same numbers paint after
+// paint, and comparing a value with the one kept costs far less than formatting it again.
+class CCellTextSlot {
+ public:
+  struct Text {
+    QString text;
+    bool missing = false;
+    bool negativeRed = false;
+  };
+  // The int's or double's text as FormatFieldValue gives it, formatted anew only when the slot last
+  // held another value, format or number of digits.
+  const Text& Of(const CFieldValue& value, int nDecimalDigits);
+  static Text Format(const CFieldValue& value, int nDecimalDigits);
+
+ private:
+  struct Key {
+    int type = -1;
+    int format = 0;
+    int digits = 0;
+    std::uint64_t bits = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Key m_key;
+  Text m_text;
+};
 
 // The grid's colours, as the profile and the documentation name them (COLORREF 0x00BBGGRR).
 inline const QColor kCellTextColour(0, 0, 0);             // 0
@@ -33,6 +62,8 @@ struct tagCELLFORMATINPUT {
   // The output name as the value list names its values, when the caller has it already: a paint
   // converts each column's name once, not once per cell.
   const std::u16string* pOutputKey = nullptr;
+  // Where the cell's number text is kept between calls, when the caller keeps it.
+  CCellTextSlot* pSlot = nullptr;
 };
 
 // The colour of inoperative positions: the system's grey text.

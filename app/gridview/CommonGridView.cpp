@@ -26,12 +26,19 @@ constexpr int kDeleteKey = Qt::Key_Delete;
 
 std::string PaintKey(const std::string& symbol, const std::string& column) { return symbol + '\n' + column; }
 
+// Rows whose number texts are kept before the kept texts start afresh: many screens of rows.
+constexpr std::size_t kKeptTextRows = 4096;
+
 std::string HeaderText(CGridWnd* pGrid, int nRow, int nCol) { return pGrid->GetValueRowCol(nRow, nCol).toStdString(); }
 
 }  // namespace
 
+struct CCommonGridView::TextSlots {
+  std::unordered_map<std::string, std::vector<CCellTextSlot>> bySymbol;
+};
+
 CCommonGridView::CCommonGridView(int nKind, QWidget* parent)
-    : CView(parent), m_nKind(nKind), m_pCaption(new QLabel(this)) {
+    : CView(parent), m_nKind(nKind), m_pCaption(new QLabel(this)), m_pTextSlots(std::make_unique<TextSlots>()) {
   m_pCaption->setAlignment(Qt::AlignCenter);
   m_pCaption->setFixedHeight(kCaptionHeight);
   m_pCaption->setStyleSheet(QStringLiteral(
@@ -173,11 +180,9 @@ bool CCommonGridView::GetCellValues(int nKind, const std::string& symbol, const 
                                     CValueRecord& record, int nOwnerKey) {
   if (m_bPainting) {
     // During a paint every cell's record was read at once; nothing is read twice.
-    const auto found = m_paintIndex.find(PaintKey(symbol, column));
-    if (found != m_paintIndex.end()) {
-      const PaintValue& value = m_paintValues[static_cast<std::size_t>(found->second)];
-      if (!value.found) return false;
-      record = value.record;
+    if (const PaintValue* pValue = FindPaintValue(symbol, column)) {
+      if (!pValue->found) return false;
+      record = pValue->record;
       return true;
     }
   }
@@ -291,14 +296,13 @@ void CCommonGridView::ExecContextMenu(QMenu& menu, const QPoint& globalPoint) { 
 
 bool CCommonGridView::OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CGridStyle& style) {
   const QFont& font = pGrid->StandardStyle().Font();
-  if (const PaintCell* pCell = m_bPainting ? FindPaintCell(nRow, nCol) : nullptr) {
+  PaintCell cell;
+  if (m_bPainting && FindPaintCell(nRow, nCol, cell)) {
     // The paint's own read: the cell's keys and record as the paint found them, without a copy.
-    if (pCell->value < 0) return true;
-    const PaintValue& value = m_paintValues[static_cast<std::size_t>(pCell->value)];
-    if (!value.found) return true;
-    const PaintColumn& keys = m_paintColumns[static_cast<std::size_t>(pCell->column)];
-    FormatGridCell(style, {&keys.column, &keys.output, &value.record, keys.trade, m_nKind, m_nDecimalDigits, &font,
-                           &keys.outputKey});
+    if (cell.value == nullptr || !cell.value->found) return true;
+    const PaintColumn& keys = *cell.column;
+    FormatGridCell(style, {&keys.column, &keys.output, &cell.value->record, keys.trade, m_nKind, m_nDecimalDigits,
+                           &font, &keys.outputKey, cell.slot});
     return true;
   }
   std::string symbol, column, output;
@@ -309,13 +313,38 @@ bool CCommonGridView::OnGridGetCellStyle(CGridWnd* pGrid, int nRow, int nCol, CG
   return true;
 }
 
-const CCommonGridView::PaintCell* CCommonGridView::FindPaintCell(int nRow, int nCol) const {
+bool CCommonGridView::FindPaintCell(int nRow, int nCol, PaintCell& cell) {
   const auto row = std::lower_bound(m_paintRows.begin(), m_paintRows.end(), nRow);
   const auto col = std::lower_bound(m_paintCols.begin(), m_paintCols.end(), nCol);
-  if (row == m_paintRows.end() || *row != nRow || col == m_paintCols.end() || *col != nCol) return nullptr;
-  const std::size_t index = static_cast<std::size_t>(row - m_paintRows.begin()) * m_paintCols.size() +
-                            static_cast<std::size_t>(col - m_paintCols.begin());
-  return &m_paintCells[index];
+  if (row == m_paintRows.end() || *row != nRow || col == m_paintCols.end() || *col != nCol) return false;
+  const std::size_t i = static_cast<std::size_t>(row - m_paintRows.begin());
+  const std::size_t j = static_cast<std::size_t>(col - m_paintCols.begin());
+  cell = PaintCell{};
+  if (i >= m_paintRowValues.size() || j >= m_paintColumns.size()) return true;
+  const int nFirst = m_paintRowValues[i];
+  const PaintColumn& column = m_paintColumns[j];
+  if (nFirst < 0 || column.distinct < 0) return true;
+  const std::size_t index = static_cast<std::size_t>(nFirst + column.distinct);
+  if (index < m_paintValues.size()) cell.value = &m_paintValues[index];
+  cell.column = &column;
+  std::vector<CCellTextSlot>* pSlots = i < m_paintSlots.size() ? m_paintSlots[i] : nullptr;
+  if (pSlots != nullptr && static_cast<std::size_t>(nCol) < pSlots->size()) cell.slot = &(*pSlots)[static_cast<std::size_t>(nCol)];
+  return true;
+}
+
+const CCommonGridView::PaintValue* CCommonGridView::FindPaintValue(const std::string& symbol,
+                                                                   const std::string& column) {
+  if (m_paintIndex.empty()) {
+    for (std::size_t i = 0; i < m_paintRowValues.size(); ++i) {
+      if (m_paintRowValues[i] < 0) continue;
+      for (std::size_t d = 0; d < m_paintNames.size(); ++d)
+        m_paintIndex.try_emplace(PaintKey(m_paintSymbols[i], m_paintNames[d]),
+                                 m_paintRowValues[i] + static_cast<int>(d));
+    }
+  }
+  const auto found = m_paintIndex.find(PaintKey(symbol, column));
+  if (found == m_paintIndex.end() || static_cast<std::size_t>(found->second) >= m_paintValues.size()) return nullptr;
+  return &m_paintValues[static_cast<std::size_t>(found->second)];
 }
 
 void CCommonGridView::OnDeferredUpdate() {
@@ -354,13 +383,9 @@ void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<i
   m_paintCols = cols;
   std::sort(m_paintRows.begin(), m_paintRows.end());
   std::sort(m_paintCols.begin(), m_paintCols.end());
-  m_paintCells.assign(m_paintRows.size() * m_paintCols.size(), PaintCell{});
   // A cell's keys are its row's symbol and its column's names: each row and each column is asked
-  // once, at a data cell of the paint.
+  // once, at a data cell of the paint, and each text is converted for the engine once.
   std::string symbol, column, output;
-  std::vector<std::string> rowSymbols(m_paintRows.size());
-  std::vector<bool> rowKeyed(m_paintRows.size(), false);
-  std::vector<int> colIndex(m_paintCols.size(), -1);
   const auto firstData = [](const std::vector<int>& items, int nFirst) {
     const auto found = std::lower_bound(items.begin(), items.end(), nFirst);
     return found == items.end() ? -1 : *found;
@@ -368,29 +393,36 @@ void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<i
   const int nDataRow = firstData(m_paintRows, CGridWnd::kHeaderRows);
   const int nDataCol = firstData(m_paintCols, 1);
   if (nDataRow < 0 || nDataCol < 0) return;
-  for (std::size_t i = 0; i < m_paintRows.size(); ++i) {
-    if (m_paintRows[i] < CGridWnd::kHeaderRows) continue;
-    rowKeyed[i] = GetCellKeys(pGrid, m_paintRows[i], nDataCol, symbol, column, output);
-    if (rowKeyed[i]) rowSymbols[i] = symbol;
-  }
+  std::vector<std::u16string> engineNames;
+  m_paintColumns.resize(m_paintCols.size());
   for (std::size_t j = 0; j < m_paintCols.size(); ++j) {
     if (m_paintCols[j] < 1 || !GetCellKeys(pGrid, nDataRow, m_paintCols[j], symbol, column, output)) continue;
-    colIndex[j] = static_cast<int>(m_paintColumns.size());
-    m_paintColumns.push_back({column, output, IsTradeColumn(pGrid, m_paintCols[j]), plat::Utf8ToUtf16(output)});
-  }
-  // Each (symbol, column) pair once, however many output columns show it.
-  std::vector<CVelmoraDoc::FieldKey> keys;
-  for (std::size_t i = 0; i < m_paintRows.size(); ++i) {
-    if (!rowKeyed[i]) continue;
-    for (std::size_t j = 0; j < m_paintCols.size(); ++j) {
-      if (colIndex[j] < 0) continue;
-      PaintCell& entry = m_paintCells[i * m_paintCols.size() + j];
-      const std::string& name = m_paintColumns[static_cast<std::size_t>(colIndex[j])].column;
-      auto [pair, added] = m_paintIndex.try_emplace(PaintKey(rowSymbols[i], name), static_cast<int>(keys.size()));
-      if (added) keys.push_back({rowSymbols[i], name});
-      entry.value = pair->second;
-      entry.column = colIndex[j];
+    const auto known = std::find(m_paintNames.begin(), m_paintNames.end(), column);
+    const int nDistinct = static_cast<int>(known - m_paintNames.begin());
+    if (known == m_paintNames.end()) {
+      m_paintNames.push_back(column);
+      engineNames.push_back(plat::Utf8ToUtf16(column));
     }
+    m_paintColumns[j] = {column, output, IsTradeColumn(pGrid, m_paintCols[j]), plat::Utf8ToUtf16(output), nDistinct};
+  }
+  m_paintSymbols.resize(m_paintRows.size());
+  m_paintRowValues.assign(m_paintRows.size(), -1);
+  if (m_pTextSlots->bySymbol.size() > kKeptTextRows) m_pTextSlots->bySymbol.clear();
+  m_paintSlots.assign(m_paintRows.size(), nullptr);
+  const std::size_t nSlots = static_cast<std::size_t>(m_paintCols.back()) + 1;
+  std::vector<std::u16string> engineSymbols(m_paintRows.size());
+  std::vector<tagFIELDVALUEKEY> keys;
+  for (std::size_t i = 0; i < m_paintRows.size(); ++i) {
+    if (m_paintRows[i] < CGridWnd::kHeaderRows || !GetCellKeys(pGrid, m_paintRows[i], nDataCol, symbol, column, output))
+      continue;
+    m_paintSymbols[i] = symbol;
+    m_paintRowValues[i] = static_cast<int>(keys.size());
+    std::vector<CCellTextSlot>& rowSlots = m_pTextSlots->bySymbol[symbol];
+    if (rowSlots.size() < nSlots) rowSlots.resize(nSlots);
+    m_paintSlots[i] = &rowSlots;
+    engineSymbols[i] = plat::Utf8ToUtf16(symbol);
+    const char16_t* pszSymbol = symbol.empty() ? nullptr : engineSymbols[i].c_str();
+    for (const std::u16string& name : engineNames) keys.push_back({pszSymbol, name.c_str()});
   }
   if (keys.empty()) return;
   std::vector<CValueRecord> records;
@@ -401,11 +433,17 @@ void CCommonGridView::OnGridBeginPaintCells(CGridWnd* pGrid, const std::vector<i
     return;
   }
   m_paintValues.resize(keys.size());
-  for (std::size_t i = 0; i < keys.size() && i < records.size(); ++i) {
-    m_paintValues[i].found = found[i];
-    if (!found[i]) continue;
-    m_paintValues[i].record = std::move(records[i]);
-    AdjustCellRecord(keys[i].symbol, keys[i].column, m_paintValues[i].record);
+  for (std::size_t i = 0; i < m_paintRows.size(); ++i) {
+    if (m_paintRowValues[i] < 0) continue;
+    for (std::size_t d = 0; d < m_paintNames.size(); ++d) {
+      const std::size_t index = static_cast<std::size_t>(m_paintRowValues[i]) + d;
+      if (index >= records.size() || index >= found.size()) break;
+      PaintValue& value = m_paintValues[index];
+      value.found = found[index];
+      if (!value.found) continue;
+      value.record = std::move(records[index]);
+      AdjustCellRecord(m_paintSymbols[i], m_paintNames[d], value.record);
+    }
   }
 }
 
@@ -414,9 +452,12 @@ void CCommonGridView::OnGridEndPaintCells(CGridWnd*) {
   m_paintIndex.clear();
   m_paintValues.clear();
   m_paintColumns.clear();
+  m_paintNames.clear();
+  m_paintSymbols.clear();
+  m_paintRowValues.clear();
+  m_paintSlots.clear();
   m_paintRows.clear();
   m_paintCols.clear();
-  m_paintCells.clear();
 }
 
 void CCommonGridView::PostDeferredUpdate() {

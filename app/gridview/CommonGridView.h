@@ -9,6 +9,7 @@
 // views around it (nearest first), and answers the grid events of its grid windows.
 
 #include <QEvent>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/grid/GridOwner.h"
 #include "engine/values/ValueRecord.h"
 
+class CCellTextSlot;
 class CGridWnd;
 class CVelmoraDoc;
 class QLabel;
@@ -141,8 +143,9 @@ class CCommonGridView : public CView, public IGridOwner {
   bool CurrentTradeCell(std::string& position, std::string& symbol);
   // The selected positions, each once; empty when none.
   StringArray SelectedPositions();
-  // What one paint reads: the record of each (symbol, column) pair once (looked up by
-  // "symbol\ncolumn"), and for each painted cell which record and which header keys are its own.
+  // What one paint reads: the record of each painted row's symbol in each distinct column name of
+  // the paint, once, however many output columns show that name; and for each painted column its
+  // header keys. The records of a keyed row lie together, in the order of the distinct names.
   struct PaintValue {
     CValueRecord record;
     bool found = false;
@@ -152,19 +155,30 @@ class CCommonGridView : public CView, public IGridOwner {
     std::string output;
     bool trade = false;
     std::u16string outputKey;  // the output name as the value list names it
+    int distinct = -1;         // index into m_paintNames
   };
   struct PaintCell {
-    int value = -1;   // index into m_paintValues, -1: no keys
-    int column = -1;  // index into m_paintColumns
+    const PaintValue* value = nullptr;    // null: no keys or no record
+    const PaintColumn* column = nullptr;
+    CCellTextSlot* slot = nullptr;       // where the cell's number text is kept
   };
-  // The painted cell's entry, or null when the cell was not part of the paint's read.
-  const PaintCell* FindPaintCell(int nRow, int nCol) const;
-  std::unordered_map<std::string, int> m_paintIndex;
-  std::vector<PaintValue> m_paintValues;
-  std::vector<PaintColumn> m_paintColumns;
+  // The painted cell's value, column keys and text slot, or false when the cell was not part of the
+  // paint's read.
+  bool FindPaintCell(int nRow, int nCol, PaintCell& cell);
+  // The record the paint read for (symbol, column); null when it read none.
+  const PaintValue* FindPaintValue(const std::string& symbol, const std::string& column);
   std::vector<int> m_paintRows;
   std::vector<int> m_paintCols;
-  std::vector<PaintCell> m_paintCells;  // row after row
+  std::vector<std::string> m_paintSymbols;  // per painted row: its symbol
+  std::vector<int> m_paintRowValues;        // per painted row: its first record, -1 when it has no keys
+  std::vector<PaintColumn> m_paintColumns;  // per painted column; distinct -1 when it has no keys
+  std::vector<std::string> m_paintNames;    // the distinct column names
+  std::vector<PaintValue> m_paintValues;
+  std::unordered_map<std::string, int> m_paintIndex;  // "symbol\ncolumn": built when first asked
+  // The cells' number texts, kept from paint to paint by row symbol and grid column.
+  struct TextSlots;
+  std::unique_ptr<TextSlots> m_pTextSlots;
+  std::vector<std::vector<CCellTextSlot>*> m_paintSlots;  // per painted row: its symbol's slots
   bool m_bPainting = false;
   // The range the active lists were last built from, in which grid of which generation.
   const CGridWnd* m_pRangeGrid = nullptr;

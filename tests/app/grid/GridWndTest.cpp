@@ -79,9 +79,10 @@ TEST_F(GridWndTest, APaintComposesOnlyTheCellsOnScreenOfTenThousandRows) {
   EXPECT_EQ(owner_.paintedCells, static_cast<std::size_t>(owner_.styleRequests));
 }
 
-TEST_F(GridWndTest, TextsCopiedFromKeptPixelsLookExactlyAsTextsDrawnAnew) {
+TEST_F(GridWndTest, TextsAndRulesCopiedFromKeptPixelsLookExactlyAsDrawnAnew) {
   Build(12, 4);
   grid_.SetColWidth(1, 34);  // too narrow for its texts: they reach into the margins and are clipped
+  grid_.SetRowHeight(8, 75);  // more lines between two rules than one copy of ruled lines holds
   QFont symbol(QStringLiteral("Symbol"));
   symbol.setPointSize(7);
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -114,17 +115,27 @@ TEST_F(GridWndTest, TextsCopiedFromKeptPixelsLookExactlyAsTextsDrawnAnew) {
   grid_.SelectRange(CGridRange::Rows(4, 5));
   grid_.SetCurrentCell(6, 2);
 
-  grid_.SetKeepTextPixels(false);
+  grid_.SetKeepPixels(false);
   const QImage drawn = Viewport()->grab().toImage();
-  grid_.SetKeepTextPixels(true);
+  grid_.SetKeepPixels(true);
   const QImage firstCopy = Viewport()->grab().toImage();
   const QImage kept = Viewport()->grab().toImage();
+  // Coloured and selected cells keep the rules on their right and bottom edges, as plain cells do.
+  const QRect plain = grid_.CellRect(3, 2);
+  const QRgb rule = drawn.pixel(plain.right(), plain.center().y());
+  for (const QRect& cell : {grid_.CellRect(3, 3), grid_.CellRect(4, 2), grid_.CellRect(8, 3)}) {
+    EXPECT_EQ(drawn.pixel(cell.right(), cell.center().y()), rule) << cell.x() << "," << cell.y();
+    EXPECT_EQ(drawn.pixel(cell.center().x(), cell.bottom()), rule) << cell.x() << "," << cell.y();
+    EXPECT_EQ(kept.pixel(cell.right(), cell.center().y()), rule) << cell.x() << "," << cell.y();
+    EXPECT_EQ(kept.pixel(cell.center().x(), cell.bottom()), rule) << cell.x() << "," << cell.y();
+  }
+  EXPECT_NE(drawn.pixel(plain.center().x(), plain.bottom() - 1), rule);
   EXPECT_TRUE(firstCopy == drawn) << "texts met for the first time";
   EXPECT_TRUE(kept == drawn) << "texts copied from the pixels kept";
   grid_.ClearSelection();
-  grid_.SetKeepTextPixels(false);
+  grid_.SetKeepPixels(false);
   const QImage drawnUnselected = Viewport()->grab().toImage();
-  grid_.SetKeepTextPixels(true);
+  grid_.SetKeepPixels(true);
   EXPECT_TRUE(Viewport()->grab().toImage() == drawnUnselected) << "the same texts on their unselected background";
   EXPECT_FALSE(drawnUnselected == drawn);
 }

@@ -129,32 +129,79 @@ TEST_F(CellFormatTest, EachTypeFormatFlagKindAndTradeFlagAsTheGridShowsIt) {
   const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
   QFont standard(QStringLiteral("Tahoma"));
   standard.setPointSize(8);
-  for (const Case& c : cases) {
+  // Formatted anew, then twice through a kept text slot of each case: once filling it, once from
+  // the text it kept.
+  std::vector<CCellTextSlot> kept(std::size(cases));
+  for (const bool bSlots : {false, true, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(bSlots ? "through the kept text" : "formatted anew");
+      CCellTextSlot* pSlot = bSlots ? &kept[static_cast<std::size_t>(&c - cases)] : nullptr;
+      CValueRecord record;
+      record.Values().Add(MakeValue(c));
+      record.SetFlags((c.state != kNoValue ? RECORD_FLAG_HAS_VALUE : 0u) | (c.state == kStale ? RECORD_FLAG_PENDING : 0u));
+      const std::string column = c.column;
+      const std::string outputName = c.output;
+      CGridStyle style;
+      FormatGridCell(style, {&column, &outputName, &record, c.trade, c.kind, 2, &standard, nullptr, pSlot});
+      ASSERT_TRUE(style.HasText()) << c.what;
+      EXPECT_EQ(style.Text().toStdString(), c.shown) << c.what;
+      const bool onlyText = std::string(c.shown).empty() && !c.colour.isValid();
+      if (onlyText) {
+        EXPECT_FALSE(style.HasTextColor()) << c.what << ": nothing but the text changes";
+        EXPECT_FALSE(style.HasFont()) << c.what;
+        continue;
+      }
+      const QColor expected = c.colour.isValid() ? c.colour : grey;
+      EXPECT_EQ(style.TextColor(), expected) << c.what;
+      EXPECT_EQ(bool(style.Alignment() & Qt::AlignRight), c.right) << c.what;
+      EXPECT_EQ(bool(style.Alignment() & Qt::AlignLeft), !c.right) << c.what;
+      if (c.missingFont) {
+        EXPECT_EQ(style.Font().family(), QStringLiteral("Symbol")) << c.what;
+        EXPECT_EQ(style.Font().pointSize(), 7) << c.what;
+      } else {
+        EXPECT_EQ(style.Font(), standard) << c.what;
+      }
+    }
+  }
+}
+
+// One cell's kept text follows every change of its value, its format and the digits: it is the
+// text of its value under its own format and digits only.
+TEST_F(CellFormatTest, AKeptTextFollowsTheValueTheFormatAndTheDigits) {
+  struct Step {
+    int type;
+    int format;
+    double number;
+    int digits;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {FIELD_TYPE_DOUBLE, DISPLAY_FORMAT_PERCENT, 0.1234, 2, "12.34%"},
+      {FIELD_TYPE_DOUBLE, DISPLAY_FORMAT_PERCENT, 0.1234, 3, "12.340%"},
+      {FIELD_TYPE_DOUBLE, 0, 0.1234, 3, "0.123"},
+      {FIELD_TYPE_DOUBLE, 0, 0.1234, 2, "0.12"},
+      {FIELD_TYPE_DOUBLE, 0, 0.1235, 2, "0.12"},
+      {FIELD_TYPE_DOUBLE, 0, 0.1334, 2, "0.13"},
+      {FIELD_TYPE_INT, 0, 1710495005, 2, "1710495005"},
+      {FIELD_TYPE_INT, 1, 1710495005, 2, "2024.03.15"},
+      {FIELD_TYPE_INT, 0, 1710495005, 5, "1710495005"},
+      {FIELD_TYPE_DOUBLE, 0, 1710495005, 0, "1710495005"},
+      {FIELD_TYPE_DOUBLE, 0, 0.1234, 2, "0.12"},
+  };
+  static const char16_t kName[] = u"Value";
+  const std::string column = "Value";
+  QFont font;
+  CCellTextSlot slot;
+  for (const Step& step : steps) {
+    CFieldValue value(kName, nullptr, step.type, step.format);
+    if (step.type == FIELD_TYPE_INT) value.SetInt(static_cast<int>(step.number));
+    if (step.type == FIELD_TYPE_DOUBLE) value.SetDouble(step.number);
     CValueRecord record;
-    record.Values().Add(MakeValue(c));
-    record.SetFlags((c.state != kNoValue ? RECORD_FLAG_HAS_VALUE : 0u) | (c.state == kStale ? RECORD_FLAG_PENDING : 0u));
-    const std::string column = c.column;
-    const std::string outputName = c.output;
+    record.Values().Add(value);
+    record.SetFlags(RECORD_FLAG_HAS_VALUE);
     CGridStyle style;
-    FormatGridCell(style, {&column, &outputName, &record, c.trade, c.kind, 2, &standard});
-    ASSERT_TRUE(style.HasText()) << c.what;
-    EXPECT_EQ(style.Text().toStdString(), c.shown) << c.what;
-    const bool onlyText = std::string(c.shown).empty() && !c.colour.isValid();
-    if (onlyText) {
-      EXPECT_FALSE(style.HasTextColor()) << c.what << ": nothing but the text changes";
-      EXPECT_FALSE(style.HasFont()) << c.what;
-      continue;
-    }
-    const QColor expected = c.colour.isValid() ? c.colour : grey;
-    EXPECT_EQ(style.TextColor(), expected) << c.what;
-    EXPECT_EQ(bool(style.Alignment() & Qt::AlignRight), c.right) << c.what;
-    EXPECT_EQ(bool(style.Alignment() & Qt::AlignLeft), !c.right) << c.what;
-    if (c.missingFont) {
-      EXPECT_EQ(style.Font().family(), QStringLiteral("Symbol")) << c.what;
-      EXPECT_EQ(style.Font().pointSize(), 7) << c.what;
-    } else {
-      EXPECT_EQ(style.Font(), standard) << c.what;
-    }
+    FormatGridCell(style, {&column, &column, &record, false, 2, step.digits, &font, nullptr, &slot});
+    EXPECT_EQ(style.Text().toStdString(), step.shown) << step.number << " format " << step.format << " digits " << step.digits;
   }
 }
 
