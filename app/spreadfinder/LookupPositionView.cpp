@@ -455,7 +455,10 @@ void CLookupPositionView::HandlePending() {
     if (next.nRequestId == m_nRequestId) slice.push_back(std::move(next.match));
     m_pending.pop_front();
   }
-  if (CVelmoraDoc* pDoc = GetDocument(); pDoc != nullptr && !slice.empty()) m_results.Add(*pDoc, slice);
+  if (CVelmoraDoc* pDoc = GetDocument(); pDoc != nullptr && !slice.empty()) {
+    m_results.Add(*pDoc, slice);
+    m_bProposalsMade = true;
+  }
   if (bEnd) OnSearchEnd();
   if (!m_pending.empty()) {
     m_pHandleTimer->start(0);
@@ -501,13 +504,17 @@ void CLookupPositionView::ShowLargestProposals() {
   ActivateShownRows();
 }
 
-// Proposals are made inactive; the rows on screen are named active again whenever the rows are
-// rebuilt, since a search that made positions of the very names shown changes no visible name.
-void CLookupPositionView::ActivateShownRows() { SendActiveSymbols(); }
+// Proposals are made inactive; the rows on screen are named active again when the rows are rebuilt
+// after new proposals were made, since a search that made positions of the very names shown changes
+// no visible name.
+void CLookupPositionView::ActivateShownRows() {
+  m_bProposalsMade = false;
+  SendActiveSymbols();
+}
 
 void CLookupPositionView::OnEngineEvent(int nCode) {
   CPositionsView::OnEngineEvent(nCode);
-  if (nCode == ENGINE_EVENT_POSITION_SYMBOLS) ActivateShownRows();
+  if (nCode == ENGINE_EVENT_POSITION_SYMBOLS && m_bProposalsMade) ActivateShownRows();
 }
 
 void CLookupPositionView::AskAfterEmptySearch() {

@@ -167,6 +167,8 @@ class CLookupPositionView : public CPositionsView {
   QTimer* m_pHandleTimer = nullptr;
   // Results are being made positions slice by slice.
   bool m_bHandlingPending = false;
+  // Proposals were made since the rows on screen were last named active.
+  bool m_bProposalsMade = false;
   // The search's last progress report, shown once per turn of the event loop.
   struct Progress {
     int nMaximum = 100;

@@ -221,6 +221,33 @@ TEST_F(LookupView, ResultsAppearInPnLOrderAsPositionsUnderTheViewsKey) {
   EXPECT_TRUE(Doc().IsModified());
 }
 
+// A proposal is calculated when it is shown (its rank alone is calculated for all): a second search
+// makes positions of the very names on screen, and the rows are still given their values.
+TEST_F(LookupView, ASearchAgainGivesTheShownRowsOfTheSameNamesTheirValues) {
+  CLookupPositionView* pView = Open(Choose({"Put Long"}, "7000"));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return !Rows(*pView).empty(); }));
+  const Names first = Rows(*pView);
+  const auto AllShownCalculated = [&] {
+    for (const std::string& visible : Rows(*pView)) {
+      CValueRecord stored;
+      const std::string full = visible + pView->Results().Suffix();
+      if (!Doc().GetFieldValue(COLUMN_KIND_POSITION, full.c_str(), "Max Gain-Loss", stored, pView->GetOwnerKey(),
+                               false) ||
+          !stored.IsCurrent())
+        return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(RunUntil(AllShownCalculated));
+
+  EXPECT_TRUE(testmodal::RunModal([&] { return pView->RunLookup(); }, Choose({})));
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView) == first; })) << "the same proposals under the same names";
+  EXPECT_TRUE(RunUntil(AllShownCalculated, std::chrono::seconds(3)));
+}
+
 // A chain of twelve strikes, for searches that find more than the grid shows.
 class WideLookupView : public LookupView {
  protected:
