@@ -58,12 +58,15 @@ void CSpreadfinderSink::Queue(CSpreadfinderDelivery delivery) {
     return;  // dropped here: the worker goes on
   }
   // Copied while the worker waits on it; returning from Run releases the worker.
+  const bool bWasEmpty = m_pending.empty();
   const bool bCopied = delivery.Run([this](plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     m_pending.push_back(CopyOf(message, wParam, lParam));
     return plat::LRESULT{0};
   });
-  // Under the lock: the receiver cannot go meanwhile (it detaches first).
-  if (bCopied) QCoreApplication::postEvent(m_pReceiver, new QEvent(kDeliveryEvent));
+  // One wake-up per burst: while copies wait, a wake-up is on its way or Deliver is running, and
+  // either hands over every copy until it finds none. Under the lock: the receiver cannot go
+  // meanwhile (it detaches first).
+  if (bCopied && bWasEmpty) QCoreApplication::postEvent(m_pReceiver, new QEvent(kDeliveryEvent));
 }
 
 void CSpreadfinderSink::Detach() {

@@ -1,11 +1,12 @@
 // The sink through which the Spreadfinder worker reaches a result view, with the real service: the
 // deliveries arrive in order on the Qt thread, the worker runs to its end while the view's thread is
-// busy elsewhere, and a view that detaches mid-search releases the worker, which is idle again
-// within two seconds.
+// busy elsewhere (and its burst wakes the view once), and a view that detaches mid-search releases
+// the worker, which is idle again within two seconds.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <chrono>
 #include <thread>
@@ -21,6 +22,18 @@
 namespace {
 
 using PositionIndicatorID::CPositionIDKeeper;
+
+// Counts the events of the application's own types that reach the objects it watches.
+class CWakeUpCounter final : public QObject {
+ public:
+  int nWakeUps = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* pEvent) override {
+    if (pEvent->type() >= QEvent::User) ++nWakeUps;
+    return false;
+  }
+};
 
 std::vector<std::u16string> EveryStrategy() {
   std::vector<std::u16string> names;
@@ -96,7 +109,9 @@ TEST_F(SpreadfinderSink, TheWorkerRunsToItsEndWhileTheViewsThreadIsBusy) {
   received_.clear();
 
   // The same search while this thread runs no event: every delivery is copied and waits, the end
-  // included, so the worker was never held by the view.
+  // included, so the worker was never held by the view; the whole burst wakes the view once.
+  CWakeUpCounter counter;
+  for (QObject* pChild : view_.children()) pChild->installEventFilter(&counter);
   SpreadfinderSubmit(pSink, 12, candidates, strategies, 5000);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (pSink->WaitingCount() < first.size() && std::chrono::steady_clock::now() < deadline)
@@ -104,6 +119,7 @@ TEST_F(SpreadfinderSink, TheWorkerRunsToItsEndWhileTheViewsThreadIsBusy) {
   EXPECT_EQ(pSink->WaitingCount(), first.size());
   EXPECT_TRUE(received_.empty());
   ASSERT_TRUE(RunUntil([&] { return Ended(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(counter.nWakeUps, 1);
   ASSERT_EQ(received_.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(received_[i].message, first[i].message) << i;
