@@ -678,7 +678,7 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
       rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
       std::sort(bottoms.begin(), bottoms.end());
       bottoms.erase(std::unique(bottoms.begin(), bottoms.end()), bottoms.end());
-      FillRuled(painter, area, rights, bottoms, plainBack, rule);
+      FillRuled(painter, m_ruledLines[band.frozenCol ? 1 : 0], area, rights, bottoms, plainBack, rule);
       // Every cell's right and bottom edges are rules already.
       for (const PaintItem& item : items) {
         const QColor back = CellBackground(item.style, item.row, item.col, bScreen);
@@ -700,7 +700,7 @@ void CGridWnd::PaintCells(QPainter& painter, const std::vector<int>& rows, const
   m_paintItems = std::move(items);
 }
 
-void CGridWnd::FillRuled(QPainter& painter, const QRect& area, const std::vector<int>& rights,
+void CGridWnd::FillRuled(QPainter& painter, RuledLines& kept, const QRect& area, const std::vector<int>& rights,
                          const std::vector<int>& bottoms, const QColor& back, const QColor& rule) {
   const std::optional<QImage::Format> format = m_bKeepPixels ? ExactCopyFormat(painter) : std::nullopt;
   if (!format) {
@@ -712,12 +712,18 @@ void CGridWnd::FillRuled(QPainter& painter, const QRect& area, const std::vector
   // A rule one pixel wide is filled line by line, a call for each line it crosses; the lines between
   // two row rules are all alike, so they are copied in blocks from lines ruled once.
   const int nLines = std::min(area.height(), kRuledLines);
-  if (m_ruledLines.size() != QSize(area.width(), nLines) || m_ruledLines.format() != *format)
-    m_ruledLines = QImage(area.width(), nLines, *format);
-  {
-    QPainter linePainter(&m_ruledLines);
-    linePainter.fillRect(m_ruledLines.rect(), back);
-    for (const int x : rights) linePainter.fillRect(QRect(x - area.left(), 0, 1, nLines), rule);
+  std::vector<int> ruledAt;
+  for (const int x : rights) ruledAt.push_back(x - area.left());
+  const bool bSame = kept.lines.size() == QSize(area.width(), nLines) && kept.lines.format() == *format &&
+                     kept.back == back && kept.rule == rule && kept.at == ruledAt;
+  if (!bSame) {
+    kept.lines = QImage(area.width(), nLines, *format);
+    QPainter linePainter(&kept.lines);
+    linePainter.fillRect(kept.lines.rect(), back);
+    for (const int x : ruledAt) linePainter.fillRect(QRect(x, 0, 1, nLines), rule);
+    kept.back = back;
+    kept.rule = rule;
+    kept.at = std::move(ruledAt);
   }
   int y = area.top();
   auto nextRule = std::lower_bound(bottoms.begin(), bottoms.end(), y);
@@ -725,7 +731,7 @@ void CGridWnd::FillRuled(QPainter& painter, const QRect& area, const std::vector
     const int nEnd = nextRule != bottoms.end() ? std::min(*nextRule, area.bottom() + 1) : area.bottom() + 1;
     for (int from = y; from < nEnd; from += nLines) {
       const int nCount = std::min(nLines, nEnd - from);
-      painter.drawImage(QRect(area.left(), from, area.width(), nCount), m_ruledLines, QRect(0, 0, area.width(), nCount));
+      painter.drawImage(QRect(area.left(), from, area.width(), nCount), kept.lines, QRect(0, 0, area.width(), nCount));
     }
     if (nextRule == bottoms.end() || *nextRule > area.bottom()) break;
     painter.fillRect(QRect(area.left(), *nextRule, area.width(), 1), rule);

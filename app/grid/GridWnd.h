@@ -226,9 +226,11 @@ class CGridWnd : public QAbstractScrollArea {
   int ColLeft(int nCol) const;  // -1 when scrolled away
   void PaintCells(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,
                   const std::function<QRect(int, int)>& rectOf, bool bScreen);
-  // Fills area with back, crossed by rules at the columns rights and the rows bottoms.
-  void FillRuled(QPainter& painter, const QRect& area, const std::vector<int>& rights, const std::vector<int>& bottoms,
-                 const QColor& back, const QColor& rule);
+  // Fills area with back, crossed by rules at the columns rights and the rows bottoms; on a device
+  // that takes copies, from lines ruled once and kept.
+  struct RuledLines;
+  void FillRuled(QPainter& painter, RuledLines& kept, const QRect& area, const std::vector<int>& rights,
+                 const std::vector<int>& bottoms, const QColor& back, const QColor& rule);
   QColor CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const;
   void PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style, bool bScreen);
   void UpdateJoinExtent();
@@ -285,6 +287,14 @@ class CGridWnd : public QAbstractScrollArea {
   CGlyphText m_glyphs;
   bool m_bKeepPixels = true;
   static constexpr int kRuledLines = 32;
-  QImage m_ruledLines;  // lines of a band between two row rules, as FillRuled copies them
+  // Lines of a band between two row rules, as FillRuled copies them, and what they were ruled with;
+  // kept for the data cells and for the row-header column.
+  struct RuledLines {
+    QImage lines;
+    QColor back;
+    QColor rule;
+    std::vector<int> at;
+  };
+  RuledLines m_ruledLines[2];
   std::vector<PaintItem> m_paintItems;  // storage kept between paints
 };

@@ -138,6 +138,13 @@ TEST_F(GridWndTest, TextsAndRulesCopiedFromKeptPixelsLookExactlyAsDrawnAnew) {
   grid_.SetKeepPixels(true);
   EXPECT_TRUE(Viewport()->grab().toImage() == drawnUnselected) << "the same texts on their unselected background";
   EXPECT_FALSE(drawnUnselected == drawn);
+  // A wider column and a narrower one, the band as wide as before: the rules move between them.
+  grid_.SetColWidth(2, 95);
+  grid_.SetColWidth(4, 65);
+  grid_.SetKeepPixels(false);
+  const QImage drawnWider = Viewport()->grab().toImage();
+  grid_.SetKeepPixels(true);
+  EXPECT_TRUE(Viewport()->grab().toImage() == drawnWider) << "the rules where the columns now end";
 }
 
 TEST_F(GridWndTest, EveryPaintReportsTheWholeViewportAfterAOneLineScroll) {
