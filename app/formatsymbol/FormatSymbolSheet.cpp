@@ -2,6 +2,8 @@
 // page that needs market data with a connected clone of the engine's data source of its own, and the
 // settings applied to the document when the user confirms.
 
+#include "app/formatsymbol/FormatSymbolSheet.h"
+
 #include <memory>
 
 #include "app/dialog/PropertySheet.h"
@@ -28,31 +30,32 @@ SourceClone ConnectedClone(const std::shared_ptr<IDataVendor>& pSource) {
 
 }  // namespace
 
-bool CVelmoraDoc::ShowFormatSymbolSheet(int nPage, QWidget* pParent) {
-  if (!m_pEngine) return false;
+bool RunFormatSymbolSheet(CVelmoraDoc& document, int nPage, QWidget* pParent) {
+  IDocumentEngine* pEngine = document.Engine();
+  if (pEngine == nullptr) return false;
   // The pages outlive the sheet, which gives them back to this routine when it goes.
   CSymbolPage symbolPage;
   CDataCompressionPage compressionPage;
   CSymbolDisplayPage displayPage;
 
   std::shared_ptr<IDataVendor> pSource;
-  m_pEngine->GetDataSource(pSource);
+  pEngine->GetDataSource(pSource);
   SourceClone pSymbolClone = ConnectedClone(pSource);
   SourceClone pDisplayClone = ConnectedClone(pSource);
   pSource.reset();
 
   symbolPage.m_pDataVendor = pSymbolClone.get();
-  symbolPage.m_strSymbol = GetAssetSymbol();
-  symbolPage.m_dPointValue = m_dPointValue;
-  compressionPage.m_settings = m_compression;
+  symbolPage.m_strSymbol = document.GetAssetSymbol();
+  symbolPage.m_dPointValue = document.GetPointValue();
+  compressionPage.m_settings = document.GetCompressionSettings();
   displayPage.m_pDataVendor = pDisplayClone.get();
-  displayPage.m_nShowOptions = m_nShowOptions;
-  displayPage.m_nSortOptions = m_nSortOptions;
-  displayPage.m_nStrikes = m_nStrike;
-  displayPage.m_bShowAllStrikes = m_nShowAllStrikes;
-  displayPage.m_bMirrorMode = m_bMirrorMode ? 1 : 0;
+  displayPage.m_nShowOptions = document.GetShowOptions();
+  displayPage.m_nSortOptions = document.GetSortOptions();
+  displayPage.m_nStrikes = document.GetStrike();
+  displayPage.m_bShowAllStrikes = document.GetShowAllStrikes();
+  displayPage.m_bMirrorMode = document.GetMirrorMode() ? 1 : 0;
   std::vector<tagSERIESSELECTION> selection;
-  GetSeriesSelection(selection);
+  document.GetSeriesSelection(selection);
   displayPage.SetDocumentSelection(symbolPage.m_strSymbol, std::move(selection));
   displayPage.m_bSeriesListValid = 1;
 
@@ -70,17 +73,18 @@ bool CVelmoraDoc::ShowFormatSymbolSheet(int nPage, QWidget* pParent) {
   pDisplayClone.reset();
   if (nResult != prompt::IDOK) return false;
 
-  SetModifiedFlag();
-  m_nShowAllStrikes = displayPage.m_bShowAllStrikes;
-  if (!SetSymbolSettings(symbolPage.m_strSymbol.c_str(), compressionPage.m_settings, displayPage.m_nShowOptions,
-                         displayPage.m_nSortOptions, displayPage.m_nStrikes, symbolPage.m_dPointValue))
+  document.SetModifiedFlag();
+  document.SetShowAllStrikes(displayPage.m_bShowAllStrikes);
+  if (!document.SetSymbolSettings(symbolPage.m_strSymbol.c_str(), compressionPage.m_settings,
+                                  displayPage.m_nShowOptions, displayPage.m_nSortOptions, displayPage.m_nStrikes,
+                                  symbolPage.m_dPointValue))
     return false;
   // The page's series replace the selection when they belong to the symbol: a list for it arrived,
   // or they are the document's own selection for its own symbol. Otherwise a fresh chain is asked.
   if (displayPage.m_bSeriesListValid && (displayPage.ListArrived() || !displayPage.m_vSeries.empty())) {
-    SetSeriesSelection(displayPage.m_vSeries);
+    document.SetSeriesSelection(displayPage.m_vSeries);
   } else {
-    RequestOptionChain();
+    document.RequestOptionChain();
   }
   return true;
 }

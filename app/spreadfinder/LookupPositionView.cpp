@@ -47,8 +47,6 @@ constexpr int kWidestDescription = 640;
 
 CRuntimeClass LookupPositionViewClass() { return CRuntimeClass::Of<CLookupPositionView>("CLookupPositionView"); }
 
-void RegisterLookupPositionView() { CTabKindTable::Instance().Register(TAB_KIND_SPREADFINDER, LookupPositionViewClass()); }
-
 std::uint16_t CLookupPositionView::NextRequestId(std::uint16_t nId) {
   return nId >= kLastRequestId ? 0 : static_cast<std::uint16_t>(nId + 1);
 }

@@ -183,5 +183,3 @@ class CLookupPositionView : public CPositionsView {
 
 // The class of the view, for tab kind 8's row of the tab kind table.
 CRuntimeClass LookupPositionViewClass();
-// Fills tab kind 8's row with the view.
-void RegisterLookupPositionView();

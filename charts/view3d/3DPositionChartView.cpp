@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
-#include "charts/view3d/3DVolatilityChartView.h"
 #include "charts/whatif/WhatIfSurfaceRow.h"
 #include "columns/base/ColumnKinds.h"
 #include "platform/text/Strings.h"
@@ -122,11 +120,4 @@ bool C3DPositionChartView::CreateDataSources(const std::string& itemKey, const s
       break;
   }
   return true;
-}
-
-void Register3DChartViews() {
-  CTabKindTable::Instance().Register(TAB_KIND_3D_POSITION,
-                                     CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
-  CTabKindTable::Instance().Register(TAB_KIND_3D_VOLATILITY,
-                                     CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
 }

@@ -20,6 +20,3 @@ class C3DPositionChartView : public CCommon3DChartView {
   // The position's farthest leg's days; false when the engine has none.
   bool ReadFarDays(const std::string& itemKey, int& nDays);
 };
-
-// Enters the 3D chart views in the document's tab kind table (kinds 5 and 7).
-void Register3DChartViews();

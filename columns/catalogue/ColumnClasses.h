@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue of column classes: the engine start registers one prototype of each of them.
+// The catalogue of column classes: the program has each engine start register one prototype of each.
 
 class CColumnPrototypeRegistry;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/EngineAccess.h"
-#include "app/startup/VelmoraApp.h"
 #include "marketdata/contract/IDataVendor.h"
 #include "platform/system/ConfigFolder.h"
+#include "program/startup/EngineAccess.h"
+#include "program/startup/VelmoraApp.h"
 #include "tests/support/FakeDataVendor.h"
 
 // One journal for the engine, the data source's deletion and anything else a test wants in order.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/CommandLineInfo.h"
+#include "program/startup/CommandLineInfo.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup/SearchPathSetup.h"
 #include "platform/system/ConfigFolder.h"
+#include "program/startup/SearchPathSetup.h"
 
 namespace {
 

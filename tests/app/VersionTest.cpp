@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/startup/AboutDlg.h"
 #include "app/version/FileVersionInfo.h"
-#include "tests/app/ScriptedVersionInfo.h"
 #include "app/version/VersionNumbers.h"
 #include "platform/system/ProgramVersion.h"
+#include "program/startup/AboutDlg.h"
+#include "tests/app/ScriptedVersionInfo.h"
 
 namespace {
 

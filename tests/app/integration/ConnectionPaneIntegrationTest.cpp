@@ -22,10 +22,10 @@
 #include "app/frame/ConnectionState.h"
 #include "app/frame/MainFrame.h"
 #include "app/prompt/ScriptedPrompt.h"
-#include "app/startup/EngineAccess.h"
-#include "app/startup/VelmoraApp.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
+#include "program/startup/EngineAccess.h"
+#include "program/startup/VelmoraApp.h"
 #include "tests/support/Processes.h"
 
 namespace {

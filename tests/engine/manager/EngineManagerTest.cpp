@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "columns/registry/ColumnPrototypeRegistry.h"
 #include "engine/instance/EngineInstance.h"
+#include "engine/manager/ColumnPrototypes.h"
 #include "engine/protocol/EngineMessageDisposal.h"
 #include "engine/protocol/EngineMessages.h"
 #include "platform/text/Strings.h"
@@ -116,6 +118,41 @@ TEST(GetEngineManagerTest, RacingFirstCallsStartOneEngineThatIsReadyOnReturn) {
   CEngineInstance* pInstance = GetEngineManager()->CreateInstance();
   ASSERT_NE(pInstance, nullptr);
   EXPECT_EQ(GetEngineManager()->DestroyInstance(pInstance), 1);
+}
+
+// The engine knows no column class: each engine start runs the registration routine the program
+// entered, on the process's prototype registry; a start of a running engine does not run it again,
+// and without a routine a start registers nothing.
+std::atomic<int> g_nColumnRegistrations{0};
+std::atomic<CColumnPrototypeRegistry*> g_pRegisteredInto{nullptr};
+
+void CountColumnRegistration(CColumnPrototypeRegistry& registry) {
+  g_pRegisteredInto = &registry;
+  ++g_nColumnRegistrations;
+}
+
+TEST(EngineStartTest, EachStartRunsTheEnteredColumnRegistrationOnTheProcessRegistry) {
+  const ColumnPrototypeRegistration entered = GetColumnPrototypeRegistration();
+  SetColumnPrototypeRegistration(CountColumnRegistration);
+  {
+    CEngineManager first;
+    ASSERT_EQ(first.Initialize(), 1);
+    EXPECT_EQ(first.Initialize(), 1);
+    EXPECT_EQ(g_nColumnRegistrations, 1);
+    EXPECT_EQ(g_pRegisteredInto, &GetColumnPrototypeRegistry());
+  }
+  {
+    CEngineManager second;
+    ASSERT_EQ(second.Initialize(), 1);
+    EXPECT_EQ(g_nColumnRegistrations, 2);
+  }
+  SetColumnPrototypeRegistration(nullptr);
+  {
+    CEngineManager unregistered;
+    ASSERT_EQ(unregistered.Initialize(), 1);
+    EXPECT_EQ(g_nColumnRegistrations, 2);
+  }
+  SetColumnPrototypeRegistration(entered);
 }
 
 TEST_F(EngineManagerTest, DataSourcesAreFoundByNameIgnoringCaseAndNamesAreUnique) {

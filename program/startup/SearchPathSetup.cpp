@@ -1,4 +1,4 @@
-#include "app/startup/SearchPathSetup.h"
+#include "program/startup/SearchPathSetup.h"
 
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/SearchPath.h"

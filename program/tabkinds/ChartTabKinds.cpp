@@ -1,9 +1,12 @@
-#include "charts/tabkinds/ChartTabKinds.h"
+#include "program/tabkinds/ChartTabKinds.h"
 
 #include "app/document/TabKindTable.h"
+#include "app/spreadfinder/LookupPositionView.h"
 #include "charts/chainchart/OptionChartView.h"
 #include "charts/performance/OptionChartView2.h"
 #include "charts/performance/PositionChartView.h"
+#include "charts/view3d/3DPositionChartView.h"
+#include "charts/view3d/3DVolatilityChartView.h"
 
 void Register2DChartViews() {
   CTabKindTable& table = CTabKindTable::Instance();
@@ -12,3 +15,11 @@ void Register2DChartViews() {
   table.Register(TAB_KIND_POSITION_PERFORMANCE,
                  CRuntimeClass::Of<CPositionChartView>(CPositionChartView::kClassName));
 }
+
+void Register3DChartViews() {
+  CTabKindTable& table = CTabKindTable::Instance();
+  table.Register(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
+  table.Register(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
+}
+
+void RegisterLookupPositionView() { CTabKindTable::Instance().Register(TAB_KIND_SPREADFINDER, LookupPositionViewClass()); }

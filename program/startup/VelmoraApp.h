@@ -12,9 +12,9 @@
 
 #include "app/docview/Application.h"
 #include "app/docview/DocTemplate.h"
-#include "app/startup/CommandLineInfo.h"
-#include "app/startup/EngineAccess.h"
 #include "app/version/FileVersionInfo.h"
+#include "program/startup/CommandLineInfo.h"
+#include "program/startup/EngineAccess.h"
 
 class IDataVendor;
 class CMainFrame;

@@ -1,4 +1,4 @@
-#include "app/startup/AboutDlg.h"
+#include "program/startup/AboutDlg.h"
 
 #include <QDialogButtonBox>
 #include <QFont>

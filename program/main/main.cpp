@@ -1,5 +1,7 @@
-// velmora: the program. Builds the application from the real parts (the Korvane data source, the
-// process's engine manager) and runs it until its main window closes.
+// velmora: the program. Enters what the engine and the document reach only through registrations (the
+// column catalogue, the document's dialogs, the tab views), builds the application from the real
+// parts (the Korvane data source, the process's engine manager) and runs it until its main window
+// closes.
 
 #include <QApplication>
 #include <cstdio>
@@ -13,19 +15,19 @@
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
-#include "app/lookup/SymbolLookupDlgRunner.h"
-#include "app/spreadfinder/LookupPositionView.h"
-#include "app/startup/CommandLineInfo.h"
-#include "app/startup/EngineAccess.h"
-#include "app/startup/TerminationSignals.h"
-#include "app/startup/VelmoraApp.h"
 #include "app/images/ProgramImages.h"
+#include "app/lookup/SymbolLookupDlgRunner.h"
 #include "app/view/VelmoraView.h"
-#include "charts/tabkinds/ChartTabKinds.h"
-#include "charts/view3d/3DPositionChartView.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ProgramVersion.h"
+#include "program/columns/ColumnCatalogueRegistration.h"
+#include "program/dialogs/DocumentDialogRoutines.h"
+#include "program/startup/CommandLineInfo.h"
+#include "program/startup/EngineAccess.h"
+#include "program/startup/TerminationSignals.h"
+#include "program/startup/VelmoraApp.h"
+#include "program/tabkinds/ChartTabKinds.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Korvane"));
   QApplication::setWindowIcon(ProgramIcon());
   TerminationSignals termination;
+  RegisterColumnCatalogue();
+  RegisterDocumentDialogs();
   Register2DChartViews();
   Register3DChartViews();
   RegisterLookupPositionView();

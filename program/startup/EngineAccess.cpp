@@ -1,4 +1,4 @@
-#include "app/startup/EngineAccess.h"
+#include "program/startup/EngineAccess.h"
 
 #include "engine/manager/EngineManager.h"
 

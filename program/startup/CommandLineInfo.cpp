@@ -1,4 +1,4 @@
-#include "app/startup/CommandLineInfo.h"
+#include "program/startup/CommandLineInfo.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "app/startup/VelmoraApp.h"
+#include "program/startup/VelmoraApp.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -10,13 +10,13 @@
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/prompt/ScriptedPrompt.h"
-#include "app/startup/AboutDlg.h"
-#include "app/startup/EngineAccess.h"
-#include "app/startup/SearchPathSetup.h"
 #include "app/version/FileVersionInfo.h"
 #include "app/version/VersionNumbers.h"
 #include "marketdata/contract/IDataVendor.h"
 #include "platform/system/ProgramVersion.h"
+#include "program/startup/AboutDlg.h"
+#include "program/startup/EngineAccess.h"
+#include "program/startup/SearchPathSetup.h"
 
 namespace {
 

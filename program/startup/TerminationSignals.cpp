@@ -1,4 +1,4 @@
-#include "app/startup/TerminationSignals.h"
+#include "program/startup/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,0 +1,6 @@
+#include "program/columns/ColumnCatalogueRegistration.h"
+
+#include "columns/catalogue/ColumnClasses.h"
+#include "engine/manager/ColumnPrototypes.h"
+
+void RegisterColumnCatalogue() { SetColumnPrototypeRegistration(RegisterColumnClasses); }
