@@ -1,6 +1,9 @@
 // The instance window's dispatcher: every engine message of the instance, its arguments taken
 // apart and handed to its handler on the engine thread.
 
+#include <map>
+#include <utility>
+
 #include "columns/base/ColumnKinds.h"
 #include "engine/events/CalcContinuousSink.h"
 #include "engine/groups/IndicatorsGroup.h"
@@ -187,11 +190,36 @@ plat::LRESULT CEngineInstance::OnGetFieldValues(int nKind, const tagGETFIELDVALU
   const std::size_t nPairs = record.pKeys->size();
   record.pOut->assign(nPairs, CValueRecord());
   record.pResults->assign(nPairs, 0);
+  // A painted grid asks row by row over the same column names, each held once by the caller: a row's
+  // symbol and each column are looked up by name once per request, not once per cell.
+  const char16_t* pszLastSymbol = nullptr;
+  CQXIndicatorsGroup* pGroup = nullptr;
+  CSymbol* pSymbol = nullptr;
+  std::map<std::pair<const CQXIndicatorsGroup*, const char16_t*>, int> columnIndexes;
   for (std::size_t i = 0; i < nPairs; ++i) {
     const tagFIELDVALUEKEY& key = (*record.pKeys)[i];
     const tagGETFIELDVALUERECORD single{key.pszSymbol, key.pszColumn, &(*record.pOut)[i], record.nFlag,
                                         record.nOwnerKey};
-    (*record.pResults)[i] = static_cast<int>(OnGetFieldValue(nKind, single));
+    if (key.pszSymbol == nullptr || key.pszColumn == nullptr) {
+      (*record.pResults)[i] = static_cast<int>(OnGetFieldValue(nKind, single));
+      continue;
+    }
+    if (key.pszSymbol != pszLastSymbol) {
+      pszLastSymbol = key.pszSymbol;
+      pGroup = GetIndicatorsGroup(nKind != 0 ? nKind : KindOfSymbol(key.pszSymbol));
+      pSymbol = pGroup != nullptr ? pGroup->FindSymbol(key.pszSymbol) : nullptr;
+    }
+    if (pGroup == nullptr) continue;
+    auto [column, bNew] = columnIndexes.try_emplace({pGroup, key.pszColumn}, 0);
+    if (bNew) column->second = pGroup->GetColumnIndex(key.pszColumn);
+    // Names that are no column of the group (a position's net position of a symbol) take the full path.
+    if (column->second < 0) {
+      (*record.pResults)[i] = static_cast<int>(OnGetFieldValue(nKind, single));
+      continue;
+    }
+    if (pSymbol == nullptr) continue;
+    pSymbol->CopyValueRecord(column->second, record.nFlag != 0, record.nOwnerKey, single.pOut);
+    (*record.pResults)[i] = 1;
   }
   return 1;
 }
