@@ -87,6 +87,7 @@ function(velmora_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   velmora_note_test_target(${name} ${label})
+  set_property(GLOBAL APPEND PROPERTY velmora_test_programs ${name})
   set(serial FALSE)
   if(label STREQUAL "gui3d")
     # OpenGL windows need a display: each run (discovery too) gets an X server of its own, drawing in
@@ -119,6 +120,121 @@ function(velmora_write_test_target_lists)
     get_property(targets GLOBAL PROPERTY velmora_test_targets_${label})
     list(JOIN targets "\n" text)
     file(WRITE ${CMAKE_BINARY_DIR}/test-targets-${label}.txt "${text}\n")
+  endforeach()
+endfunction()
+
+# Every test source parses GoogleTest, and most user-interface ones the same Qt Widgets headers; one
+# precompiled header per family of test programs compiled with the same flags parses them once. The
+# header is made by a small program of its own that carries only the family's common flags; a test
+# program outside every family (its own defines or options change what the headers mean) parses them
+# itself. -Winvalid-pch turns a header the compiler refuses for a flag that differs into a warning.
+set(VELMORA_TEST_STD_HEADERS <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <string> <thread>
+    <vector>)
+set(VELMORA_TEST_QT_HEADERS <QApplication> <QComboBox> <QCoreApplication> <QDialog> <QDialogButtonBox>
+    <QImage> <QLabel> <QLineEdit> <QListWidget> <QLocale> <QPushButton> <QScrollBar> <QTabBar> <QTimer>
+    <QTreeWidget>)
+
+# The targets NAME reaches through its link libraries, itself included.
+function(velmora_linked_targets name out_var)
+  set(seen "")
+  set(queue ${name})
+  while(queue)
+    list(POP_FRONT queue current)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" current "${current}")
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    # Packages found in a test's own folder are not targets here; their names are enough.
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${current} LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+    endif()
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The family of shared headers test program NAME can use ("gtest", "qt"), or empty.
+function(velmora_test_header_family name out_var)
+  set(${out_var} "" PARENT_SCOPE)
+  get_target_property(definitions ${name} COMPILE_DEFINITIONS)
+  get_target_property(options ${name} COMPILE_OPTIONS)
+  get_directory_property(common_options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+  if(definitions MATCHES "_GLIBCXX" OR NOT "${options}" STREQUAL "${common_options}")
+    return()
+  endif()
+  velmora_linked_targets(${name} linked)
+  foreach(target ${linked})
+    # A package's own compile options (QuantLib's -fopenmp) change what the headers define.
+    if(target MATCHES "^PkgConfig::(.*)$")
+      if(${CMAKE_MATCH_1}_CFLAGS_OTHER)
+        return()
+      endif()
+    endif()
+    if(TARGET ${target} AND NOT target MATCHES "^(GTest|Qt6)::")
+      get_target_property(target_options ${target} INTERFACE_COMPILE_OPTIONS)
+      if(target_options)
+        return()
+      endif()
+    endif()
+  endforeach()
+  if("Qt6::Widgets" IN_LIST linked)
+    set(${out_var} qt PARENT_SCOPE)
+  elseif(NOT linked MATCHES "Qt6::")
+    set(${out_var} gtest PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(velmora_add_test_header_owner family)
+  set(owner velmora_test_headers_${family})
+  set(stub ${CMAKE_BINARY_DIR}/generated/${owner}.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
+  add_executable(${owner} ${stub})
+  target_link_libraries(${owner} PRIVATE ${ARGN} GTest::gtest Threads::Threads)
+  target_precompile_headers(${owner} PRIVATE <gtest/gtest.h> ${VELMORA_TEST_STD_HEADERS})
+  if(family STREQUAL "qt")
+    target_precompile_headers(${owner} PRIVATE ${VELMORA_TEST_QT_HEADERS})
+  endif()
+endfunction()
+
+# Called once every test program is declared. The sanitizer builds still parse every header in every
+# source: their programs have not yet been checked with the shared headers.
+function(velmora_share_test_headers)
+  if(VELMORA_SANITIZE)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY velmora_test_programs)
+  foreach(name ${programs})
+    velmora_test_header_family(${name} family)
+    if(NOT family)
+      continue()
+    endif()
+    if(NOT TARGET velmora_test_headers_${family})
+      if(family STREQUAL "qt")
+        find_package(Qt6 REQUIRED COMPONENTS Widgets)
+        velmora_add_test_header_owner(qt Qt6::Widgets)
+      else()
+        velmora_add_test_header_owner(gtest)
+      endif()
+    endif()
+    target_precompile_headers(${name} REUSE_FROM velmora_test_headers_${family})
+    # g++ 12 keeps its system-header silence for code parsed from a precompiled header only partly:
+    # its known false alarms inside the standard strings' inlined copies (array bounds, reads past a
+    # source, writes past a destination) then surface in the test sources, where the same code parsed
+    # as text says nothing.
+    target_compile_options(${name} PRIVATE -Winvalid-pch -Wno-array-bounds -Wno-stringop-overread
+                                           -Wno-stringop-overflow)
   endforeach()
 endfunction()
 
