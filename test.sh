@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora and runs every test (those labelled gui3d one at a time,
-# each under an X server of its own from xvfb-run with software OpenGL; those labelled dbus each on a
-# session bus of its own from dbus-run-session with a temporary data folder); then builds the unit tests again
-# under AddressSanitizer + UndefinedBehaviorSanitizer and the threading tests under ThreadSanitizer,
-# and runs them. Exits non-zero on any failure.
+# Installs what is missing, checks that no file includes across a layer, builds Velmora and runs
+# every test (those labelled gui3d one at a time, each under an X server of its own from xvfb-run with
+# software OpenGL; those labelled dbus each on a session bus of its own from dbus-run-session with a
+# temporary data folder); then builds the unit tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer and the threading tests under ThreadSanitizer, and runs them. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 velmora_install_deps
+
+# A file that includes across a layer (the framework reaching the screens, the engine reaching Qt...)
+# fails the run before anything is built.
+echo "== include layers"
+scripts/check-layers.sh
 
 jobs=$(nproc)
 configure() {  # configure DIR [cmake options...]

@@ -28,7 +28,7 @@ function(velmora_add_subdirectories dir)
   foreach(list_file ${lists})
     get_filename_component(child ${list_file} DIRECTORY)
     # Without the user interface, its tests and benchmarks are left out too.
-    if(NOT VELMORA_GUI AND child MATCHES "^(tests|bench)/(app|charts)(/|$)")
+    if(NOT VELMORA_GUI AND child MATCHES "^(tests|bench)/(uikit|app|charts)(/|$)")
       continue()
     endif()
     add_subdirectory(${CMAKE_SOURCE_DIR}/${child})

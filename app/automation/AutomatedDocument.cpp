@@ -7,7 +7,7 @@
 
 #include "app/automation/AutomationNames.h"
 #include "app/automation/DocumentCommandTarget.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/document/VelmoraEvents.h"
 

@@ -10,10 +10,10 @@
 
 #include "app/automation/AutomatedDocument.h"
 #include "app/automation/AutomationNames.h"
-#include "app/docview/Application.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/DocTemplate.h"
-#include "app/docview/MDIFrame.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/VelmoraDoc.h"
 #include "resources/automation/InterfaceDescription.h"
 

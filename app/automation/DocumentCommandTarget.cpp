@@ -1,11 +1,11 @@
 #include "app/automation/DocumentCommandTarget.h"
 
 #include "app/automation/AutomationNames.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/Document.h"
-#include "app/docview/OleCommands.h"
-#include "app/docview/View.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/Document.h"
+#include "uikit/docview/OleCommands.h"
+#include "uikit/docview/View.h"
 
 namespace {
 

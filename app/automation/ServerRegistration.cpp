@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "app/automation/AutomationNames.h"
-#include "app/images/ProgramImages.h"
+#include "uikit/images/ProgramImages.h"
 #include "platform/system/AtomicFile.h"
 #include "resources/automation/InterfaceDescription.h"
 

@@ -8,13 +8,13 @@
 #include "app/chainscope/SectionActivation.h"
 #include "app/chainscope/SingleOptionsView.h"
 #include "app/columns/FormatModelDlg.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/UpdateHint.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/frame/CommandIds.h"
-#include "app/splitter/SplitterWndEx.h"
+#include "app/document/CommandIds.h"
+#include "uikit/splitter/SplitterWndEx.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/GridWnd.h"
+#include "uikit/grid/GridWnd.h"
 #include "engine/protocol/EngineEvents.h"
 
 namespace {

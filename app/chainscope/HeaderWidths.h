@@ -3,7 +3,7 @@
 // made wide enough for its header texts (its name, and the output name below it), never narrower
 // than the grid made it. Widths the user set, or the document knows, stay as they are.
 
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 
 class CVelmoraDoc;
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QScrollBar>
 
-#include "app/grid/GridWnd.h"
+#include "uikit/grid/GridWnd.h"
 
 CMirrorGridPane::CMirrorGridPane(bool bAlignRight, QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);

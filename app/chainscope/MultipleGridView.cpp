@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "app/chainscope/MirrorGridPane.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/frame/CommandIds.h"
-#include "app/grid/MultipleGridWnd.h"
+#include "app/document/CommandIds.h"
+#include "uikit/grid/MultipleGridWnd.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/chainscope/OwnedOptions.h"
 #include "app/chainscope/SectionActivation.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/MultipleGridWnd.h"
+#include "uikit/grid/MultipleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"

@@ -6,7 +6,7 @@
 
 #include "app/chainscope/SectionActivation.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/CellFormat.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "app/dialog/Dialog.h"
+#include "uikit/dialog/Dialog.h"
 
 class CVelmoraDoc;
 class QComboBox;

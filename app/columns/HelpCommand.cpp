@@ -1,8 +1,8 @@
 #include "app/columns/HelpCommand.h"
 
-#include "app/docview/Application.h"
-#include "app/docview/MDIFrame.h"
-#include "app/frame/CommandIds.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/MDIFrame.h"
+#include "app/document/CommandIds.h"
 
 void SendHelpCommand() {
   CApplication* pApp = CApplication::Current();

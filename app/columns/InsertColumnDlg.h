@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/Dialog.h"
+#include "uikit/dialog/Dialog.h"
 
 class CColumnList;
 class CSelectedColumnList;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/docview/Application.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/docview/Application.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/propertygrid/PropertyGrid.h"
+#include "uikit/propertygrid/PropertyGrid.h"
 #include "engine/values/FieldValueList.h"
 #include "platform/text/Strings.h"
 

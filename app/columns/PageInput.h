@@ -13,8 +13,8 @@
 #include <QString>
 #include <string>
 
-#include "app/dialog/PropertyPage.h"
-#include "app/propertygrid/PropertyGrid.h"
+#include "uikit/dialog/PropertyPage.h"
+#include "uikit/propertygrid/PropertyGrid.h"
 
 class CFieldValueList;
 class CVelmoraDoc;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "engine/groups/IndicatorsGroup.h"
 #include "engine/positions/PositionsStream.h"
 #include "platform/system/MemoryStream.h"

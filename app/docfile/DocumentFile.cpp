@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/docfile/CompoundFile.h"
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 
 bool MakeDocumentFile(const tagDOCUMENTCONTENTS& contents, std::string& file, std::string& why) {
   CMemFile archiveBytes;

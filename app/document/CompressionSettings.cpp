@@ -1,7 +1,7 @@
 #include "app/document/CompressionSettings.h"
 
-#include "app/docview/Application.h"
-#include "app/profile/AppProfile.h"
+#include "uikit/docview/Application.h"
+#include "uikit/profile/AppProfile.h"
 
 void CCompressionSettings::LoadDefaults() { LoadDefaults(AfxGetProfile()); }
 

@@ -3,7 +3,7 @@
 #include "app/document/DocumentDialogs.h"
 
 #include "app/document/VelmoraDoc.h"
-#include "app/prompt/Prompt.h"
+#include "uikit/prompt/Prompt.h"
 
 DocumentDialogRoutines& DocumentDialogs() {
   static DocumentDialogRoutines routines;

@@ -1,6 +1,6 @@
 #include "app/document/InsertTabCommands.h"
 
-#include "app/docview/CmdUI.h"
+#include "uikit/docview/CmdUI.h"
 #include "app/document/VelmoraDoc.h"
 
 void InsertTab(CVelmoraDoc* pDoc, CView* pSource, int nKind) {

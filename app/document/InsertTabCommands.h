@@ -3,7 +3,7 @@
 // chart views and the grid views offer the same ones.
 
 #include "app/document/TabKindTable.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 
 class CCmdUI;
 class CView;

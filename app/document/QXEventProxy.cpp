@@ -1,6 +1,6 @@
 #include "app/document/QXEventProxy.h"
 
-#include "app/docview/Document.h"
+#include "uikit/docview/Document.h"
 #include "app/document/UpdateHint.h"
 
 CQXEventProxy::CQXEventProxy(CDocument* pOwner, std::unique_ptr<IDrainTimer> pTimer)

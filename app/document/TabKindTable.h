@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/docview/RuntimeClass.h"
+#include "uikit/docview/RuntimeClass.h"
 
 inline constexpr int TAB_KIND_OPTION_PERFORMANCE = 1;     // COptionChartView2
 inline constexpr int TAB_KIND_OPTION_CHAIN = 2;           // COptionChartView

@@ -4,7 +4,7 @@
 
 #include <QVariant>
 
-#include "app/docview/Object.h"
+#include "uikit/docview/Object.h"
 
 inline constexpr long HINT_FULL_REFRESH = 0;     // no object: everything may have changed
 inline constexpr long HINT_ENGINE_EVENT = 1;     // CUpdateHint: an ENGINE_EVENT_ code

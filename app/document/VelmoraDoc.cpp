@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/docview/Application.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/RuntimeClass.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/RuntimeClass.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/UpdateHint.h"
-#include "app/profile/AppProfile.h"
+#include "uikit/profile/AppProfile.h"
 #include "app/view/VelmoraTabCtrl.h"
 #include "app/view/VelmoraView.h"
 #include "engine/positions/Holding.h"

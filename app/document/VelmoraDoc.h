@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/Archive.h"
-#include "app/docview/Document.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/Document.h"
 #include "app/document/CompressionSettings.h"
 #include "app/document/DocumentEngine.h"
 #include "app/document/QXEventProxy.h"

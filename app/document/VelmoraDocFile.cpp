@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/docfile/DocumentFile.h"
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/view/VelmoraTabCtrl.h"

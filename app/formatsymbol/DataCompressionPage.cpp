@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 
 CDataCompressionPage::CDataCompressionPage() : CPropertyPage(QStringLiteral("Data Compression")) {
   m_settings.LoadDefaults();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 #include "app/document/CompressionSettings.h"
 
 class QAbstractButton;

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "app/dialog/PropertySheet.h"
+#include "uikit/dialog/PropertySheet.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/DataCompressionPage.h"
 #include "app/formatsymbol/SymbolDisplayPage.h"
 #include "app/formatsymbol/SymbolPage.h"
-#include "app/prompt/Prompt.h"
+#include "uikit/prompt/Prompt.h"
 #include "marketdata/contract/VendorEnums.h"
 
 namespace {

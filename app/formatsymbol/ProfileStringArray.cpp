@@ -1,7 +1,7 @@
 #include "app/formatsymbol/ProfileStringArray.h"
 
-#include "app/docview/Archive.h"
-#include "app/profile/AppProfile.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/profile/AppProfile.h"
 
 bool ReadProfileStringArray(const CAppProfile& profile, std::string_view section, std::string_view entry,
                             std::vector<std::string>& strings) {

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <set>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/dialog/UpDownEdit.h"
-#include "app/docview/Application.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/dialog/UpDownEdit.h"
+#include "uikit/docview/Application.h"
 #include "app/formatsymbol/SymbolPage.h"
 #include "engine/chain/OptionRoot.h"
 #include "platform/text/Strings.h"

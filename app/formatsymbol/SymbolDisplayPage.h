@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 #include "app/document/OptionChainSeriesSink.h"
 #include "marketdata/contract/IDataVendor.h"
 #include "marketdata/contract/IDataVendorEvent.h"

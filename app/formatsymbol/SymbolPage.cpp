@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <map>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/docview/Application.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/docview/Application.h"
 #include "app/formatsymbol/ProfileStringArray.h"
 #include "app/formatsymbol/SymbolDisplayPage.h"
 #include "engine/values/HashedString.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
 #include "marketdata/contract/IDataVendor.h"
 #include "marketdata/contract/IDataVendorEvent.h"

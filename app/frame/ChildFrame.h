@@ -1,7 +1,7 @@
 #pragma once
 // A document window: 500 pixels high when made, maximized when first shown in the default way.
 
-#include "app/docview/ChildFrame.h"
+#include "uikit/docview/ChildFrame.h"
 
 class CChildFrame : public CMDIChildFrame {
  public:

@@ -15,13 +15,13 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/docview/Application.h"
-#include "app/docview/CmdUI.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/CmdUI.h"
 #include "app/frame/ColorStatic.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "app/frame/ConnectionState.h"
-#include "app/images/ProgramImages.h"
-#include "app/profile/AppProfile.h"
+#include "uikit/images/ProgramImages.h"
+#include "uikit/profile/AppProfile.h"
 
 namespace {
 

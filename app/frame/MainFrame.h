@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/docview/MDIFrame.h"
+#include "uikit/docview/MDIFrame.h"
 
 class CAppProfile;
 class CColorStatic;

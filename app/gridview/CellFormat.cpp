@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <cstring>
 
-#include "app/grid/GridStyle.h"
+#include "uikit/grid/GridStyle.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/values/FieldDisplay.h"
 #include "engine/values/ValueRecord.h"

@@ -6,15 +6,15 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "app/docview/Application.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/MDIFrame.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/InsertTabCommands.h"
 #include "app/document/UpdateHint.h"
 #include "app/columns/InsertColumnDlg.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/frame/CommandIds.h"
-#include "app/grid/GridWnd.h"
+#include "app/document/CommandIds.h"
+#include "uikit/grid/GridWnd.h"
 #include "app/gridview/CellFormat.h"
 #include "platform/text/Strings.h"
 #include "columns/base/ColumnKinds.h"

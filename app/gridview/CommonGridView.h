@@ -14,8 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/docview/View.h"
-#include "app/grid/GridOwner.h"
+#include "uikit/docview/View.h"
+#include "uikit/grid/GridOwner.h"
+#include "app/document/SymbolSelection.h"
 #include "engine/values/ValueRecord.h"
 
 class CCellTextSlot;
@@ -33,7 +34,7 @@ inline constexpr QEvent::Type kDeferredLayoutEvent = static_cast<QEvent::Type>(Q
 // The style mark of a trade column's header cells.
 inline constexpr int kTradeMark = 1;
 
-class CCommonGridView : public CView, public IGridOwner {
+class CCommonGridView : public CView, public IGridOwner, public ISymbolSelection {
  public:
   static constexpr int kCaptionHeight = 20;
   static constexpr int kDefaultDecimalDigits = 3;
@@ -46,8 +47,8 @@ class CCommonGridView : public CView, public IGridOwner {
   CVelmoraDoc* GetDocument() const;
 
   // --- what other views take from a grid view ---
-  virtual bool GetSelectedSymbols(StringArray& symbols);
-  virtual int GetOwnerKey();
+  bool GetSelectedSymbols(StringArray& symbols) override;
+  int GetOwnerKey() override;
   virtual int GetSymbolColumnWidth();
   virtual int GetKind();
 

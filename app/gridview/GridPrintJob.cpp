@@ -4,7 +4,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QResizeEvent>
 
-#include "app/docview/Application.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/frame/CommandIds.h"
-#include "app/grid/SingleGridWnd.h"
+#include "app/document/CommandIds.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/CellFormat.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"

@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/docview/Application.h"
-#include "app/prompt/Prompt.h"
+#include "uikit/docview/Application.h"
+#include "uikit/prompt/Prompt.h"
 #include "marketdata/contract/VendorEnums.h"
 
 namespace {

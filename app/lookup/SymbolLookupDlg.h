@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/Dialog.h"
+#include "uikit/dialog/Dialog.h"
 #include "app/lookup/UrlOpener.h"
 #include "marketdata/contract/IDataVendor.h"
 

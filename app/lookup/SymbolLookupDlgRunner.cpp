@@ -1,7 +1,7 @@
 #include "app/lookup/SymbolLookupDlgRunner.h"
 
 #include "app/lookup/SymbolLookupDlg.h"
-#include "app/prompt/Prompt.h"
+#include "uikit/prompt/Prompt.h"
 
 SymbolLookupOutcome CSymbolLookupDlgRunner::RunLookup(IDataVendor* pSource, QWidget* pParent) {
   CSymbolLookupDlg dialog(pSource, pParent);

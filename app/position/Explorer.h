@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/dialog/HtmlDocument.h"
+#include "uikit/dialog/HtmlDocument.h"
 
 class QTextBrowser;
 

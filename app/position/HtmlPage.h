@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <string>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 #include "app/position/Explorer.h"
 
 class CVelmoraDoc;

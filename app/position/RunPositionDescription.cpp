@@ -1,6 +1,6 @@
 #include "app/position/RunPositionDescription.h"
 
-#include "app/dialog/PropertySheet.h"
+#include "uikit/dialog/PropertySheet.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/position/PositionDescPage.h"
 #include "app/position/PositionHistPage.h"

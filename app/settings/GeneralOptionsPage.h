@@ -7,9 +7,9 @@
 
 #include <QPointer>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 #include "app/docfile/DocumentContents.h"
-#include "app/dialog/UpDownEdit.h"
+#include "uikit/dialog/UpDownEdit.h"
 
 class CVelmoraDoc;
 

@@ -2,7 +2,7 @@
 
 #include "app/settings/SettingsSheet.h"
 
-#include "app/dialog/PropertySheet.h"
+#include "uikit/dialog/PropertySheet.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/settings/GeneralOptionsPage.h"
 

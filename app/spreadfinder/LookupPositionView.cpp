@@ -9,15 +9,15 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/docview/Application.h"
-#include "app/docview/Archive.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/UpdateHint.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/frame/CommandIds.h"
-#include "app/grid/SingleGridWnd.h"
+#include "app/document/CommandIds.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/spreadfinder/FlatStopButton.h"
 #include "app/spreadfinder/LookupCandidates.h"
 #include "app/spreadfinder/PositionLookupDlg.h"

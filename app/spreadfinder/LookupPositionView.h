@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/docview/RuntimeClass.h"
+#include "uikit/docview/RuntimeClass.h"
 #include "app/document/OwnerKeys.h"
 #include "app/chainscope/PositionsView.h"
 #include "app/spreadfinder/LookupResults.h"

@@ -1,7 +1,7 @@
 #include "app/spreadfinder/PositionLookupCriteria.h"
 
-#include "app/docview/Application.h"
-#include "app/docview/Archive.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/Archive.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"
 #include "engine/values/HashedString.h"
 #include "platform/text/Strings.h"

@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/dialog/FixedPointExchange.h"
-#include "app/docview/Application.h"
-#include "app/docview/MDIFrame.h"
+#include "uikit/dialog/FixedPointExchange.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"
 #include "engine/values/Rounding.h"

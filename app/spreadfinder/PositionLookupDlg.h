@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/Dialog.h"
+#include "uikit/dialog/Dialog.h"
 
 class CPositionLookupCriteria;
 class QLineEdit;

@@ -19,10 +19,10 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/dialog/FixedPointExchange.h"
-#include "app/dialog/UpDownEdit.h"
-#include "app/docview/Application.h"
-#include "app/docview/MDIFrame.h"
+#include "uikit/dialog/FixedPointExchange.h"
+#include "uikit/dialog/UpDownEdit.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/trade/TradeTexts.h"
 #include "columns/base/ColumnKinds.h"

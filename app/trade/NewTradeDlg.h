@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/Dialog.h"
+#include "uikit/dialog/Dialog.h"
 #include "engine/positions/Trade.h"
 
 class CTradeListModel;

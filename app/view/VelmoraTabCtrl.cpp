@@ -3,8 +3,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
-#include "app/docview/RuntimeClass.h"
-#include "app/docview/View.h"
+#include "uikit/docview/RuntimeClass.h"
+#include "uikit/docview/View.h"
 
 CVelmoraTabCtrl::CVelmoraTabCtrl(QWidget* parent) : QTabWidget(parent), m_pCloseButton(new QToolButton(this)) {
   setObjectName(QStringLiteral("VelmoraTabCtrl"));

@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 
-#include "app/docview/ChildFrame.h"
-#include "app/docview/Document.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/Document.h"
 #include "app/view/VelmoraTabCtrl.h"
 
 CVelmoraView::CVelmoraView(std::function<CView*()> makeFirstTab) : m_pTabCtrl(new CVelmoraTabCtrl(this)) {

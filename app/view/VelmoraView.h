@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/docview/View.h"
+#include "uikit/docview/View.h"
 
 class CVelmoraTabCtrl;
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 #include "app/document/UpdateHint.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "app/spreadfinder/LookupCandidates.h"
 #include "app/spreadfinder/LookupPositionView.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"

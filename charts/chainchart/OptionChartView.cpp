@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 #include "app/document/VelmoraDoc.h"
 #include "charts/chainchart/OptionChainSource.h"
 #include "columns/base/ColumnKinds.h"

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <utility>
 
-#include "app/docview/Application.h"
-#include "app/registrykey/RegistryKey.h"
+#include "uikit/docview/Application.h"
+#include "uikit/registrykey/RegistryKey.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/colors/ColorRef.h"

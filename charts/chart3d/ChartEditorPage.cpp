@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "app/dialog/UpDownEdit.h"
+#include "uikit/dialog/UpDownEdit.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ColorPicker.h"
 #include "charts/colors/ColorRef.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 
 class C3DChartVisualSettings;
 class CColorPicker;

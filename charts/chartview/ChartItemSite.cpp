@@ -2,9 +2,9 @@
 
 #include <typeinfo>
 
-#include "app/docview/Application.h"
-#include "app/docview/View.h"
-#include "app/gridview/CommonGridView.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/View.h"
+#include "app/document/SymbolSelection.h"
 
 bool CChartItemSite::LoadItems(std::shared_ptr<CChartWindowHandle>) {
   m_candidates.Load(GetDocument(), ItemKind(), ItemOwnerKey());
@@ -38,7 +38,7 @@ bool CChartItemSite::ApplySelection(const int* pIndices, unsigned nCount) {
 
 std::optional<CChartItemSite::SourceItems> CChartItemSite::ItemsOfSourceView(CView* pSourceView) {
   SourceItems source;
-  if (auto* pGrid = dynamic_cast<CCommonGridView*>(pSourceView)) {
+  if (auto* pGrid = dynamic_cast<ISymbolSelection*>(pSourceView)) {
     source.nOwnerKey = pGrid->GetOwnerKey();
     source.bRead = pGrid->GetSelectedSymbols(source.items);
     return source;

@@ -4,13 +4,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/docview/Application.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/InsertTabCommands.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "charts/control/ChartControl.h"
 #include "charts/preview/PreviewRetitler.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/docview/View.h"
+#include "uikit/docview/View.h"
 #include "charts/chartview/ChartItemSite.h"
 
 class CPropertySheet;

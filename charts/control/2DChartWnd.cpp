@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
-#include "app/docview/Application.h"
-#include "app/docview/MDIFrame.h"
-#include "app/frame/CommandIds.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/MDIFrame.h"
+#include "app/document/CommandIds.h"
 
 namespace {
 

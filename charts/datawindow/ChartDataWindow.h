@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QString>
 
-#include "app/floatingtip/FloatingTip.h"
+#include "uikit/floatingtip/FloatingTip.h"
 
 class CChartDataWindow : public CFloatingTip {
  public:

@@ -11,7 +11,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/floatingtip/FloatingTip.h"
+#include "uikit/floatingtip/FloatingTip.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/colors/ColorRef.h"
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <stdexcept>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "app/document/VelmoraDoc.h"
 #include "charts/whatif/ChartWindowHandle.h"
 #include "marketdata/contract/IDataVendor.h"

@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "app/dialog/PropertyPage.h"
-#include "app/grid/GridWnd.h"
+#include "uikit/dialog/PropertyPage.h"
+#include "uikit/grid/GridWnd.h"
 
 class CChartPage;
 class IChartSeriesSettings;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "app/dialog/PropertyPage.h"
+#include "uikit/dialog/PropertyPage.h"
 #include "charts/pages/ChartSymbolsSite.h"
 
 class CChartWindowHandle;

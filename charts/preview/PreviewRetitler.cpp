@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QPrintPreviewDialog>
 
-#include "app/images/ProgramImages.h"
+#include "uikit/images/ProgramImages.h"
 
 CPreviewRetitler::CPreviewRetitler(QObject* pOwner) : QObject(pOwner) {
   qApp->installEventFilter(this);

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/grid/GridStyle.h"
-#include "app/grid/NotifyGridWnd.h"
+#include "uikit/grid/GridStyle.h"
+#include "uikit/grid/NotifyGridWnd.h"
 #include "charts/chartview/ChartSourceList.h"
 #include "charts/chartview/ChartViewBase.h"
 #include "charts/control/ChartControl.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 
 namespace {
 

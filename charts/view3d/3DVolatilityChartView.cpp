@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "app/docview/Application.h"
-#include "app/docview/Archive.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/Archive.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/floatingtip/FloatingTip.h"
+#include "uikit/floatingtip/FloatingTip.h"
 #include "charts/datawindow/ValueBar.h"
 #include "charts/view3d/VolatilitySurfaceRow.h"
 #include "columns/base/ColumnKinds.h"

@@ -8,7 +8,7 @@
 #include <QSplitter>
 #include <algorithm>
 
-#include "app/flattab/CustXTFlatTabCtrl.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chartview/ControlFactorySlot.h"

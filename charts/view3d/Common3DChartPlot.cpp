@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/flattab/CustXTFlatTabCtrl.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/datawindow/ValueBar.h"

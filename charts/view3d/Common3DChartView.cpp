@@ -6,13 +6,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/docview/Application.h"
-#include "app/docview/Archive.h"
-#include "app/docview/CmdUI.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/CmdUI.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/flattab/CustXTFlatTabCtrl.h"
-#include "app/frame/CommandIds.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
+#include "app/document/CommandIds.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ChartEditorPage.h"

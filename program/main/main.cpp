@@ -15,7 +15,7 @@
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
-#include "app/images/ProgramImages.h"
+#include "uikit/images/ProgramImages.h"
 #include "app/lookup/SymbolLookupDlgRunner.h"
 #include "app/view/VelmoraView.h"
 #include "columns/registry/ColumnPrototypeRegistry.h"

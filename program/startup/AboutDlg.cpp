@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/version/FileVersionInfo.h"
+#include "uikit/version/FileVersionInfo.h"
 
 CAboutDlg::CAboutDlg(const CFileVersionInfo& version, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Velmora"));

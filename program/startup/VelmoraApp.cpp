@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/docview/Document.h"
-#include "app/docview/View.h"
+#include "uikit/docview/Document.h"
+#include "uikit/docview/View.h"
 #include "app/frame/ChildFrame.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/prompt/ScriptedPrompt.h"
-#include "app/version/FileVersionInfo.h"
-#include "app/version/VersionNumbers.h"
+#include "uikit/prompt/ScriptedPrompt.h"
+#include "uikit/version/FileVersionInfo.h"
+#include "uikit/version/VersionNumbers.h"
 #include "marketdata/contract/IDataVendor.h"
 #include "platform/system/ProgramVersion.h"
 #include "program/startup/AboutDlg.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/Application.h"
-#include "app/docview/DocTemplate.h"
-#include "app/version/FileVersionInfo.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/version/FileVersionInfo.h"
 #include "program/startup/CommandLineInfo.h"
 #include "program/startup/EngineAccess.h"
 

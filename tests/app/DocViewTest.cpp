@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/Application.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/DocTemplate.h"
-#include "app/docview/Document.h"
-#include "app/docview/MDIFrame.h"
-#include "app/docview/Object.h"
-#include "app/docview/View.h"
-#include "app/docview/FileCommands.h"
-#include "app/prompt/FileChooser.h"
-#include "app/prompt/ScriptedPrompt.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/Document.h"
+#include "uikit/docview/MDIFrame.h"
+#include "uikit/docview/Object.h"
+#include "uikit/docview/View.h"
+#include "uikit/docview/FileCommands.h"
+#include "uikit/prompt/FileChooser.h"
+#include "uikit/prompt/ScriptedPrompt.h"
 
 namespace {
 

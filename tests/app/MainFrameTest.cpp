@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "app/frame/ColorStatic.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "app/frame/ConnectionState.h"
 #include "app/frame/MainFrame.h"
-#include "app/profile/AppProfile.h"
+#include "uikit/profile/AppProfile.h"
 #include "tests/app/AppFakes.h"
 
 namespace {

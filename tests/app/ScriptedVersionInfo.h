@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/version/FileVersionInfo.h"
+#include "uikit/version/FileVersionInfo.h"
 
 class ScriptedVersionInfo : public CFileVersionInfo {
  public:

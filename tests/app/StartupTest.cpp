@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/docview/DocTemplate.h"
-#include "app/docview/Document.h"
-#include "app/docview/View.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/Document.h"
+#include "uikit/docview/View.h"
 #include "app/frame/ColorStatic.h"
 #include "app/frame/MainFrame.h"
-#include "app/prompt/ScriptedPrompt.h"
-#include "app/version/VersionNumbers.h"
+#include "uikit/prompt/ScriptedPrompt.h"
+#include "uikit/version/VersionNumbers.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/ScriptedVersionInfo.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/version/FileVersionInfo.h"
-#include "app/version/VersionNumbers.h"
+#include "uikit/version/FileVersionInfo.h"
+#include "uikit/version/VersionNumbers.h"
 #include "platform/system/ProgramVersion.h"
 #include "program/startup/AboutDlg.h"
 #include "tests/app/ScriptedVersionInfo.h"

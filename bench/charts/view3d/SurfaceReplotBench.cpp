@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/support/OffscreenBench.h"
-#include "app/flattab/CustXTFlatTabCtrl.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/charts/support/ChainDocument.h"

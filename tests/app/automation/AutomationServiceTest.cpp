@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "app/automation/AutomationServer.h"
-#include "app/dialog/PropertySheet.h"
-#include "app/docview/CmdUI.h"
-#include "app/docview/DocTemplate.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/MDIFrame.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/docview/CmdUI.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/MDIFrame.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/ChildFrame.h"

@@ -14,16 +14,16 @@
 
 #include "app/chainscope/GridView.h"
 #include "app/chainscope/MultipleOptionsView.h"
-#include "app/splitter/SplitterWndEx.h"
+#include "uikit/splitter/SplitterWndEx.h"
 #include "app/chainscope/PositionsView.h"
-#include "app/docview/CmdUI.h"
+#include "uikit/docview/CmdUI.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/ChildFrame.h"
-#include "app/grid/MultipleGridWnd.h"
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/MultipleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
 #include "app/view/VelmoraView.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 
 class ChainscopeWindow : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/chainscope/MirrorGridPane.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/chainscope/PositionsView.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "engine/values/FieldValue.h"
 #include "engine/values/ValueRecord.h"
 #include "tests/app/document/DocumentTestApp.h"

@@ -8,8 +8,8 @@
 #include <QDialog>
 
 #include "app/columns/FormatModelDlg.h"
-#include "app/docview/MDIFrame.h"
-#include "app/frame/CommandIds.h"
+#include "uikit/docview/MDIFrame.h"
+#include "app/document/CommandIds.h"
 #include "engine/values/FieldValueList.h"
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/columns/ColumnScreensSupport.h"

@@ -16,7 +16,7 @@
 
 #include "app/columns/ColumnLists.h"
 #include "app/columns/InsertColumnDlg.h"
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/columns/ColumnScreensSupport.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "tests/app/docfile/HandWrittenDocument.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/docfile/DocumentContents.h"
 #include "app/docfile/DocumentFile.h"
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "tests/app/docfile/HandWrittenDocument.h"
 #include "tests/support/SeededMutations.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/docfile/DocumentContents.h"
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 
 namespace handwritten {
 

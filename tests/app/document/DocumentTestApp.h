@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/docview/Application.h"
+#include "uikit/docview/Application.h"
 #include "app/document/DrainTimer.h"
-#include "app/prompt/ScriptedPrompt.h"
+#include "uikit/prompt/ScriptedPrompt.h"
 
 class DocumentTestApp final : public CApplication {
  public:

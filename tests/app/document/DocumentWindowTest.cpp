@@ -16,15 +16,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/docview/DocTemplate.h"
-#include "app/docview/MDIFrame.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/ChildFrame.h"
-#include "app/prompt/MessageBoxPrompt.h"
+#include "uikit/prompt/MessageBoxPrompt.h"
 #include "app/view/VelmoraTabCtrl.h"
 #include "app/view/VelmoraView.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingDocumentTemplate.h"
 #include "tests/app/document/RecordingEngine.h"

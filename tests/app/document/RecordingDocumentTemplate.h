@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/docview/Application.h"
-#include "app/docview/DocTemplate.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/DocTemplate.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/ChildFrame.h"
 #include "app/view/VelmoraView.h"

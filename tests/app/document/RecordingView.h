@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/docview/View.h"
+#include "uikit/docview/View.h"
 #include "app/document/UpdateHint.h"
 
 class RecordingView final : public CView {

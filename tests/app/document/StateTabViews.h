@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/docview/Archive.h"
-#include "app/docview/View.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/View.h"
 #include "app/document/TabKindTable.h"
 
 class StateTabView : public CView {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/ChildFrame.h"
+#include "uikit/docview/ChildFrame.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/view/VelmoraTabCtrl.h"

@@ -17,7 +17,7 @@
 #include "engine/manager/EngineManager.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/app/formatsymbol/SheetDriver.h"
 #include "tests/support/Processes.h"
 

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "app/dialog/PropertySheet.h"
+#include "uikit/dialog/PropertySheet.h"
 #include "app/formatsymbol/SymbolDisplayPage.h"
 #include "app/formatsymbol/SymbolPage.h"
 #include "tests/app/formatsymbol/SheetFixture.h"

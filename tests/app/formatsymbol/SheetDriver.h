@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/dialog/UpDownEdit.h"
+#include "uikit/dialog/UpDownEdit.h"
 
 namespace sheettest {
 

@@ -15,7 +15,7 @@
 #include "app/document/VelmoraDoc.h"
 #include "app/formatsymbol/SymbolLookupRunner.h"
 #include "engine/manager/EngineManager.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/app/formatsymbol/SheetDriver.h"
 #include "tests/support/FakeDataVendor.h"
 

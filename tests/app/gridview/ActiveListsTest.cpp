@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingEngine.h"

@@ -12,7 +12,7 @@
 #include <limits>
 #include <set>
 
-#include "app/grid/GridStyle.h"
+#include "uikit/grid/GridStyle.h"
 #include "app/gridview/CellFormat.h"
 #include "engine/values/ValueRecord.h"
 #include "tests/support/DecimalCommaLocale.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/MDIFrame.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/grid/SingleGridWnd.h"
+#include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 
 // A menu item as the user sees it: its text and whether it can be chosen ("-" for a separator).

@@ -21,7 +21,7 @@
 #include "app/frame/ColorStatic.h"
 #include "app/frame/ConnectionState.h"
 #include "app/frame/MainFrame.h"
-#include "app/prompt/ScriptedPrompt.h"
+#include "uikit/prompt/ScriptedPrompt.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
 #include "program/startup/EngineAccess.h"

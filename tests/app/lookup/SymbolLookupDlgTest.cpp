@@ -18,11 +18,11 @@
 
 #include "DalmuxProcess.h"
 #include "app/lookup/SymbolLookupDlg.h"
-#include "app/prompt/MessageBoxPrompt.h"
+#include "uikit/prompt/MessageBoxPrompt.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/system/ConfigFolder.h"
-#include "tests/app/dialog/MessageBoxText.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/MessageBoxText.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/app/lookup/LookupDialogControls.h"
 #include "tests/support/FakeDataVendor.h"
 

@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#include "app/dialog/HtmlDocument.h"
+#include "uikit/dialog/HtmlDocument.h"
 #include "app/position/Explorer.h"
 #include "app/position/PositionDescPage.h"
 #include "app/position/PositionHistPage.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/spreadfinder/PositionLookupCriteria.h"
 #include "app/spreadfinder/PositionLookupDlg.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/support/DecimalCommaLocale.h"
 
 namespace {

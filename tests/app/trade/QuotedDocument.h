@@ -18,7 +18,7 @@
 #include "engine/manager/EngineManager.h"
 #include "engine/positions/Trade.h"
 #include "marketdata/contract/VendorEnums.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/support/FakeDataVendor.h"
 
 class QuotedDocument : public ::testing::Test {

@@ -18,7 +18,7 @@
 #include <climits>
 #include <functional>
 
-#include "app/dialog/UpDownEdit.h"
+#include "uikit/dialog/UpDownEdit.h"
 #include "app/trade/NewTradeDlg.h"
 #include "tests/app/trade/QuotedDocument.h"
 #include "tests/support/TestTrades.h"

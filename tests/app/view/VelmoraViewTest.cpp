@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/docview/ChildFrame.h"
-#include "app/docview/Document.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/Document.h"
 #include "app/view/VelmoraTabCtrl.h"
 #include "app/view/VelmoraView.h"
 

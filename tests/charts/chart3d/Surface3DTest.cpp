@@ -22,7 +22,7 @@
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/chart3d/SurfaceChartControl.h"
-#include "tests/app/dialog/MessageBoxText.h"
+#include "tests/uikit/dialog/MessageBoxText.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/dialog/UpDownEdit.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/dialog/UpDownEdit.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ChartEditorPage.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "charts/control/2DChartWnd.h"
 #include "tests/charts/support/ChartTestApp.h"
 #include "tests/charts/support/RecordingChartControl.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "charts/owninstance/ExpirationLoader.h"
 #include "charts/whatif/ChartWindowHandle.h"
 #include "tests/charts/support/ChainDocument.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/dialog/PropertySheet.h"
+#include "uikit/dialog/PropertySheet.h"
 #include "charts/pages/ChartPage.h"
 #include "charts/pages/ChartSeriesSettings.h"
 #include "charts/colors/ColorCellPopup.h"
 #include "charts/colors/ColorNames.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 
 namespace {
 

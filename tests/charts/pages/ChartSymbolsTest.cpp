@@ -11,10 +11,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/dialog/PropertySheet.h"
+#include "uikit/dialog/PropertySheet.h"
 #include "charts/pages/ChartSymbols.h"
 #include "charts/whatif/ChartWindowHandle.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/docview/ChildFrame.h"
-#include "app/docview/DocTemplate.h"
-#include "app/docview/MDIFrame.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/ManagerEngine.h"
 #include "app/view/VelmoraTabCtrl.h"
 #include "charts/performance/OptionChartView2.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "charts/preview/PreviewRetitler.h"
-#include "app/images/ProgramImages.h"
+#include "uikit/images/ProgramImages.h"
 
 namespace {
 

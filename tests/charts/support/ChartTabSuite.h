@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChartTabWindow.h"
 
 class CChartTabSuite : public ::testing::Test {

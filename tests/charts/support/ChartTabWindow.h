@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/document/TabKindTable.h"
-#include "app/docview/Archive.h"
-#include "app/docview/ChildFrame.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/ChildFrame.h"
 #include "app/view/VelmoraView.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/view2d/CommonChartView.h"
 #include "program/tabkinds/ChartTabKinds.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/charts/support/MainViewFrame.h"
 #include "tests/charts/support/SavedTab.h"

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/docview/Application.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/DocTemplate.h"
-#include "app/docview/Document.h"
-#include "app/docview/MDIFrame.h"
-#include "app/docview/View.h"
-#include "app/prompt/ScriptedPrompt.h"
+#include "uikit/docview/Application.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/Document.h"
+#include "uikit/docview/MDIFrame.h"
+#include "uikit/docview/View.h"
+#include "uikit/prompt/ScriptedPrompt.h"
 #include "charts/control/2DChartWnd.h"
 
 class ChartTestView final : public CView {

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <memory>
 
-#include "app/docview/ChildFrame.h"
+#include "uikit/docview/ChildFrame.h"
 #include "app/view/VelmoraView.h"
 
 // Shows the document in a new frame; pMain gets the frame's main view, which the frame owns.

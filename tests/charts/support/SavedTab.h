@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/docview/Archive.h"
+#include "uikit/docview/Archive.h"
 #include "app/document/VelmoraDoc.h"
 
 template <class TView>

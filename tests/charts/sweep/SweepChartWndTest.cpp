@@ -7,7 +7,7 @@
 #include <QChartView>
 #include <QTest>
 
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "charts/control/QtChartControl.h"
 #include "charts/whatif/OptionSources.h"
 #include "tests/charts/support/ChainDocument.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "app/document/TabKindTable.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "charts/view2d/CommonChartView.h"
 #include "columns/base/ColumnKinds.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"

@@ -10,9 +10,9 @@
 
 #include "app/automation/AutomationNames.h"
 #include "app/automation/DocumentCommandTarget.h"
-#include "app/docview/OleCommands.h"
+#include "uikit/docview/OleCommands.h"
 #include "app/document/TabKindTable.h"
-#include "app/frame/CommandIds.h"
+#include "app/document/CommandIds.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"
 #include "tests/charts/support/PositionLegs.h"

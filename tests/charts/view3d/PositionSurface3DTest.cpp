@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "app/docview/Archive.h"
-#include "app/docview/ChildFrame.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/ChildFrame.h"
 #include "app/document/TabKindTable.h"
 #include "app/view/VelmoraView.h"
 #include "columns/base/ColumnKinds.h"

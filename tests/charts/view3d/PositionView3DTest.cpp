@@ -16,13 +16,13 @@
 #include <map>
 #include <sstream>
 
-#include "app/docview/Archive.h"
-#include "app/docview/ChildFrame.h"
-#include "app/docview/CmdUI.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/ChildFrame.h"
+#include "uikit/docview/CmdUI.h"
 #include "app/document/DrainTimer.h"
 #include "app/document/TabKindTable.h"
-#include "app/flattab/CustXTFlatTabCtrl.h"
-#include "app/frame/CommandIds.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
+#include "app/document/CommandIds.h"
 #include "app/view/VelmoraTabCtrl.h"
 #include "app/view/VelmoraView.h"
 #include "charts/chart3d/3DChart.h"
@@ -30,7 +30,7 @@
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/whatif/ChartDataSource.h"
 #include "columns/base/ColumnKinds.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/charts/support/MainViewFrame.h"
 #include "tests/charts/support/PositionLegs.h"

@@ -15,11 +15,11 @@
 #include <QTest>
 #include <cmath>
 
-#include "app/dialog/PropertySheet.h"
-#include "app/docview/Archive.h"
-#include "app/docview/ChildFrame.h"
+#include "uikit/dialog/PropertySheet.h"
+#include "uikit/docview/Archive.h"
+#include "uikit/docview/ChildFrame.h"
 #include "app/document/TabKindTable.h"
-#include "app/flattab/CustXTFlatTabCtrl.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "app/view/VelmoraTabCtrl.h"
 #include "app/view/VelmoraView.h"
 #include "charts/datawindow/ValueBar.h"
@@ -27,7 +27,7 @@
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "charts/view3d/VolatilitySurfaceRow.h"
 #include "columns/base/ColumnKinds.h"
-#include "tests/app/dialog/ModalDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/charts/support/MainViewFrame.h"
 #include "tests/charts/support/RecordingChartControl.h"

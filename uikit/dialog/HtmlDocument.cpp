@@ -1,0 +1,8 @@
+#include "uikit/dialog/HtmlDocument.h"
+
+browser::HRESULT WriteHtmlDocument(IHtmlDocument* pDocument, const char* pszText) {
+  if (pDocument == nullptr) return browser::E_POINTER;
+  pDocument->Write(pszText != nullptr ? QString::fromUtf8(pszText) : QString());
+  pDocument->Close();
+  return browser::S_OK;
+}

@@ -1,0 +1,96 @@
+#include "uikit/docview/ChildFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <algorithm>
+#include <vector>
+
+#include "uikit/docview/Document.h"
+#include "uikit/docview/View.h"
+
+CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    m_focusConnection = QObject::connect(application, &QApplication::focusChanged, this,
+                                         [this](QWidget*, QWidget* pNow) { OnFocusChanged(pNow); });
+}
+
+CMDIChildFrame::~CMDIChildFrame() {
+  // Focus moves while the children go; this frame is no longer there to follow it.
+  QObject::disconnect(m_focusConnection);
+  if (!m_bLeftDocument) LeaveDocument();
+}
+
+void CMDIChildFrame::SetView(CView* pView) {
+  setWidget(pView);
+  SetActiveView(pView);
+}
+
+void CMDIChildFrame::SetActiveView(CView* pView) {
+  CView* pOld = m_pActiveView;
+  if (pOld == pView) return;
+  m_pActiveView = nullptr;
+  if (pOld != nullptr) pOld->OnActivateView(false, pView, pOld);
+  m_pActiveView = pView;
+  if (pView != nullptr) pView->OnActivateView(true, pView, pOld);
+}
+
+void CMDIChildFrame::OnFocusChanged(QWidget* pNow) {
+  if (m_bLeftDocument || pNow == nullptr || !isAncestorOf(pNow)) return;
+  for (QWidget* widget = pNow; widget != nullptr && widget != this; widget = widget->parentWidget())
+    if (auto* view = dynamic_cast<CView*>(widget)) {
+      SetActiveView(view);
+      return;
+    }
+}
+
+CDocument* CMDIChildFrame::GetActiveDocument() const {
+  return m_pActiveView ? m_pActiveView->GetDocument() : nullptr;
+}
+
+void CMDIChildFrame::ActivateFrame(int) {
+  show();
+  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
+}
+
+void CMDIChildFrame::AppendRoute(std::vector<CCmdTarget*>& route) {
+  if (m_pActiveView) m_pActiveView->AppendRoute(route);
+  route.push_back(this);
+}
+
+bool CMDIChildFrame::CanClose() {
+  if (m_bAsked) return true;
+  CDocument* document = GetActiveDocument();
+  return !document || document->CanCloseFrame(this);
+}
+
+bool CMDIChildFrame::CloseWithoutAsking() {
+  m_bAsked = true;
+  return close();
+}
+
+void CMDIChildFrame::closeEvent(QCloseEvent* event) {
+  if (!CanClose()) {
+    event->ignore();
+    return;
+  }
+  LeaveDocument();
+  QMdiSubWindow::closeEvent(event);
+}
+
+void CMDIChildFrame::LeaveDocument() {
+  m_bLeftDocument = true;
+  m_pActiveView = nullptr;
+  std::vector<CDocument*> documents;
+  // Views carry no meta-object of their own, so they are told apart from other widgets by type.
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    auto* view = dynamic_cast<CView*>(widget);
+    CDocument* document = view ? view->GetDocument() : nullptr;
+    if (!document) continue;
+    view->SetDocument(nullptr);
+    if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);
+  }
+  for (CDocument* document : documents)
+    if (document->GetViews().empty()) document->OnCloseDocument();
+}

@@ -1,0 +1,30 @@
+#include "uikit/prompt/Prompt.h"
+
+#include <vector>
+
+namespace prompt {
+
+namespace {
+
+std::vector<int> ButtonsOf(unsigned type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
+}  // namespace
+
+int DefaultAnswer(unsigned type) {
+  const std::vector<int> buttons = ButtonsOf(type);
+  std::size_t index = 0;
+  if ((type & MB_DEFMASK) == MB_DEFBUTTON2) index = 1;
+  if ((type & MB_DEFMASK) == MB_DEFBUTTON3) index = 2;
+  return buttons[index < buttons.size() ? index : 0];
+}
+
+}  // namespace prompt
