@@ -2,12 +2,12 @@
 
 #include <exception>
 
-#include "app/docfile/DocumentFile.h"
+#include "app/vmfile/DocumentFile.h"
 #include "uikit/docview/Application.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/view/VelmoraTabCtrl.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraView.h"
 #include "platform/system/MemoryStream.h"
 
 bool CVelmoraDoc::OnSaveDocument(const std::string& path) {

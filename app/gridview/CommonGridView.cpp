@@ -11,7 +11,7 @@
 #include "uikit/docview/MDIFrame.h"
 #include "app/document/InsertTabCommands.h"
 #include "app/document/UpdateHint.h"
-#include "app/columns/InsertColumnDlg.h"
+#include "app/columndialogs/InsertColumnDlg.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/document/CommandIds.h"
 #include "uikit/grid/GridWnd.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "uikit/dialog/PropertyPage.h"
-#include "app/docfile/DocumentContents.h"
+#include "app/vmfile/DocumentContents.h"
 #include "uikit/dialog/UpDownEdit.h"
 
 class CVelmoraDoc;

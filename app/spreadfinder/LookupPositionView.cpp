@@ -22,7 +22,7 @@
 #include "app/spreadfinder/LookupCandidates.h"
 #include "app/spreadfinder/PositionLookupDlg.h"
 #include "app/spreadfinder/SpreadfinderSink.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/protocol/EngineEvents.h"
 #include "engine/spreadfinder/SpreadfinderApi.h"

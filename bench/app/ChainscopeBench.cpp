@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chainscope/GridView.h"
+#include "app/chainscope/ChainscopeView.h"
 #include "app/chainscope/MultipleOptionsView.h"
 #include "uikit/docview/Application.h"
 #include "app/document/ManagerEngine.h"
@@ -36,7 +36,7 @@
 #include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
 #include "uikit/splitter/SplitterWndEx.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "columns/base/ColumnKinds.h"
 #include "engine/manager/EngineManager.h"
 #include "engine/protocol/EngineEvents.h"

@@ -28,7 +28,7 @@
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/ChildFrame.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "tests/app/automation/BusClient.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingDocumentTemplate.h"

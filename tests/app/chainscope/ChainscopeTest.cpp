@@ -18,7 +18,7 @@
 #include "app/document/CommandIds.h"
 #include "app/gridview/CellFormat.h"
 #include "uikit/splitter/SplitterWndEx.h"
-#include "app/view/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraTabCtrl.h"
 #include "engine/protocol/EngineEvents.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"
 

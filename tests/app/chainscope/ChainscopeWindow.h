@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/chainscope/GridView.h"
+#include "app/chainscope/ChainscopeView.h"
 #include "app/chainscope/MultipleOptionsView.h"
 #include "uikit/splitter/SplitterWndEx.h"
 #include "app/chainscope/PositionsView.h"
@@ -22,7 +22,7 @@
 #include "uikit/grid/MultipleGridWnd.h"
 #include "uikit/grid/SingleGridWnd.h"
 #include "app/gridview/SingleGridView.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/charts/support/ChainDocument.h"
 

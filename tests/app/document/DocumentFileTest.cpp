@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <set>
 
-#include "app/docfile/CompoundFile.h"
+#include "app/vmfile/CompoundFile.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/view/VelmoraTabCtrl.h"
-#include "app/view/VelmoraView.h"
-#include "tests/app/docfile/HandWrittenDocument.h"
+#include "app/mainview/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraView.h"
+#include "tests/app/vmfile/HandWrittenDocument.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingEngine.h"
 #include "tests/app/document/StateTabViews.h"

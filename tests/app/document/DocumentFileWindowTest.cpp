@@ -16,18 +16,18 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/docfile/CompoundFile.h"
+#include "app/vmfile/CompoundFile.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/MainFrame.h"
 #include "uikit/prompt/FileChooser.h"
-#include "app/view/VelmoraTabCtrl.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraView.h"
 #include "engine/manager/EngineManager.h"
 #include "platform/system/ConfigFolder.h"
 #include "program/startup/VelmoraApp.h"
 #include "tests/uikit/dialog/MessageBoxText.h"
-#include "tests/app/docfile/HandWrittenDocument.h"
+#include "tests/app/vmfile/HandWrittenDocument.h"
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/FakeDataVendor.h"

@@ -11,14 +11,14 @@
 #include <list>
 #include <memory>
 
-#include "app/docfile/DocumentFile.h"
+#include "app/vmfile/DocumentFile.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/view/VelmoraTabCtrl.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraView.h"
 #include "engine/manager/EngineManager.h"
 #include "engine/positions/Trade.h"
-#include "tests/app/docfile/HandWrittenDocument.h"
+#include "tests/app/vmfile/HandWrittenDocument.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"

@@ -9,7 +9,7 @@
 #include "uikit/docview/DocTemplate.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/frame/ChildFrame.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingEngine.h"
 

@@ -16,8 +16,8 @@
 #include "uikit/docview/ChildFrame.h"
 #include "app/document/TabKindTable.h"
 #include "app/document/VelmoraDoc.h"
-#include "app/view/VelmoraTabCtrl.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraView.h"
 #include "tests/app/document/DocumentTestApp.h"
 
 namespace {

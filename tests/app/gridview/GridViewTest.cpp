@@ -17,7 +17,7 @@
 
 #include "app/automation/AutomationNames.h"
 #include "app/automation/DocumentCommandTarget.h"
-#include "app/columns/InsertColumnDlg.h"
+#include "app/columndialogs/InsertColumnDlg.h"
 #include "uikit/docview/OleCommands.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/CommandIds.h"

@@ -7,7 +7,7 @@
 #include <QTabBar>
 
 #include "app/settings/GeneralOptionsPage.h"
-#include "tests/app/columns/ColumnScreensSupport.h"
+#include "tests/app/columndialogs/ColumnScreensSupport.h"
 #include "tests/app/document/RecordingView.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "charts/chainchart/OptionChainSource.h"
 #include "charts/chainchart/OptionChartView.h"
-#include "app/view/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraTabCtrl.h"
 #include "charts/pages/ChartSymbols.h"
 #include "tests/charts/support/ChartTabWindow.h"
 

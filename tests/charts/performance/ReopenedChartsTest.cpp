@@ -14,7 +14,7 @@
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/MDIFrame.h"
 #include "app/document/ManagerEngine.h"
-#include "app/view/VelmoraTabCtrl.h"
+#include "app/mainview/VelmoraTabCtrl.h"
 #include "charts/performance/OptionChartView2.h"
 #include "charts/performance/PositionChartView.h"
 #include "columns/base/ColumnKinds.h"

@@ -18,7 +18,7 @@
 #include "app/document/TabKindTable.h"
 #include "uikit/docview/Archive.h"
 #include "uikit/docview/ChildFrame.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/view2d/CommonChartView.h"
 #include "program/tabkinds/ChartTabKinds.h"

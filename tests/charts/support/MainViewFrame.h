@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "uikit/docview/ChildFrame.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 
 // Shows the document in a new frame; pMain gets the frame's main view, which the frame owns.
 inline std::unique_ptr<CMDIChildFrame> ShowMainView(CVelmoraDoc& doc, CVelmoraView*& pMain,

@@ -14,7 +14,7 @@
 #include "uikit/docview/Archive.h"
 #include "uikit/docview/ChildFrame.h"
 #include "app/document/TabKindTable.h"
-#include "app/view/VelmoraView.h"
+#include "app/mainview/VelmoraView.h"
 #include "columns/base/ColumnKinds.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/SurfaceChartControl.h"
