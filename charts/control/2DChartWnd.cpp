@@ -37,31 +37,27 @@ bool C2DChartWnd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool C2DChartWnd::OnPress(QObject* pTarget, QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    if (m_nFlags & kPassingRightPress) {
-      OpenProperties();
-      return true;
-    }
-    SendExchanged(pTarget, event, Qt::RightButton, kPassingLeftPress);
+  if (event->button() == Qt::LeftButton && (m_nFlags & kPassingRightPress)) {
+    OpenProperties();
     return true;
   }
-  if (event->button() == Qt::RightButton) {
-    if (m_nFlags & kPassingLeftPress) return false;
-    SendExchanged(pTarget, event, Qt::LeftButton, kPassingRightPress);
-    return true;
-  }
-  return false;
+  return PassExchanged(pTarget, event, kPassingLeftPress, kPassingRightPress);
 }
 
 bool C2DChartWnd::OnRelease(QObject* pTarget, QMouseEvent* event) {
+  return PassExchanged(pTarget, event, kPassingLeftRelease, kPassingRightRelease);
+}
+
+bool C2DChartWnd::PassExchanged(QObject* pTarget, QMouseEvent* event, std::uint32_t nLeftFlag,
+                                std::uint32_t nRightFlag) {
   if (event->button() == Qt::LeftButton) {
-    if (m_nFlags & kPassingRightRelease) return false;
-    SendExchanged(pTarget, event, Qt::RightButton, kPassingLeftRelease);
+    if (m_nFlags & nRightFlag) return false;
+    SendExchanged(pTarget, event, Qt::RightButton, nLeftFlag);
     return true;
   }
   if (event->button() == Qt::RightButton) {
-    if (m_nFlags & kPassingLeftRelease) return false;
-    SendExchanged(pTarget, event, Qt::LeftButton, kPassingRightRelease);
+    if (m_nFlags & nLeftFlag) return false;
+    SendExchanged(pTarget, event, Qt::LeftButton, nRightFlag);
     return true;
   }
   return false;

@@ -28,6 +28,9 @@ class C2DChartWnd : public CTChartWnd {
   // True when the event is to be kept from the control.
   bool OnPress(QObject* pTarget, QMouseEvent* event);
   bool OnRelease(QObject* pTarget, QMouseEvent* event);
+  // A left or right event goes to the control again as the other button, with its flag (left:
+  // nLeftFlag) set; the exchanged one, sent with the other button's flag set, passes.
+  bool PassExchanged(QObject* pTarget, QMouseEvent* event, std::uint32_t nLeftFlag, std::uint32_t nRightFlag);
   // Sends the event again as the other button while the flag is set.
   void SendExchanged(QObject* pTarget, QMouseEvent* event, Qt::MouseButton button, std::uint32_t nFlag);
   static void OpenProperties();
