@@ -20,10 +20,8 @@ bool COptionChartView2::CreatePriceSource(const std::string& item, const char* p
   if (!doc.GetOutputDouble(COLUMN_KIND_OPTION, item.c_str(), "Strike", "Strike", &dStrike, 0, true)) return false;
   const double dStart = kPriceLow * dStrike;
   const double dEnd = kPriceHigh * dStrike;
-  auto pSource = std::make_shared<COptionAssetSource>(item, item, pszColumn, nFlag == 1, dStart, dEnd,
-                                                      (dEnd - dStart) * kStepsFraction);
-  PutWhatIfValues(*pSource, item, nFlag);
-  MarkWhatIfValue(*pSource, item, nFlag, kPrice);
+  auto pSource = MakeSweepSource<COptionAssetSource>(item, pszColumn, nFlag, kPrice, dStart, dEnd,
+                                                     (dEnd - dStart) * kStepsFraction);
   double dAsset = 0.0;
   if (MarksRealValue(nFlag) && doc.GetOutputDouble(COLUMN_KIND_OPTION, item.c_str(), "Asset", "Asset", &dAsset, 0, true)) {
     pSource->Axis().AddValue(dAsset, WHATIF_TAG_REAL);
@@ -38,19 +36,15 @@ bool COptionChartView2::CreateDaysSource(const std::string& item, const char* ps
                         true)) {
     return false;
   }
-  auto pSource = std::make_shared<COptionDaysSource>(item, item, pszColumn, nFlag == 1, 0, nDays, 1);
-  PutWhatIfValues(*pSource, item, nFlag);
-  MarkWhatIfValue(*pSource, item, nFlag, kDays);
+  auto pSource = MakeSweepSource<COptionDaysSource>(item, pszColumn, nFlag, kDays, 0, nDays, 1);
   if (MarksRealValue(nFlag)) pSource->Axis().AddValue(nDays, WHATIF_TAG_REAL);
   return StartDataSource(pSource);
 }
 
 bool COptionChartView2::CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag) {
   CVelmoraDoc& doc = *GetDocument();
-  auto pSource = std::make_shared<COptionVolatilitySource>(item, item, pszColumn, nFlag == 1, 0.0, kVolatilityEnd,
-                                                           kVolatilityStep);
-  PutWhatIfValues(*pSource, item, nFlag);
-  MarkWhatIfValue(*pSource, item, nFlag, kVolatility);
+  auto pSource =
+      MakeSweepSource<COptionVolatilitySource>(item, pszColumn, nFlag, kVolatility, 0.0, kVolatilityEnd, kVolatilityStep);
   double dVolatility = 0.0;
   if (MarksRealValue(nFlag) && doc.GetOutputDouble(COLUMN_KIND_OPTION, item.c_str(), "Model Volatility", "Volatility",
                                                    &dVolatility, 0, true)) {

@@ -8,6 +8,7 @@
 // what-if value is one for the axis itself, which is then marked on the real curve (tag 1) instead of
 // getting a curve of its own. Real curves mark the item's current value of the axis (tag 0).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,16 @@ class CPerformanceChartView : public CCommonChartView {
     }
   }
   static bool MarksRealValue(int nFlag) { return nFlag == 0 || nFlag == -1; }
+  // The source of the item's column along the parameter's axis, with the item's what-if values put
+  // in and marked as the flag says.
+  template <class Source, typename Value>
+  std::shared_ptr<Source> MakeSweepSource(const std::string& item, const char* pszColumn, int nFlag, int nParameter,
+                                          Value start, Value end, Value step) {
+    auto pSource = std::make_shared<Source>(item, item, pszColumn, nFlag == 1, start, end, step);
+    PutWhatIfValues(*pSource, item, nFlag);
+    MarkWhatIfValue(*pSource, item, nFlag, nParameter);
+    return pSource;
+  }
 
   // Writes a cell of the "Real" column; an empty text clears it.
   void SetRealCell(int nParameter, const std::string& text);

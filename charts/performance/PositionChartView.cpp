@@ -62,10 +62,8 @@ bool CPositionChartView::CreatePriceSource(const std::string& item, const char* 
   }
   const double dStart = kPriceLow * dLast;
   const double dEnd = kPriceHigh * dLast;
-  auto pSource = std::make_shared<CPositionAssetSource>(item, item, pszColumn, nFlag == 1, dStart, dEnd,
-                                                        (dEnd - dStart) * kStepsFraction);
-  PutWhatIfValues(*pSource, item, nFlag);
-  MarkWhatIfValue(*pSource, item, nFlag, kPrice);
+  auto pSource = MakeSweepSource<CPositionAssetSource>(item, pszColumn, nFlag, kPrice, dStart, dEnd,
+                                                       (dEnd - dStart) * kStepsFraction);
   if (MarksRealValue(nFlag)) {
     if (nY == 0) {
       // The position's actual result at the last price, not a computed point.
@@ -100,10 +98,8 @@ bool CPositionChartView::CreateDaysSource(const std::string& item, const char* p
 }
 
 bool CPositionChartView::CreateVolatilitySource(const std::string& item, const char* pszColumn, int nFlag) {
-  auto pSource = std::make_shared<CPositionVolatilitySource>(item, item, pszColumn, nFlag == 1, 0.0, kVolatilityEnd,
-                                                             kVolatilityStep);
-  PutWhatIfValues(*pSource, item, nFlag);
-  MarkWhatIfValue(*pSource, item, nFlag, kVolatility);
+  auto pSource = MakeSweepSource<CPositionVolatilitySource>(item, pszColumn, nFlag, kVolatility, 0.0, kVolatilityEnd,
+                                                            kVolatilityStep);
   // A position's options have volatilities of their own: there is no one current value to mark.
   return StartDataSource(pSource);
 }
