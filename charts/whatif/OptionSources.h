@@ -35,10 +35,7 @@ class CWhatIfOptionSource : public CWhatIf2DSource<F> {
     m_bFirstValue = true;
     return true;
   }
-  void Write(EWhatIfField eField) { this->WriteRecord(eField, COLUMN_KIND_OPTION, this->ItemSymbol()); }
-  void WriteIfSet(EWhatIfField eField) {
-    if (this->Has(eField)) Write(eField);
-  }
+  void Write(EWhatIfField eField) override { this->WriteRecord(eField, COLUMN_KIND_OPTION, this->ItemSymbol()); }
   // True for the first value of the sweep only.
   bool TakeFirstValue() {
     const bool bFirst = m_bFirstValue;

@@ -33,12 +33,9 @@ class CWhatIfPositionSource : public CWhatIf2DSource<F> {
  protected:
   void Read(EWhatIfField eField, int nKind, int nFlag) { this->ReadRecord(eField, nKind, nullptr, nFlag); }
   // A price reaches the stock legs through the asset group and the options through theirs.
-  void Write(EWhatIfField eField) {
+  void Write(EWhatIfField eField) override {
     if (eField == EWhatIfField::Asset) this->WriteRecord(eField, COLUMN_KIND_ASSET, nullptr);
     this->WriteRecord(eField, COLUMN_KIND_OPTION, nullptr);
-  }
-  void WriteIfSet(EWhatIfField eField) {
-    if (this->Has(eField)) Write(eField);
   }
 };
 

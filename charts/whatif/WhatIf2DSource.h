@@ -55,6 +55,11 @@ class CWhatIf2DSource : public CWhatIfDataSource<WhatIfValue<F>> {
   void WriteRecord(EWhatIfField eField, int nKind, const char16_t* pszSymbol) {
     this->WriteField(nKind, pszSymbol, WhatIfColumn(eField), Record(eField));
   }
+  // Writes the field's record where this kind of source sends it.
+  virtual void Write(EWhatIfField eField) = 0;
+  void WriteIfSet(EWhatIfField eField) {
+    if (Has(eField)) Write(eField);
+  }
 
  private:
   double m_dAsset = 0.0;
