@@ -1,46 +1,12 @@
 #include "uikit/grid/GridStyle.h"
 
-CGridStyle& CGridStyle::SetText(QString text) {
-  m_text = std::move(text);
-  m_set |= kText;
-  return *this;
-}
-
-CGridStyle& CGridStyle::SetTextColor(QColor color) {
-  m_textColor = color;
-  m_set |= kTextColor;
-  return *this;
-}
-
-CGridStyle& CGridStyle::SetBackColor(QColor color) {
-  m_backColor = color;
-  m_set |= kBackColor;
-  return *this;
-}
-
-CGridStyle& CGridStyle::SetFont(QFont font) {
-  m_font = std::move(font);
-  m_set |= kFont;
-  return *this;
-}
-
-CGridStyle& CGridStyle::SetAlignment(Qt::Alignment alignment) {
-  m_alignment = alignment;
-  m_set |= kAlignment;
-  return *this;
-}
-
-CGridStyle& CGridStyle::SetControl(EGridControl control) {
-  m_control = control;
-  m_set |= kControl;
-  return *this;
-}
-
-CGridStyle& CGridStyle::SetUserMark(int nMark) {
-  m_nUserMark = nMark;
-  m_set |= kUserMark;
-  return *this;
-}
+CGridStyle& CGridStyle::SetText(QString text) { return Put(m_text, std::move(text), kText); }
+CGridStyle& CGridStyle::SetTextColor(QColor color) { return Put(m_textColor, color, kTextColor); }
+CGridStyle& CGridStyle::SetBackColor(QColor color) { return Put(m_backColor, color, kBackColor); }
+CGridStyle& CGridStyle::SetFont(QFont font) { return Put(m_font, std::move(font), kFont); }
+CGridStyle& CGridStyle::SetAlignment(Qt::Alignment alignment) { return Put(m_alignment, alignment, kAlignment); }
+CGridStyle& CGridStyle::SetControl(EGridControl control) { return Put(m_control, control, kControl); }
+CGridStyle& CGridStyle::SetUserMark(int nMark) { return Put(m_nUserMark, nMark, kUserMark); }
 
 void CGridStyle::Apply(const CGridStyle& other) {
   if (other.m_set == 0) return;

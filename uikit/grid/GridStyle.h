@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 #include <Qt>
+#include <utility>
 
 // What draws and edits a cell.
 enum class EGridControl { Static, Edit };
@@ -47,6 +48,14 @@ class CGridStyle {
   bool IsEmpty() const { return m_set == 0; }
 
  private:
+  // Stores one part's value and marks the part set.
+  template <typename T>
+  CGridStyle& Put(T& member, T value, unsigned nPart) {
+    member = std::move(value);
+    m_set |= nPart;
+    return *this;
+  }
+
   enum : unsigned {
     kText = 1,
     kTextColor = 2,
