@@ -36,6 +36,24 @@ QLineEdit* EditOf(QWidget* pControl) {
 
 void ShowMessage(const QString& text) { AfxMessageBox(text.toStdString(), prompt::MB_OK | prompt::MB_ICONEXCLAMATION); }
 
+// A number in an edit control: shown in its text form; read back through parse, and text that does
+// not parse is refused with the message.
+template <typename T, typename Format, typename Parse>
+void ExchangeNumber(CDataExchange* pDX, QWidget* pControl, T& value, Format format, Parse parse,
+                    const char* pszParseMessage) {
+  pDX->PrepareEditCtrl(pControl);
+  if (!pDX->m_bSaveAndValidate) {
+    SetControlText(pControl, format(value));
+    return;
+  }
+  const std::optional<T> parsed = parse(ControlText(pControl).toStdString());
+  if (!parsed) {
+    ShowMessage(QString::fromLatin1(pszParseMessage));
+    pDX->Fail();
+  }
+  value = *parsed;
+}
+
 }  // namespace
 
 // --- the host ---
@@ -165,31 +183,13 @@ void DDX_Text(CDataExchange* pDX, QWidget* pControl, std::string& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, QWidget* pControl, int& value) {
-  pDX->PrepareEditCtrl(pControl);
-  if (!pDX->m_bSaveAndValidate) {
-    SetControlText(pControl, QString::number(value));
-    return;
-  }
-  const std::optional<int> parsed = ParseInteger(ControlText(pControl).toStdString());
-  if (!parsed) {
-    ShowMessage(QString::fromLatin1(kParseIntMessage));
-    pDX->Fail();
-  }
-  value = *parsed;
+  const auto format = [](int n) { return QString::number(n); };
+  ExchangeNumber(pDX, pControl, value, format, ParseInteger, kParseIntMessage);
 }
 
 void DDX_Text(CDataExchange* pDX, QWidget* pControl, double& value) {
-  pDX->PrepareEditCtrl(pControl);
-  if (!pDX->m_bSaveAndValidate) {
-    SetControlText(pControl, QString::fromStdString(FormatNumber(value)));
-    return;
-  }
-  const std::optional<double> parsed = ParseNumber(ControlText(pControl).toStdString());
-  if (!parsed) {
-    ShowMessage(QString::fromLatin1(kParseNumberMessage));
-    pDX->Fail();
-  }
-  value = *parsed;
+  const auto format = [](double d) { return QString::fromStdString(FormatNumber(d)); };
+  ExchangeNumber(pDX, pControl, value, format, ParseNumber, kParseNumberMessage);
 }
 
 void DDX_Check(CDataExchange* pDX, QAbstractButton* pButton, int& value) {
