@@ -3,10 +3,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "app/automation/AutomationNames.h"
 #include "uikit/images/ProgramImages.h"
@@ -52,6 +56,20 @@ std::string DesktopFile(const std::string& program) {
          "Terminal=false\n";
 }
 
+// The text with each character that has a replacement replaced.
+std::string WithReplaced(std::string_view text, std::initializer_list<std::pair<char, std::string_view>> replacements) {
+  std::string result;
+  for (char c : text) {
+    const auto found = std::find_if(replacements.begin(), replacements.end(),
+                                    [c](const std::pair<char, std::string_view>& r) { return r.first == c; });
+    if (found == replacements.end())
+      result += c;
+    else
+      result += found->second;
+  }
+  return result;
+}
+
 std::string FileContent(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -84,37 +102,15 @@ std::string QuoteServiceArgument(const std::string& argument) {
   // Single quotes keep everything as it stands; a quote of its own closes them, comes in double
   // quotes and reopens them (no backslash: the file's own reading would take it). Then the file's
   // escape doubles every backslash of the path.
-  std::string quoted = "'";
-  for (char c : argument) {
-    if (c == '\'')
-      quoted += "'\"'\"'";
-    else if (c == '\\')
-      quoted += "\\\\";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
+  return "'" + WithReplaced(argument, {{'\'', "'\"'\"'"}, {'\\', "\\\\"}}) + "'";
 }
 
 std::string QuoteDesktopArgument(const std::string& argument) {
   // Inside double quotes '"', '`', '$' and '\' take a backslash; then the value's own escape doubles
   // every backslash, and '%' is doubled so that it is no field code.
-  std::string quoted = "\"";
-  for (char c : argument) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
-  std::string value;
-  for (char c : quoted) {
-    if (c == '\\')
-      value += "\\\\";
-    else if (c == '%')
-      value += "%%";
-    else
-      value += c;
-  }
-  return value;
+  const std::string quoted =
+      "\"" + WithReplaced(argument, {{'"', "\\\""}, {'`', "\\`"}, {'$', "\\$"}, {'\\', "\\\\"}}) + "\"";
+  return WithReplaced(quoted, {{'\\', "\\\\"}, {'%', "%%"}});
 }
 
 bool MakeRegistrationFiles(const fs::path& programPath, std::vector<RegistrationFile>& files, std::string& why) {
