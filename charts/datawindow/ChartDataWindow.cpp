@@ -14,7 +14,7 @@ QString FormatValue(double dValue) { return QString::asprintf("%.3f", dValue); }
 
 }  // namespace
 
-CChartDataWindow::CChartDataWindow(QWidget* parent) : CFloatingTip(parent) { CChartDataWindow::LoadMetrics(); }
+CChartDataWindow::CChartDataWindow(QWidget* parent) : CShownTip(parent) { CChartDataWindow::LoadMetrics(); }
 
 void CChartDataWindow::LoadMetrics() {
   m_font = QApplication::font("QStatusBar");
@@ -31,20 +31,9 @@ void CChartDataWindow::FormatValues() {
 void CChartDataWindow::SetValues(double dX, double dY) {
   m_dX = dX;
   m_dY = dY;
-  if (!m_bShown) return;
+  if (!IsShown()) return;
   FormatValues();
   RefitAndPlaceOnce();
-}
-
-void CChartDataWindow::Show(bool bShown) {
-  if (bShown == m_bShown) return;
-  m_bShown = bShown;
-  if (!bShown) {
-    hide();
-    return;
-  }
-  FormatValues();
-  ShowFitted();
 }
 
 void CChartDataWindow::MeasureContent(const QFontMetrics& metrics, QRect& rect) {

@@ -6,9 +6,9 @@
 #include <QColor>
 #include <QString>
 
-#include "uikit/floatingtip/FloatingTip.h"
+#include "charts/datawindow/ShownTip.h"
 
-class CChartDataWindow : public CFloatingTip {
+class CChartDataWindow : public CShownTip {
  public:
   static constexpr const char* kTitle = "Data Window";
   static QColor PositiveColor() { return QColor(20, 200, 20); }
@@ -19,8 +19,6 @@ class CChartDataWindow : public CFloatingTip {
   // Stores the values; while shown, refits, places the window at the chart's top left (only until
   // that succeeded once, so a window the user dragged stays) and repaints or shows it.
   void SetValues(double dX, double dY);
-  void Show(bool bShown);
-  bool IsShown() const { return m_bShown; }
 
   void SetXCaption(const QString& caption) { m_strXCaption = caption; }
   void SetYCaption(const QString& caption) { m_strYCaption = caption; }
@@ -36,6 +34,9 @@ class CChartDataWindow : public CFloatingTip {
   void DrawContent(QPainter& painter, const QRect& rect) override;
   bool PlaceInParent() override;
 
+ protected:
+  void PrepareToShow() override { FormatValues(); }
+
  private:
   void FormatValues();
   void DrawRow(QPainter& painter, const QRect& row, const QString& caption, const QString& text, double dValue);
@@ -48,7 +49,6 @@ class CChartDataWindow : public CFloatingTip {
   QRect m_rcX;
   QRect m_rcY;
   QColor m_crLine;
-  bool m_bShown = false;
   QString m_strXCaption = QStringLiteral("X");
   QString m_strYCaption = QStringLiteral("Y");
 };

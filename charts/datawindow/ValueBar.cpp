@@ -8,7 +8,7 @@
 
 #include "engine/values/Rounding.h"
 
-CValueBar::CValueBar(QWidget* parent) : CFloatingTip(parent) { CValueBar::LoadMetrics(); }
+CValueBar::CValueBar(QWidget* parent) : CShownTip(parent) { CValueBar::LoadMetrics(); }
 
 void CValueBar::LoadMetrics() {
   m_font = QApplication::font("QStatusBar");
@@ -20,23 +20,13 @@ void CValueBar::LoadMetrics() {
 void CValueBar::SetColors(COLORREF crFirst, COLORREF crSecond) {
   m_crFirst = crFirst;
   m_crSecond = crSecond;
-  if (m_bShown) RepaintOrShow();
+  if (IsShown()) RepaintOrShow();
 }
 
 void CValueBar::SetRange(double dFirst, double dSecond) {
   m_dFirst = dFirst;
   m_dSecond = dSecond;
-  if (m_bShown) RefitAndPlaceOnce();
-}
-
-void CValueBar::Show(bool bShown) {
-  if (bShown == m_bShown) return;
-  m_bShown = bShown;
-  if (!bShown) {
-    hide();
-    return;
-  }
-  ShowFitted();
+  if (IsShown()) RefitAndPlaceOnce();
 }
 
 void CValueBar::MeasureContent(const QFontMetrics& metrics, QRect& rect) {

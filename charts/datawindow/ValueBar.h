@@ -11,11 +11,12 @@
 #include <QString>
 #include <vector>
 
+#include "charts/datawindow/ShownTip.h"
 #include "uikit/floatingtip/FloatingTip.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/colors/ColorRef.h"
 
-class CValueBar : public CFloatingTip, public IChartOverlay, public IColorLegend {
+class CValueBar : public CShownTip, public IChartOverlay, public IColorLegend {
  public:
   static constexpr const char* kTitle = "Value Bar";
   static constexpr int kBarWidth = 20;
@@ -28,8 +29,6 @@ class CValueBar : public CFloatingTip, public IChartOverlay, public IColorLegend
   void SetColors(COLORREF crFirst, COLORREF crSecond) override;
   // While shown, refits, places (until that succeeded once) and repaints or shows.
   void SetRange(double dFirst, double dSecond);
-  void Show(bool bShown);
-  bool IsShown() const { return m_bShown; }
 
   const std::vector<QString>& Labels() const { return m_vLabels; }
   // The colour the bar takes at t (0 the second colour, 1 the first), each byte blended apart.
@@ -56,7 +55,6 @@ class CValueBar : public CFloatingTip, public IChartOverlay, public IColorLegend
   QRect m_rcColumn;
   int m_nLineHeight = 0;
   QColor m_crLine;
-  bool m_bShown = false;
 };
 
 class CChartStateTip : public CFloatingTip, public IChartOverlay {
