@@ -14,14 +14,7 @@ QString FormatValue(double dValue) { return QString::asprintf("%.3f", dValue); }
 
 }  // namespace
 
-CChartDataWindow::CChartDataWindow(QWidget* parent) : CShownTip(parent) { CChartDataWindow::LoadMetrics(); }
-
-void CChartDataWindow::LoadMetrics() {
-  m_font = QApplication::font("QStatusBar");
-  m_font.setWeight(QFont::Medium);
-  m_crText = QApplication::palette().color(QPalette::ToolTipText);
-  m_crLine = QApplication::palette().color(QPalette::Button);
-}
+CChartDataWindow::CChartDataWindow(QWidget* parent) : CShownTip(parent) {}
 
 void CChartDataWindow::FormatValues() {
   m_strX = FormatValue(m_dX);

@@ -29,7 +29,6 @@ class CChartDataWindow : public CShownTip {
   const QString& XValueText() const { return m_strX; }
   const QString& YValueText() const { return m_strY; }
 
-  void LoadMetrics() override;
   void MeasureContent(const QFontMetrics& metrics, QRect& rect) override;
   void DrawContent(QPainter& painter, const QRect& rect) override;
   bool PlaceInParent() override;
@@ -48,7 +47,6 @@ class CChartDataWindow : public CShownTip {
   QRect m_rcTitle;
   QRect m_rcX;
   QRect m_rcY;
-  QColor m_crLine;
   QString m_strXCaption = QStringLiteral("X");
   QString m_strYCaption = QStringLiteral("Y");
 };

@@ -8,14 +8,7 @@
 
 #include "engine/values/Rounding.h"
 
-CValueBar::CValueBar(QWidget* parent) : CShownTip(parent) { CValueBar::LoadMetrics(); }
-
-void CValueBar::LoadMetrics() {
-  m_font = QApplication::font("QStatusBar");
-  m_font.setWeight(QFont::Medium);
-  m_crText = QApplication::palette().color(QPalette::ToolTipText);
-  m_crLine = QApplication::palette().color(QPalette::Button);
-}
+CValueBar::CValueBar(QWidget* parent) : CShownTip(parent) {}
 
 void CValueBar::SetColors(COLORREF crFirst, COLORREF crSecond) {
   m_crFirst = crFirst;

@@ -34,7 +34,6 @@ class CValueBar : public CShownTip, public IChartOverlay, public IColorLegend {
   // The colour the bar takes at t (0 the second colour, 1 the first), each byte blended apart.
   static COLORREF Blend(COLORREF crFrom, COLORREF crTo, double t);
 
-  void LoadMetrics() override;
   void MeasureContent(const QFontMetrics& metrics, QRect& rect) override;
   void DrawContent(QPainter& painter, const QRect& rect) override;
   void FitToContent() override;
@@ -54,7 +53,6 @@ class CValueBar : public CShownTip, public IChartOverlay, public IColorLegend {
   QRect m_rcBar;
   QRect m_rcColumn;
   int m_nLineHeight = 0;
-  QColor m_crLine;
 };
 
 class CChartStateTip : public CFloatingTip, public IChartOverlay {
