@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <set>
 
+#include "uikit/dialog/LabelledRow.h"
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/dialog/UpDownEdit.h"
 #include "uikit/docview/Application.h"
@@ -108,14 +109,9 @@ void CSymbolDisplayPage::CreateControls() {
   pStrikes->addWidget(new QLabel(QStringLiteral("strike(s)  +/- underlying price"), this), 1);
   pRight->addLayout(pStrikes);
   pRight->addSpacing(8);
-  auto* pSort = new QHBoxLayout;
-  auto* pSortLabel = new QLabel(QStringLiteral("Sort by"), this);
   m_cbSortBy = new QComboBox(this);
   m_cbSortBy->setObjectName(QStringLiteral("SortBy"));
-  pSortLabel->setBuddy(m_cbSortBy);
-  pSort->addWidget(pSortLabel);
-  pSort->addWidget(m_cbSortBy, 1);
-  pRight->addLayout(pSort);
+  AddLabelledRow(pRight, QStringLiteral("Sort by"), m_cbSortBy);
   pRight->addSpacing(8);
   for (const char* text : {"Show all", "Show calls", "Show puts"}) {
     auto* pButton = new QRadioButton(QString::fromLatin1(text), this);

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "uikit/dialog/FixedPointExchange.h"
+#include "uikit/dialog/LabelledRow.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/MDIFrame.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"
@@ -75,14 +76,9 @@ void CPositionLookupDlg::CreateControls() {
   auto* pLayout = new QVBoxLayout(this);
   pLayout->setSpacing(6);
 
-  auto* pNameRow = new QHBoxLayout;
-  auto* pNameLabel = new QLabel(QStringLiteral("Spreadfinder &Name"), this);
   m_pName = new QLineEdit(this);
   m_pName->setObjectName(QStringLiteral("name"));
-  pNameLabel->setBuddy(m_pName);
-  pNameRow->addWidget(pNameLabel);
-  pNameRow->addWidget(m_pName, 1);
-  pLayout->addLayout(pNameRow);
+  AddLabelledRow(pLayout, QStringLiteral("Spreadfinder &Name"), m_pName);
   pLayout->addWidget(MakeEtchedLine(this));
 
   // Steps 1 to 4: each instruction over its field, the fields' labels in one column.
