@@ -1,10 +1,10 @@
 #pragma once
 // CGridWnd: the grid widget of the program. Rows 0 and 1 are header rows that stay in place when the
 // grid scrolls, column 0 is the row-header column (it can be hidden); data cells start at row 2,
-// column 1. The grid is virtual: it stores texts only where they are set (headers, row names, the
-// cells of editable grids) and composes each visible cell's style at paint time from its standard,
-// header, column and cell style parts, then lets GetStyleRowCol complete it. Only cells that meet
-// the paint area are composed.
+// column 1. The grid is virtual: its CGridCells stores texts only where they are set (headers, row
+// names, the cells of editable grids) and the grid composes each visible cell's style at paint time
+// from its standard, header, column and cell style parts, then lets GetStyleRowCol complete it.
+// Only cells that meet the paint area are composed.
 //
 // Every event the program needs to know of is a virtual hook (the defaults do nothing or let the
 // grid decide); the grid windows of the grid views and dialogs derive from this class and route the
@@ -13,11 +13,11 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "uikit/grid/GlyphText.h"
+#include "uikit/grid/GridCells.h"
 #include "uikit/grid/GridStyle.h"
 
 class QLineEdit;
@@ -27,8 +27,8 @@ class QScrollBar;
 
 class CGridWnd : public QAbstractScrollArea {
  public:
-  static constexpr int kHeaderRows = 2;  // rows 0 and 1
-  static constexpr int kDefaultColumnWidth = 80;
+  static constexpr int kHeaderRows = CGridCells::kHeaderRows;  // rows 0 and 1
+  static constexpr int kDefaultColumnWidth = CGridCells::kDefaultColumnWidth;
   static constexpr int kBorderGrip = 3;  // pixels either side of a header border that resize the column
 
   explicit CGridWnd(QWidget* parent = nullptr);
@@ -39,8 +39,8 @@ class CGridWnd : public QAbstractScrollArea {
   unsigned GetDlgCtrlID() const { return m_nCtrlId; }
 
   // --- size: counts include the header rows and column 0 ---
-  int GetRowCount() const { return static_cast<int>(m_rowHeights.size()); }
-  int GetColCount() const { return static_cast<int>(m_columns.size()); }
+  int GetRowCount() const { return m_cells.RowCount(); }
+  int GetColCount() const { return m_cells.ColCount(); }
   // Rows or columns beyond the count go, with what they stored; new ones come empty.
   void SetRowCount(int nRows);
   void SetColCount(int nCols);
@@ -50,41 +50,41 @@ class CGridWnd : public QAbstractScrollArea {
   void RemoveCols(int nFirst, int nLast);
 
   // --- widths and heights ---
-  int GetColWidth(int nCol) const;
+  int GetColWidth(int nCol) const { return m_cells.ColWidth(nCol); }
   void SetColWidth(int nCol, int nWidth);
-  bool IsColHidden(int nCol) const;
+  bool IsColHidden(int nCol) const { return m_cells.IsColHidden(nCol); }
   void HideCol(int nCol, bool bHide = true);
-  int GetRowHeight(int nRow) const;
+  int GetRowHeight(int nRow) const { return m_cells.RowHeight(nRow); }
   void SetRowHeight(int nRow, int nHeight);
-  int GetDefaultRowHeight() const { return m_nDefaultRowHeight; }
+  int GetDefaultRowHeight() const { return m_cells.DefaultRowHeight(); }
   void SetDefaultRowHeight(int nHeight);
-  void SetDefaultColWidth(int nWidth) { m_nDefaultColWidth = nWidth; }
+  void SetDefaultColWidth(int nWidth) { m_cells.SetDefaultColWidth(nWidth); }
   // Fits the rows or columns to their composed contents (joined cells included).
   void FitRowHeights();
   void FitColWidths();
 
   // --- styles ---
-  CGridStyle& StandardStyle() { return m_standardStyle; }
-  CGridStyle& ColumnHeaderStyle() { return m_columnHeaderStyle; }  // rows 0 and 1
-  CGridStyle& RowHeaderStyle() { return m_rowHeaderStyle; }        // column 0
+  CGridStyle& StandardStyle() { return m_cells.StandardStyle(); }
+  CGridStyle& ColumnHeaderStyle() { return m_cells.ColumnHeaderStyle(); }  // rows 0 and 1
+  CGridStyle& RowHeaderStyle() { return m_cells.RowHeaderStyle(); }        // column 0
   // A column's own part, used by its data cells (not its header cells).
-  void SetColStyle(int nCol, const CGridStyle& style);
+  void SetColStyle(int nCol, const CGridStyle& style) { m_cells.SetColStyle(nCol, style); }
   // The cell's own part; the text stored there is what GetValueRowCol reads.
   void SetStyleRowCol(int nRow, int nCol, const CGridStyle& style);
-  const CGridStyle* GetStoredStyle(int nRow, int nCol) const;
+  const CGridStyle* GetStoredStyle(int nRow, int nCol) const { return m_cells.CellStyle(nRow, nCol); }
   void SetValueRowCol(int nRow, int nCol, const QString& text);
   // The stored text of the cell, or of the joined cell that covers it.
-  QString GetValueRowCol(int nRow, int nCol) const;
+  QString GetValueRowCol(int nRow, int nCol) const { return m_cells.Value(nRow, nCol); }
   // The style the grid paints: every part in order, then GetStyleRowCol.
   CGridStyle ComposeStyle(int nRow, int nCol);
   // The stored parts only, without GetStyleRowCol.
-  CGridStyle StoredStyle(int nRow, int nCol) const;
+  CGridStyle StoredStyle(int nRow, int nCol) const { return m_cells.StoredStyle(nRow, nCol); }
 
   // --- joined cells ---
   void JoinCells(int nTop, int nLeft, int nBottom, int nRight);
   // The join that covers the cell, or a range of that cell alone.
-  CGridRange GetCoveredRange(int nRow, int nCol) const;
-  const std::vector<CGridRange>& Joins() const { return m_joins; }
+  CGridRange GetCoveredRange(int nRow, int nCol) const { return m_cells.CoveredRange(nRow, nCol); }
+  const std::vector<CGridRange>& Joins() const { return m_cells.Joins(); }
 
   // --- selection and current cell ---
   bool GetCurrentCell(int& nRow, int& nCol) const;
@@ -117,7 +117,7 @@ class CGridWnd : public QAbstractScrollArea {
   void RedrawRowCol(int nRow, int nCol);
   // Grows with every change of the grid's rows, columns, joins or stored cells: equal generations
   // mean the same keys in the same places.
-  unsigned long Generation() const { return m_nGeneration; }
+  unsigned long Generation() const { return m_cells.Generation(); }
   void Redraw() { viewport()->update(); }
   // Cell texts and ruled backgrounds on screen are copied from pixels kept since they were first
   // drawn (on by default); off draws each anew, which the copies match pixel for pixel.
@@ -200,12 +200,7 @@ class CGridWnd : public QAbstractScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Column {
-    int nWidth = -1;  // -1: the default width
-    bool bHidden = false;
-    CGridStyle style;
-    std::map<int, CGridStyle> cells;  // by row
-  };
+  static constexpr int kTextMargin = 4;  // between a cell's sides and its text
   enum class EDrag { None, Select, Width, MovePending, Move };
   // A cell of a paint, with the style composed for it.
   struct PaintItem {
@@ -233,7 +228,6 @@ class CGridWnd : public QAbstractScrollArea {
                  const std::vector<int>& bottoms, const QColor& back, const QColor& rule);
   QColor CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const;
   void PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style, bool bScreen);
-  void UpdateJoinExtent();
   void UpdateScrollBars();
   int LastTopRow() const;
   int LastLeftCol() const;
@@ -244,23 +238,13 @@ class CGridWnd : public QAbstractScrollArea {
   CGridRange WidenedHeaderRange(int nRow, int nCol) const;
   void MoveCurrentCell(int nRow, int nCol, bool bKey);
   bool HandleNavigationKey(QKeyEvent* event);
-  void ShiftJoins(int nCol, int nDelta);
   void CloseEditor();
   bool IsTypeable(const QString& text) const;
   void PrintPage(QPainter& painter, const QRect& page, int nFirstRow, int nLastRow, int nFirstCol, int nLastCol);
   struct PrintPlan;
   PrintPlan PlanPages(const QRect& page, double scale) const;
 
-  std::vector<int> m_rowHeights;  // -1: the default height
-  std::vector<Column> m_columns;
-  std::vector<CGridRange> m_joins;
-  int m_nJoinBottom = -1;
-  unsigned long m_nGeneration = 0;  // the lowest row any join reaches: rows below it need no join lookup
-  CGridStyle m_standardStyle;
-  CGridStyle m_columnHeaderStyle;
-  CGridStyle m_rowHeaderStyle;
-  int m_nDefaultRowHeight = 20;
-  int m_nDefaultColWidth = kDefaultColumnWidth;
+  CGridCells m_cells;
   int m_nTopRow = kHeaderRows;
   int m_nLeftCol = 1;
   int m_nCurRow = -1;
@@ -284,6 +268,8 @@ class CGridWnd : public QAbstractScrollArea {
   QString m_editCharacters;
   int m_nEditRow = -1;
   int m_nEditCol = -1;
+
+  // What a paint keeps for the next: glyphs and drawn texts' pixels, ruled lines, cell storage.
   CGlyphText m_glyphs;
   bool m_bKeepPixels = true;
   static constexpr int kRuledLines = 32;

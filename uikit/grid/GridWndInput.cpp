@@ -204,15 +204,10 @@ void CGridWnd::mouseReleaseEvent(QMouseEvent* event) {
   if (nBoundary < 1 || (nBoundary >= m_nMoveFirst && nBoundary <= m_nMoveLast + 1)) return;
   if (!OnMoveCols(m_nMoveFirst, m_nMoveLast, nBoundary)) return;
   // The grid moves the block itself only when the hook lets it.
-  std::vector<Column> block(std::make_move_iterator(m_columns.begin() + m_nMoveFirst),
-                            std::make_move_iterator(m_columns.begin() + m_nMoveLast + 1));
   const int nCount = m_nMoveLast - m_nMoveFirst + 1;
-  m_columns.erase(m_columns.begin() + m_nMoveFirst, m_columns.begin() + m_nMoveLast + 1);
   const int nInsert = nBoundary > m_nMoveLast ? nBoundary - nCount : nBoundary;
-  m_columns.insert(m_columns.begin() + nInsert, std::make_move_iterator(block.begin()),
-                   std::make_move_iterator(block.end()));
+  m_cells.MoveCols(m_nMoveFirst, m_nMoveLast, nInsert);
   m_selection = {CGridRange::Columns(nInsert, nInsert + nCount - 1)};
-  ++m_nGeneration;
   viewport()->update();
 }
 
