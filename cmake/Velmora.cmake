@@ -60,6 +60,9 @@ function(velmora_library name)
   endif()
 endfunction()
 
+# How many sources of a test program go into one combined source.
+set(VELMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per combined test source (0: all of a program in one)")
+
 # velmora_test(NAME LABELS labels... [SOURCES files...] DEPS targets...): a GoogleTest program whose
 # tests CTest discovers one by one. Labels: unit; threads (unit tests that also run under
 # ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus (each test under a
@@ -84,6 +87,12 @@ function(velmora_test name)
   if(VELMORA_SANITIZE STREQUAL "thread")
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ThreadSanitizerDefaults.cpp)
   endif()
+  # A test source's time goes mostly to the project headers and the templates it instantiates, the
+  # same in every source of a program: compiled as a few combined sources, each is parsed once.
+  # g++ warns of a fixture in an anonymous namespace as it would in a header, since each source is
+  # now included from the combined one; every test source is still compiled exactly once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_TEST_UNITY_BATCH})
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   velmora_note_test_target(${name} ${label})
@@ -170,6 +179,7 @@ function(velmora_test_header_family name out_var)
   set(${out_var} "" PARENT_SCOPE)
   get_target_property(definitions ${name} COMPILE_DEFINITIONS)
   get_target_property(options ${name} COMPILE_OPTIONS)
+  list(REMOVE_ITEM options -Wno-subobject-linkage)  # a warning of every test program's, not a meaning
   get_directory_property(common_options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
   if(definitions MATCHES "_GLIBCXX" OR NOT "${options}" STREQUAL "${common_options}")
     return()

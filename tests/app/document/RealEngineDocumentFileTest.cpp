@@ -146,7 +146,7 @@ tagSERIESSELECTION Series(const char16_t* root, std::set<tagEXPIRYMONTH> months,
   return series;
 }
 
-struct Window {
+struct RealEngineWindow {
   std::unique_ptr<CVelmoraDoc> doc;
   std::unique_ptr<CVelmoraView> view;  // goes first
 };
@@ -163,10 +163,10 @@ class RealEngineDocumentFile : public ::testing::Test {
     manager_.UnregisterDataSource(&source_);
   }
 
-  Window& MakeWindow() {
+  RealEngineWindow& MakeWindow() {
     auto real = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
                                                          [] { return std::u16string(u"TestFeed"); });
-    Window window;
+    RealEngineWindow window;
     window.doc = std::make_unique<CVelmoraDoc>(std::make_shared<OrderNotingProvider>(real, &notes_),
                                                std::make_unique<StillTimer>());
     window.view = std::make_unique<CVelmoraView>();
@@ -195,13 +195,13 @@ class RealEngineDocumentFile : public ::testing::Test {
   CEngineManager manager_;
   FakeDataVendor source_{u"TestFeed"};
   std::vector<std::string> notes_;
-  std::list<Window> windows_;  // a window keeps its place while others are added
+  std::list<RealEngineWindow> windows_;  // a window keeps its place while others are added
   StateTabKinds kinds_{TAB_KIND_POSITION_PERFORMANCE, TAB_KIND_3D_VOLATILITY};
   TempFolder folder_;
 };
 
 TEST_F(RealEngineDocumentFile, ASavedDocumentOpensAgainAsItWasWithItsEngineFedInOrder) {
-  Window& first = MakeWindow();
+  RealEngineWindow& first = MakeWindow();
   CVelmoraDoc& doc = *first.doc;
   ASSERT_TRUE(doc.CreateEngine());
   ASSERT_TRUE(doc.SetSymbolSettings("IBM", {0, 5, 0, 30}, 2, 1, 4, 50.0));
@@ -246,7 +246,7 @@ TEST_F(RealEngineDocumentFile, ASavedDocumentOpensAgainAsItWasWithItsEngineFedIn
   for (tagSERIESSELECTION& entry : savedSeries) entry.nReserved2 = 0;  // the engine's strike-list state stays out
 
   notes_.clear();
-  Window& second = MakeWindow();
+  RealEngineWindow& second = MakeWindow();
   CVelmoraDoc& reopened = *second.doc;
   ASSERT_TRUE(reopened.OnOpenDocument(path));
   EXPECT_EQ(notes_, (std::vector<std::string>{"SetAsset", "SetSeriesSelection", "LoadPositions"}));

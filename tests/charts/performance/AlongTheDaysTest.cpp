@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double kFarVolatility = 0.35;
-constexpr double kContract = 100.0;
+constexpr double kSharesPerContract = 100.0;
 
 struct Option {
   const char* symbol;
@@ -27,7 +27,7 @@ struct Option {
 const Option kFarCall = {"XYZ QRC100", false, 100};
 const Option kNearPut = {"XYZ QQP95", true, 95};
 // A calendar of two legs: one far call bought at 6.00, one near put sold at 2.00.
-constexpr double kCalendarCost = kContract * (6.0 - 2.0);
+constexpr double kCalendarCost = kSharesPerContract * (6.0 - 2.0);
 
 class AlongTheDays : public CChartTabSuite {
  protected:
@@ -93,7 +93,7 @@ TEST_F(AlongTheDays, APositionOfTwoExpirationsValuesEachLegAtItsOwnVolatility) {
   ASSERT_GT(points.size(), 80u);
   for (const ChartPoint& p : points) {
     const int nDays = static_cast<int>(p.x);
-    const double dExpected = kContract * (Value(kFarCall, nDays) - Value(kNearPut, nDays)) - kCalendarCost;
+    const double dExpected = kSharesPerContract * (Value(kFarCall, nDays) - Value(kNearPut, nDays)) - kCalendarCost;
     EXPECT_NEAR(p.y, dExpected, 1e-2) << "at " << nDays << " days";
   }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kTolerance = 2e-5;
+constexpr double kOptionValueTolerance = 2e-5;
 
 double Normal(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
@@ -135,7 +135,7 @@ TEST_F(OptionChartViewTest, OptionPriceAndDeltaAreTheTextbookValuesAtEveryPoint)
       for (const ChartPoint& p : points) {
         const double dExpected = nValue == 0 ? ZeroRateValue(bPut, p.x, nStrike, nDays, dVolatility)
                                              : ZeroRateDelta(bPut, p.x, nStrike, nDays, dVolatility);
-        EXPECT_NEAR(p.y, dExpected, kTolerance) << option << " value " << nValue << " at " << p.x;
+        EXPECT_NEAR(p.y, dExpected, kOptionValueTolerance) << option << " value " << nValue << " at " << p.x;
       }
     }
   }
@@ -152,11 +152,11 @@ TEST_F(OptionChartViewTest, AWhatIfVolatilityTypedInTheGridGivesACurveAtThatVola
   const int nDays = Days("XYZ QQC100");
   const std::vector<ChartPoint> points = CChartTabWindow::Points(*pView, nWhatIf);
   ASSERT_EQ(points.size(), 100u) << "a what-if curve marks no current price";
-  for (const ChartPoint& p : points) EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, 100, nDays, 0.4), kTolerance) << p.x;
+  for (const ChartPoint& p : points) EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, 100, nDays, 0.4), kOptionValueTolerance) << p.x;
   // The real curve stays at the option's own volatility.
   const double dVolatility = Volatility("XYZ QQC100");
   for (const ChartPoint& p : CChartTabWindow::Points(*pView, CChartTabWindow::SeriesIndex(*pView, "XYZ QQC100"))) {
-    EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, 100, nDays, dVolatility), kTolerance) << p.x;
+    EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, 100, nDays, dVolatility), kOptionValueTolerance) << p.x;
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(OptionChartViewTest, AlongTheDaysThePointsRunToTheOptionsDaysWhichAreMark
       CChartTabWindow::Points(*pView, CChartTabWindow::SeriesIndex(*pView, "XYZ QQC100 - what if"));
   ASSERT_EQ(whatIf.size(), static_cast<std::size_t>(nDays));
   for (const ChartPoint& p : whatIf) {
-    EXPECT_NEAR(p.y, ZeroRateValue(false, 100.0, 100, static_cast<int>(p.x), 0.3), kTolerance) << p.x;
+    EXPECT_NEAR(p.y, ZeroRateValue(false, 100.0, 100, static_cast<int>(p.x), 0.3), kOptionValueTolerance) << p.x;
   }
 }
 

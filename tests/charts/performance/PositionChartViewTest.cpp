@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1e-2;  // contracts of 100 shares carry the engine's 1e-7 as 1e-5 each
+constexpr double kPositionTolerance = 1e-2;  // contracts of 100 shares carry the engine's 1e-7 as 1e-5 each
 constexpr double kContract = 100.0;
 constexpr int kNearDays = 45;  // the chain's first expiration, root "XYZ QQ"
 constexpr int kFarDays = 80;   // its second, root "XYZ QR"
@@ -125,7 +125,7 @@ TEST_F(PositionChartViewTest, AlongThePriceTheCurveIsTheSumOfItsLegsLessCostAndT
   for (int i = 0; i < 100; ++i) {
     const ChartPoint& p = points[static_cast<std::size_t>(i)];
     EXPECT_NEAR(p.x, 80.4 + 0.4 * i, 1e-9);
-    EXPECT_NEAR(p.y, PL(kSpread, p.x, ModelVolatility), kTolerance) << "at " << p.x;
+    EXPECT_NEAR(p.y, PL(kSpread, p.x, ModelVolatility), kPositionTolerance) << "at " << p.x;
   }
   // The gross P&L: what closing the legs brings at the quotes (longs sold at the bid, shorts bought
   // back at the ask, each 0.05 from the last, which was made at a 0.25 volatility) less their cost.
@@ -134,7 +134,7 @@ TEST_F(PositionChartViewTest, AlongThePriceTheCurveIsTheSumOfItsLegsLessCostAndT
   const std::vector<QPointF> markers = RealMarkers(*pView, "Spread");
   ASSERT_EQ(markers.size(), 1u);
   EXPECT_EQ(markers[0].x(), 100.0);
-  EXPECT_NEAR(markers[0].y(), dGross, kTolerance);
+  EXPECT_NEAR(markers[0].y(), dGross, kPositionTolerance);
 }
 
 TEST_F(PositionChartViewTest, TheZeroLineCrossesTheChartOnlyWhenTheProfitOrLossCrossesZero) {

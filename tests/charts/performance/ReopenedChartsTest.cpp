@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kTolerance = 2e-5;
+constexpr double kReopenedTolerance = 2e-5;
 constexpr int kStrike = 100;
 constexpr int kDays = 45;  // the chain's expiration
 const std::string kOption = "XYZ QQC100";
@@ -98,7 +98,7 @@ TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
   const std::vector<ChartPoint> option = CChartTabWindow::Points(*pOption, CChartTabWindow::SeriesIndex(*pOption, kOption));
   ASSERT_FALSE(option.empty()) << "the reopened option chart plots";
   for (const ChartPoint& p : option) {
-    EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, kStrike, kDays, dVolatility), kTolerance) << "at " << p.x;
+    EXPECT_NEAR(p.y, ZeroRateValue(false, p.x, kStrike, kDays, dVolatility), kReopenedTolerance) << "at " << p.x;
   }
 
   CChartTabWindow::ClickTab(tabs.tabBar(), 2);
@@ -106,7 +106,7 @@ TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
   const std::vector<ChartPoint> stock =
       CChartTabWindow::Points(*pPosition, CChartTabWindow::SeriesIndex(*pPosition, "Stock"));
   ASSERT_EQ(stock.size(), 100u) << "the reopened position chart plots";
-  for (const ChartPoint& p : stock) EXPECT_NEAR(p.y, 100.0 * (p.x - 50.0), kTolerance) << "at " << p.x;
+  for (const ChartPoint& p : stock) EXPECT_NEAR(p.y, 100.0 * (p.x - 50.0), kReopenedTolerance) << "at " << p.x;
 }
 
 }  // namespace

@@ -11,13 +11,13 @@
 
 namespace {
 
-CBarSeries* Base(const CCalcContext* context, const char16_t* name) {
+CBarSeries* SeriesAt(const CCalcContext* context, const char16_t* name) {
   return context->m_pStore->GetSeries(name)->BarsAgo(context->m_iBarsAgo);
 }
-CBarSeries* Close(const CCalcContext* context) { return Base(context, u"Close"); }
-CBarSeries* Volume(const CCalcContext* context) { return Base(context, u"Volume"); }
+CBarSeries* CloseAt(const CCalcContext* context) { return SeriesAt(context, u"Close"); }
+CBarSeries* Volume(const CCalcContext* context) { return SeriesAt(context, u"Volume"); }
 
-bool IsInteger(const std::optional<CCalcValue>& value, int expected) {
+bool HoldsInteger(const std::optional<CCalcValue>& value, int expected) {
   return value && value->IsInteger() && value->IntValue() == expected;
 }
 
@@ -97,7 +97,7 @@ TEST(AverageFunctions, IntegerVolumesAverageAsIntegersWhileTheDivisionIsExact) {
   const auto three = feeder.Compute([](const CCalcContext* c) {
     return MovingAverage(Volume(c), CCalcValue(3), c)->Current();
   });
-  EXPECT_TRUE(IsInteger(three, 20));
+  EXPECT_TRUE(HoldsInteger(three, 20));
   feeder.Append(TestBar{1, 1, 1, 1, 41});
   const auto four = feeder.Compute([](const CCalcContext* c) {
     return MovingAverage(Volume(c), CCalcValue(4), c)->Current();
@@ -125,24 +125,24 @@ TEST(AverageFunctions, SumsOfLargeVolumesDoNotWrap) {
 TEST(AverageFunctions, ExtremesStartFromTheirSentinels) {
   CBarFeeder low;
   for (int i = 0; i < 3; ++i) low.Append(FlatBars({-2.0e6})[0]);
-  EXPECT_TRUE(IsInteger(low.Compute([](const CCalcContext* c) {
-    return Highest(Close(c), CCalcValue(3), c)->Current();
+  EXPECT_TRUE(HoldsInteger(low.Compute([](const CCalcContext* c) {
+    return Highest(CloseAt(c), CCalcValue(3), c)->Current();
   }), -999999));
   CBarFeeder high;
   for (int i = 0; i < 3; ++i) high.Append(FlatBars({2.0e8})[0]);
-  EXPECT_TRUE(IsInteger(high.Compute([](const CCalcContext* c) {
-    return Lowest(Close(c), CCalcValue(3), c)->Current();
+  EXPECT_TRUE(HoldsInteger(high.Compute([](const CCalcContext* c) {
+    return Lowest(CloseAt(c), CCalcValue(3), c)->Current();
   }), 99999999));
   // A length of 0 or below takes the current value.
   EXPECT_DOUBLE_EQ(high.Compute([](const CCalcContext* c) {
-    return Highest(Close(c), CCalcValue(0), c)->Current();
+    return Highest(CloseAt(c), CCalcValue(0), c)->Current();
   })->AsDouble(), 2.0e8);
 }
 
 TEST(AverageFunctions, ExponentialAverageSeedsWithThePrice) {
   CBarFeeder feeder;
   const auto values = feeder.FeedAll(FlatBars({10, 20, 20}), [](const CCalcContext* c) {
-    return XAverage(Close(c), CCalcValue(9), c)->Current();
+    return XAverage(CloseAt(c), CCalcValue(9), c)->Current();
   });
   EXPECT_DOUBLE_EQ(values[0]->AsDouble(), 10.0);
   EXPECT_DOUBLE_EQ(values[1]->AsDouble(), 0.2 * 20 + 0.8 * 10);
@@ -151,7 +151,7 @@ TEST(AverageFunctions, ExponentialAverageSeedsWithThePrice) {
 
 TEST(AverageFunctions, RecomputingTheNewestBarInPlaceGivesTheSameRunningAverage) {
   CBarFeeder feeder{CCalcValue(2)};
-  const Indicator average = [](const CCalcContext* c) { return AverageFC(Close(c), CCalcValue(3), c)->Current(); };
+  const Indicator average = [](const CCalcContext* c) { return AverageFC(CloseAt(c), CCalcValue(3), c)->Current(); };
   feeder.FeedAll(FlatBars({1, 2, 3, 4}), average);
   EXPECT_DOUBLE_EQ(feeder.Compute(average)->AsDouble(), 3.0);
   feeder.Overwrite(FlatBars({7})[0]);  // a later quote of the same bar
@@ -164,8 +164,8 @@ TEST(AverageFunctions, RecomputingTheNewestBarInPlaceGivesTheSameRunningAverage)
 TEST(AverageFunctions, StandardDeviationOfALengthOfZeroIsIntegerZero) {
   CBarFeeder feeder;
   feeder.Append(FlatBars({5})[0]);
-  EXPECT_TRUE(IsInteger(feeder.Compute([](const CCalcContext* c) {
-    return StdDev(Close(c), CCalcValue(0), c)->Current();
+  EXPECT_TRUE(HoldsInteger(feeder.Compute([](const CCalcContext* c) {
+    return StdDev(CloseAt(c), CCalcValue(0), c)->Current();
   }), 0));
 }
 
@@ -174,7 +174,7 @@ TEST(BandFunctions, BollingerBandWithTooFewBarsIsZeroWithoutError) {
   feeder.Append(FlatBars({5})[0]);
   CCalcValue bottom(1.5);
   CCalcValue top(2.5);
-  EXPECT_NO_THROW(BollingerBand(Close(&feeder.Context()), CCalcValue(5), CCalcValue(2), CCalcValue(-2), bottom, top,
+  EXPECT_NO_THROW(BollingerBand(CloseAt(&feeder.Context()), CCalcValue(5), CCalcValue(2), CCalcValue(-2), bottom, top,
                                 &feeder.Context()));
   EXPECT_TRUE(bottom.IsInteger() && bottom.IntValue() == 0);
   EXPECT_TRUE(top.IsInteger() && top.IntValue() == 0);
@@ -192,7 +192,7 @@ TEST(BandFunctions, AverageTrueRangeAndKeltnerBandsFollowTheReferenceTrueRange) 
   });
   CBarFeeder keltner{CCalcValue(10)};
   const auto bands = keltner.FeedAll(fixture.Bars(), [](const CCalcContext* c) {
-    return KeltnerChannel(Close(c), CCalcValue(10), CCalcValue(1.5), c)->Current();
+    return KeltnerChannel(CloseAt(c), CCalcValue(10), CCalcValue(1.5), c)->Current();
   });
   for (std::size_t i = 10; i < fixture.Size(); ++i) {
     double sum = 0;
@@ -206,20 +206,20 @@ TEST(BandFunctions, AverageTrueRangeAndKeltnerBandsFollowTheReferenceTrueRange) 
 TEST(TrendFunctions, RateOfChangeAgainstAZeroPriceIsIntegerZero) {
   CBarFeeder feeder{CCalcValue(2)};
   const auto values = feeder.FeedAll(FlatBars({0, 5, 6}), [](const CCalcContext* c) {
-    return ROC(Close(c), CCalcValue(2), c)->Current();
+    return ROC(CloseAt(c), CCalcValue(2), c)->Current();
   });
-  EXPECT_TRUE(IsInteger(values[2], 0));
+  EXPECT_TRUE(HoldsInteger(values[2], 0));
 }
 
 TEST(TrendFunctions, NegativeLengthsAreCalculationErrorsNotReadsPastTheNewestBar) {
   CBarFeeder feeder;
   feeder.FeedAll(FlatBars({1, 2, 3}), [](const CCalcContext*) { return CCalcValue(); });
-  EXPECT_THROW(Momentum(Close(&feeder.Context()), CCalcValue(-3), &feeder.Context()), int);
+  EXPECT_THROW(Momentum(CloseAt(&feeder.Context()), CCalcValue(-3), &feeder.Context()), int);
   EXPECT_EQ(feeder.Store().ScopeDepth(), 0u);
   const auto ulcer = feeder.Compute([](const CCalcContext* c) {
-    return UlcerIndex(Close(c), CCalcValue(0), c)->Current();
+    return UlcerIndex(CloseAt(c), CCalcValue(0), c)->Current();
   });
-  EXPECT_TRUE(IsInteger(ulcer, 0));
+  EXPECT_TRUE(HoldsInteger(ulcer, 0));
 }
 
 TEST(TrendFunctions, DetrendUsesTheAverageHalfTheLengthPlusOneBarsBack) {
@@ -227,9 +227,9 @@ TEST(TrendFunctions, DetrendUsesTheAverageHalfTheLengthPlusOneBarsBack) {
   for (int i = 0; i < 20; ++i) closes.push_back(i);
   CBarFeeder feeder{CCalcValue(9)};
   const auto values = feeder.FeedAll(FlatBars(closes), [](const CCalcContext* c) {
-    return Detrend(Close(c), CCalcValue(10), c)->Current();
+    return Detrend(CloseAt(c), CCalcValue(10), c)->Current();
   });
-  EXPECT_TRUE(IsInteger(values[14], 0));  // current bar 6
+  EXPECT_TRUE(HoldsInteger(values[14], 0));  // current bar 6
   EXPECT_DOUBLE_EQ(values[15]->AsDouble(), 15 - 4.5);  // the average of bars 0..9
   EXPECT_DOUBLE_EQ(values[19]->AsDouble(), 19 - 8.5);
 }
@@ -239,7 +239,7 @@ TEST(TrendFunctions, PriceOscillatorIsTheDifferenceOfSimpleAverages) {
   const std::vector<double>& close = fixture.Column("close");
   CBarFeeder feeder{CCalcValue(10)};
   const auto values = feeder.FeedAll(fixture.Bars(), [](const CCalcContext* c) {
-    return PriceOscillator(Close(c), CCalcValue(5), CCalcValue(10), c)->Current();
+    return PriceOscillator(CloseAt(c), CCalcValue(5), CCalcValue(10), c)->Current();
   });
   for (std::size_t i = 10; i < fixture.Size(); ++i) {
     double fast = 0;
@@ -255,7 +255,7 @@ TEST(TrendFunctions, TrixIsTheChangeOfATripleExponentialAverageOfTheLogarithm) {
   const std::vector<double>& close = fixture.Column("close");
   CBarFeeder feeder;
   const auto values = feeder.FeedAll(fixture.Bars(), [](const CCalcContext* c) {
-    return TRIX(Close(c), CCalcValue(9), c)->Current();
+    return TRIX(CloseAt(c), CCalcValue(9), c)->Current();
   });
   const double weight = 2.0 / 10.0;
   double e1 = std::log(close[0]);
@@ -273,12 +273,12 @@ TEST(TrendFunctions, TrixIsTheChangeOfATripleExponentialAverageOfTheLogarithm) {
 TEST(TrendFunctions, TrixOfAZeroPriceFailsEvenWithoutHistory) {
   CBarFeeder feeder{CCalcValue(5)};
   feeder.Append(FlatBars({0})[0]);
-  EXPECT_THROW(TRIX(Close(&feeder.Context()), CCalcValue(9), &feeder.Context()), int);
+  EXPECT_THROW(TRIX(CloseAt(&feeder.Context()), CCalcValue(9), &feeder.Context()), int);
   CBarFeeder enough;
   enough.Append(FlatBars({0})[0]);
-  EXPECT_THROW(TRIX(Close(&enough.Context()), CCalcValue(9), &enough.Context()), int);
+  EXPECT_THROW(TRIX(CloseAt(&enough.Context()), CCalcValue(9), &enough.Context()), int);
   enough.Append(FlatBars({1})[0]);
-  EXPECT_NO_THROW(TRIX(Close(&enough.Context()), CCalcValue(9), &enough.Context()));
+  EXPECT_NO_THROW(TRIX(CloseAt(&enough.Context()), CCalcValue(9), &enough.Context()));
 }
 
 TEST(TrendFunctions, MassIndexSumsTheSmoothedRangeOverItsSecondSmoothing) {
@@ -302,9 +302,9 @@ TEST(TrendFunctions, MassIndexSumsTheSmoothedRangeOverItsSecondSmoothing) {
 TEST(TrendFunctions, UlcerIndexRoundsEachDrawdownToTwoDecimals) {
   CBarFeeder feeder;
   const auto values = feeder.FeedAll(FlatBars({5, 10, 8, 9, 3, 2, 3}), [](const CCalcContext* c) {
-    return UlcerIndex(Close(c), CCalcValue(3), c)->Current();
+    return UlcerIndex(CloseAt(c), CCalcValue(3), c)->Current();
   });
-  EXPECT_TRUE(IsInteger(values[2], 0));                             // current bar 3 is not past the length
+  EXPECT_TRUE(HoldsInteger(values[2], 0));                             // current bar 3 is not past the length
   EXPECT_DOUBLE_EQ(values[3]->AsDouble(), std::sqrt((400.0 + 100.0) / 3));  // 10 -> 8 and 9: 20% and 10%
   EXPECT_DOUBLE_EQ(values[6]->AsDouble(), std::sqrt(33.33 * 33.33 / 3));   // 3 -> 2 is 33.33%, then a new high
 }
@@ -344,14 +344,14 @@ TEST(VolumeFunctions, OnBalanceVolumeStartsAgainAfterTheWindowIsTrimmed) {
   CBarFeeder feeder;
   const auto values = feeder.FeedAll(
       BarsFromCloses({10, 11, 11, 10}, {100, 200, 300, 400}), [](const CCalcContext* c) { return OBV(c)->Current(); });
-  EXPECT_TRUE(IsInteger(values[0], 0));
-  EXPECT_TRUE(IsInteger(values[1], 200));
-  EXPECT_TRUE(IsInteger(values[2], 200));
-  EXPECT_TRUE(IsInteger(values[3], -200));
+  EXPECT_TRUE(HoldsInteger(values[0], 0));
+  EXPECT_TRUE(HoldsInteger(values[1], 200));
+  EXPECT_TRUE(HoldsInteger(values[2], 200));
+  EXPECT_TRUE(HoldsInteger(values[3], -200));
   // A trim that leaves two bars makes the third bar the first computable one.
   feeder.Store().Trim(2);
   feeder.Context().m_iBarCount = 2;
-  EXPECT_TRUE(IsInteger(feeder.Compute([](const CCalcContext* c) { return OBV(c)->Current(); }), -400));
+  EXPECT_TRUE(HoldsInteger(feeder.Compute([](const CCalcContext* c) { return OBV(c)->Current(); }), -400));
 }
 
 TEST(VolumeFunctions, OnBalanceVolumeDoesNotWrapPast32Bits) {
@@ -363,7 +363,7 @@ TEST(VolumeFunctions, OnBalanceVolumeDoesNotWrapPast32Bits) {
 
 TEST(Window, IndicatorsStayCorrectAcrossTheTrimOfTheWindow) {
   CBarFeeder feeder{CCalcValue(9)};
-  const Indicator average = [](const CCalcContext* c) { return MovingAverage(Close(c), CCalcValue(10), c)->Current(); };
+  const Indicator average = [](const CCalcContext* c) { return MovingAverage(CloseAt(c), CCalcValue(10), c)->Current(); };
   std::vector<double> closes;
   for (int i = 0; i < 12600; ++i) {
     closes.push_back(100 + 10 * std::sin(i * 0.01));

@@ -12,7 +12,7 @@
 
 namespace {
 
-CBarSeries* Base(const CCalcContext* c, const char16_t* name) {
+CBarSeries* BaseSeries(const CCalcContext* c, const char16_t* name) {
   return c->m_pStore->GetSeries(name)->BarsAgo(c->m_iBarsAgo);
 }
 
@@ -31,13 +31,13 @@ const CCalcValue k3(3), k10(10), k14(14), k20(20);
 CCalcValue Bollinger(const CCalcContext* c) {
   CCalcValue bottom;
   CCalcValue top;
-  BollingerBand(Base(c, u"Close"), k20, CCalcValue(2), CCalcValue(-2), bottom, top, c);
+  BollingerBand(BaseSeries(c, u"Close"), k20, CCalcValue(2), CCalcValue(-2), bottom, top, c);
   return top - bottom;
 }
 
 #define CASE(label, expression) \
   FunctionCase { #label, [](const CCalcContext* c) { return (expression); } }
-#define CLOSE Base(c, u"Close")
+#define CLOSE BaseSeries(c, u"Close")
 
 const FunctionCase kCases[] = {
     CASE(Range, Range(c)->Current()),
@@ -49,8 +49,8 @@ const FunctionCase kCases[] = {
     CASE(MovingAverage, MovingAverage(CLOSE, k10, c)->Current()),
     CASE(AverageFC, AverageFC(CLOSE, k10, c)->Current()),
     CASE(XAverage, XAverage(CLOSE, k10, c)->Current()),
-    CASE(Highest, Highest(Base(c, u"High"), k14, c)->Current()),
-    CASE(Lowest, Lowest(Base(c, u"Low"), k14, c)->Current()),
+    CASE(Highest, Highest(BaseSeries(c, u"High"), k14, c)->Current()),
+    CASE(Lowest, Lowest(BaseSeries(c, u"Low"), k14, c)->Current()),
     CASE(StdDev, StdDev(CLOSE, k20, c)->Current()),
     CASE(BollingerBand, Bollinger(c)),
     CASE(AvgTrueRange, AvgTrueRange(k14, c)->Current()),
@@ -64,15 +64,15 @@ const FunctionCase kCases[] = {
     CASE(TRIX, TRIX(CLOSE, CCalcValue(9), c)->Current()),
     CASE(MassIndex, MassIndex(CCalcValue(9), CCalcValue(25), c)->Current()),
     CASE(UlcerIndex, UlcerIndex(CLOSE, k14, c)->Current()),
-    CASE(AccumDist, AccumDist(Base(c, u"Volume"), c)->Current()),
-    CASE(ChaikinOsc, ChaikinOsc(Base(c, u"Volume"), k3, k10, c)->Current()),
+    CASE(AccumDist, AccumDist(BaseSeries(c, u"Volume"), c)->Current()),
+    CASE(ChaikinOsc, ChaikinOsc(BaseSeries(c, u"Volume"), k3, k10, c)->Current()),
     CASE(OBV, OBV(c)->Current()),
     CASE(RSI, RSI(CLOSE, k14, c)->Current()),
     CASE(CCI, CCI(k20, c)->Current()),
     CASE(FastK, FastK(k14, c)->Current()),
-    CASE(FastKCustom, FastKCustom(Base(c, u"High"), Base(c, u"Low"), CLOSE, k14, c)->Current()),
+    CASE(FastKCustom, FastKCustom(BaseSeries(c, u"High"), BaseSeries(c, u"Low"), CLOSE, k14, c)->Current()),
     CASE(FastDClassic, FastDClassic(k14, c)->Current()),
-    CASE(FastDCustom, FastDCustom(Base(c, u"High"), Base(c, u"Low"), CLOSE, k14, c)->Current()),
+    CASE(FastDCustom, FastDCustom(BaseSeries(c, u"High"), BaseSeries(c, u"Low"), CLOSE, k14, c)->Current()),
     CASE(SlowKClassic, SlowKClassic(k14, k3, c)->Current()),
     // Its first two values average inner values of bars before the first computable one, whose
     // own warm-up was never run; they settle once the smoothing window lies past that bar.

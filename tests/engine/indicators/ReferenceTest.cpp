@@ -32,19 +32,19 @@ void ExpectMatches(const std::string& column, int maxBarsBack, std::size_t first
   EXPECT_GE(compared, 30) << column;
 }
 
-CBarSeries* Close(const CCalcContext* context) {
+CBarSeries* ClosingSeries(const CCalcContext* context) {
   return context->m_pStore->GetSeries(u"Close")->BarsAgo(context->m_iBarsAgo);
 }
 
 TEST(IndicatorReference, MovingAverageAndStandardDeviationMatchFromTheirFirstBar) {
   ExpectMatches("sma10", 9, 0, 1e-9, [](const CCalcContext* c) {
-    return MovingAverage(Close(c), CCalcValue(10), c)->Current();
+    return MovingAverage(ClosingSeries(c), CCalcValue(10), c)->Current();
   });
   ExpectMatches("sd20", 19, 0, 1e-9, [](const CCalcContext* c) {
-    return StdDev(Close(c), CCalcValue(20), c)->Current();
+    return StdDev(ClosingSeries(c), CCalcValue(20), c)->Current();
   });
   ExpectMatches("sma10", 9, 0, 1e-9, [](const CCalcContext* c) {
-    return AverageFC(Close(c), CCalcValue(10), c)->Current();
+    return AverageFC(ClosingSeries(c), CCalcValue(10), c)->Current();
   });
 }
 
@@ -53,7 +53,7 @@ TEST(IndicatorReference, BollingerBandsMatch) {
     return [upper](const CCalcContext* c) {
       CCalcValue bottom;
       CCalcValue top;
-      BollingerBand(Close(c), CCalcValue(20), CCalcValue(2), CCalcValue(-2), bottom, top, c);
+      BollingerBand(ClosingSeries(c), CCalcValue(20), CCalcValue(2), CCalcValue(-2), bottom, top, c);
       return upper ? top : bottom;
     };
   };
@@ -65,10 +65,10 @@ TEST(IndicatorReference, ExponentialAveragesMatchOnceTheirSeedsHaveDecayed) {
   // The reference seeds with a simple average and we seed with the first price; the difference
   // shrinks by (1 - 2 / (n + 1)) per bar.
   ExpectMatches("ema10", 0, 150, 1e-8, [](const CCalcContext* c) {
-    return XAverage(Close(c), CCalcValue(10), c)->Current();
+    return XAverage(ClosingSeries(c), CCalcValue(10), c)->Current();
   });
   ExpectMatches("macd12_26", 0, 200, 1e-4, [](const CCalcContext* c) {
-    return MACD(Close(c), CCalcValue(12), CCalcValue(26), c)->Current();
+    return MACD(ClosingSeries(c), CCalcValue(12), CCalcValue(26), c)->Current();
   });
 }
 
@@ -81,16 +81,16 @@ TEST(IndicatorReference, TrueRangeAndItsWilderAverageMatch) {
 
 TEST(IndicatorReference, MomentumAndRateOfChangeMatch) {
   ExpectMatches("momentum10", 10, 0, 1e-9, [](const CCalcContext* c) {
-    return Momentum(Close(c), CCalcValue(10), c)->Current();
+    return Momentum(ClosingSeries(c), CCalcValue(10), c)->Current();
   });
   ExpectMatches("roc10", 10, 0, 1e-9, [](const CCalcContext* c) {
-    return ROC(Close(c), CCalcValue(10), c)->Current();
+    return ROC(ClosingSeries(c), CCalcValue(10), c)->Current();
   });
 }
 
 TEST(IndicatorReference, RelativeStrengthAndCommodityChannelMatch) {
   ExpectMatches("rsi14", 14, 0, 1e-9, [](const CCalcContext* c) {
-    return RSI(Close(c), CCalcValue(14), c)->Current();
+    return RSI(ClosingSeries(c), CCalcValue(14), c)->Current();
   });
   ExpectMatches("cci20", 19, 0, 1e-7, [](const CCalcContext* c) { return CCI(CCalcValue(20), c)->Current(); });
 }

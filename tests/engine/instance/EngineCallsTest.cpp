@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kAsset = 1;
+constexpr int kCalledAsset = 1;
 constexpr int kPositions = 3;
 constexpr std::u16string_view kUntouched = u"untouched";
 
@@ -62,10 +62,10 @@ std::vector<CallCase> Cases() {
       {"GetSymbolKind asset", [](auto& c, Outs&) { return c.GetSymbolKind(u"IBM"); }, 1},
       {"GetSymbolKind default position", [](auto& c, Outs&) { return c.GetSymbolKind(u"Pos1"); }, 3},
       {"GetSymbolKind unknown", [](auto& c, Outs&) { return c.GetSymbolKind(u"XYZ"); }, 0},
-      {"GetFieldValue", [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 1, -1); },
+      {"GetFieldValue", [](auto& c, Outs& o) { return c.GetFieldValue(kCalledAsset, u"IBM", u"Last", &o.record, 1, -1); },
        1, [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
       {"GetFieldValues: each pair as the single read answers it",
-       [](auto& c, Outs& o) { return c.GetFieldValues(kAsset, kPairs, &o.records, &o.results, 0, -1); }, 1,
+       [](auto& c, Outs& o) { return c.GetFieldValues(kCalledAsset, kPairs, &o.records, &o.results, 0, -1); }, 1,
        [](const Outs& o) {
          EXPECT_EQ(o.results, (std::vector<int>{1, 0, 0, 1, 0}));
          ASSERT_EQ(o.records.size(), kPairs.size());
@@ -83,35 +83,35 @@ std::vector<CallCase> Cases() {
        0},
       {"GetFieldValue invalid kind", [](auto& c, Outs& o) { return c.GetFieldValue(4, u"IBM", u"Last", &o.record, 1, -1); },
        0},
-      {"GetColumnInputs", [](auto& c, Outs& o) { return c.GetColumnInputs(kAsset, u"Scaled Last", &o.inputs); }, 1,
+      {"GetColumnInputs", [](auto& c, Outs& o) { return c.GetColumnInputs(kCalledAsset, u"Scaled Last", &o.inputs); }, 1,
        [](const Outs& o) {
          ASSERT_EQ(o.inputs.Size(), 1);
          EXPECT_DOUBLE_EQ(o.inputs.GetAt(0).DoubleValue(), 1.0);
        }},
-      {"GetColumnInputs unknown column", [](auto& c, Outs& o) { return c.GetColumnInputs(kAsset, u"Nope", &o.inputs); },
+      {"GetColumnInputs unknown column", [](auto& c, Outs& o) { return c.GetColumnInputs(kCalledAsset, u"Nope", &o.inputs); },
        0},
       {"GetColumnInputs invalid kind", [](auto& c, Outs& o) { return c.GetColumnInputs(-1, u"Last", &o.inputs); }, 0},
-      {"GetSymbolList asset", [](auto& c, Outs& o) { return c.GetSymbolList(kAsset, &o.names, 0, 0, nullptr); }, 1,
+      {"GetSymbolList asset", [](auto& c, Outs& o) { return c.GetSymbolList(kCalledAsset, &o.names, 0, 0, nullptr); }, 1,
        [](const Outs& o) { EXPECT_EQ(o.names, EngineNameList{u"IBM"}); }},
       {"GetSymbolList positions", [](auto& c, Outs& o) { return c.GetSymbolList(kPositions, &o.names, 0, 0, nullptr); },
        1, [](const Outs& o) { EXPECT_EQ(o.names, EngineNameList{u"Pos1"}); }},
       {"GetSymbolList invalid kind", [](auto& c, Outs& o) { return c.GetSymbolList(9, &o.names, 0, 0, nullptr); }, 0},
-      {"GetColumnNames", [](auto& c, Outs& o) { return c.GetColumnNames(kAsset, &o.names, 0); }, 1,
+      {"GetColumnNames", [](auto& c, Outs& o) { return c.GetColumnNames(kCalledAsset, &o.names, 0); }, 1,
        [](const Outs& o) { EXPECT_EQ(o.names, (EngineNameList{u"Bar Time", u"Last", u"Scaled Last"})); }},
       {"GetColumnNames invalid kind", [](auto& c, Outs& o) { return c.GetColumnNames(0, &o.names, 0); }, 0},
       {"GetColumnDescription invalid kind",
        [](auto& c, Outs& o) { return c.GetColumnDescription(5, u"Last", &o.text); }, 0},
       {"GetColumnChoices of a plain column",
-       [](auto& c, Outs& o) { return c.GetColumnChoices(kAsset, u"Last", &o.names, &o.text); }, 0},
+       [](auto& c, Outs& o) { return c.GetColumnChoices(kCalledAsset, u"Last", &o.names, &o.text); }, 0},
       {"SetIndicatorInput",
        [](auto& c, Outs&) {
          CFieldValueList inputs;
          inputs.Add(MakeDoubleValue(u"Factor", nullptr, 2.0));
-         return c.SetIndicatorInput(kAsset, u"Scaled Last", &inputs);
+         return c.SetIndicatorInput(kCalledAsset, u"Scaled Last", &inputs);
        },
        1},
       {"scaled by the new input",
-       [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Scaled Last", &o.record, 1, -1); }, 1,
+       [](auto& c, Outs& o) { return c.GetFieldValue(kCalledAsset, u"IBM", u"Scaled Last", &o.record, 1, -1); }, 1,
        [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 200.0); }},
       {"SetIndicatorInput invalid kind",
        [](auto& c, Outs&) {
@@ -120,21 +120,21 @@ std::vector<CallCase> Cases() {
        },
        0},
       {"SelectColumnChoice of a plain column",
-       [](auto& c, Outs&) { return c.SelectColumnChoice(kAsset, u"Last", u"Other", 0); }, 0},
-      {"SetSymbolOwner", [](auto& c, Outs&) { return c.SetSymbolOwner(kAsset, u"IBM", 0); }, 1},
-      {"SetSymbolOwner unknown row", [](auto& c, Outs&) { return c.SetSymbolOwner(kAsset, u"XYZ", 0); }, 0},
+       [](auto& c, Outs&) { return c.SelectColumnChoice(kCalledAsset, u"Last", u"Other", 0); }, 0},
+      {"SetSymbolOwner", [](auto& c, Outs&) { return c.SetSymbolOwner(kCalledAsset, u"IBM", 0); }, 1},
+      {"SetSymbolOwner unknown row", [](auto& c, Outs&) { return c.SetSymbolOwner(kCalledAsset, u"XYZ", 0); }, 0},
       {"SetFieldValue invalid kind", [kNoRecord](auto& c, Outs&) { return c.SetFieldValue(0, nullptr, u"Last", kNoRecord, 0); },
        0},
       {"SetActiveSymbols",
        [](auto& c, Outs&) {
          const EngineNameList names{u"IBM"};
-         return c.SetActiveSymbols(kAsset, &names);
+         return c.SetActiveSymbols(kCalledAsset, &names);
        },
        1},
       {"SetActiveIndicators",
        [](auto& c, Outs&) {
          const EngineNameList names{u"Last"};
-         return c.SetActiveIndicators(kAsset, &names);
+         return c.SetActiveIndicators(kCalledAsset, &names);
        },
        1},
       {"SetActiveIndicators invalid kind",
@@ -151,7 +151,7 @@ std::vector<CallCase> Cases() {
          EXPECT_EQ(o.nInterval, 1);
        }},
       {"GetFieldValue under the new key",
-       [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 1, 7); }, 1,
+       [](auto& c, Outs& o) { return c.GetFieldValue(kCalledAsset, u"IBM", u"Last", &o.record, 1, 7); }, 1,
        [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
       {"SetFieldValues: each write as the single write answers it",
        [](auto& c, Outs& o) {
@@ -159,14 +159,14 @@ std::vector<CallCase> Cases() {
          last.Values().Add(MakeDoubleValue(u"Last", nullptr, 120.0));
          const std::vector<tagFIELDVALUEWRITE> writes = {
              {u"IBM", u"Last", &last}, {u"XYZ", u"Last", &last}, {u"IBM", u"Nothing", &last}};
-         return c.SetFieldValues(kAsset, writes, &o.results, 7);
+         return c.SetFieldValues(kCalledAsset, writes, &o.results, 7);
        },
        1, [](const Outs& o) { EXPECT_EQ(o.results, (std::vector<int>{1, 1, 1})) << "a group answers 1 for any row"; }},
       {"the written value under its key",
-       [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 0, 7); }, 1,
+       [](auto& c, Outs& o) { return c.GetFieldValue(kCalledAsset, u"IBM", u"Last", &o.record, 0, 7); }, 1,
        [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 120.0); }},
       {"the document's own value unchanged",
-       [](auto& c, Outs& o) { return c.GetFieldValue(kAsset, u"IBM", u"Last", &o.record, 0, 0); }, 1,
+       [](auto& c, Outs& o) { return c.GetFieldValue(kCalledAsset, u"IBM", u"Last", &o.record, 0, 0); }, 1,
        [](const Outs& o) { EXPECT_DOUBLE_EQ(FirstDouble(o.record), 100.0); }},
       {"SetFieldValues invalid kind",
        [](auto& c, Outs& o) {
@@ -331,12 +331,12 @@ TEST_F(EngineCallsTest, ContinuousCalculationRunsOnTheEngineThreadAndAlwaysEnds)
     int nValues;  // OnValue calls
   };
   const Case cases[] = {
-      {kAsset, u"IBM", u"Last", 1, 1},     // calculated once (the sink asks for no more)
-      {kAsset, u"XYZ", u"Last", 1, 0},     // no such row: Begin and End only
-      {kAsset, u"IBM", u"Nope", 1, 0},     // no such column
+      {kCalledAsset, u"IBM", u"Last", 1, 1},     // calculated once (the sink asks for no more)
+      {kCalledAsset, u"XYZ", u"Last", 1, 0},     // no such row: Begin and End only
+      {kCalledAsset, u"IBM", u"Nope", 1, 0},     // no such column
       {8, u"IBM", u"Last", 1, 0},          // no such kind
-      {kAsset, nullptr, u"Last", 0, 0},    // not posted without a name
-      {kAsset, u"IBM", nullptr, 0, 0},
+      {kCalledAsset, nullptr, u"Last", 0, 0},    // not posted without a name
+      {kCalledAsset, u"IBM", nullptr, 0, 0},
   };
   for (const Case& c : cases) {
     auto pSink = std::make_shared<CCountingSink>();
@@ -349,24 +349,24 @@ TEST_F(EngineCallsTest, ContinuousCalculationRunsOnTheEngineThreadAndAlwaysEnds)
       EXPECT_DOUBLE_EQ(pSink->dLastValue, 42.0);
     }
   }
-  EXPECT_EQ(m_pInstance->CalculateContinuous(kAsset, u"IBM", u"Last", nullptr, 0), 0);
+  EXPECT_EQ(m_pInstance->CalculateContinuous(kCalledAsset, u"IBM", u"Last", nullptr, 0), 0);
 }
 
 TEST_F(EngineCallsTest, ACalculationRequestCalculatesTheNamedRowOverTheShownColumns) {
   ASSERT_EQ(m_pInstance->SelectDataSource(u"Fake"), 1);
   ASSERT_EQ(m_pInstance->SetAsset(u"IBM", RES_DAILY, 1, 1.0), 1);
   const EngineNameList shown{u"Last"};
-  ASSERT_EQ(m_pInstance->SetActiveIndicators(kAsset, &shown), 1);
+  ASSERT_EQ(m_pInstance->SetActiveIndicators(kCalledAsset, &shown), 1);
   Deliver([](FakeDataVendor& clone) { clone.RaiseData(MakeQuote(u"IBM", 55.0)); });  // no batch end: nothing scheduled
-  ASSERT_FALSE(FieldRecord(kAsset, u"IBM", u"Last", 0).IsCurrent());
+  ASSERT_FALSE(FieldRecord(kCalledAsset, u"IBM", u"Last", 0).IsCurrent());
 
   auto* pName = new std::u16string(u"IBM");
-  ASSERT_TRUE(plat::PostMessage(m_pInstance->GetWindow(), WM_ENGINE_CALCULATE, kAsset, reinterpret_cast<plat::LPARAM>(pName)));
+  ASSERT_TRUE(plat::PostMessage(m_pInstance->GetWindow(), WM_ENGINE_CALCULATE, kCalledAsset, reinterpret_cast<plat::LPARAM>(pName)));
   Flush();
-  const CValueRecord last = FieldRecord(kAsset, u"IBM", u"Last", 0);
+  const CValueRecord last = FieldRecord(kCalledAsset, u"IBM", u"Last", 0);
   ASSERT_TRUE(last.IsCurrent());
   EXPECT_DOUBLE_EQ(last.Values().GetAt(0).DoubleValue(), 55.0);
-  EXPECT_FALSE(FieldRecord(kAsset, u"IBM", u"Scaled Last", 0).IsCurrent()) << "a column not shown was calculated";
+  EXPECT_FALSE(FieldRecord(kCalledAsset, u"IBM", u"Scaled Last", 0).IsCurrent()) << "a column not shown was calculated";
 }
 
 }  // namespace

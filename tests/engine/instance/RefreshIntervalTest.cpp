@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kAsset = 1;
+constexpr int kRefreshedAsset = 1;
 
 class RefreshIntervalTest : public InstanceTest {
  protected:
@@ -21,11 +21,11 @@ class RefreshIntervalTest : public InstanceTest {
     ASSERT_EQ(m_pInstance->SetAsset(u"IBM", RES_DAILY, 1, 1.0), 1);
     ASSERT_EQ(m_pInstance->AddPosition(u"Hedge", 0), 1);
     Deliver([](FakeDataVendor& clone) { clone.RaiseData(MakeQuote(u"IBM", 100.0)); });
-    ASSERT_TRUE(FieldRecord(kAsset, u"IBM", u"Last").IsCurrent());
+    ASSERT_TRUE(FieldRecord(kRefreshedAsset, u"IBM", u"Last").IsCurrent());
   }
 
   // Whether the asset's "Last" waits for a calculation, read without calculating it.
-  bool LastIsPending() const { return FieldRecord(kAsset, u"IBM", u"Last", 0).HasFlag(RECORD_FLAG_PENDING); }
+  bool LastIsPending() const { return FieldRecord(kRefreshedAsset, u"IBM", u"Last", 0).HasFlag(RECORD_FLAG_PENDING); }
 
   void Tick() const {
     ASSERT_TRUE(plat::PostMessage(m_pInstance->GetWindow(), plat::WM_TIMER, ENGINE_REFRESH_TIMER, 0));
@@ -37,18 +37,18 @@ TEST_F(RefreshIntervalTest, InRealTimeAQuoteInvalidatesAtOnce) {
   ASSERT_EQ(m_pInstance->SetRefreshInterval(0), 1);
   Deliver([](FakeDataVendor& clone) { clone.RaiseData(MakeQuote(u"IBM", 101.0)); });
   EXPECT_TRUE(LastIsPending());
-  EXPECT_DOUBLE_EQ(FieldRecord(kAsset, u"IBM", u"Last").Values().GetAt(0).DoubleValue(), 101.0);
+  EXPECT_DOUBLE_EQ(FieldRecord(kRefreshedAsset, u"IBM", u"Last").Values().GetAt(0).DoubleValue(), 101.0);
 }
 
 TEST_F(RefreshIntervalTest, EveryFifteenSecondsAQuoteWaitsForTheNextTick) {
   ASSERT_EQ(m_pInstance->SetRefreshInterval(15), 1);
   Deliver([](FakeDataVendor& clone) { clone.RaiseData(MakeQuote(u"IBM", 101.0)); });
   EXPECT_FALSE(LastIsPending());
-  EXPECT_DOUBLE_EQ(FieldRecord(kAsset, u"IBM", u"Last", 0).Values().GetAt(0).DoubleValue(), 100.0);
+  EXPECT_DOUBLE_EQ(FieldRecord(kRefreshedAsset, u"IBM", u"Last", 0).Values().GetAt(0).DoubleValue(), 100.0);
 
   Tick();
   EXPECT_TRUE(LastIsPending());
-  EXPECT_DOUBLE_EQ(FieldRecord(kAsset, u"IBM", u"Last").Values().GetAt(0).DoubleValue(), 101.0);
+  EXPECT_DOUBLE_EQ(FieldRecord(kRefreshedAsset, u"IBM", u"Last").Values().GetAt(0).DoubleValue(), 101.0);
 
   // Back to real time: the next quote spreads without a tick.
   ASSERT_EQ(m_pInstance->SetRefreshInterval(0), 1);

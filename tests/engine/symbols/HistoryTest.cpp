@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr std::int32_t kDay = 86400;
+constexpr std::int32_t kHistoryDay = 86400;
 constexpr std::int32_t kMonday = 1797206400;  // 2026-12-14 00:00:00 UTC
 
 // Three daily bars, newest first.
 std::vector<tagBAR> ThreeDays() {
-  return {{kMonday, 10, 11, 9, 10.5, 300}, {kMonday - kDay, 9, 10, 8, 9.5, 200}, {kMonday - 2 * kDay, 8, 9, 7, 8.5, 100}};
+  return {{kMonday, 10, 11, 9, 10.5, 300}, {kMonday - kHistoryDay, 9, 10, 8, 9.5, 200}, {kMonday - 2 * kHistoryDay, 8, 9, 7, 8.5, 100}};
 }
 
 class History : public ::testing::Test {
@@ -102,7 +102,7 @@ TEST_F(History, OnlyAnAssetInAnInstanceWithASourceRequests) {
 
 TEST_F(History, AMergeReplacesTheBarsAndRestartsEveryDependant) {
   CAssetSymbol& asset = Asset();
-  tagsFundamentalData quote = QuoteAt(kMonday + 7 * kDay);
+  tagsFundamentalData quote = QuoteAt(kMonday + 7 * kHistoryDay);
   asset.UpdateData(WithLast(quote, 99.0));
   instance.assets.invalidations.clear();
 
@@ -158,9 +158,9 @@ TEST_F(History, NewBarsAccumulateUntilTheRefreshTimerPropagates) {
   asset.PropagateChanges();
   instance.assets.invalidations.clear();
 
-  tagsFundamentalData tuesday = QuoteAt(kMonday + kDay + 600);
+  tagsFundamentalData tuesday = QuoteAt(kMonday + kHistoryDay + 600);
   asset.UpdateData(WithLast(tuesday, 11.0));
-  tagsFundamentalData wednesday = QuoteAt(kMonday + 2 * kDay + 600);
+  tagsFundamentalData wednesday = QuoteAt(kMonday + 2 * kHistoryDay + 600);
   asset.UpdateData(WithLast(wednesday, 12.0));
   EXPECT_TRUE(instance.assets.invalidations.empty());
   EXPECT_EQ(asset.GetPendingNewBars(), 2);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int32_t kT = 1797242400;  // 2026-12-14 10:00:00 UTC, a Monday
+constexpr std::int32_t kMondayMorning = 1797242400;  // 2026-12-14 10:00:00 UTC, a Monday
 constexpr std::int32_t kExpiry = 1800000000;
 
 TEST(RawFieldTable, NamesAndIdsRoundTrip) {
@@ -41,7 +41,7 @@ class RawFields : public ::testing::Test {
         put(instance.options.Add<COptionSymbol>(u"IBM P", RES_DAILY, 0, &instance.options, 0, u"IBM", kExpiry,
                                                 OPTION_TYPE_PUT, 105.0, 100.0)),
         position(instance.positions.Add<CPositionSymbol>(u"Pos1", &instance.positions, 0)) {
-    tagsFundamentalData quote = QuoteAt(kT);
+    tagsFundamentalData quote = QuoteAt(kMondayMorning);
     quote.dwMask = 0xFFF;
     quote.dOpen = 99.0;
     quote.dHigh = 101.0;
@@ -83,12 +83,12 @@ TEST_F(RawFields, QuoteAndBarFieldsByName) {
   EXPECT_EQ(Int(asset, u"RawBarResolution"), RES_DAILY);
   EXPECT_EQ(Int(asset, u"RawSessionStart"), 9 * 3600);
   EXPECT_EQ(Int(asset, u"RawSessionEnd"), 18 * 3600);
-  EXPECT_EQ(Int(asset, u"RawLastBarTime"), kT - 10 * 3600);
+  EXPECT_EQ(Int(asset, u"RawLastBarTime"), kMondayMorning - 10 * 3600);
   EXPECT_EQ(Double(asset, u"RawLast"), 100.5);
   EXPECT_EQ(Int(asset, u"RawVolume"), 1200);
   EXPECT_EQ(Double(asset, u"RawAsk"), 100.75);
   EXPECT_EQ(Double(asset, u"RawBid"), 100.25);
-  EXPECT_EQ(Int(asset, u"RawTradeDate"), kT);
+  EXPECT_EQ(Int(asset, u"RawTradeDate"), kMondayMorning);
   EXPECT_EQ(Int(asset, u"RawLastBarsCount"), 1);
   EXPECT_EQ(Int(asset, u"RawTotalVolume"), 50000);
   EXPECT_FALSE(Answers(asset, u"OpenInterest")) << "a zero counter reads as missing";
@@ -165,7 +165,7 @@ TEST_F(RawFields, SymbolsOfTheInstance) {
 TEST_F(RawFields, AssetAndOptionRowsAnswerOnlyInsideAnInstance) {
   FakeGroup loneAssets(SYMBOL_KIND_ASSET);
   CAssetSymbol lone(u"IBM", RES_DAILY, 0, &loneAssets, 0, 1.0);
-  tagsFundamentalData quote = QuoteAt(kT);
+  tagsFundamentalData quote = QuoteAt(kMondayMorning);
   lone.UpdateData(WithLast(quote, 10.0));
   EXPECT_FALSE(Answers(lone, u"RawLast"));
   EXPECT_FALSE(Answers(lone, u"RawBarResolution"));

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned HAS = RECORD_FLAG_HAS_VALUE;
+constexpr unsigned HAS_VALUE = RECORD_FLAG_HAS_VALUE;
 constexpr unsigned FAILED = RECORD_FLAG_FAILED;
 constexpr unsigned PENDING = RECORD_FLAG_PENDING;
 constexpr unsigned RESTART = RECORD_FLAG_RESTART;
@@ -22,13 +22,13 @@ TEST(ValueRecordTest, StoreOutcomeFollowsSuccessAndTheColumnsClearOnFailFlag) {
     unsigned after;
   };
   const Case cases[] = {
-      {"success after a failure", FAILED | PENDING | RESTART, true, 0, HAS},
-      {"success on a fresh record", 0, true, COLUMN_FLAG_CLEAR_ON_FAIL, HAS},
-      {"failure keeps the value", HAS | PENDING | RESTART, false, 0, HAS | FAILED | PENDING},
-      {"failure drops the value", HAS | PENDING, false, COLUMN_FLAG_CLEAR_ON_FAIL, FAILED | PENDING},
-      {"failure without pending", HAS, false, COLUMN_FLAG_HIDDEN, HAS | FAILED},
-      {"other column flags do not clear", HAS, false, COLUMN_FLAG_AGGREGATE | COLUMN_FLAG_ALL_SYMBOLS,
-       HAS | FAILED},
+      {"success after a failure", FAILED | PENDING | RESTART, true, 0, HAS_VALUE},
+      {"success on a fresh record", 0, true, COLUMN_FLAG_CLEAR_ON_FAIL, HAS_VALUE},
+      {"failure keeps the value", HAS_VALUE | PENDING | RESTART, false, 0, HAS_VALUE | FAILED | PENDING},
+      {"failure drops the value", HAS_VALUE | PENDING, false, COLUMN_FLAG_CLEAR_ON_FAIL, FAILED | PENDING},
+      {"failure without pending", HAS_VALUE, false, COLUMN_FLAG_HIDDEN, HAS_VALUE | FAILED},
+      {"other column flags do not clear", HAS_VALUE, false, COLUMN_FLAG_AGGREGATE | COLUMN_FLAG_ALL_SYMBOLS,
+       HAS_VALUE | FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -50,11 +50,11 @@ TEST(ValueRecordTest, InvalidationCountsNewBarsOrRestarts) {
     int countAfter;
   };
   const Case cases[] = {
-      {HAS | FAILED, 2, 3, HAS | PENDING, 5},
-      {HAS, 2, 0, HAS | PENDING, 2},
-      {HAS | FAILED, 2, -1, HAS | PENDING | RESTART, 0},
+      {HAS_VALUE | FAILED, 2, 3, HAS_VALUE | PENDING, 5},
+      {HAS_VALUE, 2, 0, HAS_VALUE | PENDING, 2},
+      {HAS_VALUE | FAILED, 2, -1, HAS_VALUE | PENDING | RESTART, 0},
       {RESTART, 0, 1, RESTART | PENDING, 1},
-      {HAS, INT_MAX - 1, 5, HAS | PENDING, INT_MAX},
+      {HAS_VALUE, INT_MAX - 1, 5, HAS_VALUE | PENDING, INT_MAX},
   };
   for (const Case& c : cases) {
     CValueRecord record;

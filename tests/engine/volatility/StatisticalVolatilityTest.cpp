@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int32_t kExpiration = kChainToday + 30 * kSecondsPerDay;
+constexpr std::int32_t kStatisticalExpiration = kChainToday + 30 * kSecondsPerDay;
 
 tagBAR Bar(double dHigh, double dLow, double dClose) {
   tagBAR bar;
@@ -29,7 +29,7 @@ class StatisticalVolatility : public testing::Test {
  protected:
   void Build(std::vector<tagBAR> bars, int nOptionResolution = RES_DAILY) {
     chain.AddAssetBars(std::move(bars));
-    chain.AddOption(u"XYZ C100", kExpiration, 0, 100.0, nOptionResolution);
+    chain.AddOption(u"XYZ C100", kStatisticalExpiration, 0, 100.0, nOptionResolution);
   }
   CSymbol* Row() { return &chain.Option(u"XYZ C100"); }
 

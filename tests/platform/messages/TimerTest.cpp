@@ -13,7 +13,7 @@ using testing_support::CreateTestWindow;
 using testing_support::Handler;
 using testing_support::OnFreshThread;
 using testing_support::WindowThread;
-constexpr plat::UINT kPosted = plat::WM_USER + 1;
+constexpr plat::UINT kTimerPosted = plat::WM_USER + 1;
 
 // While the owner is busy for several periods the timer comes due many times, yet the owner then
 // finds queued posts first and exactly one tick.
@@ -23,11 +23,11 @@ TEST(SetTimer, TicksCoalesceWhileTheOwnerIsBusyAndComeAfterPosts) {
     plat::HWND hwnd = CreateTestWindow(&ignore);
     ASSERT_EQ(plat::SetTimer(hwnd, 5, 100), 5u);
     plat::Sleep(450);  // busy: four periods pass
-    ASSERT_TRUE(plat::PostMessage(hwnd, kPosted, 0, 0));
+    ASSERT_TRUE(plat::PostMessage(hwnd, kTimerPosted, 0, 0));
 
     plat::MSG msg;
     ASSERT_TRUE(plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE));
-    EXPECT_EQ(msg.message, kPosted);
+    EXPECT_EQ(msg.message, kTimerPosted);
     ASSERT_TRUE(plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE));
     EXPECT_EQ(msg.message, plat::WM_TIMER);
     EXPECT_EQ(msg.wParam, 5u);
