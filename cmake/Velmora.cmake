@@ -218,12 +218,9 @@ function(velmora_add_test_header_owner family)
   endif()
 endfunction()
 
-# Called once every test program is declared. The sanitizer builds still parse every header in every
-# source: their programs have not yet been checked with the shared headers.
+# Called once every test program is declared, in every build (the sanitizer ones too: their options
+# are common to every program of theirs, so the families hold there as well).
 function(velmora_share_test_headers)
-  if(VELMORA_SANITIZE)
-    return()
-  endif()
   get_property(programs GLOBAL PROPERTY velmora_test_programs)
   foreach(name ${programs})
     velmora_test_header_family(${name} family)
