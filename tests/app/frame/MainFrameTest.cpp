@@ -12,9 +12,37 @@
 #include "app/frame/ConnectionState.h"
 #include "app/frame/MainFrame.h"
 #include "uikit/profile/AppProfile.h"
-#include "tests/app/AppFakes.h"
+#include "tests/support/FakeDataVendor.h"
 
 namespace {
+
+// A data source whose every operation fails (no connection status at all).
+class SilentDataVendor final : public IDataVendor {
+ public:
+  ~SilentDataVendor() override = default;
+  void GetInfo(tagVENDORINFO& info) override { info.strName = u"Silent"; }
+  IDataVendor* Clone() override { return nullptr; }
+  int DestroyClone() override { return 1; }
+  int Initialize(const char*, int, std::int32_t) override { return 0; }
+  void Uninitialize() override {}
+  int Connect(int) override { return 0; }
+  void GetSupportedServers(enumTypeServer&) override {}
+  int Disconnect(enumTypeServer) override { return 0; }
+  int GetConnectionStatus(enumTypeServer, enumConnectionStatus&) override { return 0; }
+  int IsServerConnected(enumTypeServer) override { return 0; }
+  int AdviseSymbol(const char16_t*, int) override { return 0; }
+  int RequestSymbol(const char16_t*, int) override { return 0; }
+  int UnadviseSymbol(const char16_t*) override { return 0; }
+  int RequestOptions(const char16_t*) override { return 0; }
+  int GetOptionStrikes(const char16_t*, double, double) override { return 0; }
+  int RequestLastBars(const char16_t*, enumResolution, int, std::int32_t, std::int32_t) override { return 0; }
+  int RequestLastBars(const char16_t*, enumResolution, int, int) override { return 0; }
+  int IsSupported(enumSupport) override { return 0; }
+  void AddEventObject(IDataVendorEvent*) override {}
+  int RemoveEventObject(IDataVendorEvent*) override { return 0; }
+  long LookupSymbol(const char16_t*) override { return 0; }
+  int CancelLookupSymbol(long) override { return 0; }
+};
 
 struct LookCase {
   int status;

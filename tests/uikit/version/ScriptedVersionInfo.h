@@ -1,6 +1,7 @@
 #pragma once
 // Version information over a resource the test writes, read for a real file (the test program).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,3 +27,12 @@ class ScriptedVersionInfo : public CFileVersionInfo {
  private:
   std::optional<CVersionResource> resource_;
 };
+
+// A resource with only its fixed version numbers set.
+inline CVersionResource ResourceOf(std::uint32_t versionMS, std::uint32_t versionLS) {
+  CVersionResource resource;
+  resource.fixedInfo.dwSignature = VS_FFI_SIGNATURE;
+  resource.fixedInfo.dwFileVersionMS = versionMS;
+  resource.fixedInfo.dwFileVersionLS = versionLS;
+  return resource;
+}

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the application's tests: an engine that records what start-up and shut-down ask of
-// it, a data source whose status call fails, and the settings start-up needs.
+// Stand-ins for the start-up tests: an engine that records what start-up and shut-down ask of it, and
+// the settings start-up needs.
 
 #include <filesystem>
 #include <fstream>
@@ -43,34 +43,6 @@ class RecordingEngine final : public IEngineAccess {
   std::shared_ptr<Journal> journal_;
   std::function<void(IDataVendor*)> onRegister_;
   std::function<void(IDataVendor*)> onUnregister_;
-};
-
-// A data source whose every operation fails (no connection status at all).
-class SilentDataVendor final : public IDataVendor {
- public:
-  ~SilentDataVendor() override = default;
-  void GetInfo(tagVENDORINFO& info) override { info.strName = u"Silent"; }
-  IDataVendor* Clone() override { return nullptr; }
-  int DestroyClone() override { return 1; }
-  int Initialize(const char*, int, std::int32_t) override { return 0; }
-  void Uninitialize() override {}
-  int Connect(int) override { return 0; }
-  void GetSupportedServers(enumTypeServer&) override {}
-  int Disconnect(enumTypeServer) override { return 0; }
-  int GetConnectionStatus(enumTypeServer, enumConnectionStatus&) override { return 0; }
-  int IsServerConnected(enumTypeServer) override { return 0; }
-  int AdviseSymbol(const char16_t*, int) override { return 0; }
-  int RequestSymbol(const char16_t*, int) override { return 0; }
-  int UnadviseSymbol(const char16_t*) override { return 0; }
-  int RequestOptions(const char16_t*) override { return 0; }
-  int GetOptionStrikes(const char16_t*, double, double) override { return 0; }
-  int RequestLastBars(const char16_t*, enumResolution, int, std::int32_t, std::int32_t) override { return 0; }
-  int RequestLastBars(const char16_t*, enumResolution, int, int) override { return 0; }
-  int IsSupported(enumSupport) override { return 0; }
-  void AddEventObject(IDataVendorEvent*) override {}
-  int RemoveEventObject(IDataVendorEvent*) override { return 0; }
-  long LookupSymbol(const char16_t*) override { return 0; }
-  int CancelLookupSymbol(long) override { return 0; }
 };
 
 // Writes dalmux.ini with a start path into the settings folder of the test run.

@@ -13,8 +13,8 @@
 #include "app/frame/MainFrame.h"
 #include "uikit/prompt/ScriptedPrompt.h"
 #include "uikit/version/VersionNumbers.h"
-#include "tests/app/AppFakes.h"
-#include "tests/app/ScriptedVersionInfo.h"
+#include "tests/program/startup/StartupFakes.h"
+#include "tests/uikit/version/ScriptedVersionInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Runs the application tests inside one QApplication on the offscreen platform, with the settings
+// Runs a test program's tests inside one QApplication on the offscreen platform, with the settings
 // folder (registry files, dalmux.ini) in a fresh temporary folder, so no test touches the user's own.
 
 #include <gtest/gtest.h>

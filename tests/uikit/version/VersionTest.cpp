@@ -10,8 +10,7 @@
 #include "uikit/version/FileVersionInfo.h"
 #include "uikit/version/VersionNumbers.h"
 #include "platform/system/ProgramVersion.h"
-#include "program/startup/AboutDlg.h"
-#include "tests/app/ScriptedVersionInfo.h"
+#include "tests/uikit/version/ScriptedVersionInfo.h"
 
 namespace {
 
@@ -65,14 +64,6 @@ TEST_F(TimeZoneFixture, AVersionTextThatIsNotFourNumbersCountsAsZero) {
   }
 }
 
-CVersionResource ResourceOf(std::uint32_t versionMS, std::uint32_t versionLS) {
-  CVersionResource resource;
-  resource.fixedInfo.dwSignature = VS_FFI_SIGNATURE;
-  resource.fixedInfo.dwFileVersionMS = versionMS;
-  resource.fixedInfo.dwFileVersionLS = versionLS;
-  return resource;
-}
-
 TEST(FileVersionInfo, TextsAreReadFromTheBlockOfTheFirstTranslation) {
   CVersionResource resource = ResourceOf(0x00010002, 0x00030004);
   resource.translations = {0x04B00409, 0x04E40407};
@@ -122,14 +113,6 @@ TEST(FileVersionInfo, TheProgramsOwnResourceCarriesTheBuildVersion) {
   EXPECT_EQ(info.GetVersionText(), expected);
   EXPECT_EQ(info.GetFileVersion(), expected);
   EXPECT_EQ(info.GetProductName(), "Velmora");
-}
-
-TEST(AboutBox, ShowsTheFixedFileVersionAndTheBuildTime) {
-  ScriptedVersionInfo info(ResourceOf(0x00010002, 0x00030FA0));
-  info.Init();
-  const std::string text = CAboutDlg::VersionText(info).toStdString();
-  EXPECT_EQ(text.rfind("Version 1.2.3.4000\nBuilt ", 0), 0u) << text;
-  EXPECT_NE(text.find(info.GetCreationTime()), std::string::npos);
 }
 
 TEST(FileVersionInfo, FileTimesOutsideTheCalendarAreInvalid) {
