@@ -320,6 +320,10 @@ class CVelmoraDoc : public CDocument {
   // The named output of the column's record (read into record), or null.
   const CFieldValue* FindOutput(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
                                 int nOwnerKey, bool bStrict, CValueRecord& record);
+  // Hands the named output to read when the column has a value for it; false when it has none.
+  template <typename Read>
+  bool ReadOutput(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput, int nOwnerKey,
+                  bool bStrict, Read read);
   // Marks the document modified when the engine took the edit; answers the engine's result.
   int Modifying(int nResult);
   // Reads the settings a new document object starts from.

@@ -242,38 +242,38 @@ const CFieldValue* CVelmoraDoc::FindOutput(int nKind, const char* pszSymbol, con
   return &value == &g_UnknownReturn ? nullptr : &value;
 }
 
-bool CVelmoraDoc::GetOutputValue(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
-                                 CFieldValue& value, int nOwnerKey, bool bStrict) {
+template <typename Read>
+bool CVelmoraDoc::ReadOutput(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
+                             int nOwnerKey, bool bStrict, Read read) {
   CValueRecord record;
   const CFieldValue* pFound = FindOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict, record);
   if (pFound == nullptr) return false;
-  value = *pFound;
+  read(*pFound);
   return true;
+}
+
+bool CVelmoraDoc::GetOutputValue(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
+                                 CFieldValue& value, int nOwnerKey, bool bStrict) {
+  return ReadOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict,
+                    [&value](const CFieldValue& found) { value = found; });
 }
 
 bool CVelmoraDoc::GetOutputDouble(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
                                   double* pValue, int nOwnerKey, bool bStrict) {
-  CValueRecord record;
-  const CFieldValue* pFound = FindOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict, record);
-  if (pFound == nullptr) return false;
-  if (pValue != nullptr) *pValue = pFound->DoubleValue();
-  return true;
+  return ReadOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict, [pValue](const CFieldValue& found) {
+    if (pValue != nullptr) *pValue = found.DoubleValue();
+  });
 }
 
 bool CVelmoraDoc::GetOutputInt(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
                                int* pValue, int nOwnerKey, bool bStrict) {
-  CValueRecord record;
-  const CFieldValue* pFound = FindOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict, record);
-  if (pFound == nullptr) return false;
-  if (pValue != nullptr) *pValue = pFound->IntValue();
-  return true;
+  return ReadOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict, [pValue](const CFieldValue& found) {
+    if (pValue != nullptr) *pValue = found.IntValue();
+  });
 }
 
 bool CVelmoraDoc::GetOutputString(int nKind, const char* pszSymbol, const char* pszColumn, const char* pszOutput,
                                   std::string& text, int nOwnerKey, bool bStrict) {
-  CValueRecord record;
-  const CFieldValue* pFound = FindOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict, record);
-  if (pFound == nullptr) return false;
-  text = plat::Utf16ToUtf8(pFound->Text());
-  return true;
+  return ReadOutput(nKind, pszSymbol, pszColumn, pszOutput, nOwnerKey, bStrict,
+                    [&text](const CFieldValue& found) { text = plat::Utf16ToUtf8(found.Text()); });
 }

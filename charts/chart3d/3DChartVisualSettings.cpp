@@ -35,21 +35,22 @@ std::string C3DChartVisualSettings::KeyPath() {
   return "Software\\" + company + "\\Velmora\\Settings\\3DChartVisualSettings";
 }
 
-void C3DChartVisualSettings::Read() {
-  CRegistryKey key(FALSE, TRUE);
-  if (!key.Open(KeyPath())) return;
-  // A value that is missing or unreadable leaves its setting as it was.
-  ForEachValue(m_values, [&key](const char* name, DWORD& value) { key.ReadDword(name, value); });
+template <typename Visit>
+void C3DChartVisualSettings::ExchangeWithKey(bool bWrite, Visit visit) {
+  CRegistryKey key(FALSE, bWrite ? FALSE : TRUE);
+  if (!(bWrite ? key.Create(KeyPath()) : key.Open(KeyPath()))) return;
+  ForEachValue(m_values, [&key, &visit](const char* name, DWORD& value) { visit(key, name, value); });
   key.Close();
   m_saved = m_values;
 }
 
+void C3DChartVisualSettings::Read() {
+  // A value that is missing or unreadable leaves its setting as it was.
+  ExchangeWithKey(false, [](CRegistryKey& key, const char* name, DWORD& value) { key.ReadDword(name, value); });
+}
+
 void C3DChartVisualSettings::Write() {
-  CRegistryKey key(FALSE, FALSE);
-  if (!key.Create(KeyPath())) return;
-  ForEachValue(m_values, [&key](const char* name, DWORD& value) { key.WriteDword(name, value); });
-  key.Close();
-  m_saved = m_values;
+  ExchangeWithKey(true, [](CRegistryKey& key, const char* name, DWORD& value) { key.WriteDword(name, value); });
 }
 
 void C3DChartVisualSettings::UpdateValueBar() {

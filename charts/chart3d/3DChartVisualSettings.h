@@ -57,6 +57,10 @@ class C3DChartVisualSettings {
   static std::string KeyPath();
 
  private:
+  // Opens the key for reading (or makes it for writing), hands visit the key with each value, and
+  // keeps a copy of the values; nothing when the key cannot be opened or made.
+  template <typename Visit>
+  void ExchangeWithKey(bool bWrite, Visit visit);
   void PutToChart();
 
   C3DChart* m_pChart;

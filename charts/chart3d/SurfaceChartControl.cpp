@@ -174,35 +174,23 @@ void CSurfaceChartControl::ApplyCamera() {
                               static_cast<float>(m_nVertOffset / kOffsetScale), 0.0f));
 }
 
-void CSurfaceChartControl::PutRotation(int nDegrees) {
-  m_nRotation = nDegrees;
+template <typename T>
+void CSurfaceChartControl::SetCamera(T& member, T value) {
+  member = value;
   ApplyCamera();
 }
 
-void CSurfaceChartControl::PutElevation(int nDegrees) {
-  m_nElevation = nDegrees;
-  ApplyCamera();
-}
+void CSurfaceChartControl::PutRotation(int nDegrees) { SetCamera(m_nRotation, nDegrees); }
 
-void CSurfaceChartControl::PutZoom3D(int nZoom) {
-  m_nZoom = nZoom;
-  ApplyCamera();
-}
+void CSurfaceChartControl::PutElevation(int nDegrees) { SetCamera(m_nElevation, nDegrees); }
 
-void CSurfaceChartControl::PutHorizOffset(int nOffset) {
-  m_nHorizOffset = nOffset;
-  ApplyCamera();
-}
+void CSurfaceChartControl::PutZoom3D(int nZoom) { SetCamera(m_nZoom, nZoom); }
 
-void CSurfaceChartControl::PutVertOffset(int nOffset) {
-  m_nVertOffset = nOffset;
-  ApplyCamera();
-}
+void CSurfaceChartControl::PutHorizOffset(int nOffset) { SetCamera(m_nHorizOffset, nOffset); }
 
-void CSurfaceChartControl::PutFreeRotation(bool bOn) {
-  m_bFreeRotation = bOn;
-  ApplyCamera();
-}
+void CSurfaceChartControl::PutVertOffset(int nOffset) { SetCamera(m_nVertOffset, nOffset); }
+
+void CSurfaceChartControl::PutFreeRotation(bool bOn) { SetCamera(m_bFreeRotation, bOn); }
 
 CSurfaceChartControl::Series* CSurfaceChartControl::Find(int nSeries) {
   if (nSeries < 0 || nSeries >= SeriesCount()) return nullptr;

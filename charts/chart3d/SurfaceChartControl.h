@@ -133,6 +133,9 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   const Series* Find(int nSeries) const;
   QValue3DAxis* AxisOf(EChartAxis eAxis) const;
   void ApplyCamera();
+  // Sets one of the camera's settings and points the camera again.
+  template <typename T>
+  void SetCamera(T& member, T value);
   // Sets one of a series' look and draws the series with it.
   template <typename T>
   void SetLook(int nSeries, T Series::*member, const T& value);

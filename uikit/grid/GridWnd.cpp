@@ -37,8 +37,7 @@ void CGridWnd::SetRowCount(int nRows) {
   if (m_nCurRow >= nRows) ClearCurrentCell();
   std::erase_if(m_selection, [nRows](const CGridRange& range) { return range.top >= nRows; });
   m_nTopRow = std::clamp(m_nTopRow, kHeaderRows, LastTopRow());
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
 }
 
 void CGridWnd::SetColCount(int nCols) {
@@ -59,8 +58,7 @@ void CGridWnd::InsertCols(int nCol, int nCount) {
     if (range.left >= nCol) range.left += nCount;
     if (range.right >= nCol) range.right += nCount;
   }
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
 }
 
 void CGridWnd::RemoveCols(int nFirst, int nLast) {
@@ -74,34 +72,26 @@ void CGridWnd::RemoveCols(int nFirst, int nLast) {
   else if (m_nCurCol > nLast) m_nCurCol -= nCount;
   std::erase_if(m_selection, [](const CGridRange& range) { return range.kind != CGridRange::EKind::Rows; });
   m_nLeftCol = std::clamp(m_nLeftCol, 1, std::max(1, LastLeftCol()));
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
 }
 
 // --- widths and heights ---
 
 void CGridWnd::SetColWidth(int nCol, int nWidth) {
-  if (!m_cells.SetColWidth(nCol, nWidth)) return;
-  UpdateScrollBars();
-  viewport()->update();
+  if (m_cells.SetColWidth(nCol, nWidth)) RefitAndRepaint();
 }
 
 void CGridWnd::HideCol(int nCol, bool bHide) {
-  if (!m_cells.HideCol(nCol, bHide)) return;
-  UpdateScrollBars();
-  viewport()->update();
+  if (m_cells.HideCol(nCol, bHide)) RefitAndRepaint();
 }
 
 void CGridWnd::SetRowHeight(int nRow, int nHeight) {
-  if (!m_cells.SetRowHeight(nRow, nHeight)) return;
-  UpdateScrollBars();
-  viewport()->update();
+  if (m_cells.SetRowHeight(nRow, nHeight)) RefitAndRepaint();
 }
 
 void CGridWnd::SetDefaultRowHeight(int nHeight) {
   m_cells.SetDefaultRowHeight(nHeight);
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
 }
 
 void CGridWnd::FitRowHeights() {
@@ -121,8 +111,7 @@ void CGridWnd::FitRowHeights() {
     }
     m_cells.SetRowHeight(row, nHeight);
   }
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
 }
 
 void CGridWnd::FitColWidths() {
@@ -139,8 +128,7 @@ void CGridWnd::FitColWidths() {
     }
     if (nWidth > 0) m_cells.SetColWidth(col, nWidth);
   }
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
 }
 
 // --- styles ---

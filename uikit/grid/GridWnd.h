@@ -219,6 +219,12 @@ class CGridWnd : public QAbstractScrollArea {
   std::function<QRect(int, int)> ScreenRectsOf(const std::vector<int>& rows, const std::vector<int>& cols) const;
   int RowTop(int nRow) const;   // -1 when scrolled away
   int ColLeft(int nCol) const;  // -1 when scrolled away
+  // Where a row (a column) starts when the scrolling rows (columns) begin at nFirstRow (nFirstCol):
+  // the frozen ones above (left of) them stay where they are.
+  int RowStartFrom(int nRow, int nFirstRow) const;
+  int ColStartFrom(int nCol, int nFirstCol) const;
+  // The rectangle of the cells covering a cell, the scrolling ones beginning at nFirstRow and nFirstCol.
+  QRect CoveredRect(int nRow, int nCol, int nFirstRow, int nFirstCol) const;
   void PaintCells(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,
                   const std::function<QRect(int, int)>& rectOf, bool bScreen);
   // Fills area with back, crossed by rules at the columns rights and the rows bottoms; on a device
@@ -229,6 +235,8 @@ class CGridWnd : public QAbstractScrollArea {
   QColor CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const;
   void PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style, bool bScreen);
   void UpdateScrollBars();
+  // The scroll bars fitted to the rows, the columns and the scrolled position; the cells repainted.
+  void RefitAndRepaint();
   int LastTopRow() const;
   int LastLeftCol() const;
   int ColumnBorderAt(const QPoint& point) const;  // the column whose right border is under point, or -1

@@ -9,48 +9,57 @@
 
 // --- geometry ---
 
+namespace {
+
+// Where an item (a row or a column) starts when the items from nFirst on follow one another from
+// nOrigin; the items before nFirst lie before the origin.
+template <typename TSize>
+int StartFrom(int nItem, int nFirst, int nOrigin, TSize sizeOf) {
+  int at = nOrigin;
+  for (int item = nFirst; item < nItem; ++item) at += sizeOf(item);
+  for (int item = nItem; item < nFirst; ++item) at -= sizeOf(item);
+  return at;
+}
+
+// The size of the items nFirst to nLast together.
+template <typename TSize>
+int SpanOf(int nFirst, int nLast, TSize sizeOf) {
+  return StartFrom(nLast + 1, nFirst, 0, sizeOf);
+}
+
+}  // namespace
+
 int CGridWnd::HeaderHeight() const {
-  int nHeight = 0;
-  for (int row = 0; row < std::min(kHeaderRows, GetRowCount()); ++row) nHeight += GetRowHeight(row);
-  return nHeight;
+  return SpanOf(0, std::min(kHeaderRows, GetRowCount()) - 1, [this](int row) { return GetRowHeight(row); });
 }
 
 int CGridWnd::RowHeaderWidth() const { return GetColWidth(0); }
 
-int CGridWnd::RowTop(int nRow) const {
-  if (nRow < kHeaderRows) {
-    int y = 0;
-    for (int row = 0; row < nRow; ++row) y += GetRowHeight(row);
-    return y;
-  }
-  int y = HeaderHeight();
-  if (nRow >= m_nTopRow) {
-    for (int row = m_nTopRow; row < nRow; ++row) y += GetRowHeight(row);
-  } else {
-    for (int row = nRow; row < m_nTopRow; ++row) y -= GetRowHeight(row);
-  }
-  return y;
+int CGridWnd::RowStartFrom(int nRow, int nFirstRow) const {
+  const auto heightOf = [this](int row) { return GetRowHeight(row); };
+  if (nRow < kHeaderRows) return StartFrom(nRow, 0, 0, heightOf);
+  return StartFrom(nRow, nFirstRow, HeaderHeight(), heightOf);
 }
 
-int CGridWnd::ColLeft(int nCol) const {
+int CGridWnd::ColStartFrom(int nCol, int nFirstCol) const {
   if (nCol == 0) return 0;
-  int x = RowHeaderWidth();
-  if (nCol >= m_nLeftCol) {
-    for (int col = m_nLeftCol; col < nCol; ++col) x += GetColWidth(col);
-  } else {
-    for (int col = nCol; col < m_nLeftCol; ++col) x -= GetColWidth(col);
-  }
-  return x;
+  return StartFrom(nCol, nFirstCol, RowHeaderWidth(), [this](int col) { return GetColWidth(col); });
 }
+
+QRect CGridWnd::CoveredRect(int nRow, int nCol, int nFirstRow, int nFirstCol) const {
+  const CGridRange cover = GetCoveredRange(nRow, nCol);
+  const int nWidth = SpanOf(cover.left, cover.right, [this](int col) { return GetColWidth(col); });
+  const int nHeight = SpanOf(cover.top, cover.bottom, [this](int row) { return GetRowHeight(row); });
+  return QRect(ColStartFrom(cover.left, nFirstCol), RowStartFrom(cover.top, nFirstRow), nWidth, nHeight);
+}
+
+int CGridWnd::RowTop(int nRow) const { return RowStartFrom(nRow, m_nTopRow); }
+
+int CGridWnd::ColLeft(int nCol) const { return ColStartFrom(nCol, m_nLeftCol); }
 
 QRect CGridWnd::CellRect(int nRow, int nCol) const {
   if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColCount()) return {};
-  const CGridRange cover = GetCoveredRange(nRow, nCol);
-  int nWidth = 0;
-  for (int col = cover.left; col <= cover.right; ++col) nWidth += GetColWidth(col);
-  int nHeight = 0;
-  for (int row = cover.top; row <= cover.bottom; ++row) nHeight += GetRowHeight(row);
-  return QRect(ColLeft(cover.left), RowTop(cover.top), nWidth, nHeight);
+  return CoveredRect(nRow, nCol, m_nTopRow, m_nLeftCol);
 }
 
 namespace {
@@ -183,6 +192,11 @@ void CGridWnd::UpdateScrollBars() {
   }
 }
 
+void CGridWnd::RefitAndRepaint() {
+  UpdateScrollBars();
+  viewport()->update();
+}
+
 void CGridWnd::SetTopRow(int nRow) {
   verticalScrollBar()->setValue(std::clamp(nRow, kHeaderRows, LastTopRow()) - kHeaderRows);
 }
@@ -197,8 +211,7 @@ void CGridWnd::scrollContentsBy(int, int) {
   m_nTopRow = nTop;
   m_nLeftCol = nLeft;
   if (IsEditing()) CloseEditor();
-  UpdateScrollBars();
-  viewport()->update();
+  RefitAndRepaint();
   if (bVertical) {
     OnScrolled(Qt::Vertical, nTop);
     // The first change of the top row after creation is the grid settling, not the user scrolling.

@@ -87,31 +87,8 @@ void CGridWnd::PrintPage(QPainter& painter, const QRect&, int nFirstRow, int nLa
     if (GetColWidth(col) > 0) cols.push_back(col);
 
   // Positions on the page: the frozen parts first, then the page's own rows and columns.
-  const auto yOf = [&](int row) {
-    if (row < kHeaderRows) {
-      int y = 0;
-      for (int r = 0; r < row; ++r) y += GetRowHeight(r);
-      return y;
-    }
-    int y = HeaderHeight();
-    for (int r = nFirstRow; r < row; ++r) y += GetRowHeight(r);
-    for (int r = row; r < nFirstRow; ++r) y -= GetRowHeight(r);
-    return y;
-  };
-  const auto xOf = [&](int col) {
-    if (col == 0) return 0;
-    int x = RowHeaderWidth();
-    for (int c = nFirstCol; c < col; ++c) x += GetColWidth(c);
-    for (int c = col; c < nFirstCol; ++c) x -= GetColWidth(c);
-    return x;
-  };
-  const auto rectOf = [&](int row, int col) {
-    const CGridRange cover = GetCoveredRange(row, col);
-    int w = 0;
-    for (int c = cover.left; c <= cover.right; ++c) w += GetColWidth(c);
-    int h = 0;
-    for (int r = cover.top; r <= cover.bottom; ++r) h += GetRowHeight(r);
-    return QRect(xOf(cover.left), yOf(cover.top), w, h);
+  const auto rectOf = [this, nFirstRow, nFirstCol](int row, int col) {
+    return CoveredRect(row, col, nFirstRow, nFirstCol);
   };
   OnBeginPaintCells(rows, cols, true);
   PaintCells(painter, rows, cols, rectOf, false);
