@@ -44,6 +44,9 @@ function(velmora_add_subsystem folder)
   set_property(GLOBAL PROPERTY velmora_current_subsystem "")
 endfunction()
 
+option(VELMORA_LIBRARY_UNITY "Compile each library as a few combined sources" ON)
+set(VELMORA_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources per combined library source (0: all of a library in one)")
+
 # velmora_library(NAME [SOURCES files...] [DEPS targets...]): a static library velmora_NAME of the
 # sources (default: every .cpp in the calling folder), with the project root on the include path.
 function(velmora_library name)
@@ -52,6 +55,12 @@ function(velmora_library name)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(velmora_${name} STATIC ${ARG_SOURCES})
+  # Most of a library source's time goes to the headers it parses (Qt's above all); compiled as a few
+  # combined sources, a library parses them once per batch instead of once per file. Names local to a
+  # source (anonymous namespaces) must then differ across the library's files: the compiler says so.
+  if(VELMORA_LIBRARY_UNITY)
+    set_target_properties(velmora_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_LIBRARY_UNITY_BATCH})
+  endif()
   target_include_directories(velmora_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   get_property(folder GLOBAL PROPERTY velmora_current_subsystem)

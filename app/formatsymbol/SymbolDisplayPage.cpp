@@ -19,6 +19,7 @@
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/dialog/UpDownEdit.h"
 #include "uikit/docview/Application.h"
+#include "app/formatsymbol/SymbolNames.h"
 #include "app/formatsymbol/SymbolPage.h"
 #include "engine/chain/OptionRoot.h"
 #include "platform/text/Strings.h"
@@ -38,10 +39,6 @@ std::set<tagEXPIRYMONTH> MonthsOf(const std::vector<tagSERIESSELECTION>& series)
   return months;
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 CSymbolDisplayPage::CSymbolDisplayPage() : CPropertyPage(QStringLiteral("Display")) {}
@@ -57,7 +54,7 @@ void CSymbolDisplayPage::SetDocumentSelection(const std::string& symbol, std::ve
 void CSymbolDisplayPage::InvalidateUnlessRequested(const std::string& symbol) {
   // Before any request the page's series are the document's own, which belong to its symbol.
   const bool bBelongs =
-      m_strRequestedSymbol.empty() ? EqualsNoCase(symbol, m_strDocSymbol) : symbol == m_strRequestedSymbol;
+      m_strRequestedSymbol.empty() ? SameSymbolName(symbol, m_strDocSymbol) : symbol == m_strRequestedSymbol;
   if (!bBelongs) m_bSeriesListValid = 0;
 }
 
@@ -187,7 +184,7 @@ void CSymbolDisplayPage::RequestSeries(const std::string& symbol) {
   m_bListArrived = false;
   m_pDataVendor->RequestOptions(plat::Utf8ToUtf16(symbol).c_str());
   m_strRequestedSymbol = symbol;
-  if (EqualsNoCase(m_strRequestedSymbol, m_strDocSymbol)) {
+  if (SameSymbolName(m_strRequestedSymbol, m_strDocSymbol)) {
     // The document's own symbol again: its selection holds until the list arrives.
     m_vSeries = m_vDocSeries;
     m_bSeriesListValid = 1;

@@ -15,6 +15,7 @@
 #include "uikit/docview/Application.h"
 #include "app/formatsymbol/ProfileStringArray.h"
 #include "app/formatsymbol/SymbolDisplayPage.h"
+#include "app/formatsymbol/SymbolNames.h"
 #include "engine/values/HashedString.h"
 
 namespace {
@@ -22,10 +23,6 @@ namespace {
 CAppProfile* Profile() {
   CApplication* pApp = CApplication::Current();
   return pApp != nullptr ? &pApp->Profile() : nullptr;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -146,7 +143,7 @@ void CSymbolPage::AddToHistory(const std::string& symbol) {
   std::vector<std::string> history;
   ReadProfileStringArray(*pProfile, kSection, kLastSymbolsEntry, history);
   const bool bKnown = std::any_of(history.begin(), history.end(),
-                                  [&symbol](const std::string& entry) { return EqualsNoCase(entry, symbol); });
+                                  [&symbol](const std::string& entry) { return SameSymbolName(entry, symbol); });
   if (bKnown) return;
   history.insert(history.begin(), symbol);
   if (history.size() > kMaxHistory) history.resize(kMaxHistory);

@@ -9,14 +9,13 @@
 #include <algorithm>
 
 #include "app/document/VelmoraDoc.h"
+#include "charts/chartview/ChartText.h"
 #include "charts/colors/ColorRef.h"
 #include "charts/control/2DChartWnd.h"
 #include "charts/datawindow/ChartDataWindow.h"
 #include "charts/whatif/ChartDataSource.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A 16 x 16 swatch of the colour inside a one-pixel white border.
 QIcon Swatch(const QColor& colour) {
@@ -47,7 +46,7 @@ CCommonChartView::SeriesRecord* CCommonChartView::AddSeries(const std::string& n
   const int nIndex = pChart->AddSeries(nClass);
   if (nIndex < 0) return nullptr;
   auto pRecord = std::make_unique<SeriesRecord>(SeriesRecord{name, description, nClass, nIndex, bWhatIf, nWidth});
-  pChart->SetSeriesTitle(nIndex, Q(name));
+  pChart->SetSeriesTitle(nIndex, QText(name));
   pChart->SetPointLabelsVisible(nIndex, false);
   SeriesRecord* pAdded = pRecord.get();
   m_series[name] = std::move(pRecord);
@@ -56,12 +55,12 @@ CCommonChartView::SeriesRecord* CCommonChartView::AddSeries(const std::string& n
 }
 
 void CCommonChartView::AddSwatch(const SeriesRecord& record) {
-  m_pSeriesList->addItem(Swatch(Chart()->SeriesColor(record.nIndex)), Q(record.name), Q(record.name));
+  m_pSeriesList->addItem(Swatch(Chart()->SeriesColor(record.nIndex)), QText(record.name), QText(record.name));
   if (m_pSeriesList->currentIndex() < 0) m_pSeriesList->setCurrentIndex(0);
 }
 
 int CCommonChartView::FindListEntry(const std::string& name) const {
-  return m_pSeriesList != nullptr ? m_pSeriesList->findData(Q(name)) : -1;
+  return m_pSeriesList != nullptr ? m_pSeriesList->findData(QText(name)) : -1;
 }
 
 CCommonChartView::SeriesRecord* CCommonChartView::FindSeries(const std::string& name) {
@@ -294,7 +293,7 @@ void CCommonChartView::PlotSource(IChartDataSource& source) {
     int nTag = 0;
     for (int i = 0; source.GetMarker(c, i, &x, &y, &nTag); ++i) {
       if (nTag != 0 && nTag != 1) continue;
-      pChart->AddPoint(MarkerSeries(nTag), x, y, Q(pRecord->name), colour);
+      pChart->AddPoint(MarkerSeries(nTag), x, y, QText(pRecord->name), colour);
     }
   }
 }
@@ -322,10 +321,10 @@ void CCommonChartView::SetAxisTitles(int nY, int nX) {
   IChartControl* pChart = Chart();
   const std::string yTitle = Label(m_valueNames, m_valueUnits, nY, "Y");
   const std::string xTitle = Label(m_xNamesLong, m_xUnits, nX, "X");
-  if (nY >= 0 && nY < static_cast<int>(m_valueNames.size())) pChart->SetAxisTitle(EChartAxis::Left, Q(yTitle));
-  if (nX >= 0 && nX < static_cast<int>(m_xNamesLong.size())) pChart->SetAxisTitle(EChartAxis::Bottom, Q(xTitle));
-  m_pDataWindow->SetYCaption(Q(yTitle));
-  m_pDataWindow->SetXCaption(Q(xTitle));
+  if (nY >= 0 && nY < static_cast<int>(m_valueNames.size())) pChart->SetAxisTitle(EChartAxis::Left, QText(yTitle));
+  if (nX >= 0 && nX < static_cast<int>(m_xNamesLong.size())) pChart->SetAxisTitle(EChartAxis::Bottom, QText(xTitle));
+  m_pDataWindow->SetYCaption(QText(yTitle));
+  m_pDataWindow->SetXCaption(QText(xTitle));
   SetChartHeader(*pChart, m_strTitle);
 }
 
@@ -364,7 +363,7 @@ void CCommonChartView::SetSeriesColor(int nIndex, std::uint32_t crColor) {
   for (const int nMarker : m_markerSeries) {
     if (nMarker < 0) continue;
     for (int i = 0; i < pChart->PointCount(nMarker); ++i) {
-      if (pChart->PointLabel(nMarker, i) == Q(pRecord->name)) pChart->SetPointColor(nMarker, i, colour);
+      if (pChart->PointLabel(nMarker, i) == QText(pRecord->name)) pChart->SetPointColor(nMarker, i, colour);
     }
   }
   const int nEntry = FindListEntry(pRecord->name);

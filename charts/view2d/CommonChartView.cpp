@@ -8,6 +8,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "charts/chartview/ChartText.h"
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/CmdUI.h"
@@ -35,7 +36,6 @@ std::vector<CCommonChartView*>& OpenViews() {
   return views;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void CCommonChartView::Layout() {
     // The row names are read whole: a long one widens their column beyond its usual 60 pixels.
     const QFontMetrics metrics(m_pGrid->StandardStyle().Font());
     int nNames = kRowHeaderWidth;
-    for (const std::string& name : m_xNamesShort) nNames = std::max(nNames, metrics.horizontalAdvance(Q(name)) + 10);
+    for (const std::string& name : m_xNamesShort) nNames = std::max(nNames, metrics.horizontalAdvance(QText(name)) + 10);
     m_pGrid->SetColWidth(0, nNames);
     m_pGrid->SetColWidth(1, (w - 9 - nNames) / 2);
     m_pGrid->SetColWidth(2, (w - 9 - nNames) / 2);
@@ -135,10 +135,10 @@ void CCommonChartView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   m_bInitialUpdate = true;
   for (const std::string& name : m_valueNames) {
-    if (m_pValueTabs != nullptr) m_pValueTabs->addTab(Q(name));
+    if (m_pValueTabs != nullptr) m_pValueTabs->addTab(QText(name));
   }
   for (const std::string& name : m_xNamesLong) {
-    if (m_pAxisTabs != nullptr) m_pAxisTabs->addTab(Q(name));
+    if (m_pAxisTabs != nullptr) m_pAxisTabs->addTab(QText(name));
   }
   // Only the user's choice of another value or axis replots.
   for (QTabBar* pTabs : {m_pValueTabs, m_pAxisTabs}) {

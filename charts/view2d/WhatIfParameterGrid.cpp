@@ -9,11 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "charts/chartview/ChartText.h"
 #include "uikit/docview/Application.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const QColor kRealColumnBackground(230, 230, 240);
 
@@ -52,7 +51,7 @@ void CCommonChartView::InitGrid() {
   CGridStyle real;
   real.SetControl(EGridControl::Static).SetBackColor(kRealColumnBackground);
   m_pGrid->SetColStyle(2, real);
-  for (int i = 0; i < nParameters; ++i) m_pGrid->SetValueRowCol(GridRow(i), 0, Q(m_xNamesShort[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < nParameters; ++i) m_pGrid->SetValueRowCol(GridRow(i), 0, QText(m_xNamesShort[static_cast<std::size_t>(i)]));
 }
 
 // --- what-if values ---

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<const char*, 5> kValueColumns = {"Theoretical P&L", "Position Delta$", "Position Gamma$",
                                                       "Position Theta$", "Position Vega$"};
-constexpr std::array<const char*, 3> kAxisUnits = {"Points", "Days", "%"};
+constexpr std::array<const char*, 3> kPositionAxisUnits = {"Points", "Days", "%"};
 constexpr const char* kValueUnit = "$";
 constexpr int kDays = 21;
 
@@ -58,8 +58,8 @@ std::string C3DPositionChartView::DecorateAxisTitle(const std::string& text, int
   const int nIndex = nCode / 65536;
   const int nAxis = nCode % 65536;
   if (nAxis == 0) return text + " (" + kValueUnit + ")";
-  if ((nAxis == 1 || nAxis == 2) && nIndex >= 0 && nIndex < static_cast<int>(kAxisUnits.size())) {
-    return text + " (" + kAxisUnits[static_cast<std::size_t>(nIndex)] + ")";
+  if ((nAxis == 1 || nAxis == 2) && nIndex >= 0 && nIndex < static_cast<int>(kPositionAxisUnits.size())) {
+    return text + " (" + kPositionAxisUnits[static_cast<std::size_t>(nIndex)] + ")";
   }
   return text;
 }

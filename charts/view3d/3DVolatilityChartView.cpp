@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> kAxisTexts = {"Volatility", "Strike Price", "Days to Exp"};
-constexpr std::array<const char*, 3> kAxisUnits = {"%", "Points", "Days"};
+constexpr std::array<const char*, 3> kVolatilityAxisTexts = {"Volatility", "Strike Price", "Days to Exp"};
+constexpr std::array<const char*, 3> kVolatilityAxisUnits = {"%", "Points", "Days"};
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
@@ -100,13 +100,13 @@ void C3DVolatilityChartView::OnChartDataReady(const std::shared_ptr<IChartDataSo
 
 std::string C3DVolatilityChartView::GetAxisText(int nCode) {
   const int nAxis = nCode % 65536;
-  return nAxis >= 0 && nAxis < static_cast<int>(kAxisTexts.size()) ? kAxisTexts[static_cast<std::size_t>(nAxis)] : "";
+  return nAxis >= 0 && nAxis < static_cast<int>(kVolatilityAxisTexts.size()) ? kVolatilityAxisTexts[static_cast<std::size_t>(nAxis)] : "";
 }
 
 std::string C3DVolatilityChartView::DecorateAxisTitle(const std::string& text, int nCode) {
   const int nAxis = nCode % 65536;
-  if (nAxis < 0 || nAxis >= static_cast<int>(kAxisUnits.size())) return text;
-  return text + " (" + kAxisUnits[static_cast<std::size_t>(nAxis)] + ")";
+  if (nAxis < 0 || nAxis >= static_cast<int>(kVolatilityAxisUnits.size())) return text;
+  return text + " (" + kVolatilityAxisUnits[static_cast<std::size_t>(nAxis)] + ")";
 }
 
 bool C3DVolatilityChartView::CreateDataSources(const std::string&, const std::string&, int, int, int, int) {

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <algorithm>
 
+#include "charts/chartview/ChartText.h"
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
@@ -21,7 +22,6 @@ constexpr int kMinColumnWidth = 30;
 constexpr int kStartRotation = 330;
 constexpr int kStartElevation = 335;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The bar under the chart: two tab strips side by side in a framed splitter, no border at the top.
 class CAxisBar final : public QWidget {
@@ -99,13 +99,13 @@ void CCommon3DChartView::OnInitialUpdate() {
   m_bInitialUpdate = true;
   CView::OnInitialUpdate();
   if (m_pValueTabs != nullptr) {
-    for (const std::string& name : m_valueNames) m_pValueTabs->InsertItem(m_pValueTabs->GetItemCount(), Q(name));
+    for (const std::string& name : m_valueNames) m_pValueTabs->InsertItem(m_pValueTabs->GetItemCount(), QText(name));
     m_pValueTabs->SetCurSel(0);
   }
   if (m_pXTabs != nullptr && !m_axisShortNames.empty()) {
     for (const std::string& name : m_axisShortNames) {
-      m_pXTabs->InsertItem(m_pXTabs->GetItemCount(), Q(name));
-      m_pZTabs->InsertItem(m_pZTabs->GetItemCount(), Q(name));
+      m_pXTabs->InsertItem(m_pXTabs->GetItemCount(), QText(name));
+      m_pZTabs->InsertItem(m_pZTabs->GetItemCount(), QText(name));
     }
     m_pXTabs->SetCurSel(0);
     m_pZTabs->SetCurSel(std::min(1, m_pZTabs->GetItemCount() - 1));

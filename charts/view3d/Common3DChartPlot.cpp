@@ -5,18 +5,13 @@
 
 #include <algorithm>
 
+#include "charts/chartview/ChartText.h"
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/datawindow/ValueBar.h"
 #include "charts/whatif/AxisValue.h"
 #include "charts/whatif/ChartDataSource.h"
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 bool CCommon3DChartView::StartCalculation(int nValue, int nX, int nZ) {
   CreateDataSources(m_itemKey.Str(), m_itemName.Str(), 0, nValue, nX, nZ);
@@ -85,7 +80,7 @@ bool CCommon3DChartView::EnsureSeries() {
   if (pRecord == nullptr) {
     const int nIndex = pControl->AddSeries(first.GetSeriesClass());
     if (nIndex < 0) return false;
-    pControl->SetSeriesTitle(nIndex, Q(title));
+    pControl->SetSeriesTitle(nIndex, QText(title));
     std::string itemName;
     first.GetItemName(itemName);
     auto pNew = std::make_unique<SeriesRecord>(SeriesRecord{title, itemName, first.GetSeriesClass(), nIndex});
@@ -117,7 +112,7 @@ void CCommon3DChartView::SetAxisTitles(int nValue, int nX, int nZ) {
   if (pControl == nullptr) return;
   const std::pair<EChartAxis, int> axes[] = {
       {EChartAxis::Left, nValue * 65536}, {EChartAxis::Bottom, nX * 65536 + 1}, {EChartAxis::Depth, nZ * 65536 + 2}};
-  for (const auto& [eAxis, nCode] : axes) pControl->SetAxisTitle(eAxis, Q(DecorateAxisTitle(GetAxisText(nCode), nCode)));
+  for (const auto& [eAxis, nCode] : axes) pControl->SetAxisTitle(eAxis, QText(DecorateAxisTitle(GetAxisText(nCode), nCode)));
   SetChartHeader(*pControl, m_strTitle);
 }
 

@@ -4,12 +4,6 @@
 #include "columns/technical/TechnicalInputs.h"
 #include "engine/indicators/IndicatorLibrary.h"
 
-namespace {
-
-CCalcValue LargerOf(const CCalcValue& a, const CCalcValue& b) { return a < b ? b : a; }
-
-}  // namespace
-
 // ---- Bollinger Bands: Price, Length, StdDevUp, StdDevDn ----
 
 void CBollingerBandsColumn::Describe(CColumnDescriber& describer) {

@@ -12,8 +12,6 @@ void DescribeSingle(CColumnDescriber& describer, const char16_t* pszName, int nI
   AddNamedOutput(describer, pszName, nId);
 }
 
-CCalcValue LargerOf(const CCalcValue& a, const CCalcValue& b) { return a < b ? b : a; }
-
 const CCalcValue kOneBar(1);
 
 }  // namespace

@@ -50,3 +50,5 @@ class TTechnicalColumn : public CTechnicalColumn {
 
 // The int input at a position of a list, as an integer value (0 past the end).
 CCalcValue IntAt(const CFieldValueList& inputs, int nIndex);
+// The larger of two bar counts.
+inline CCalcValue LargerOf(const CCalcValue& a, const CCalcValue& b) { return a < b ? b : a; }

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Shares one option contract stands for: option prices and greeks are per share.
-constexpr double kSharesPerContract = 100.0;
-
 // Visits every leg with fLeg(leg, point value, amount); false as soon as a leg has no symbol or
 // fLeg answers false.
 template <class TLeg>

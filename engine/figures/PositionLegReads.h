@@ -9,6 +9,9 @@
 
 class CSymbol;
 
+// Shares one option contract stands for: option prices and greeks are per share.
+inline constexpr double kSharesPerContract = 100.0;
+
 struct tagPOSITIONLEG {
   const CHolding* pHolding = nullptr;
   CSymbol* pSymbol = nullptr;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kSharesPerContract = 100.0;
-
 void TakeExtreme(double dValue, double& dMax, double& dMin) {
   if (dValue > dMax) dMax = dValue;
   if (dValue < dMin) dMin = dValue;

@@ -17,7 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned STOP_WAIT_MS = 5000;
 constexpr auto START_POLL = std::chrono::milliseconds(10);
 constexpr auto CLOSE_POLL = std::chrono::milliseconds(20);
 // CloseInternet waits this long at most for the worker to remove its transfers.

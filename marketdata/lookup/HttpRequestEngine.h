@@ -66,6 +66,8 @@ inline constexpr unsigned WM_LOOKUP_SEND = 0x0400 + 1;
 
 class CHttpRequestEngine {
  public:
+  // How long a stop waits for the worker before giving up on it.
+  static constexpr unsigned STOP_WAIT_MS = 5000;
   // The context state bits.
   static constexpr unsigned STATE_COMPLETE = 0x01;
   static constexpr unsigned STATE_READING = 0x02;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr unsigned STOP_WAIT_MS = 5000;
-
 // Characters that would make a host more than a host in a URL.
 bool IsHostText(std::string_view strHost) {
   if (strHost.empty()) return false;
@@ -41,7 +39,7 @@ bool CKorvaneSymbolLookup::StartEngine() {
   if (m_bEngineRunning) return true;
   if (m_engine.StartWorker() == 0) return false;
   if (m_engine.OpenInternet(AGENT, CHttpRequestEngine::INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0) == 0) {
-    m_engine.StopEngine(STOP_WAIT_MS);
+    m_engine.StopEngine(CHttpRequestEngine::STOP_WAIT_MS);
     return false;
   }
   m_bEngineRunning = true;
@@ -57,7 +55,7 @@ void CKorvaneSymbolLookup::StopEngine() {
     m_bEngineRunning = false;
   }
   for (long nId : vIds) CancelLookupSymbol(nId);
-  m_engine.StopEngine(STOP_WAIT_MS);
+  m_engine.StopEngine(CHttpRequestEngine::STOP_WAIT_MS);
   CCriticalSectionLock lock(m_cs);
   m_mLookups.clear();
 }

@@ -41,6 +41,11 @@ struct LessNoCase {
 // no markup.
 std::string HtmlEscape(std::string_view text);
 
+// The six ASCII white-space characters, whatever the locale (std::isspace depends on it).
+inline bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // Convenience for literals and tests: ASCII/UTF-8 text as UTF-16.
 inline std::u16string U16(std::string_view text) { return Utf8ToUtf16(text); }
 

@@ -10,15 +10,14 @@
 #include <system_error>
 
 #include "uikit/dialog/UpDownEdit.h"
+#include "platform/text/Strings.h"
 #include "uikit/docview/Application.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && plat::IsAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && plat::IsAsciiSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -125,7 +124,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 int LeadingInteger(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && plat::IsAsciiSpace(text.front())) text.remove_prefix(1);
   text = WithoutPlus(text);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -6,13 +6,12 @@
 #include <system_error>
 
 #include "uikit/dialog/DataExchange.h"
+#include "platform/text/Strings.h"
 #include "uikit/docview/Application.h"
 
 namespace {
 
 constexpr int kDefaultDecimals = 6;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -25,7 +24,7 @@ std::string FormatFixed(double value, int nDecimals) {
 }
 
 std::optional<double> LeadingNumber(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && plat::IsAsciiSpace(text.front())) text.remove_prefix(1);
   bool bNegative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     bNegative = text.front() == '-';

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-#include <utility>
 #include <vector>
 
 namespace prompt {
@@ -20,15 +19,15 @@ QMessageBox::Icon IconOf(unsigned type) {
   }
 }
 
-std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(unsigned type) {
-  using B = QMessageBox;
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{B::Ok, IDOK}, {B::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE: return {{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}};
-    case MB_YESNO: return {{B::Yes, IDYES}, {B::No, IDNO}};
-    case MB_RETRYCANCEL: return {{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}};
-    default: return {{B::Ok, IDOK}};
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::Ok;
   }
 }
 
@@ -40,19 +39,19 @@ int MessageBoxPrompt::Ask(const PromptRequest& request) {
   // The texts carry file names, symbols and pages' texts: shown as written, never read as markup
   // (which would hide characters and could offer a link the user never meant to follow).
   box.setTextFormat(Qt::PlainText);
-  const auto buttons = ButtonsOf(request.type);
+  const std::vector<int> answers = AnswersOf(request.type);
   const int defaultAnswer = DefaultAnswer(request.type);
-  for (const auto& [button, answer] : buttons) {
-    box.addButton(button);
-    if (answer == defaultAnswer) box.setDefaultButton(button);
+  for (const int answer : answers) {
+    box.addButton(ButtonOf(answer));
+    if (answer == defaultAnswer) box.setDefaultButton(ButtonOf(answer));
   }
   const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
-  for (const auto& [button, answer] : buttons)
-    if (button == chosen) return answer;
+  for (const int answer : answers)
+    if (ButtonOf(answer) == chosen) return answer;
   // Closed without a button (Esc): the box's cancel-like answer, else its only button.
-  for (const auto& [button, answer] : buttons)
+  for (const int answer : answers)
     if (answer == IDCANCEL || answer == IDNO) return answer;
-  return buttons.front().second;
+  return answers.front();
 }
 
 }  // namespace prompt

@@ -4,9 +4,7 @@
 
 namespace prompt {
 
-namespace {
-
-std::vector<int> ButtonsOf(unsigned type) {
+std::vector<int> AnswersOf(unsigned type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
     case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
@@ -17,10 +15,8 @@ std::vector<int> ButtonsOf(unsigned type) {
   }
 }
 
-}  // namespace
-
 int DefaultAnswer(unsigned type) {
-  const std::vector<int> buttons = ButtonsOf(type);
+  const std::vector<int> buttons = AnswersOf(type);
   std::size_t index = 0;
   if ((type & MB_DEFMASK) == MB_DEFBUTTON2) index = 1;
   if ((type & MB_DEFMASK) == MB_DEFBUTTON3) index = 2;

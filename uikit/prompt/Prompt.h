@@ -4,6 +4,7 @@
 // interactive run shows a real box.
 
 #include <string>
+#include <vector>
 
 namespace prompt {
 
@@ -49,7 +50,8 @@ class IPrompt {
   virtual int Ask(const PromptRequest& request) = 0;
 };
 
-// The buttons of a type, in the order they appear, and the one that is the default.
+// The answers of a type's buttons, in the order the buttons appear, and the one that is the default.
+std::vector<int> AnswersOf(unsigned type);
 int DefaultAnswer(unsigned type);
 
 }  // namespace prompt

@@ -4,12 +4,10 @@
 
 namespace {
 
-bool IsHidden(const CRowColInfo& entry) { return entry.nIdealSize < 0; }
-
 // The visible entry before index, or -1.
 int PreviousVisibleEntry(const std::vector<CRowColInfo>& entries, int index) {
   for (int i = index - 1; i >= 0; --i)
-    if (!IsHidden(entries[i])) return i;
+    if (!entries[i].IsHidden()) return i;
   return -1;
 }
 
@@ -17,7 +15,7 @@ int PreviousVisibleEntry(const std::vector<CRowColInfo>& entries, int index) {
 
 int LastVisibleEntry(const std::vector<CRowColInfo>& entries) {
   for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i)
-    if (!IsHidden(entries[i])) return i;
+    if (!entries[i].IsHidden()) return i;
   return -1;
 }
 
@@ -32,7 +30,7 @@ bool LayoutRowCol(std::vector<CRowColInfo>& entries, int nSpace, const CSplitter
 
   for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
     CRowColInfo& entry = entries[i];
-    if (IsHidden(entry)) continue;  // keeps its negative size, takes no space and no bar
+    if (entry.IsHidden()) continue;  // keeps its negative size, takes no space and no bar
     if (nLeft == 0) {
       entry.nCurSize = 0;
     } else if (nLeft < entry.nMinSize && PreviousVisibleEntry(entries, i) >= 0) {

@@ -9,6 +9,8 @@ struct CRowColInfo {
   int nMinSize = 0;    // below this the entry is not shown at all
   int nIdealSize = 0;  // what the user or the program asked for; negative: hidden
   int nCurSize = 0;    // what the last layout gave it; negative while hidden
+
+  bool IsHidden() const { return nIdealSize < 0; }
 };
 
 struct CSplitterMetrics {

@@ -16,8 +16,6 @@ namespace {
 
 std::string Indexed(const char* prefix, int nIndex) { return prefix + std::to_string(nIndex); }
 
-bool IsHidden(const CRowColInfo& entry) { return entry.nIdealSize < 0; }
-
 // A pane's size along one dimension: nothing while hidden.
 int ShownSize(const CRowColInfo& entry) { return std::max(entry.nCurSize, 0); }
 
@@ -88,7 +86,7 @@ std::vector<int> CSplitterWndEx::EntryStarts(const std::vector<CRowColInfo>& ent
   int nPosition = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     starts[i] = nPosition;
-    if (IsHidden(entries[i])) continue;  // the position advances only past visible entries
+    if (entries[i].IsHidden()) continue;  // the position advances only past visible entries
     nPosition += ShownSize(entries[i]);
     if (static_cast<int>(i) != nLastVisible) nPosition += nSplitterSize;
   }
@@ -97,7 +95,7 @@ std::vector<int> CSplitterWndEx::EntryStarts(const std::vector<CRowColInfo>& ent
 
 int CSplitterWndEx::BarStart(const std::vector<CRowColInfo>& entries, int nEntry) const {
   if (nEntry < 0 || nEntry >= static_cast<int>(entries.size())) return -1;
-  if (IsHidden(entries[nEntry]) || nEntry >= LastVisibleEntry(entries)) return -1;
+  if (entries[nEntry].IsHidden() || nEntry >= LastVisibleEntry(entries)) return -1;
   return EntryStarts(entries, m_metrics.nSplitterSize)[nEntry] + ShownSize(entries[nEntry]);
 }
 
@@ -136,8 +134,8 @@ void CSplitterWndEx::UpdateOwnArea() {
 
 bool CSplitterWndEx::HideEntry(CRowColInfo& entry, bool bHide) {
   const int nSize = entry.nIdealSize == 0 ? 1 : std::abs(entry.nIdealSize);
-  if (bHide && !IsHidden(entry)) entry.nIdealSize = -nSize;
-  if (!bHide && IsHidden(entry)) entry.nIdealSize = nSize;
+  if (bHide && !entry.IsHidden()) entry.nIdealSize = -nSize;
+  if (!bHide && entry.IsHidden()) entry.nIdealSize = nSize;
   return true;
 }
 
