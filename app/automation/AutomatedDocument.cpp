@@ -1,3 +1,6 @@
+// One document's object on the session bus: its properties, methods and commands answered from the
+// document, and its events sent as signals.
+
 #include "app/automation/AutomatedDocument.h"
 
 #include <QDBusVariant>

@@ -1,3 +1,6 @@
+// The automation service: the bus name claimed, the factory object that makes hidden documents,
+// and the calls routed to each document's object.
+
 #include "app/automation/AutomationServer.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// The commands other programs send to a document: which view answers them and whether it supports them.
+
 #include "app/automation/DocumentCommandTarget.h"
 
 #include "app/automation/AutomationNames.h"

@@ -1,3 +1,5 @@
+// The program's registration with the desktop: its files in the user's data folder written and removed again.
+
 #include "app/automation/ServerRegistration.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// The Chainscope's asset section: the underlying's row, and its activation noted for the window.
+
 #include "app/chainscope/AssetView.h"
 
 #include "app/chainscope/SectionActivation.h"

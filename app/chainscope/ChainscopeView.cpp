@@ -1,3 +1,6 @@
+// The Chainscope view: its three sections in the splitter, the commands that show or hide them, and
+// the options view swapped between a single list and the mirror.
+
 #include "app/chainscope/ChainscopeView.h"
 
 #include <QResizeEvent>

@@ -1,3 +1,5 @@
+// Calculation columns widened to their header texts where neither the user nor the document set a width.
+
 #include "app/chainscope/HeaderWidths.h"
 
 #include <QFontMetrics>

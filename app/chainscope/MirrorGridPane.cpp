@@ -1,3 +1,5 @@
+// One side of the mirror: the pane that fits its grid to the columns and scrolls it sideways.
+
 #include "app/chainscope/MirrorGridPane.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The mirror's rows: the calls and puts of an option list paired by expiration and strike.
+
 #include "app/chainscope/MirrorRows.h"
 
 #include <map>

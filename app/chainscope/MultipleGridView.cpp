@@ -1,3 +1,6 @@
+// The mirror of an option chain: the call, strike and put grids side by side, laid out, scrolled and
+// selected together.
+
 #include "app/chainscope/MultipleGridView.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The Chainscope's options section in mirror mode: its columns on both sides of the strike and its rows
+// rebuilt and repainted on the engine's events.
+
 #include "app/chainscope/MultipleOptionsView.h"
 
 #include <QApplication>

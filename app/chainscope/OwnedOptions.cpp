@@ -1,3 +1,5 @@
+// "Display Owned Options Only": an option list narrowed to the options the document's positions hold.
+
 #include "app/chainscope/OwnedOptions.h"
 
 #include <algorithm>

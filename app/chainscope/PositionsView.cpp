@@ -1,3 +1,5 @@
+// The Chainscope's positions section: a row per position and, from two positions on, the "Summary" row.
+
 #include "app/chainscope/PositionsView.h"
 
 #include <QApplication>

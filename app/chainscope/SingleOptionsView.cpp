@@ -1,3 +1,5 @@
+// The Chainscope's options section as one list, narrowed to the owned options while that setting is on.
+
 #include "app/chainscope/SingleOptionsView.h"
 
 #include "app/chainscope/OwnedOptions.h"

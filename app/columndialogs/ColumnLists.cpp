@@ -1,3 +1,5 @@
+// The insert column dialog's two column lists: their highlighted rows, drags and the insertion mark.
+
 #include "app/columndialogs/ColumnLists.h"
 
 #include <QPainter>

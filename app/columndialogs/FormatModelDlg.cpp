@@ -1,3 +1,5 @@
+// The "Format Models" dialog: its controls, the model lists exchanged with the document, Apply and Inputs.
+
 #include "app/columndialogs/FormatModelDlg.h"
 
 #include <QComboBox>

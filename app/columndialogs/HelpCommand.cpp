@@ -1,3 +1,5 @@
+// A dialog's "Help" button: the framework's help command sent along the main window's route.
+
 #include "app/columndialogs/HelpCommand.h"
 
 #include "uikit/docview/Application.h"

@@ -1,3 +1,6 @@
+// The "Insert Column" dialog: a tab per column group, columns moved between "Available" and "Selected",
+// and the chosen lists handed to the document.
+
 #include "app/columndialogs/InsertColumnDlg.h"
 
 #include <QDrag>

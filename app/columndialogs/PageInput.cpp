@@ -1,3 +1,5 @@
+// The "Indicator Inputs" page: a column's inputs loaded into the property grid and stored back whole.
+
 #include "app/columndialogs/PageInput.h"
 
 #include <QTreeWidget>

@@ -1,3 +1,5 @@
+// The default bar compression and recalculation of new documents, read from and written to the profile.
+
 #include "app/document/CompressionSettings.h"
 
 #include "uikit/docview/Application.h"

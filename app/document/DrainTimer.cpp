@@ -1,3 +1,5 @@
+// The Qt timer that drives an event proxy's drain: a first tick after a delay, then a fixed period.
+
 #include "app/document/DrainTimer.h"
 
 CQtDrainTimer::CQtDrainTimer() {

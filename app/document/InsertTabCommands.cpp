@@ -1,3 +1,5 @@
+// The commands that add a tab to the document's main view, and the tab kind each adds.
+
 #include "app/document/InsertTabCommands.h"
 
 #include "uikit/docview/CmdUI.h"

@@ -1,3 +1,5 @@
+// The document's engine made by the engine manager: an instance reached through its message stubs.
+
 #include "app/document/ManagerEngine.h"
 
 #include "engine/instance/EngineInstance.h"

@@ -1,3 +1,5 @@
+// The data-source sink that hands the underlying's option series list to a view's thread as a copy.
+
 #include "app/document/OptionChainSeriesSink.h"
 
 COptionChainSeriesSink::COptionChainSeriesSink(QObject* pView, SeriesArrived onSeries)

@@ -1,3 +1,5 @@
+// The process-wide allocator of owner keys: a key held while its owner lives, never 0 or -1.
+
 #include "app/document/OwnerKeys.h"
 
 #include <climits>

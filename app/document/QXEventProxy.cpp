@@ -1,3 +1,6 @@
+// The document's event queue: codes posted by the engine thread, drained on the Qt thread into view
+// updates, a burst of one code delivered once.
+
 #include "app/document/QXEventProxy.h"
 
 #include "uikit/docview/Document.h"

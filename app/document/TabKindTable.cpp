@@ -1,3 +1,5 @@
+// The table of tab kinds and the view class each shows, with the registrations that fill it.
+
 #include "app/document/TabKindTable.h"
 
 CTabKindTable& CTabKindTable::Instance() {

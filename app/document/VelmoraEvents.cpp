@@ -1,3 +1,5 @@
+// The connection point that keeps the sinks of a document's events and fires each event to all of them.
+
 #include "app/document/VelmoraEvents.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The "Data Compression" page: the bar compression and the recalculation period, and their defaults.
+
 #include "app/formatsymbol/DataCompressionPage.h"
 
 #include <QComboBox>

@@ -1,3 +1,5 @@
+// String lists read from and written to the profile in their archive form.
+
 #include "app/formatsymbol/ProfileStringArray.h"
 
 #include "uikit/docview/Archive.h"

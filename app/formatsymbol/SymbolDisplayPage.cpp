@@ -1,3 +1,6 @@
+// The "Display" page: the typed underlying's expiration months asked of the data source, and the
+// strikes, option types and order the Chainscope shows.
+
 #include "app/formatsymbol/SymbolDisplayPage.h"
 
 #include <QCheckBox>

@@ -1,3 +1,5 @@
+// The process's runner of the "Symbol" page's lookup, entered by the program.
+
 #include "app/formatsymbol/SymbolLookupRunner.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The "Symbol" page: the underlying symbol and point value, the recently applied symbols and the lookup.
+
 #include "app/formatsymbol/SymbolPage.h"
 
 #include <QComboBox>

@@ -1,3 +1,5 @@
+// A document window's first size and how it is first shown.
+
 #include "app/frame/ChildFrame.h"
 
 #include <QMdiArea>

@@ -1,3 +1,5 @@
+// A centred label drawn in its own text and background colours.
+
 #include "app/frame/ColorStatic.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The status pane's text and colour for each state of the data source's connection.
+
 #include "app/frame/ConnectionState.h"
 
 #include "marketdata/contract/IDataVendor.h"

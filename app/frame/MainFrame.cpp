@@ -1,3 +1,6 @@
+// The main window: its menus, toolbars and recent files, the status bar with the connection pane, and
+// the bar state kept in the profile.
+
 #include "app/frame/MainFrame.h"
 
 #include <QAction>

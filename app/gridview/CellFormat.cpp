@@ -1,3 +1,5 @@
+// A data cell's text, colour, alignment and font, from the engine's value record of its column.
+
 #include "app/gridview/CellFormat.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The base of the grid views: rows of an engine group, their cells read from the engine a paint at a
+// time, the column widths kept, and the commands and updates routed to the grids.
+
 #include "app/gridview/CommonGridView.h"
 
 #include <QApplication>

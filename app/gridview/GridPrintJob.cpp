@@ -1,3 +1,5 @@
+// A grid view's print job: the print dialog, a printer or a print preview, replaceable for tests.
+
 #include "app/gridview/GridPrintJob.h"
 
 #include <QPrintDialog>

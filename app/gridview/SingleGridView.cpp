@@ -1,3 +1,5 @@
+// A grid view with one grid below its caption bar: its rows and columns built from the document's lists.
+
 #include "app/gridview/SingleGridView.h"
 
 #include <QLabel>

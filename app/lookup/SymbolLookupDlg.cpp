@@ -1,3 +1,6 @@
+// The "Symbol Lookup" dialog: a lookup started and stopped through the caller's data source, its
+// matches listed as they come, and the chosen symbol handed back.
+
 #include "app/lookup/SymbolLookupDlg.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The runner the program enters for the "Symbol" page's "Lookup" button: the dialog shown modally.
+
 #include "app/lookup/SymbolLookupDlgRunner.h"
 
 #include "app/lookup/SymbolLookupDlg.h"

@@ -1,3 +1,5 @@
+// The process's way of opening a web page: the desktop's browser unless a test entered its own.
+
 #include "app/lookup/UrlOpener.h"
 
 #include <QDesktopServices>

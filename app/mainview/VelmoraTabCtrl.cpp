@@ -1,3 +1,5 @@
+// The tab strip of a document's main view: a view made, added, found and removed per tab.
+
 #include "app/mainview/VelmoraTabCtrl.h"
 
 #include <QTabBar>

@@ -1,3 +1,6 @@
+// A document window's view: the Chainscope tab and the chart and Spreadfinder tabs added, restored,
+// switched and closed, and the commands routed to the current tab.
+
 #include "app/mainview/VelmoraView.h"
 
 #include <QMetaObject>

@@ -1,3 +1,5 @@
+// The browser a page writes its own HTML into, which never loads anything from outside.
+
 #include "app/position/Explorer.h"
 
 #include <QTextBrowser>

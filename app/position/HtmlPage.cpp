@@ -1,3 +1,5 @@
+// A property page that shows its HTML text in a browser, written once the page is first shown.
+
 #include "app/position/HtmlPage.h"
 
 #include <QVBoxLayout>

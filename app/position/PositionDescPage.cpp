@@ -1,3 +1,5 @@
+// The "General" page of a position's description sheet.
+
 #include "app/position/PositionDescPage.h"
 
 #include "app/position/PositionHtml.h"

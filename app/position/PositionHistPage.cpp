@@ -1,3 +1,5 @@
+// The "History" page of a position's description sheet.
+
 #include "app/position/PositionHistPage.h"
 
 #include "app/position/PositionHtml.h"

@@ -1,3 +1,5 @@
+// The HTML of the position description and history pages, every outside text escaped.
+
 #include "app/position/PositionHtml.h"
 
 #include <charconv>

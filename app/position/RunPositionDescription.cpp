@@ -1,3 +1,5 @@
+// The position description sheet as the document's ShowPositionDescription runs it.
+
 #include "app/position/RunPositionDescription.h"
 
 #include "uikit/dialog/PropertySheet.h"

@@ -1,3 +1,5 @@
+// The "Grid Style" page: the count of decimal digits the document's grids show.
+
 #include "app/settings/GeneralOptionsPage.h"
 
 #include <QGridLayout>

@@ -1,3 +1,5 @@
+// The flat button of the Spreadfinder progress strip, painted in its frame, hover and pressed looks.
+
 #include "app/spreadfinder/FlatStopButton.h"
 
 #include <QEnterEvent>

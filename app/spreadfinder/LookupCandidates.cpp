@@ -1,3 +1,5 @@
+// What a Spreadfinder search starts from: the options the document's chain offers and their values.
+
 #include "app/spreadfinder/LookupCandidates.h"
 
 #include <cfloat>

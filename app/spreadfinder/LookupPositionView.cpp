@@ -1,3 +1,6 @@
+// The Spreadfinder result tab: the search run on a worker, its progress strip and its results shown as
+// positions under the view's own owner key.
+
 #include "app/spreadfinder/LookupPositionView.h"
 
 #include <QApplication>

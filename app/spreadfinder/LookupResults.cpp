@@ -1,3 +1,5 @@
+// The combinations a result view received for its search, each made an engine position of its own.
+
 #include "app/spreadfinder/LookupResults.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// What a Spreadfinder search looks for, which parts the user set, and how they are kept.
+
 #include "app/spreadfinder/PositionLookupCriteria.h"
 
 #include "uikit/docview/Application.h"

@@ -1,3 +1,5 @@
+// The "Spreadfinder" dialog: the search's name, strategies and limits exchanged with its criteria.
+
 #include "app/spreadfinder/PositionLookupDlg.h"
 
 #include <QBuffer>

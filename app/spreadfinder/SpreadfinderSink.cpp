@@ -1,3 +1,6 @@
+// The sink between the Spreadfinder worker and a result view: each delivery copied on the worker's
+// thread and handed to the view's thread.
+
 #include "app/spreadfinder/SpreadfinderSink.h"
 
 #include <QCoreApplication>

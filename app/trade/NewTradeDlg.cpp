@@ -1,3 +1,5 @@
+// The trade dialog: a position's trades entered, transmitted, listed, edited and removed.
+
 #include "app/trade/NewTradeDlg.h"
 
 #include <QAbstractListModel>

@@ -1,3 +1,5 @@
+// The trade dialog as the document's ShowTradeDialog runs it.
+
 #include "app/trade/RunTradeDialog.h"
 
 #include <QApplication>

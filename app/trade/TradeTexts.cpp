@@ -1,3 +1,5 @@
+// A trade's time as every trade list writes it, in UTC.
+
 #include "app/trade/TradeTexts.h"
 
 #include <ctime>

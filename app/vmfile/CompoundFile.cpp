@@ -1,3 +1,6 @@
+// A document file's compound file: the "Contents" stream written into a new file whole, and read back
+// or refused.
+
 #include "app/vmfile/CompoundFile.h"
 
 #include <gsf/gsf-infile-msole.h>

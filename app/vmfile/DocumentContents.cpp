@@ -1,3 +1,5 @@
+// The document's archive, field by field, stored and loaded in the order files hold it.
+
 #include "app/vmfile/DocumentContents.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// A whole document file: saved through a temporary file renamed over the old one, and opened whole or
+// refused with the words saying why.
+
 #include "app/vmfile/DocumentFile.h"
 
 #include <exception>

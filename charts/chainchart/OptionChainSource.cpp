@@ -1,3 +1,5 @@
+// The option chain chart's source: one value of every option of the loaded month against the strike.
+
 #include "charts/chainchart/OptionChainSource.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The "Option Chain" tab: its expiration month loaded in its own instance and its value plotted.
+
 #include "charts/chainchart/OptionChartView.h"
 
 #include <stdexcept>

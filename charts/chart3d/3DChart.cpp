@@ -1,3 +1,5 @@
+// The 3D chart window: its control made, and the mouse drags that turn, move and zoom the surface.
+
 #include "charts/chart3d/3DChart.h"
 
 #include <QResizeEvent>

@@ -1,3 +1,5 @@
+// The 3D surfaces' look: read from and written to the registry, and put to a chart and its value bar.
+
 #include "charts/chart3d/3DChartVisualSettings.h"
 
 #include <QColor>

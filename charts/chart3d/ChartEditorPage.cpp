@@ -1,3 +1,5 @@
+// The "Visual Settings" page: the surface's colour mode, colours, palette and drawing mode.
+
 #include "charts/chart3d/ChartEditorPage.h"
 
 #include <QComboBox>

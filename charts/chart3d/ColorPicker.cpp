@@ -1,3 +1,5 @@
+// A colour picker button: its swatch, and the colour pop-up it opens.
+
 #include "charts/chart3d/ColorPicker.h"
 
 #include "charts/colors/ColorCellPopup.h"

@@ -1,3 +1,6 @@
+// The 3D chart control on QtDataVisualization: the surface series, axes and colours, and the camera
+// set from the view's rotation, elevation, zoom and offsets.
+
 #include "charts/chart3d/SurfaceChartControl.h"
 
 #include <QEvent>

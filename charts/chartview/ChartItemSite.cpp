@@ -1,3 +1,5 @@
+// The "Data Source" page's site for both chart view bases: the items offered and the ones chosen.
+
 #include "charts/chartview/ChartItemSite.h"
 
 #include <typeinfo>

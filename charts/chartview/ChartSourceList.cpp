@@ -1,3 +1,5 @@
+// The data sources a chart view started and has not plotted yet, and the handle they deliver through.
+
 #include "charts/chartview/ChartSourceList.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// What the 2D and 3D chart views share: printing, the properties sheet and the commands.
+
 #include "charts/chartview/ChartViewBase.h"
 
 #include <QPainter>

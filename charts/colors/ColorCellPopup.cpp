@@ -1,3 +1,5 @@
+// The colour pop-up: the default colour, the palette, the recent colours and "More Colors...".
+
 #include "charts/colors/ColorCellPopup.h"
 
 #include <QApplication>

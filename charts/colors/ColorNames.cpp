@@ -1,3 +1,5 @@
+// The names the "Display Settings" page gives colours.
+
 #include "charts/colors/ColorNames.h"
 
 const std::vector<NamedColor>& BasicColors() {

@@ -1,3 +1,5 @@
+// The 2D chart window: the mouse buttons exchanged before the control sees them.
+
 #include "charts/control/2DChartWnd.h"
 
 #include <QCoreApplication>

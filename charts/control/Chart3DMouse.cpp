@@ -1,3 +1,5 @@
+// Qt's mouse events handed to a 3D chart control's mouse sink in the control's terms.
+
 #include "charts/control/Chart3DMouse.h"
 
 Chart3DMouseEvent ToChartMouseEvent(Chart3DMouseEvent::Kind kind, const QMouseEvent& event, const QPoint& pos) {

@@ -1,3 +1,5 @@
+// A chart control's print preview: the chart drawn into the largest square at the page's top left.
+
 #include "charts/control/ChartPrintPreview.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The 2D chart control on Qt Charts: series, axes, markers, the cursor and printing.
+
 #include "charts/control/ChartPrintPreview.h"
 #include "charts/control/QtChartControl.h"
 

@@ -1,3 +1,5 @@
+// The window that hosts a chart control: the control made from the factory and the calls passed to it.
+
 #include "charts/control/TChartWnd.h"
 
 #include <QPainter>

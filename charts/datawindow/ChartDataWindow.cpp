@@ -1,3 +1,5 @@
+// The "Data Window" over a 2D chart: the cursor's values under the axis captions, green or red.
+
 #include "charts/datawindow/ChartDataWindow.h"
 
 #include <QApplication>

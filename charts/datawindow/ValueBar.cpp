@@ -1,3 +1,5 @@
+// The 3D charts' "Value Bar": a colour legend blended between two colours and labelled.
+
 #include "charts/datawindow/ValueBar.h"
 
 #include <QApplication>

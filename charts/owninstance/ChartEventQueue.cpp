@@ -1,3 +1,5 @@
+// The event queue of a chart view's own engine instance, drained on the view's thread.
+
 #include "charts/owninstance/ChartEventQueue.h"
 
 CChartEventQueue::CChartEventQueue(QObject* pView, EngineEvent onEvent)

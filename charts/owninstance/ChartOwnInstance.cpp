@@ -1,3 +1,5 @@
+// A chart view's own engine instance: made, loaded with one expiration month and taken down.
+
 #include "charts/owninstance/ChartOwnInstance.h"
 
 #include "app/document/VelmoraDoc.h"

@@ -1,3 +1,5 @@
+// The expiration months a chart view offers, asked of a clone of the document's data source.
+
 #include "charts/owninstance/ExpirationLoader.h"
 
 #include <QDate>

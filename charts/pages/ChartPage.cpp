@@ -1,3 +1,5 @@
+// The "Display Settings" page: each series' name, line colour and line width.
+
 #include "charts/pages/ChartPage.h"
 
 #include <QMenu>

@@ -1,3 +1,5 @@
+// The "Data Source" page: a check box per item the chart could plot, as its site lists them.
+
 #include "charts/pages/ChartSymbols.h"
 
 #include <QEvent>

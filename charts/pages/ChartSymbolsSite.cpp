@@ -1,3 +1,6 @@
+// What the "Data Source" page asks of its chart view: the prompt for a kind of items, and the candidates
+// a view lists, each with its text and whether it is picked.
+
 #include "charts/pages/ChartSymbolsSite.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The "Option Performance" tab: the chosen options' value or greek along a what-if axis.
+
 #include "charts/performance/OptionChartView2.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// What the option and position performance charts share: the sweep axes and the parameter grid.
+
 #include "charts/performance/PerformanceChartView.h"
 
 #include <QString>

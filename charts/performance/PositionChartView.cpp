@@ -1,3 +1,5 @@
+// The "Position Performance" tab: the chosen positions' P&L or money greek along a what-if axis.
+
 #include "charts/performance/PositionChartView.h"
 
 #include <QComboBox>

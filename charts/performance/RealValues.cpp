@@ -1,3 +1,5 @@
+// The "Real" column of a performance chart's parameter grid, read from the document's own values.
+
 #include "charts/performance/RealValues.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The next print preview dialog given the program's title and icon.
+
 #include "charts/preview/PreviewRetitler.h"
 
 #include <QApplication>

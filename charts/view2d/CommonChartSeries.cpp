@@ -1,6 +1,6 @@
-#include "charts/view2d/CommonChartView.h"
-
 // The chart's series, the sources that compute them, and how their points reach the chart.
+
+#include "charts/view2d/CommonChartView.h"
 
 #include <QComboBox>
 #include <QPainter>

@@ -1,3 +1,6 @@
+// The 2D chart tab's base: its children made and laid out, the value tabs, the settings it saves, and
+// the commands and updates it answers.
+
 #include "charts/view2d/CommonChartView.h"
 
 #include <QComboBox>

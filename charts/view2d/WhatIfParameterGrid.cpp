@@ -1,7 +1,7 @@
-#include "charts/view2d/CommonChartView.h"
-
 // The what-if parameter grid at the chart's left: one row per X quantity, the "What if" value the
 // user typed for the selected series beside the "Real" one, and the values it keeps per series.
+
+#include "charts/view2d/CommonChartView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

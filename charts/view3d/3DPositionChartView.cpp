@@ -1,3 +1,5 @@
+// The "3D Position Performance" tab: a position's P&L or money greek as a surface over two what-if axes.
+
 #include "charts/view3d/3DPositionChartView.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The "3D Volatility" tab: one month's implied volatility surface by strike and days to expiration.
+
 #include "charts/view3d/3DVolatilityChartView.h"
 
 #include <array>

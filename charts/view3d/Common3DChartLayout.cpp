@@ -1,7 +1,7 @@
-#include "charts/view3d/Common3DChartView.h"
-
 // The 3D view's children: the value strip, the chart with its state tip and value bar, and the bar
 // of the X and Z strips under it; how they are made, set up and laid out.
+
+#include "charts/view3d/Common3DChartView.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
-#include "charts/view3d/Common3DChartView.h"
-
 // The 3D view's calculation: a replot starts one source per surface row; when the last has finished,
 // the rows are resampled into one grid and plotted as the view's single surface series.
+
+#include "charts/view3d/Common3DChartView.h"
 
 #include <algorithm>
 

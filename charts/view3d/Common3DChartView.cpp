@@ -1,3 +1,5 @@
+// The 3D chart tabs' base: the plotted value and axes chosen, the settings it saves, and the commands.
+
 #include "charts/view3d/Common3DChartView.h"
 
 #include <QMetaObject>

@@ -1,3 +1,5 @@
+// The surface a 3D chart plots: its rows resampled onto one grid of X and Z.
+
 #include "charts/view3d/SurfaceGrid.h"
 
 #include <algorithm>

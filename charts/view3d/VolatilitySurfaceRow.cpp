@@ -1,3 +1,5 @@
+// One row of the volatility surface: the implied volatility of every put or call at one day count.
+
 #include "charts/view3d/VolatilitySurfaceRow.h"
 
 #include <algorithm>

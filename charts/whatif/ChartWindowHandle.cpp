@@ -1,3 +1,5 @@
+// The handle through which chart sources post to their view from any thread, delivered in order.
+
 #include "charts/whatif/ChartWindowHandle.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// The option performance chart's sources: one option's column swept along a what-if axis.
+
 #include "charts/whatif/OptionSources.h"
 
 COptionAssetSource::COptionAssetSource(std::string itemName, std::string seriesTitle, std::string columnName,

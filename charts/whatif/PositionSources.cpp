@@ -1,3 +1,5 @@
+// The position performance chart's sources: one position's column swept along a what-if axis.
+
 #include "charts/whatif/PositionSources.h"
 
 CPositionAssetSource::CPositionAssetSource(std::string itemName, std::string seriesTitle, std::string columnName,

@@ -1,3 +1,5 @@
+// The sweep shared by the what-if chart sources: the engine's callbacks gathered into a series.
+
 #include "charts/whatif/WhatIfDataSource.h"
 
 #include "app/document/DocumentEngine.h"

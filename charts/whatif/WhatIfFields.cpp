@@ -1,3 +1,6 @@
+// The what-if fields: found by name, written in the order a sweep step needs, and the output a
+// sweep reads for an option or a position column.
+
 #include "charts/whatif/WhatIfFields.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// One row of the position performance surface: a column swept along X with Z held at one value.
+
 #include "charts/whatif/WhatIfSurfaceRow.h"
 
 #include "columns/base/ColumnKinds.h"

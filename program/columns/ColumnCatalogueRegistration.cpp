@@ -1,3 +1,5 @@
+// The column catalogue entered for the engine's starts.
+
 #include "program/columns/ColumnCatalogueRegistration.h"
 
 #include "columns/catalogue/ColumnClasses.h"

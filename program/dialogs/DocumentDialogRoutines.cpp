@@ -1,3 +1,5 @@
+// The document's dialogs and sheets entered as the routines its Show members run.
+
 #include "program/dialogs/DocumentDialogRoutines.h"
 
 #include "app/document/DocumentDialogs.h"

@@ -1,3 +1,5 @@
+// The about box and its version text.
+
 #include "program/startup/AboutDlg.h"
 
 #include <QDialogButtonBox>

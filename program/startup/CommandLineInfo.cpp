@@ -1,3 +1,5 @@
+// The command line read into the start it asks for: its switches, file and printer.
+
 #include "program/startup/CommandLineInfo.h"
 
 #include <array>

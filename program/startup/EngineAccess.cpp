@@ -1,3 +1,5 @@
+// Start-up's access to the engine through the process's engine manager.
+
 #include "program/startup/EngineAccess.h"
 
 #include "engine/manager/EngineManager.h"

@@ -1,3 +1,5 @@
+// The data manager's folder, from the settings file, put in front of the search path.
+
 #include "program/startup/SearchPathSetup.h"
 
 #include "platform/profile/ProfileFile.h"

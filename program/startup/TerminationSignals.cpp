@@ -1,3 +1,5 @@
+// The system's requests to end turned into an orderly shut-down on the event loop.
+
 #include "program/startup/TerminationSignals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The application's start-up and shut-down: search path, profile, template, main frame, data source,
+// engine, command line and automation.
+
 #include "program/startup/VelmoraApp.h"
 
 #include <QApplication>

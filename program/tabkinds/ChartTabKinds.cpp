@@ -1,3 +1,5 @@
+// The chart and Spreadfinder views entered in the tab kind table.
+
 #include "program/tabkinds/ChartTabKinds.h"
 
 #include "app/document/TabKindTable.h"

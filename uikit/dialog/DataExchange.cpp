@@ -1,3 +1,5 @@
+// Data exchange: each kind of control loaded from and saved to a member, with the checks of a save.
+
 #include "uikit/dialog/DataExchange.h"
 
 #include <QAbstractButton>

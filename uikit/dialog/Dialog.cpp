@@ -1,3 +1,5 @@
+// The dialog base: its first load, OK with its save and checks, and Cancel.
+
 #include "uikit/dialog/Dialog.h"
 
 #include "uikit/prompt/Prompt.h"

@@ -1,3 +1,5 @@
+// Fixed-point numbers exchanged through an edit.
+
 #include "uikit/dialog/FixedPointExchange.h"
 
 #include <QWidget>

@@ -1,3 +1,5 @@
+// Writing a page of our own into a browser's document.
+
 #include "uikit/dialog/HtmlDocument.h"
 
 browser::HRESULT WriteHtmlDocument(IHtmlDocument* pDocument, const char* pszText) {

@@ -1,3 +1,5 @@
+// A property page: its controls made on first activation and its exchange with the sheet.
+
 #include "uikit/dialog/PropertyPage.h"
 
 #include <QPointer>

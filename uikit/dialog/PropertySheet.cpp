@@ -1,3 +1,5 @@
+// A property sheet: the tab strip over its pages and the OK, Cancel and Apply buttons.
+
 #include "uikit/dialog/PropertySheet.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,5 @@
+// An edit with its up-down arrows: the step of its integer by arrows, keys and wheel.
+
 #include "uikit/dialog/UpDownEdit.h"
 
 #include <QLineEdit>

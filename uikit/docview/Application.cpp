@@ -1,3 +1,6 @@
+// The application object: the documents' templates, the main window, the profile, the prompt and the
+// end of every command route.
+
 #include "uikit/docview/Application.h"
 
 #include <QPageSetupDialog>

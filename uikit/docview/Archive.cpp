@@ -1,3 +1,5 @@
+// The archive: numbers, strings and objects loaded from or stored into a byte stream.
+
 #include "uikit/docview/Archive.h"
 
 #include <algorithm>

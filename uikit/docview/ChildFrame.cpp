@@ -1,3 +1,5 @@
+// A document window in the MDI area: its view, the command route, and closing.
+
 #include "uikit/docview/ChildFrame.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Command routing: the command and update handler maps, and a command sent along its route.
+
 #include "uikit/docview/CmdTarget.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The collections that store themselves in an archive.
+
 #include "uikit/docview/Collections.h"
 
 #include <limits>

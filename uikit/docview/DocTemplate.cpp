@@ -1,3 +1,5 @@
+// A multiple-document template: documents, frames and views made, joined and owned.
+
 #include "uikit/docview/DocTemplate.h"
 
 #include <algorithm>

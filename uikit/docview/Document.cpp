@@ -1,3 +1,5 @@
+// A document: its views, updates, modified flag, title, file and saving.
+
 #include "uikit/docview/Document.h"
 
 #include <algorithm>

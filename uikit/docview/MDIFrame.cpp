@@ -1,3 +1,5 @@
+// The main window with its MDI area: one action per command and the route from the active window.
+
 #include "uikit/docview/MDIFrame.h"
 
 #include <QAction>

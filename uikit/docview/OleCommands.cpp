@@ -1,3 +1,5 @@
+// The commands other programs send to a view: each value found with the menu command it stands for.
+
 #include "uikit/docview/OleCommands.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// A view: its document, the nesting of views and the route of commands through them.
+
 #include "uikit/docview/View.h"
 
 #include "uikit/docview/ChildFrame.h"

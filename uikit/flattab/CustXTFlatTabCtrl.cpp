@@ -1,3 +1,5 @@
+// The flat tab strip: its tabs laid out, painted and clicked, its arrows and tooltips.
+
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
 
 #include <QAbstractScrollArea>

@@ -1,3 +1,5 @@
+// The floating tip: its text, its size and where it floats over its parent.
+
 #include "uikit/floatingtip/FloatingTip.h"
 
 #include <QApplication>

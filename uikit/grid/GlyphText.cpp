@@ -1,3 +1,5 @@
+// A grid's cell texts drawn from glyphs looked up once per font and character.
+
 #include "uikit/grid/GlyphText.h"
 
 #include <QFontMetricsF>

@@ -1,3 +1,5 @@
+// A grid cell's style: its parts set one by one and composed, a later part winning.
+
 #include "uikit/grid/GridStyle.h"
 
 CGridStyle& CGridStyle::SetText(QString text) { return Put(m_text, std::move(text), kText); }

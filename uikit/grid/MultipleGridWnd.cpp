@@ -1,3 +1,5 @@
+// A grid of a mirror-mode view: its selection and scrolling told to the view.
+
 #include "uikit/grid/MultipleGridWnd.h"
 
 #include "uikit/grid/GridOwner.h"

@@ -1,3 +1,5 @@
+// A grid in a dialog: the editing of its cells reported to its parent.
+
 #include "uikit/grid/NotifyGridWnd.h"
 
 long CNotifyGridWnd::Notify(unsigned nCode, int nRow, int nCol) {

@@ -1,3 +1,5 @@
+// The grid views' grids: their events routed to the owning view.
+
 #include "uikit/grid/SingleGridWnd.h"
 
 #include "uikit/grid/GridOwner.h"

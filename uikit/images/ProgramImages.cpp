@@ -1,3 +1,5 @@
+// The program's icon and toolbar images, from the desktop's icon theme or our own.
+
 #include "uikit/images/ProgramImages.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// The application's profile: its settings in the registry, section by section.
+
 #include "uikit/profile/AppProfile.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The process's file chooser: the file dialog, or what a test or a hidden run entered.
+
 #include "uikit/prompt/FileChooser.h"
 
 #include <QApplication>

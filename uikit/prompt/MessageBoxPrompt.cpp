@@ -1,3 +1,5 @@
+// The interactive prompt: a modal message box over the active window.
+
 #include "uikit/prompt/MessageBoxPrompt.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The process's prompt, through which every message box goes.
+
 #include "uikit/prompt/Prompt.h"
 
 #include <vector>

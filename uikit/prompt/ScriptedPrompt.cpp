@@ -1,3 +1,5 @@
+// A prompt that shows nothing: it keeps each request and answers from its script.
+
 #include "uikit/prompt/ScriptedPrompt.h"
 
 namespace prompt {

@@ -1,3 +1,5 @@
+// The property grid: its category and value rows, their editors, and the description pane.
+
 #include "uikit/propertygrid/PropertyGrid.h"
 
 #include <QComboBox>

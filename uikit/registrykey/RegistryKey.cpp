@@ -1,3 +1,5 @@
+// One held registry key: DWORDs, strings, bytes and archived objects read and written.
+
 #include "uikit/registrykey/RegistryKey.h"
 
 #include <cstring>

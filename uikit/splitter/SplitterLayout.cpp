@@ -1,3 +1,5 @@
+// A splitter's rows or columns sized: the available space shared among the visible entries.
+
 #include "uikit/splitter/SplitterLayout.h"
 
 #include <climits>

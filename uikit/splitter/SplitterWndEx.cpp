@@ -1,3 +1,5 @@
+// The section splitter: panes in rows and columns, bars dragged, hidden and locked, sizes saved.
+
 #include "uikit/splitter/SplitterWndEx.h"
 
 #include <QMouseEvent>

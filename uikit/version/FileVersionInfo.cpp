@@ -1,3 +1,5 @@
+// The program file's version texts and file times, read once.
+
 #include "uikit/version/FileVersionInfo.h"
 
 #include <fcntl.h>

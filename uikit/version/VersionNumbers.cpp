@@ -1,3 +1,5 @@
+// The build number and build date start-up derives from the file version text.
+
 #include "uikit/version/VersionNumbers.h"
 
 #include <cstdio>

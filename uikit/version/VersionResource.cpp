@@ -1,3 +1,5 @@
+// A version resource queried by path: the fixed record, the translations and the texts.
+
 #include "uikit/version/VersionResource.h"
 
 #include "platform/system/ProgramVersion.h"
