@@ -10,7 +10,6 @@
 #include "columns/base/ColumnKinds.h"
 #include "engine/events/EventQueue.h"
 #include "engine/groups/IndicatorsGroup.h"
-#include "engine/manager/EngineManager.h"
 #include "engine/protocol/EngineEvents.h"
 #include "engine/symbols/RawFields.h"
 #include "engine/symbols/Symbol.h"
@@ -34,8 +33,9 @@ void PostPayload(plat::HWND hWnd, plat::UINT nMessage, std::unique_ptr<T> pPaylo
 
 }  // namespace
 
-CEngineInstance::CEngineInstance(plat::HWND hWnd)
+CEngineInstance::CEngineInstance(plat::HWND hWnd, DataSourceCloner cloneDataSource)
     : CEngineCalls(hWnd),
+      m_cloneDataSource(cloneDataSource),
       m_pAssetGroup(std::make_unique<CQXIndicatorsGroup>(u"Asset", COLUMN_KIND_ASSET, this)),
       m_pOptionsGroup(std::make_unique<CQXIndicatorsGroup>(u"Options", COLUMN_KIND_OPTION, this)),
       m_pPositionsGroup(std::make_unique<CQXIndicatorsGroup>(u"Positions", COLUMN_KIND_POSITION, this)) {
@@ -230,16 +230,8 @@ void CEngineInstance::OnRefreshTimer() {
 
 int CEngineInstance::OnSelectDataSource(const char16_t* pszName) {
   OnReleaseDataSource();
-  CEngineManager* pManager = CEngineManager::FromWindow(GetWindow());
-  if (pManager == nullptr || pszName == nullptr) return 0;
-  IDataVendor* pClone = nullptr;
-  {
-    // Held from the lookup to the clone, so the registered source cannot leave in between.
-    pManager->Lock();
-    IDataVendor* pSource = pManager->FindDataSource(pszName);
-    pClone = pSource != nullptr ? pSource->Clone() : nullptr;
-    pManager->Unlock();
-  }
+  if (m_cloneDataSource == nullptr || pszName == nullptr) return 0;
+  IDataVendor* pClone = m_cloneDataSource(GetWindow(), pszName);
   if (pClone == nullptr) return 0;
   m_pDataSource = std::shared_ptr<IDataVendor>(pClone, [](IDataVendor* pDone) { pDone->DestroyClone(); });
   m_pDataSource->AddEventObject(this);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,9 +34,14 @@ class CSymbol;
 
 class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGroupInstance {
  public:
+  // A clone of the data source registered under name (null when none is), for the instance behind
+  // hInstanceWindow: how an instance reaches the registry of the manager that made it.
+  using DataSourceCloner = IDataVendor* (*)(plat::HWND hInstanceWindow, std::u16string_view name);
+
   // Called only by the engine manager, on the engine thread: the three groups with every registered
-  // column of their kind, no asset, no data source, no event sink.
-  explicit CEngineInstance(plat::HWND hWnd);
+  // column of their kind, no asset, no data source, no event sink; cloneDataSource answers
+  // WM_ENGINE_SELECT_DATASOURCE.
+  CEngineInstance(plat::HWND hWnd, DataSourceCloner cloneDataSource);
   CEngineInstance(const CEngineInstance&) = delete;
   CEngineInstance& operator=(const CEngineInstance&) = delete;
   // Removes every row and column (raising their events through the sink), then the groups.
@@ -144,6 +150,7 @@ class CEngineInstance : public CEngineCalls, public IDataVendorEvent, public IGr
   OptionDefinitionMap m_mOptionDefinitions;
   int m_nStrikes = -1;
   int m_tHorizon = 0;
+  DataSourceCloner m_cloneDataSource;
   std::unique_ptr<CQXIndicatorsGroup> m_pAssetGroup;
   std::unique_ptr<CQXIndicatorsGroup> m_pOptionsGroup;
   std::unique_ptr<CQXIndicatorsGroup> m_pPositionsGroup;

@@ -100,6 +100,17 @@ CEngineManager* CEngineManager::FromWindow(plat::HWND hWnd) {
   return pLink ? pLink->pManager.load(std::memory_order_acquire) : nullptr;
 }
 
+IDataVendor* CEngineManager::CloneDataSource(plat::HWND hInstanceWindow, std::u16string_view name) {
+  CEngineManager* pManager = FromWindow(hInstanceWindow);
+  if (pManager == nullptr) return nullptr;
+  // Held from the lookup to the clone, so the registered source cannot leave in between.
+  pManager->Lock();
+  IDataVendor* pSource = pManager->FindDataSource(name);
+  IDataVendor* pClone = pSource != nullptr ? pSource->Clone() : nullptr;
+  pManager->Unlock();
+  return pClone;
+}
+
 plat::LRESULT CEngineManager::WindowProc(plat::HWND hWnd, plat::UINT nMessage, plat::WPARAM wParam,
                                          plat::LPARAM lParam) {
   CEngineManager* pManager = FromWindow(hWnd);
@@ -145,7 +156,7 @@ plat::LRESULT CEngineManager::OnCreateInstance() {
   if (hWnd == nullptr) return 0;
   CEngineInstance* pInstance = nullptr;
   try {
-    pInstance = new CEngineInstance(hWnd);
+    pInstance = new CEngineInstance(hWnd, &CEngineManager::CloneDataSource);
   } catch (...) {
     plat::DestroyWindow(hWnd);  // nobody knows the handle yet, so nothing can be queued for it
     return 0;

@@ -65,9 +65,11 @@ class CEngineManager {
   plat::ThreadId GetThreadId() const { return m_dwThreadId; }
 
   // The manager behind an engine window (its manager window or one of its instance windows); null
-  // when hWnd is no longer a window or its manager is gone. Only for engine windows. An instance
-  // reaches its own manager this way.
+  // when hWnd is no longer a window or its manager is gone. Only for engine windows.
   static CEngineManager* FromWindow(plat::HWND hWnd);
+  // A clone of the source registered under name with the manager of an instance window, or null:
+  // what each instance the manager makes is given to select its data source.
+  static IDataVendor* CloneDataSource(plat::HWND hInstanceWindow, std::u16string_view name);
   // Window procedure of every engine window: hands the message to the manager that made the window.
   static plat::LRESULT WindowProc(plat::HWND hWnd, plat::UINT nMessage, plat::WPARAM wParam, plat::LPARAM lParam);
   // Routing on the engine thread: manager messages to their handlers, instance messages to the
