@@ -72,6 +72,11 @@ endfunction()
 # How many sources of a test program go into one combined source.
 set(VELMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per combined test source (0: all of a program in one)")
 
+# Options of every test program's own sources. g++ warns of a fixture in an anonymous namespace as it
+# would in a header once sources are combined (below). In an optimised build the test sources are
+# compiled at -O1, about a quarter faster to compile than -O2; the code they test keeps the build's level.
+set(VELMORA_TEST_OPTIONS -Wno-subobject-linkage $<$<CONFIG:Release>:-O1>)
+
 # velmora_test(NAME LABELS labels... [SOURCES files...] DEPS targets...): a GoogleTest program whose
 # tests CTest discovers one by one. Labels: unit; threads (unit tests that also run under
 # ThreadSanitizer); integration (starts the data manager on loopback); gui; dbus (each test under a
@@ -97,11 +102,10 @@ function(velmora_test name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ThreadSanitizerDefaults.cpp)
   endif()
   # A test source's time goes mostly to the project headers and the templates it instantiates, the
-  # same in every source of a program: compiled as a few combined sources, each is parsed once.
-  # g++ warns of a fixture in an anonymous namespace as it would in a header, since each source is
-  # now included from the combined one; every test source is still compiled exactly once.
+  # same in every source of a program: compiled as a few combined sources, each is parsed once;
+  # every test source is still compiled exactly once.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_TEST_UNITY_BATCH})
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${name} PRIVATE ${VELMORA_TEST_OPTIONS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   velmora_note_test_target(${name} ${label})
@@ -188,7 +192,7 @@ function(velmora_test_header_family name out_var)
   set(${out_var} "" PARENT_SCOPE)
   get_target_property(definitions ${name} COMPILE_DEFINITIONS)
   get_target_property(options ${name} COMPILE_OPTIONS)
-  list(REMOVE_ITEM options -Wno-subobject-linkage)  # a warning of every test program's, not a meaning
+  list(REMOVE_ITEM options ${VELMORA_TEST_OPTIONS})  # every test program's, and its header owner's
   get_directory_property(common_options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
   if(definitions MATCHES "_GLIBCXX" OR NOT "${options}" STREQUAL "${common_options}")
     return()
@@ -220,6 +224,7 @@ function(velmora_add_test_header_owner family)
   set(stub ${CMAKE_BINARY_DIR}/generated/${owner}.cpp)
   file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
   add_executable(${owner} ${stub})
+  target_compile_options(${owner} PRIVATE ${VELMORA_TEST_OPTIONS})
   target_link_libraries(${owner} PRIVATE ${ARGN} GTest::gtest Threads::Threads)
   target_precompile_headers(${owner} PRIVATE <gtest/gtest.h> ${VELMORA_TEST_STD_HEADERS})
   if(family STREQUAL "qt")
