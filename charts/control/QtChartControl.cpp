@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -44,14 +45,18 @@ void KeepRoundTicks(QValueAxis* pAxis) {
   pAxis->setTickAnchor(0.0);
 }
 
-// A new range with its round tick interval. The axis lays its ticks out as soon as its range
-// changes: with the old interval still set, a range a thousand times wider would first be laid out
-// with a thousand times the ticks. So the ticks are counted, not spaced, while the range changes.
-void SetRoundRange(QValueAxis* pAxis, double dMinimum, double dMaximum) {
-  pAxis->setTickType(QValueAxis::TicksFixed);
+// A new range with its round tick interval. The axis lays its ticks and labels out at once when its
+// range changes, while a new interval only waits for the chart's next layout pass; a window painted
+// before that pass shows what the range change laid out. So the interval for the new range comes
+// first and the range last: laid out at once with the old interval, a range a thousand times wider
+// would make a thousand times the ticks, and laid out with ticks counted, not spaced, it shows five
+// labels at the range's ragged ends, too long for the axis. The chart is then laid out at once too,
+// so that the axis is as wide as its new labels and does not cut them short.
+void SetRoundRange(QChart* pChart, QValueAxis* pAxis, double dMinimum, double dMaximum) {
+  pAxis->setTickInterval(RoundTickInterval(dMaximum - dMinimum));
   pAxis->setRange(dMinimum, dMaximum);
-  pAxis->setTickInterval(RoundTickInterval(pAxis->max() - pAxis->min()));
-  pAxis->setTickType(QValueAxis::TicksDynamic);
+  pAxis->setTickInterval(RoundTickInterval(pAxis->max() - pAxis->min()));  // as the axis took the range
+  if (QGraphicsLayout* pLayout = pChart->layout()) pLayout->activate();
 }
 
 struct SeriesEntry {
@@ -140,11 +145,11 @@ class CQtChartControl final : public IChartControl {
   double AxisMaximum(EChartAxis eAxis) const override { return Axis(eAxis)->max(); }
   // One end at a time: the other end moves along when it would be passed.
   void SetAxisMinimum(EChartAxis eAxis, double dMinimum) override {
-    SetRoundRange(Axis(eAxis), dMinimum, std::max(dMinimum, Axis(eAxis)->max()));
+    SetRoundRange(m_pChart, Axis(eAxis), dMinimum, std::max(dMinimum, Axis(eAxis)->max()));
     KeepShownRange(eAxis);
   }
   void SetAxisMaximum(EChartAxis eAxis, double dMaximum) override {
-    SetRoundRange(Axis(eAxis), std::min(dMaximum, Axis(eAxis)->min()), dMaximum);
+    SetRoundRange(m_pChart, Axis(eAxis), std::min(dMaximum, Axis(eAxis)->min()), dMaximum);
     KeepShownRange(eAxis);
   }
   void SetAxisTitle(EChartAxis eAxis, const QString& title) override { Axis(eAxis)->setTitleText(title); }
@@ -403,7 +408,7 @@ void CQtChartControl::SetAxisRange(EChartAxis eAxis, double dMinimum, double dMa
   setting.bAutomatic = false;
   setting.dMinimum = dMinimum;
   setting.dMaximum = dMaximum;
-  SetRoundRange(Axis(eAxis), dMinimum, dMaximum);
+  SetRoundRange(m_pChart, Axis(eAxis), dMinimum, dMaximum);
 }
 
 void CQtChartControl::ApplyAxes() {
@@ -413,7 +418,7 @@ void CQtChartControl::ApplyAxes() {
     if (setting.bAutomatic) {
       FitAxis(eAxis);
     } else {
-      SetRoundRange(Axis(eAxis), setting.dMinimum, setting.dMaximum);
+      SetRoundRange(m_pChart, Axis(eAxis), setting.dMinimum, setting.dMaximum);
     }
   }
   PlaceCursor();
@@ -436,7 +441,7 @@ void CQtChartControl::FitAxis(EChartAxis eAxis) {
     dLow -= 1.0;
     dHigh += 1.0;
   }
-  SetRoundRange(Axis(eAxis), dLow, dHigh);
+  SetRoundRange(m_pChart, Axis(eAxis), dLow, dHigh);
 }
 
 void CQtChartControl::SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) {
@@ -467,7 +472,7 @@ void CQtChartControl::Zoom(double dPercent) {
     QValueAxis* pAxis = Axis(eAxis);
     const double dCentre = (pAxis->min() + pAxis->max()) / 2.0;
     const double dHalf = (pAxis->max() - pAxis->min()) / 2.0 * 100.0 / dPercent;
-    SetRoundRange(pAxis, dCentre - dHalf, dCentre + dHalf);
+    SetRoundRange(m_pChart, pAxis, dCentre - dHalf, dCentre + dHalf);
   }
   PlaceCursor();
 }
@@ -483,8 +488,8 @@ void CQtChartControl::Pan(QPointF delta) {
   m_bZoomed = true;
   const double dX = -delta.x() * (m_pBottom->max() - m_pBottom->min()) / area.width();
   const double dY = delta.y() * (m_pLeft->max() - m_pLeft->min()) / area.height();
-  SetRoundRange(m_pBottom, m_pBottom->min() + dX, m_pBottom->max() + dX);
-  SetRoundRange(m_pLeft, m_pLeft->min() + dY, m_pLeft->max() + dY);
+  SetRoundRange(m_pChart, m_pBottom, m_pBottom->min() + dX, m_pBottom->max() + dX);
+  SetRoundRange(m_pChart, m_pLeft, m_pLeft->min() + dY, m_pLeft->max() + dY);
   PlaceCursor();
 }
 
@@ -573,8 +578,8 @@ bool CQtChartControl::Release(QMouseEvent* event) {
       const QPointF low = m_pChart->mapToValue(QPointF(m_dragStart.x(), at.y()));
       const QPointF high = m_pChart->mapToValue(QPointF(at.x(), m_dragStart.y()));
       m_bZoomed = true;
-      SetRoundRange(m_pBottom, low.x(), high.x());
-      SetRoundRange(m_pLeft, low.y(), high.y());
+      SetRoundRange(m_pChart, m_pBottom, low.x(), high.x());
+      SetRoundRange(m_pChart, m_pLeft, low.y(), high.y());
       PlaceCursor();
     } else if (drag.x() < -kDragThreshold || drag.y() < -kDragThreshold) {
       ResetZoom();

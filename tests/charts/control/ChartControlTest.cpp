@@ -13,6 +13,8 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QTest>
+#include <QGraphicsTextItem>
+#include <set>
 #include <functional>
 #include <memory>
 #include <string>
@@ -217,6 +219,48 @@ TEST_F(QtChart, TheCursorToolReportsThePixelAndTheValuesUnderTheMouse) {
   EXPECT_NEAR(moves[0][3], 100.0 * (area.bottom() - at.y()) / area.height(), 1e-9);
   QTest::mouseDClick(chart_->MouseWidget(), Qt::LeftButton, {}, at);
   EXPECT_EQ(nDoubleClicks, 1);
+}
+
+
+// The texts a window paint shows now, layout pass or not: the labels of both axes (the chart has no
+// titles and its series no name).
+std::multiset<std::string> ShownTexts(const QChartView& view) {
+  std::multiset<std::string> texts;
+  for (const QGraphicsItem* pItem : view.scene()->items()) {
+    const auto* pText = dynamic_cast<const QGraphicsTextItem*>(pItem);
+    if (pText != nullptr && pText->isVisible() && !pText->toPlainText().isEmpty()) {
+      texts.insert(pText->toPlainText().toStdString());
+    }
+  }
+  return texts;
+}
+
+TEST_F(QtChart, AxesLabelWholeRoundValuesAsSoonAsTheirRangesAreSet) {
+  // Ranges as the chart windows set them (the data padded by a twentieth) and the labels at 1, 2 or 5
+  // times a power of ten, about five to an axis, worked out by hand: a span of 39.6 gives steps of 10,
+  // 21.63 steps of 5 and 4356 steps of 1000.
+  struct Case {
+    double dLowX, dHighX, dLowY, dHighY;
+    std::multiset<std::string> labels;
+  };
+  const Case cases[] = {
+      {80.4, 120.0, -0.431703, 21.2, {"90", "100", "110", "120", "0", "5", "10", "15", "20"}},
+      {80.4, 120.0, 2842.0, 7198.0, {"90", "100", "110", "120", "3000", "4000", "5000", "6000", "7000"}},
+  };
+  window_.resize(870, 630);
+  chart_->Widget()->resize(870, 630);
+  QCoreApplication::processEvents();
+  const int nLine = chart_->AddSeries(CHART_SERIES_LINE);
+  const auto* pView = static_cast<const QChartView*>(chart_->Widget());
+  for (const Case& c : cases) {
+    chart_->ClearSeries(nLine);
+    chart_->AddPoints(nLine, {{c.dLowX, c.dLowY, {}, {}}, {c.dHighX, c.dHighY, {}, {}}});
+    chart_->SetAxisRange(EChartAxis::Bottom, c.dLowX, c.dHighX);
+    chart_->SetAxisRange(EChartAxis::Left, c.dLowY, c.dHighY);
+    EXPECT_EQ(ShownTexts(*pView), c.labels) << "before the chart's next layout pass, " << c.dHighY;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownTexts(*pView), c.labels) << "after it, " << c.dHighY;
+  }
 }
 
 }  // namespace
