@@ -4,6 +4,7 @@
 #include "charts/control/QtChartControl.h"
 
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
@@ -39,10 +40,26 @@ double RoundTickInterval(double dSpan) {
   return dFactor * dMagnitude;
 }
 
-// Labels at round values, wherever the range ends.
+// Ticks at round values, wherever the range ends; the interval is also the step of the labels.
 void KeepRoundTicks(QValueAxis* pAxis) {
   pAxis->setTickType(QValueAxis::TicksDynamic);
   pAxis->setTickAnchor(0.0);
+}
+
+// The labels at the multiples of the interval in the axis' range, each worked out as a multiple:
+// the axis' own labels add the interval up from the first tick, and in steps no binary fraction
+// holds (0.1, 0.2) a walk up from -1 reaches zero only within rounding, which "%g" shows as
+// "-5.55112e-17".
+void LabelRoundTicks(QCategoryAxis* pAxis) {
+  for (const QString& label : pAxis->categoriesLabels()) pAxis->remove(label);
+  const double dInterval = pAxis->tickInterval();
+  pAxis->setStartValue(pAxis->min());
+  const double dFirst = std::ceil(pAxis->min() / dInterval - 1e-9);
+  const double dLast = std::floor(pAxis->max() / dInterval + 1e-9);
+  for (double dTick = dFirst; dTick <= dLast; ++dTick) {
+    const double dValue = dTick == 0.0 ? 0.0 : dTick * dInterval;  // not "-0"
+    pAxis->append(QString::asprintf("%g", dValue), dValue);
+  }
 }
 
 // A new range with its round tick interval. The axis lays its ticks and labels out at once when its
@@ -52,10 +69,11 @@ void KeepRoundTicks(QValueAxis* pAxis) {
 // would make a thousand times the ticks, and laid out with ticks counted, not spaced, it shows five
 // labels at the range's ragged ends, too long for the axis. The chart is then laid out at once too,
 // so that the axis is as wide as its new labels and does not cut them short.
-void SetRoundRange(QChart* pChart, QValueAxis* pAxis, double dMinimum, double dMaximum) {
+void SetRoundRange(QChart* pChart, QCategoryAxis* pAxis, double dMinimum, double dMaximum) {
   pAxis->setTickInterval(RoundTickInterval(dMaximum - dMinimum));
   pAxis->setRange(dMinimum, dMaximum);
   pAxis->setTickInterval(RoundTickInterval(pAxis->max() - pAxis->min()));  // as the axis took the range
+  LabelRoundTicks(pAxis);
   if (QGraphicsLayout* pLayout = pChart->layout()) pLayout->activate();
 }
 
@@ -188,7 +206,7 @@ class CQtChartControl final : public IChartControl {
   const SeriesEntry* Find(int nSeries) const {
     return nSeries >= 0 && nSeries < SeriesCount() ? &m_series[static_cast<std::size_t>(nSeries)] : nullptr;
   }
-  QValueAxis* Axis(EChartAxis eAxis) const { return eAxis == EChartAxis::Left ? m_pLeft : m_pBottom; }
+  QCategoryAxis* Axis(EChartAxis eAxis) const { return eAxis == EChartAxis::Left ? m_pLeft : m_pBottom; }
   AxisSetting& Setting(EChartAxis eAxis) { return eAxis == EChartAxis::Left ? m_left : m_bottom; }
   // What the axis shows now becomes its set range.
   void KeepShownRange(EChartAxis eAxis) {
@@ -207,8 +225,8 @@ class CQtChartControl final : public IChartControl {
 
   QChart* m_pChart;
   QPointer<CChartControlView> m_pView;
-  QValueAxis* m_pLeft;
-  QValueAxis* m_pBottom;
+  QCategoryAxis* m_pLeft;
+  QCategoryAxis* m_pBottom;
   std::vector<SeriesEntry> m_series;
   AxisSetting m_left;
   AxisSetting m_bottom;
@@ -246,7 +264,7 @@ void CChartControlView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 CQtChartControl::CQtChartControl(QWidget* parent)
-    : m_pChart(new QChart), m_pLeft(new QValueAxis), m_pBottom(new QValueAxis) {
+    : m_pChart(new QChart), m_pLeft(new QCategoryAxis), m_pBottom(new QCategoryAxis) {
   m_pView = new CChartControlView(m_pChart, parent, this);
   // The look every chart starts with: flat and white, the legend below the plot.
   m_pChart->setBackgroundBrush(Qt::white);
@@ -259,9 +277,9 @@ CQtChartControl::CQtChartControl(QWidget* parent)
   m_pChart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   m_pChart->addAxis(m_pBottom, Qt::AlignBottom);
   m_pChart->addAxis(m_pLeft, Qt::AlignLeft);
-  for (QValueAxis* pAxis : {m_pLeft, m_pBottom}) {
+  for (QCategoryAxis* pAxis : {m_pLeft, m_pBottom}) {
     KeepRoundTicks(pAxis);
-    pAxis->setLabelFormat(QStringLiteral("%g"));
+    pAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     pAxis->setGridLineColor(QColor(0xE0, 0xE0, 0xE0));
   }
   QObject::connect(m_pChart, &QChart::plotAreaChanged, m_pView, [this] { PlaceCursor(); });
@@ -469,7 +487,7 @@ void CQtChartControl::Zoom(double dPercent) {
   if (dPercent <= 0.0) return;
   m_bZoomed = true;
   for (EChartAxis eAxis : {EChartAxis::Left, EChartAxis::Bottom}) {
-    QValueAxis* pAxis = Axis(eAxis);
+    QCategoryAxis* pAxis = Axis(eAxis);
     const double dCentre = (pAxis->min() + pAxis->max()) / 2.0;
     const double dHalf = (pAxis->max() - pAxis->min()) / 2.0 * 100.0 / dPercent;
     SetRoundRange(m_pChart, pAxis, dCentre - dHalf, dCentre + dHalf);

@@ -238,7 +238,8 @@ std::multiset<std::string> ShownTexts(const QChartView& view) {
 TEST_F(QtChart, AxesLabelWholeRoundValuesAsSoonAsTheirRangesAreSet) {
   // Ranges as the chart windows set them (the data padded by a twentieth) and the labels at 1, 2 or 5
   // times a power of ten, about five to an axis, worked out by hand: a span of 39.6 gives steps of 10,
-  // 21.63 steps of 5 and 4356 steps of 1000.
+  // 21.63 steps of 5, 4356 steps of 1000, 1.1 steps of 0.2, 0.6 steps of 0.1 and 0.059 steps of 0.01.
+  // A put's delta and ranges across zero in steps no binary fraction holds label zero "0".
   struct Case {
     double dLowX, dHighX, dLowY, dHighY;
     std::multiset<std::string> labels;
@@ -246,6 +247,9 @@ TEST_F(QtChart, AxesLabelWholeRoundValuesAsSoonAsTheirRangesAreSet) {
   const Case cases[] = {
       {80.4, 120.0, -0.431703, 21.2, {"90", "100", "110", "120", "0", "5", "10", "15", "20"}},
       {80.4, 120.0, 2842.0, 7198.0, {"90", "100", "110", "120", "3000", "4000", "5000", "6000", "7000"}},
+      {80.4, 120.0, -1.05, 0.05, {"90", "100", "110", "120", "-1", "-0.8", "-0.6", "-0.4", "-0.2", "0"}},
+      {-0.35, 0.25, -0.012, 0.047,
+       {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "-0.01", "0", "0.01", "0.02", "0.03", "0.04"}},
   };
   window_.resize(870, 630);
   chart_->Widget()->resize(870, 630);
