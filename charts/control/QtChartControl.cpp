@@ -51,15 +51,21 @@ void KeepRoundTicks(QValueAxis* pAxis) {
 // holds (0.1, 0.2) a walk up from -1 reaches zero only within rounding, which "%g" shows as
 // "-5.55112e-17".
 void LabelRoundTicks(QCategoryAxis* pAxis) {
-  for (const QString& label : pAxis->categoriesLabels()) pAxis->remove(label);
   const double dInterval = pAxis->tickInterval();
-  pAxis->setStartValue(pAxis->min());
   const double dFirst = std::ceil(pAxis->min() / dInterval - 1e-9);
   const double dLast = std::floor(pAxis->max() / dInterval + 1e-9);
+  QStringList labels;
+  QList<double> values;
   for (double dTick = dFirst; dTick <= dLast; ++dTick) {
     const double dValue = dTick == 0.0 ? 0.0 : dTick * dInterval;  // not "-0"
-    pAxis->append(QString::asprintf("%g", dValue), dValue);
+    labels.append(QString::asprintf("%g", dValue));
+    values.append(dValue);
   }
+  // Replotting keeps the range: the labels it has stay, and so does the chart's layout.
+  if (pAxis->startValue() == pAxis->min() && pAxis->categoriesLabels() == labels) return;
+  for (const QString& label : pAxis->categoriesLabels()) pAxis->remove(label);
+  pAxis->setStartValue(pAxis->min());
+  for (qsizetype i = 0; i < labels.size(); ++i) pAxis->append(labels[i], values[i]);
 }
 
 // A new range with its round tick interval. The axis lays its ticks and labels out at once when its
