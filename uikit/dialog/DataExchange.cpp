@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "uikit/dialog/UpDownEdit.h"
-#include "platform/text/Strings.h"
 #include "uikit/docview/Application.h"
+#include "platform/text/Strings.h"
 
 namespace {
 

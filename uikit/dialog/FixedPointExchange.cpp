@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "uikit/dialog/DataExchange.h"
-#include "platform/text/Strings.h"
 #include "uikit/docview/Application.h"
+#include "platform/text/Strings.h"
 
 namespace {
 

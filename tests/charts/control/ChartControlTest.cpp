@@ -13,14 +13,13 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QTest>
-#include <QGraphicsTextItem>
-#include <set>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "charts/control/QtChartControl.h"
+#include "tests/charts/support/ChartSceneTexts.h"
 #include "tests/charts/support/RecordingChartControl.h"
 
 namespace {
@@ -221,20 +220,6 @@ TEST_F(QtChart, TheCursorToolReportsThePixelAndTheValuesUnderTheMouse) {
   EXPECT_EQ(nDoubleClicks, 1);
 }
 
-
-// The texts a window paint shows now, layout pass or not: the labels of both axes (the chart has no
-// titles and its series no name).
-std::multiset<std::string> ShownTexts(const QChartView& view) {
-  std::multiset<std::string> texts;
-  for (const QGraphicsItem* pItem : view.scene()->items()) {
-    const auto* pText = dynamic_cast<const QGraphicsTextItem*>(pItem);
-    if (pText != nullptr && pText->isVisible() && !pText->toPlainText().isEmpty()) {
-      texts.insert(pText->toPlainText().toStdString());
-    }
-  }
-  return texts;
-}
-
 TEST_F(QtChart, AxesLabelWholeRoundValuesAsSoonAsTheirRangesAreSet) {
   // Ranges as the chart windows set them (the data padded by a twentieth) and the labels at 1, 2 or 5
   // times a power of ten, about five to an axis, worked out by hand: a span of 39.6 gives steps of 10,
@@ -261,9 +246,9 @@ TEST_F(QtChart, AxesLabelWholeRoundValuesAsSoonAsTheirRangesAreSet) {
     chart_->AddPoints(nLine, {{c.dLowX, c.dLowY, {}, {}}, {c.dHighX, c.dHighY, {}, {}}});
     chart_->SetAxisRange(EChartAxis::Bottom, c.dLowX, c.dHighX);
     chart_->SetAxisRange(EChartAxis::Left, c.dLowY, c.dHighY);
-    EXPECT_EQ(ShownTexts(*pView), c.labels) << "before the chart's next layout pass, " << c.dHighY;
+    EXPECT_EQ(ChartSceneTexts(*pView), c.labels) << "before the chart's next layout pass, " << c.dHighY;
     QCoreApplication::processEvents();
-    EXPECT_EQ(ShownTexts(*pView), c.labels) << "after it, " << c.dHighY;
+    EXPECT_EQ(ChartSceneTexts(*pView), c.labels) << "after it, " << c.dHighY;
   }
 }
 

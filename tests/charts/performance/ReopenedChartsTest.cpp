@@ -2,11 +2,12 @@
 // document template (as File > Open does), and each plots its curves when the user clicks its tab,
 // whatever fixed series the chart carries (the position chart's zero line). The curves are checked
 // against the textbook: stock bought at 50 is worth 100 x (price - 50); an option's value is the
-// Black-Scholes value at a zero rate.
+// Black-Scholes value at a zero rate. Each tab's axes read as whole round numbers the moment it shows.
 
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "charts/performance/OptionChartView2.h"
 #include "charts/performance/PositionChartView.h"
 #include "columns/base/ColumnKinds.h"
+#include "tests/charts/support/ChartSceneTexts.h"
 #include "tests/charts/support/ChartTabWindow.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 #include "tests/platform/registry/TempFolder.h"
@@ -28,6 +30,35 @@ constexpr double kReopenedTolerance = 2e-5;
 constexpr int kStrike = 100;
 constexpr int kDays = 45;  // the chain's expiration
 const std::string kOption = "XYZ QQC100";
+
+// A number as an axis labels a round tick: whole, not cut short, and at most three significant
+// digits ("0", "-0.2", "3000", "125"; not "-0.431703" or "21...").
+bool IsRoundAxisNumber(const std::string& text) {
+  char* pEnd = nullptr;
+  std::strtod(text.c_str(), &pEnd);
+  if (text.empty() || *pEnd != '\0') return false;
+  const std::string digits = text.substr(text.find_first_of("123456789") == std::string::npos
+                                             ? text.size()
+                                             : text.find_first_of("123456789"));
+  std::string significant;
+  for (char c : digits)
+    if (c >= '0' && c <= '9') significant += c;
+  while (!significant.empty() && significant.back() == '0') significant.pop_back();
+  return significant.size() <= 3;
+}
+
+// What the chart tab's window shows, bar its titles and legend: every text that starts as a number.
+void ExpectRoundAxisLabels(const QWidget& tab) {
+  int nNumbers = 0;
+  for (const std::string& text : ChartSceneTexts(tab)) {
+    EXPECT_EQ(text.find("..."), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+    if (text.find_first_of("0123456789") != 0 && text.rfind('-', 0) != 0) continue;
+    ++nNumbers;
+    EXPECT_TRUE(IsRoundAxisNumber(text)) << text;
+  }
+  EXPECT_GE(nNumbers, 6) << "both axes are labelled";
+}
 
 class ReopenedChartsTest : public ::testing::Test {
  protected:
@@ -92,6 +123,7 @@ TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
 
   CChartTabWindow::ClickTab(tabs.tabBar(), 1);
   ASSERT_TRUE(CChartTabWindow::WaitForSources(*pOption));
+  ExpectRoundAxisLabels(*pOption);
   double dVolatility = 0.0;
   ASSERT_TRUE(pReopened->GetOutputDouble(COLUMN_KIND_OPTION, kOption.c_str(), "Model Volatility", "Volatility",
                                          &dVolatility, 0, true));
@@ -103,6 +135,7 @@ TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
 
   CChartTabWindow::ClickTab(tabs.tabBar(), 2);
   ASSERT_TRUE(CChartTabWindow::WaitForSources(*pPosition));
+  ExpectRoundAxisLabels(*pPosition);
   const std::vector<ChartPoint> stock =
       CChartTabWindow::Points(*pPosition, CChartTabWindow::SeriesIndex(*pPosition, "Stock"));
   ASSERT_EQ(stock.size(), 100u) << "the reopened position chart plots";
