@@ -29,6 +29,7 @@
 
 #include "app/automation/ServerRegistration.h"
 #include "tests/app/automation/BusClient.h"
+#include "tests/platform/registry/TempFolder.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
 #include "tests/support/VirtualDisplay.h"
@@ -61,9 +62,7 @@ int WaitForExit(pid_t& pid, int seconds = 30) {
 class AutomationProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velmora-automation-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(home_.empty()) << "a temporary folder";
     fs::create_directories(home_ / "Korvane");
     std::random_device random;
     std::ofstream(home_ / "Korvane" / "dalmux.ini")
@@ -84,8 +83,6 @@ class AutomationProgram : public ::testing::Test {
       ::kill(started, SIGKILL);
     for (pid_t manager : ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()))
       ::kill(manager, SIGTERM);
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
   }
 
   // The program's environment: this test's settings, the data folder and the bus given.
@@ -185,7 +182,8 @@ class AutomationProgram : public ::testing::Test {
   }
 
   std::unique_ptr<VirtualDisplay> display_;
-  fs::path home_;
+  TempFolder folder_;
+  const fs::path& home_ = folder_.Path();
   fs::path data_;
   std::deque<pid_t> pids_;  // Start hands out references: they stay valid as more are added
   BusClient client_;

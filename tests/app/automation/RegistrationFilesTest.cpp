@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/automation/ServerRegistration.h"
+#include "tests/platform/registry/TempFolder.h"
 
 namespace {
 
@@ -54,23 +54,13 @@ TEST(RegistrationQuoting, APathWithALineBreakIsRefused) {
   EXPECT_NE(why.find("line break"), std::string::npos) << why;
 }
 
-std::string WholeFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class RegistrationFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velmora-registration-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    data_ = pattern;
+    ASSERT_FALSE(data_.empty()) << "a temporary folder";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(data_, ignored);
-  }
-  fs::path data_;
+  TempFolder folder_;
+  const fs::path& data_ = folder_.Path();
 };
 
 TEST_F(RegistrationFolder, RightFilesAreLeftAloneAndAChangedOneIsWrittenAgain) {
@@ -83,7 +73,7 @@ TEST_F(RegistrationFolder, RightFilesAreLeftAloneAndAChangedOneIsWrittenAgain) {
 
   std::ofstream(service, std::ios::trunc) << "[D-BUS Service]\nName=com.korvane.Velmora\nExec=/somewhere/else\n";
   ASSERT_TRUE(RegisterServer(data_, "/opt/velmora/velmora", CacheRefresh::wait, why)) << why;
-  EXPECT_EQ(WholeFile(service), "[D-BUS Service]\nName=com.korvane.Velmora\nExec='/opt/velmora/velmora' -Automation\n");
+  EXPECT_EQ(ReadWholeFile(service), "[D-BUS Service]\nName=com.korvane.Velmora\nExec='/opt/velmora/velmora' -Automation\n");
   struct stat after {};
   ASSERT_EQ(::stat(desktop.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "a file with the right content is not replaced";
@@ -117,8 +107,8 @@ TEST_F(RegistrationFolder, TheDesktopStartsTheProgramOfTheEntryWithTheFile) {
   const fs::path document = data_ / "IBM 2024.vm";
   const std::string command = "gio launch '" + entry.string() + "' '" + document.string() + "' 2>&1";
   ASSERT_EQ(::system(command.c_str()), 0) << command;
-  for (int i = 0; i < 100 && WholeFile(record).empty(); ++i) ::usleep(50000);
-  EXPECT_EQ(WholeFile(record), program.string() + "\n" + document.string() + "\n");
+  for (int i = 0; i < 100 && ReadWholeFile(record).empty(); ++i) ::usleep(50000);
+  EXPECT_EQ(ReadWholeFile(record), program.string() + "\n" + document.string() + "\n");
 }
 
 TEST(RegistrationFolderChoice, TheDataFolderIsXdgDataHomeWhenAbsoluteElseBelowHome) {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/registry/TempFolder.h"
 #include "tests/support/Processes.h"
 
 extern char** environ;
@@ -85,9 +86,7 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
 class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velmora-window-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(home_.empty()) << "a temporary folder";
     const fs::path startFolder = home_ / "bin";
     fs::create_directory(startFolder);
     WriteHeldDataManager(startFolder);
@@ -100,8 +99,6 @@ class ProgramWindow : public ::testing::Test {
       ::waitpid(pid_, nullptr, 0);
     }
     for (pid_t manager : DataManagersOf(home_)) ::kill(manager, SIGTERM);
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
   }
 
   // The program's start folder: the data library, and a data manager that runs once the test lets it
@@ -137,7 +134,8 @@ class ProgramWindow : public ::testing::Test {
     ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
   }
 
-  fs::path home_;
+  TempFolder folder_;
+  const fs::path& home_ = folder_.Path();
   pid_t pid_ = -1;
 };
 
