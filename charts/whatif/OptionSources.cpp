@@ -11,6 +11,7 @@ void COptionAssetSource::ApplyWhatIfValues(double x) {
   if (PutAxisValue(x)) Write(EWhatIfField::Asset);
   WriteIfSet(EWhatIfField::Days);
   WriteIfSet(EWhatIfField::Volatility);
+  WriteHeldVolatilities();
 }
 
 COptionVolatilitySource::COptionVolatilitySource(std::string itemName, std::string seriesTitle,
@@ -35,5 +36,6 @@ COptionDaysSource::COptionDaysSource(std::string itemName, std::string seriesTit
 void COptionDaysSource::ApplyWhatIfValues(int x) {
   if (TakeFirstValue() && IsWhatIf()) WriteIfSet(EWhatIfField::Asset);
   if (PutAxisValue(x)) Write(EWhatIfField::Days);
-  Write(EWhatIfField::Volatility);
+  WriteIfSet(EWhatIfField::Volatility);
+  WriteHeldVolatilities();
 }

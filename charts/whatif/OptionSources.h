@@ -8,9 +8,10 @@
 //   price sweep:      price, then days and volatility when set, with every value;
 //   volatility sweep: price and days when set, once (a what-if source only), then the volatility;
 //   days sweep:       price when set, once (a what-if source only), then days and the volatility
-//                     with every value: the fixed one when set, else the option's own as the sweep
-//                     started (a days write would have a model that implies the volatility from
-//                     the option's market price work it out again, and no time would pass).
+//                     with every value.
+// A sweep that writes days and no fixed volatility (the days sweep, or the price sweep at fixed
+// days) writes the option's own volatility as the sweep started after the days: a days write would
+// have a model that implies the volatility from the option's market price work it out again.
 
 #include "charts/whatif/WhatIf2DSource.h"
 #include "columns/base/ColumnKinds.h"
@@ -26,11 +27,16 @@ class CWhatIfOptionSource : public CWhatIf2DSource<F> {
                            step, 0, COLUMN_KIND_OPTION) {}
 
  protected:
-  // The three records, brought up to date, with the fixed values put in; a failed read leaves its
-  // record empty and so unwritten. Never fails.
+  // The three records, brought up to date, with the fixed values put in (the volatility read as the
+  // one to hold when the sweep holds it); a failed read leaves its record empty and so unwritten.
+  // Never fails.
   bool ReadWhatIfValues() override {
-    for (const EWhatIfField eField : {EWhatIfField::Asset, EWhatIfField::Days, EWhatIfField::Volatility}) {
-      this->ReadRecord(eField, COLUMN_KIND_OPTION, this->ItemSymbol(), 1);
+    this->ReadRecord(EWhatIfField::Asset, COLUMN_KIND_OPTION, this->ItemSymbol(), 1);
+    this->ReadRecord(EWhatIfField::Days, COLUMN_KIND_OPTION, this->ItemSymbol(), 1);
+    if (this->HoldsVolatilities()) {
+      this->HoldVolatilities({this->ItemSymbol()});
+    } else {
+      this->ReadRecord(EWhatIfField::Volatility, COLUMN_KIND_OPTION, this->ItemSymbol(), 1);
     }
     m_bFirstValue = true;
     return true;

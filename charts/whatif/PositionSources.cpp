@@ -11,6 +11,7 @@ bool CPositionAssetSource::ReadWhatIfValues() {
   Read(EWhatIfField::Asset, COLUMN_KIND_ASSET, 0);
   if (Has(EWhatIfField::Days)) Read(EWhatIfField::Days, COLUMN_KIND_OPTION, 0);
   if (Has(EWhatIfField::Volatility)) Read(EWhatIfField::Volatility, COLUMN_KIND_OPTION, 0);
+  if (HoldsVolatilities()) HoldVolatilities(ItemOptionLegs());
   return true;
 }
 
@@ -18,6 +19,7 @@ void CPositionAssetSource::ApplyWhatIfValues(double x) {
   if (PutAxisValue(x)) Write(EWhatIfField::Asset);
   WriteIfSet(EWhatIfField::Days);
   WriteIfSet(EWhatIfField::Volatility);
+  WriteHeldVolatilities();
 }
 
 CPositionDaysSource::CPositionDaysSource(std::string itemName, std::string seriesTitle, std::string columnName,
@@ -28,23 +30,16 @@ CPositionDaysSource::CPositionDaysSource(std::string itemName, std::string serie
 bool CPositionDaysSource::ReadWhatIfValues() {
   if (Has(EWhatIfField::Asset)) Read(EWhatIfField::Asset, COLUMN_KIND_ASSET, 1);
   Read(EWhatIfField::Days, COLUMN_KIND_OPTION, 1);
-  if (Has(EWhatIfField::Volatility)) {
-    Read(EWhatIfField::Volatility, COLUMN_KIND_OPTION, 1);
-  } else {
-    // Legs of different strikes and expirations have volatilities of their own.
-    HoldVolatilities(ItemOptionLegs());
-  }
+  if (Has(EWhatIfField::Volatility)) Read(EWhatIfField::Volatility, COLUMN_KIND_OPTION, 1);
+  if (HoldsVolatilities()) HoldVolatilities(ItemOptionLegs());
   return true;
 }
 
 void CPositionDaysSource::ApplyWhatIfValues(int x) {
   WriteIfSet(EWhatIfField::Asset);
   if (PutAxisValue(x)) Write(EWhatIfField::Days);
-  if (Has(EWhatIfField::Volatility)) {
-    Write(EWhatIfField::Volatility);
-  } else {
-    WriteHeldVolatilities();
-  }
+  WriteIfSet(EWhatIfField::Volatility);
+  WriteHeldVolatilities();
 }
 
 CPositionVolatilitySource::CPositionVolatilitySource(std::string itemName, std::string seriesTitle,

@@ -8,12 +8,15 @@
 //
 //   price sweep:      reads the price (asset group, as stored), and the days and volatility when
 //                     set; writes the price, and the days and volatility when set, with every value.
-//   days sweep:       reads the price when set, the days and the volatility (all brought up to
-//                     date): the fixed volatility when set, else each option leg's own; writes the
-//                     price when set, the days, and the volatility (so it stays where it was while
-//                     the days run), with every value.
+//   days sweep:       reads the price when set, the days and the volatility when set (all brought
+//                     up to date); writes the price when set, the days, and the volatility when set,
+//                     with every value.
 //   volatility sweep: reads the price and days when set, and the volatility (as stored); writes the
 //                     price and days when set, and the volatility, with every value.
+// A sweep that writes days and no fixed volatility (the days sweep, or the price sweep at fixed
+// days) reads each option leg's own volatility (brought up to date; legs of different strikes and
+// expirations have volatilities of their own) and writes them after the days with every value, so
+// that they stay where they were while the days change.
 //
 // On "Theoretical P&L" the series is the complex P&L (output 1), which values the options with
 // the model; the simple one holds them at their intrinsic value.

@@ -60,6 +60,12 @@ class CWhatIf2DSource : public CWhatIfDataSource<WhatIfValue<F>> {
   void WriteIfSet(EWhatIfField eField) {
     if (Has(eField)) Write(eField);
   }
+  // The sweep writes days, the axis or a fixed value, and no volatility: it holds the options' own
+  // (HoldVolatilities).
+  bool HoldsVolatilities() const {
+    return (F == EWhatIfField::Days || Has(EWhatIfField::Days)) &&
+           !(F == EWhatIfField::Volatility || Has(EWhatIfField::Volatility));
+  }
 
  private:
   double m_dAsset = 0.0;

@@ -85,11 +85,12 @@ class CWhatIfDataSourceBase : public IChartDataSource,
   const char16_t* ItemSymbol() const { return m_item.c_str(); }
   // The option symbols the item holds (a position's option legs), engine thread; empty when none.
   std::vector<std::u16string> ItemOptionLegs();
-  // A sweep that changes the days and no volatility holds each option at the volatility it has when
-  // the sweep starts: a days write makes the engine work the volatility out again, and a model that
-  // implies it from the option's market price would price the option back to that price at every
-  // day, so that no time would pass. Reads each option's (none: the group's first symbol's, then
-  // written for every option of the group); the write comes after the days at every value.
+  // A sweep that writes days (along its axis or fixed) and no volatility holds each option at the
+  // volatility it has when the sweep starts: a days write makes the engine work the volatility out
+  // again, and a model that implies it from the option's market price would price the option back
+  // towards that price at the new days, so that no time would pass. Reads each option's (none: the
+  // group's first symbol's, then written for every option of the group); the write comes after the
+  // days at every value, and writes nothing when the sweep holds nothing.
   void HoldVolatilities(const std::vector<std::u16string>& options);
   void WriteHeldVolatilities();
 

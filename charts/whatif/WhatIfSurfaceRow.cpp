@@ -45,8 +45,7 @@ bool CWhatIfSurfaceRow<X, TZ>::ReadWhatIfValues() {
   if (!this->ReadField(COLUMN_KIND_OPTION, nullptr, WhatIfColumn(X), m_xRecord, 1) ||
       !this->ReadField(COLUMN_KIND_OPTION, nullptr, m_zColumn.c_str(), m_z.Record(), 1))
     return false;
-  m_bHoldVolatilities = ChangesDaysOnly(m_zColumn.c_str());
-  if (m_bHoldVolatilities) this->HoldVolatilities(m_legs);
+  if (ChangesDaysOnly(m_zColumn.c_str())) this->HoldVolatilities(m_legs);
   return true;
 }
 
@@ -69,7 +68,7 @@ void CWhatIfSurfaceRow<X, TZ>::ApplyWhatIfValues(Value x) {
     writeX();
     writeZ();
   }
-  if (m_bHoldVolatilities) this->WriteHeldVolatilities();
+  this->WriteHeldVolatilities();
 }
 
 template <EWhatIfField X, typename TZ>

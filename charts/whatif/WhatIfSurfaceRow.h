@@ -49,7 +49,6 @@ class CWhatIfSurfaceRow final : public CWhatIfDataSource<WhatIfValue<X>>, public
   std::u16string m_zColumn;
   CValueRecord m_xRecord;
   std::vector<std::u16string> m_legs;  // empty: every option of the group
-  bool m_bHoldVolatilities = false;
 };
 
 extern template class CWhatIfSurfaceRow<EWhatIfField::Asset, double>;

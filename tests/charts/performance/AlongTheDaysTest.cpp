@@ -12,12 +12,12 @@
 #include "charts/performance/PositionChartView.h"
 #include "columns/base/ColumnKinds.h"
 #include "tests/charts/support/ChartTabSuite.h"
+#include "tests/charts/support/PositionLegs.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
 namespace {
 
 constexpr double kFarVolatility = 0.35;
-constexpr double kSharesPerContract = 100.0;
 
 struct Option {
   const char* symbol;

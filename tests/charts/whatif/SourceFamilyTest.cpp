@@ -79,6 +79,10 @@ std::vector<FamilyCase> FamilyCases() {
        Make<COptionAssetSource>(kOption, true, 100.0, 110.0, 5.0, WHATIF_VOLATILITY | WHATIF_DAYS),
        reads({W(O, kOption, kAsset), W(O, kOption, kDays), W(O, kOption, kVolatility)}),
        {W(O, kOption, kAsset), W(O, kOption, kDays), W(O, kOption, kVolatility)}},
+      {"option price sweep, fixed days alone: the volatility as read holds",
+       Make<COptionAssetSource>(kOption, true, 100.0, 110.0, 5.0, WHATIF_DAYS),
+       reads({W(O, kOption, kAsset), W(O, kOption, kDays), W(O, kOption, kVolatility)}),
+       {W(O, kOption, kAsset), W(O, kOption, kDays), W(O, kOption, kVolatility)}},
       {"option volatility sweep, fixed price and days: written once",
        Make<COptionVolatilitySource>(kOption, true, 0.2, 0.4, 0.1, WHATIF_ASSET | WHATIF_DAYS),
        reads({W(O, kOption, kAsset), W(O, kOption, kDays), W(O, kOption, kVolatility)}), {W(O, kOption, kVolatility)}},
@@ -98,6 +102,11 @@ std::vector<FamilyCase> FamilyCases() {
        Make<CPositionAssetSource>("Pos1", true, 100.0, 110.0, 5.0, WHATIF_DAYS | WHATIF_VOLATILITY),
        {R(A, kNone, kAsset, 0), R(O, kNone, kDays, 0), R(O, kNone, kVolatility, 0), wPriceAsset, wPriceOption,
         W(O, kNone, kDays), W(O, kNone, kVolatility)},
+       {wPriceAsset, wPriceOption, W(O, kNone, kDays), W(O, kNone, kVolatility)}},
+      {"position price sweep, fixed days alone: each leg's volatility held (no legs known: the group's first)",
+       Make<CPositionAssetSource>("Pos1", true, 100.0, 110.0, 5.0, WHATIF_DAYS),
+       {R(A, kNone, kAsset, 0), R(O, kNone, kDays, 0), Legs("Pos1"), R(O, kNone, kVolatility, 1), wPriceAsset,
+        wPriceOption, W(O, kNone, kDays), W(O, kNone, kVolatility)},
        {wPriceAsset, wPriceOption, W(O, kNone, kDays), W(O, kNone, kVolatility)}},
       {"position days sweep: each leg's volatility held (no legs known: the group's first)",
        Make<CPositionDaysSource>("Pos1", true, 10, 20, 5, 0),
@@ -182,6 +191,14 @@ TEST_F(SourceFamily, TheWritesCarryTheAxisValueAndTheFixedValues) {
   CValueRecord record = ValueRecord({{u"Value", 1.0}});
   sink_->OnValue(pPrice->OwnerKey(), &record, true);
   EXPECT_EQ(WrittenValues(script_->written), (std::vector<double>{105.0, 30.0, 0.3, 110.0, 30.0, 0.3}));
+
+  // At fixed days alone the volatility as read follows the days at every price.
+  auto pAtDays = std::make_shared<CPositionAssetSource>("Pos1", "", "Theoretical P&L", true, 100.0, 110.0, 5.0);
+  pAtDays->SetWhatIfDays(30);
+  Start(pAtDays);
+  ASSERT_TRUE(sink_->Begin(pAtDays->OwnerKey()));
+  sink_->OnValue(pAtDays->OwnerKey(), &record, true);
+  EXPECT_EQ(WrittenValues(script_->written), (std::vector<double>{105.0, 105.0, 30.0, 0.25, 110.0, 110.0, 30.0, 0.25}));
 
   // The price sweep's own fixed value is overwritten by every axis value.
   auto pDays = std::make_shared<CPositionDaysSource>("Pos1", "", "Theoretical P&L", true, 10, 20, 5);
