@@ -8,6 +8,7 @@
 // Kept in the header: the position rows of the symbol library rebuild holdings without linking the
 // positions library.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,11 +41,34 @@ class CHolding {
     if (nRemaining > 0) m_vLots.push_back({nRemaining, trade.dPrice, trade.bIsBuy, trade.tTime});
   }
 
-  // The open units of all lots; never negative (held at the largest int rather than wrapping).
+  // The most open units a holding may count: its count is an int wherever it is read.
+  static constexpr std::int64_t kMaxUnits = INT32_MAX;
+
+  // The open units of all lots; never negative (held at kMaxUnits rather than wrapping).
   std::int32_t GetTotalUnits() const {
+    const std::int64_t nTotal = CountUnits();
+    return nTotal > kMaxUnits ? static_cast<std::int32_t>(kMaxUnits) : static_cast<std::int32_t>(nTotal);
+  }
+  // The open units of all lots, summed without a bound: a holding read from a file written before
+  // the bound was kept may already hold more than kMaxUnits.
+  std::int64_t CountUnits() const {
     std::int64_t nTotal = 0;
     for (const tagTRADELOT& lot : m_vLots) nTotal += lot.nUnits;
-    return nTotal > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(nTotal);
+    return nTotal;
+  }
+  // Whether the holding may take the trade: a holding never grows past kMaxUnits, since past it the
+  // count would stop while the cost of the lots went on. A trade that leaves a holding no larger than
+  // it was is always taken, so one read from a file above the bound can still be reduced.
+  bool CanApplyTrade(const tagTRADE& trade) const {
+    CHolding after = *this;
+    after.ApplyTrade(trade);
+    return MayBecome(after);
+  }
+  // Whether the holding may become the other: the other stays within kMaxUnits, or holds no more
+  // units than this one.
+  bool MayBecome(const CHolding& after) const {
+    const std::int64_t nAfter = after.CountUnits();
+    return nAfter <= kMaxUnits || nAfter <= CountUnits();
   }
   // What the open lots cost: units times price, summed.
   double GetCost() const {
@@ -62,3 +86,25 @@ class CHolding {
   std::vector<tagTRADELOT> m_vLots;
   std::u16string m_strSymbol;
 };
+
+// The holding of the symbol's trades in the list, in list order.
+inline CHolding BuildHolding(const std::vector<tagTRADE>& vTrades, const std::u16string& strSymbol) {
+  CHolding holding;
+  holding.Reset(strSymbol);
+  for (const tagTRADE& trade : vTrades) {
+    if (trade.strSymbol == strSymbol) holding.ApplyTrade(trade);
+  }
+  return holding;
+}
+
+// Whether a position holding the first list may hold the second instead: every symbol's holding
+// built from the second may become it (CHolding::MayBecome) from the first's.
+inline bool MayReplaceTrades(const std::vector<tagTRADE>& vNow, const std::vector<tagTRADE>& vAfter) {
+  std::vector<std::u16string> vChecked;
+  for (const tagTRADE& trade : vAfter) {
+    if (std::find(vChecked.begin(), vChecked.end(), trade.strSymbol) != vChecked.end()) continue;
+    vChecked.push_back(trade.strSymbol);
+    if (!BuildHolding(vNow, trade.strSymbol).MayBecome(BuildHolding(vAfter, trade.strSymbol))) return false;
+  }
+  return true;
+}

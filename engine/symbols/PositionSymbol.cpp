@@ -12,8 +12,16 @@ CPositionSymbol::CPositionSymbol(const char16_t* pszName, ISymbolGroup* pGroup, 
 
 // --- the trade list ---
 
+bool CPositionSymbol::CanAddTrade(const tagTRADE& trade) const {
+  return IsAcceptableTrade(trade) && BuildHolding(m_vTrades, trade.strSymbol).CanApplyTrade(trade);
+}
+
+bool CPositionSymbol::CanSetTrades(const std::vector<tagTRADE>& vTrades) const {
+  return std::all_of(vTrades.begin(), vTrades.end(), IsAcceptableTrade) && MayReplaceTrades(m_vTrades, vTrades);
+}
+
 int CPositionSymbol::AddTrade(const tagTRADE& trade, int nPropagate) {
-  if (!IsAcceptableTrade(trade)) return -1;
+  if (!CanAddTrade(trade)) return -1;
   const std::vector<std::u16string> vBefore = LegSymbols();
   m_vTrades.push_back(trade);
   AfterTradesChanged(nPropagate, vBefore);
@@ -22,14 +30,18 @@ int CPositionSymbol::AddTrade(const tagTRADE& trade, int nPropagate) {
 
 bool CPositionSymbol::RemoveTrade(int nIndex, int nPropagate) {
   if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_vTrades.size()) return false;
+  // Without a sale that consumed part of them, the earlier buys may add up past the count.
+  std::vector<tagTRADE> vAfter = m_vTrades;
+  vAfter.erase(vAfter.begin() + nIndex);
+  if (!MayReplaceTrades(m_vTrades, vAfter)) return false;
   const std::vector<std::u16string> vBefore = LegSymbols();
-  m_vTrades.erase(m_vTrades.begin() + nIndex);
+  m_vTrades = std::move(vAfter);
   AfterTradesChanged(nPropagate, vBefore);
   return true;
 }
 
 bool CPositionSymbol::SetTrades(const std::vector<tagTRADE>& vTrades) {
-  if (!std::all_of(vTrades.begin(), vTrades.end(), IsAcceptableTrade)) return false;
+  if (!CanSetTrades(vTrades)) return false;
   const std::vector<std::u16string> vBefore = LegSymbols();
   m_vTrades = vTrades;
   AfterTradesChanged(1, vBefore);
@@ -74,10 +86,7 @@ int CPositionSymbol::GetLegCount() const {
 
 bool CPositionSymbol::GetHolding(const char16_t* pszSymbol, CHolding& out) const {
   if (pszSymbol == nullptr) return false;
-  out.Reset(pszSymbol);
-  for (const tagTRADE& trade : m_vTrades) {
-    if (trade.strSymbol == pszSymbol) out.ApplyTrade(trade);
-  }
+  out = BuildHolding(m_vTrades, pszSymbol);
   return !out.IsEmpty();
 }
 

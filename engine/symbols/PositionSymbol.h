@@ -27,19 +27,26 @@ class CPositionSymbol : public CSymbol, public INetPositionSource {
   // --- the trade list; nPropagate: above 0 spread the change at once, 0 only when the instance
   // propagates in real time, below 0 leave it to the refresh timer ---
 
-  // Appends a copy of an acceptable trade (IsAcceptableTrade); answers its index, or -1 and changes
+  // Whether the position takes the trade: an acceptable one (IsAcceptableTrade) that its symbol's
+  // holding may take (CHolding::CanApplyTrade: no holding grows past the largest count).
+  bool CanAddTrade(const tagTRADE& trade) const;
+  // Whether the position takes the list in place of its trades: acceptable trades only, whose
+  // holdings the current ones may become (MayReplaceTrades).
+  bool CanSetTrades(const std::vector<tagTRADE>& vTrades) const;
+  // Appends a copy of a trade the position takes (CanAddTrade); answers its index, or -1 and changes
   // nothing when the trade is refused.
   int AddTrade(const tagTRADE& trade, int nPropagate);
-  // Erases the trade at the index (later trades move down); false outside the list.
+  // Erases the trade at the index (later trades move down); false outside the list, or when without
+  // it a holding would grow past the largest count.
   bool RemoveTrade(int nIndex, int nPropagate);
-  // Replaces every trade, spreading the change at once; false, nothing changed, when any of them is
-  // not acceptable.
+  // Replaces every trade, spreading the change at once; false, nothing changed, when the position
+  // does not take the list (CanSetTrades).
   bool SetTrades(const std::vector<tagTRADE>& vTrades);
   // Removes every trade (closes the position), spreading the change at once.
   void ClearTrades();
   const std::vector<tagTRADE>& GetTrades() const { return m_vTrades; }
   // For a position being built from a stored list, before it joins its group: the trades are taken
-  // as they are, without telling anyone.
+  // as they are, without telling anyone; a holding past the largest count too, so a file loses nothing.
   void AdoptTrades(std::vector<tagTRADE> vTrades) { m_vTrades = std::move(vTrades); }
 
   // --- legs and holdings ---

@@ -288,3 +288,49 @@ TEST_F(PositionsGroup, TradesLegsAndHoldingsAreCopiedOut) {
   EXPECT_EQ(positions.CopyHolding(Row(u"Pos1"), u"C", &holding), 0);
   EXPECT_EQ(positions.CopyHolding(Row(u"Pos1"), u"B", nullptr), 0);
 }
+
+// A holding counts its units in an int: a change that would take it past 2147483647 is refused
+// whole, whichever way it comes (a trade added, a list set, a trade removed), on either side, and
+// the position keeps its trades and figures. Up to the count itself everything is taken.
+TEST_F(PositionsGroup, NoChangeTakesAHoldingPastTheLargestCount) {
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+  ASSERT_TRUE(positions.AddPosition(u"Pos1", 0, true, false));
+  // A: the sale of 10 takes them from the first lot, the buy of 10 brings the holding back to kMax.
+  // B: short kMax.
+  const std::vector<tagTRADE> kFull{Buy(u"A", kMax, 1.0), Sell(u"A", 10, 1.5), Buy(u"A", 10, 2.0),
+                                    Sell(u"B", kMax, 3.0)};
+  ASSERT_EQ(positions.SetTrades(Row(u"Pos1"), &kFull), 1);
+  std::vector<tagTRADE> vPastCount = kFull;
+  vPastCount.push_back(Buy(u"A", 1, 2.0));
+  const tagTRADE kOneMore = Buy(u"A", 1, 2.0);
+  const tagTRADE kAsManyMore = Buy(u"A", kMax, 2.0);
+  const tagTRADE kOneMoreShort = Sell(u"B", 1, 3.0);
+  struct {
+    const char* what;
+    std::function<int()> change;
+    int result;
+  } const kRefused[] = {
+      {"one more bought", [&] { return positions.AddTrade(Row(u"Pos1"), &kOneMore); }, -1},
+      {"as many more bought", [&] { return positions.AddTrade(Row(u"Pos1"), &kAsManyMore); }, -1},
+      {"one more sold short", [&] { return positions.AddTrade(Row(u"Pos1"), &kOneMoreShort); }, -1},
+      {"a list one past", [&] { return positions.SetTrades(Row(u"Pos1"), &vPastCount); }, 0},
+      {"the sale removed: kMax + 10 left", [&] { return positions.RemoveTrade(Row(u"Pos1"), 1); }, 0},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.what);
+    Settle();
+    EXPECT_EQ(c.change(), c.result);
+    EXPECT_TRUE(engine.valueEvents.empty());
+    EXPECT_TRUE(engine.requests.empty());
+    std::vector<tagTRADE> vTrades;
+    ASSERT_EQ(positions.CopyTrades(Row(u"Pos1"), &vTrades), 1);
+    EXPECT_EQ(vTrades, kFull);
+  }
+  // What keeps every holding within the count is taken, the count itself included.
+  const tagTRADE kSale = Sell(u"A", 1, 2.0);
+  const tagTRADE kCover = Buy(u"B", kMax, 2.5);
+  EXPECT_EQ(positions.AddTrade(Row(u"Pos1"), &kSale), 4);
+  EXPECT_EQ(positions.AddTrade(Row(u"Pos1"), &kOneMore), 5) << "back to kMax";
+  EXPECT_EQ(positions.AddTrade(Row(u"Pos1"), &kCover), 6) << "a cover shrinks a short holding";
+  EXPECT_EQ(positions.RemoveTrade(Row(u"Pos1"), 6), 1);
+}

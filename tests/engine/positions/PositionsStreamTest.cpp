@@ -270,3 +270,31 @@ TEST_F(PositionsStream, ACounterThatHasRunToItsEndIsSavedAndLoadsBack) {
   EXPECT_NE(engine.Positions().FindSymbol(u"Pos2147483646"), nullptr);
   EXPECT_EQ(engine.Positions().GetPositionCounter(), 2147483646);
 }
+
+// A file may hold a position whose trades add up past the largest count (written before the count
+// was kept): it loads as it was written, nothing cut, and it can still be written back as it is and
+// reduced, though not grown.
+TEST_F(PositionsStream, AHoldingPastTheLargestCountLoadsWhole) {
+  const tagTRADE kFirst = Buy(u"A", 2147483647, 1.0, 100);
+  const tagTRADE kSecond = Buy(u"A", 5, 2.0, 200);
+  CBytes b;
+  b.I32(2).I32(1);
+  b.I16(8).Str(u"Pos1").I32(0).I32(2);
+  b.I32(1).F64(1.0).I32(2147483647).I32(100).Str(u"A");
+  b.I32(1).F64(2.0).I32(5).I32(200).Str(u"A");
+  plat::MemoryStream stream(b.bytes);
+  ASSERT_TRUE(positions.Load(&stream));
+  CSymbol& row = *engine.Positions().FindSymbol(u"Pos1");
+  const std::vector<tagTRADE> kStored{kFirst, kSecond};
+  std::vector<tagTRADE> vTrades;
+  ASSERT_EQ(positions.CopyTrades(row, &vTrades), 1);
+  EXPECT_EQ(vTrades, kStored);
+
+  EXPECT_EQ(positions.SetTrades(row, &kStored), 1) << "written back as it is";
+  const tagTRADE kMore = Buy(u"A", 1, 2.0);
+  EXPECT_EQ(positions.AddTrade(row, &kMore), -1);
+  const tagTRADE kSale = Sell(u"A", 3, 2.0);
+  EXPECT_EQ(positions.AddTrade(row, &kSale), 2);
+  ASSERT_EQ(positions.CopyTrades(row, &vTrades), 1);
+  EXPECT_EQ(vTrades, (std::vector<tagTRADE>{kFirst, kSecond, kSale}));
+}
