@@ -28,7 +28,6 @@
 #include "app/document/VelmoraDoc.h"
 #include "app/trade/TradeTexts.h"
 #include "columns/base/ColumnKinds.h"
-#include "engine/positions/Holding.h"
 #include "platform/text/Strings.h"
 
 namespace {
@@ -42,7 +41,7 @@ std::string TemplatePart(const char* pszTemplate, bool bFirst) {
 }
 
 // Puts the units in place of the first "%d" and the text in place of the first "%s" that follow.
-std::string FormatTemplate(std::string text, const int* pUnits, const std::string& value) {
+std::string FormatTemplate(std::string text, const std::int64_t* pUnits, const std::string& value) {
   if (pUnits != nullptr) {
     const std::size_t at = text.find("%d");
     if (at != std::string::npos) text.replace(at, 2, std::to_string(*pUnits));
@@ -53,14 +52,15 @@ std::string FormatTemplate(std::string text, const int* pUnits, const std::strin
 }
 
 std::string HoldingText(const char* pszTemplate, const CHolding& holding, const std::string& symbol) {
-  const int nUnits = holding.GetTotalUnits();
+  // Counted in full: a trade the position refuses shows how far past the count it would go.
+  const std::int64_t nUnits = holding.CountUnits();
   return FormatTemplate(TemplatePart(pszTemplate, holding.IsLong()), &nUnits, symbol);
 }
 
 std::int32_t Now() { return static_cast<std::int32_t>(std::time(nullptr)); }
 
-void ShowWarning(const char* pszText, unsigned nId) {
-  AfxMessageBox(pszText, prompt::MB_OK | prompt::MB_ICONEXCLAMATION, nId);
+void ShowWarning(const std::string& text, unsigned nId) {
+  AfxMessageBox(text, prompt::MB_OK | prompt::MB_ICONEXCLAMATION, nId);
 }
 
 // A drop-down list that asks for its items again each time it opens.
@@ -367,12 +367,22 @@ void CNewTradeDlg::DoDataExchange(CDataExchange* pDX) {
   UpdateControlsState();
 }
 
-void CNewTradeDlg::UpdateControlsState() {
+std::string CNewTradeDlg::TooManyUnitsMessage() {
+  return "A position can hold at most " + std::to_string(CHolding::kMaxUnits) +
+         " units of one symbol. Please enter fewer units.";
+}
+
+CHolding CNewTradeDlg::HoldingBeforeTrade() const {
   CHolding holding;
   m_pDocument->GetHolding(m_strPosition.c_str(), m_strSymbol.c_str(), holding);
   // The trade being edited is not part of what was held before it, when it is of this symbol.
   if (!m_bMainForm && m_editedTrade.nUnits > 0 && plat::Utf16ToUtf8(m_editedTrade.strSymbol) == m_strSymbol)
     holding.ApplyTrade(m_editedTrade);
+  return holding;
+}
+
+void CNewTradeDlg::UpdateControlsState() {
+  CHolding holding = HoldingBeforeTrade();
   m_pBefore->setText(QString::fromStdString(HoldingText(kBeforeTemplate, holding, m_strSymbol)));
   holding.ApplyTrade(GetTrade());
   m_pAfter->setText(QString::fromStdString(HoldingText(kAfterTemplate, holding, m_strSymbol)));
@@ -407,18 +417,20 @@ std::vector<int> CNewTradeDlg::SelectedTrades() const {
 }
 
 bool CNewTradeDlg::CheckTrade(bool bShowMessages) {
-  const char* pszMessage = nullptr;
+  std::string message;
   unsigned nId = 0;
   QWidget* pControl = nullptr;
   if (m_nQuantity == 0) {
-    pszMessage = kUnitsZero, nId = kUnitsZeroId, pControl = m_pQuantity;
+    message = kUnitsZero, nId = kUnitsZeroId, pControl = m_pQuantity;
   } else if (!(m_dPrice > 0.0)) {
-    pszMessage = kPriceNotPositive, nId = kPriceNotPositiveId, pControl = m_pPrice;
+    message = kPriceNotPositive, nId = kPriceNotPositiveId, pControl = m_pPrice;
   } else if (m_strSymbol.empty()) {
-    pszMessage = kNoSymbol, pControl = m_pSymbol;
+    message = kNoSymbol, pControl = m_pSymbol;
+  } else if (!HoldingBeforeTrade().CanApplyTrade(GetTrade())) {
+    message = TooManyUnitsMessage(), pControl = m_pQuantity;
   }
-  if (pszMessage == nullptr) return true;
-  if (bShowMessages) ShowWarning(pszMessage, nId);
+  if (pControl == nullptr) return true;
+  if (bShowMessages) ShowWarning(message, nId);
   pControl->setFocus(Qt::OtherFocusReason);
   if (pControl == m_pQuantity) m_pQuantity->SelectAllText();
   if (pControl == m_pPrice) m_pPrice->selectAll();
@@ -430,9 +442,15 @@ bool CNewTradeDlg::Commit(bool bShowMessages) {
     for (tagTRADE& trade : m_vTrades)
       if (trade.tTime == 0) trade.tTime = Now();
     if (!m_pDocument->SetPositionTrades(m_strPosition.c_str(), m_vTrades)) {
-      if (bShowMessages) ShowWarning(kInsertFailed, kInsertFailedId);
+      const std::vector<tagTRADE> refused = m_vTrades;
       // The list shows what the engine holds, so one refused trade never blocks later writes.
       ReloadTrades();
+      if (bShowMessages) {
+        if (MayReplaceTrades(m_vTrades, refused))
+          ShowWarning(kInsertFailed, kInsertFailedId);
+        else
+          ShowWarning(TooManyUnitsMessage(), 0);
+      }
       m_bTradesChanged = false;
       UpdateControlsState();
       return false;

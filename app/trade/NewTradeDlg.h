@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "uikit/dialog/Dialog.h"
+#include "engine/positions/Holding.h"
 #include "engine/positions/Trade.h"
 
 class CTradeListModel;
@@ -34,6 +35,8 @@ class CNewTradeDlg : public CDialog {
   static constexpr const char* kUnitsZero =
       "Units can't be zero. Please enter number of units you want to trade.";  // 104
   static constexpr const char* kNoSymbol = "Please select a symbol.";
+  // A change that would take a holding past the largest count a holding keeps.
+  static std::string TooManyUnitsMessage();
   static constexpr unsigned kInsertFailedId = 101;
   static constexpr unsigned kPriceNotPositiveId = 103;
   static constexpr unsigned kUnitsZeroId = 104;
@@ -77,6 +80,9 @@ class CNewTradeDlg : public CDialog {
   void CreateControls();
   void FillSymbolList();
   void UpdateControlsState();
+  // What the position holds of the dialog's symbol before its trade: the compact form leaves out the
+  // trade it edits.
+  CHolding HoldingBeforeTrade() const;
   void ReloadTrades();
   // Quantity, price and symbol of a trade to be written; false with the message shown.
   bool CheckTrade(bool bShowMessages);

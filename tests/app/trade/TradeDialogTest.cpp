@@ -20,6 +20,7 @@
 
 #include "uikit/dialog/UpDownEdit.h"
 #include "app/trade/NewTradeDlg.h"
+#include "engine/positions/Holding.h"
 #include "tests/app/trade/QuotedDocument.h"
 #include "tests/support/TestTrades.h"
 
@@ -299,6 +300,57 @@ TEST_F(TradeDialog, BadInputIsRefusedWithItsMessageOnItsControlAndTheEngineUncha
     });
     EXPECT_EQ(EngineTrades(kPosition), before) << "closed with Escape, nothing was written";
   }
+}
+
+// A holding counts its units in an int. At the count (2147483647 units of IBM) every change that
+// would take it further is refused with its message and the engine keeps its trades: a new trade
+// transmitted, an edit confirmed with OK, and the removal of a sale that consumed part of the buys.
+TEST_F(TradeDialog, AChangePastTheLargestCountIsRefusedWithItsMessageAndTheEngineUnchanged) {
+  const std::vector<tagTRADE> kFull{Buy(u"IBM", 2147483647 - 10, 99.0, kT1), Sell(u"IBM", 10, 100.5, kT1 + 60),
+                                    Buy(u"IBM", 20, 101.0, kT1 + 120)};
+  AddPosition(kPosition, kFull);
+  const std::string kMessage = "A position can hold at most 2147483647 units of one symbol. Please enter fewer units.";
+  auto expectUnchanged = [&] {
+    EXPECT_EQ(EngineTrades(kPosition), kFull);
+    CHolding holding;
+    ASSERT_TRUE(doc_->GetHolding(kPosition, "IBM", holding));
+    EXPECT_EQ(holding.GetTotalUnits(), 2147483647);
+  };
+  const int nResult = Run("IBM", [&](TradeControls& c) {
+    EXPECT_EQ(c.before->text().toStdString(), "Before this trade 2147483647 units of IBM were bought.");
+    c.TypeQuantity("5");
+    EXPECT_EQ(c.after->text().toStdString(), "After this trade 2147483652 units of IBM will be bought.")
+        << "the count the trade would make, not one held at the largest";
+    QTest::keyClick(c.quantity, Qt::Key_Return);  // Transmit is the default button
+    ASSERT_EQ(app_.Texts().size(), 1u);
+    EXPECT_EQ(app_.Texts().back(), kMessage);
+    EXPECT_TRUE(TradeControls::HasFocus(c.quantity));
+    EXPECT_EQ(c.trades->model()->rowCount(), 3);
+    expectUnchanged();
+
+    c.ClickItem(0);  // the newest trade, the buy of 20
+    OnNextDialog([&](TradeControls& e) {
+      e.TypeQuantity("21");
+      QTest::mouseClick(e.ok, Qt::LeftButton);
+      EXPECT_TRUE(e.dialog.isVisible()) << "the edit stays open on its quantity";
+      ASSERT_EQ(app_.Texts().size(), 2u);
+      EXPECT_EQ(app_.Texts().back(), kMessage);
+    });
+    QTest::mouseClick(c.edit, Qt::LeftButton);
+    EXPECT_TRUE(c.Item(0).contains(" Buy 20 Units of IBM at 101.00 Price")) << c.Item(0).toStdString();
+    expectUnchanged();
+
+    c.ClickItem(1);  // the sale: without it the buys add up to 2147483657
+    QTest::mouseClick(c.remove, Qt::LeftButton);
+    ASSERT_EQ(app_.Texts().size(), 3u);
+    EXPECT_EQ(app_.Texts().back(), kMessage);
+    EXPECT_EQ(c.trades->model()->rowCount(), 3) << "the list shows what the engine holds";
+    expectUnchanged();
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+  });
+  EXPECT_EQ(nResult, prompt::IDOK);
+  expectUnchanged();
+  EXPECT_EQ(app_.Texts().size(), 3u);
 }
 
 TEST_F(TradeDialog, AfterARefusedWriteTheListIsTheEnginesAndLaterWritesGoThrough) {
