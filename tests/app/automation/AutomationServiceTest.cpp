@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,10 @@
 #include <vector>
 
 #include "app/automation/AutomationServer.h"
+#include "app/document/ManagerEngine.h"
+#include "engine/manager/EngineManager.h"
+#include "engine/positions/Trade.h"
+#include "uikit/dialog/UpDownEdit.h"
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/docview/CmdUI.h"
 #include "uikit/docview/DocTemplate.h"
@@ -33,6 +38,7 @@
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/document/RecordingDocumentTemplate.h"
 #include "tests/app/document/RecordingEngine.h"
+#include "tests/support/TestTrades.h"
 
 namespace {
 
@@ -424,6 +430,84 @@ TEST_F(AutomationService, CloseTakesTheDocumentAndItsObjectAwayWithoutAQuestion)
   EXPECT_TRUE(QTest::qWaitFor([&] { return server_.DocumentCount() == 0; }, 5000));
   EXPECT_TRUE(client_.GetProperty(path_, QStringLiteral("Symbol")).err.contains(QLatin1String("UnknownObject")));
   EXPECT_EQ(client_.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/2")) << "numbers are not used again";
+}
+
+// Documents made over the bus on the real engine (with no data source): what a script adds to a
+// position there is what the engine holds.
+class AutomationOnTheEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(manager_.Initialize(), 1);
+    app_.SetMainWnd(std::make_unique<CMDIFrame>());
+    DocTemplateClasses classes;
+    classes.createDocument = [this] {
+      auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
+                                                               [] { return std::u16string(u"NoFeed"); });
+      return std::make_unique<CVelmoraDoc>(provider, std::make_unique<StillTimer>());
+    };
+    classes.createFrame = [] { return new CChildFrame; };
+    classes.createView = [] { return new CVelmoraView; };
+    app_.AddDocTemplate(std::make_unique<CMultiDocTemplate>(129, "\nVelmora\nVelmora", std::move(classes)));
+    std::string why;
+    ASSERT_TRUE(server_.Start(QDBusConnection::sessionBus(), false, why)) << why;
+    path_ = client_.CreateDocument();
+    ASSERT_FALSE(path_.isEmpty());
+    doc_ = dynamic_cast<CVelmoraDoc*>(app_.DocTemplates().front()->GetDocuments().front());
+    ASSERT_NE(doc_, nullptr);
+  }
+
+  std::vector<tagTRADE> Trades(const char* pszPosition) {
+    std::vector<tagTRADE> trades;
+    doc_->GetPositionTrades(pszPosition, trades);
+    return trades;
+  }
+
+  CEngineManager manager_;
+  DocumentTestApp app_;
+  CAutomationServer server_;
+  BusClient client_;
+  QString path_;
+  CVelmoraDoc* doc_ = nullptr;
+};
+
+// A script adds a position and opens its trade dialog. At 2147483647 units of IBM, the most a holding
+// counts, a trade of 5 more is refused with its message, and the engine keeps its trades.
+TEST_F(AutomationOnTheEngine, ATradePastTheLargestCountIsRefusedAndTheEngineKeepsItsTrades) {
+  ASSERT_EQ(client_.Call(path_, kDocument + "AddPosition", {"Big"}).out, QStringLiteral("(true,)"));
+  const std::vector<tagTRADE> kFull{Buy(u"IBM", 2147483647, 99.0, 1700000000)};
+  ASSERT_TRUE(doc_->SetPositionTrades("Big", kFull));
+
+  bool bDriven = false;
+  QTimer user;
+  user.setInterval(20);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || bDriven) return;
+    bDriven = true;
+    user.stop();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Insert Trade for Big"));
+    auto* quantity = dialog->findChild<CUpDownEdit*>("quantity");
+    auto* price = dialog->findChild<QLineEdit*>("price");
+    ASSERT_NE(quantity, nullptr);
+    ASSERT_NE(price, nullptr);
+    for (const auto& [pField, text] : {std::pair<QWidget*, const char*>{price, "100"}, {quantity, "5"}}) {
+      pField->setFocus();
+      QTest::keyClick(pField, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(pField, text);
+    }
+    QTest::keyClick(quantity, Qt::Key_Return);  // Transmit
+    ASSERT_EQ(app_.prompt->Requests().size(), 1u);
+    EXPECT_EQ(app_.prompt->Requests().back().text,
+              "A position can hold at most 2147483647 units of one symbol. Please enter fewer units.");
+    EXPECT_EQ(Trades("Big"), kFull);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);  // Close
+  });
+  user.start();
+  const ClientResult reply = client_.Call(path_, kDocument + "FormatPosition", {"Big", "IBM"});
+  EXPECT_TRUE(bDriven) << "the trade dialog was shown";
+  EXPECT_EQ(reply.out, QStringLiteral("(1,)")) << reply.err.toStdString();
+  EXPECT_EQ(Trades("Big"), kFull);
+  EXPECT_EQ(app_.prompt->Requests().size(), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "app/document/ManagerEngine.h"
@@ -94,6 +95,50 @@ TEST_F(RealEngineDocument, AnUnknownDataSourceNameLeavesTheDocumentWithAnEngineB
   StringArray columns;
   EXPECT_TRUE(doc_->GetColumnNames(COLUMN_KIND_ASSET, columns, true));
   EXPECT_NE(std::find(columns.begin(), columns.end(), "Last"), columns.end());
+}
+
+// A holding counts its units in an int. At 2147483647 units of IBM the engine refuses, through each
+// operation of the document that changes trades, whatever would take the holding further: nothing
+// changes and the document is not marked modified. A sale is still taken.
+TEST_F(RealEngineDocument, NoTradeOperationTakesAHoldingPastTheLargestCount) {
+  auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
+                                                           [] { return std::u16string(u"Nobody"); });
+  doc_ = std::make_unique<CVelmoraDoc>(provider);
+  ASSERT_TRUE(doc_->CreateEngine());
+  ASSERT_TRUE(doc_->AddPositionByName("Pos1", 0));
+  const std::vector<tagTRADE> kFull{tagTRADE{2147483647 - 10, 99.0, 1, 1700000000, u"IBM"},
+                                    tagTRADE{10, 100.0, 0, 1700000060, u"IBM"},
+                                    tagTRADE{20, 101.0, 1, 1700000120, u"IBM"}};
+  ASSERT_TRUE(doc_->SetPositionTrades("Pos1", kFull));
+  std::vector<tagTRADE> vPastCount = kFull;
+  vPastCount.push_back(tagTRADE{1, 101.0, 1, 1700000180, u"IBM"});
+  struct {
+    const char* what;
+    std::function<bool()> refused;
+  } const kCases[] = {
+      {"a buy of 1 added", [&] { return doc_->AddTrade("Pos1", "IBM", 1, 101.0, true, 1700000180) == -1; }},
+      {"a list one past set", [&] { return !doc_->SetPositionTrades("Pos1", vPastCount); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    doc_->SetModifiedFlag(false);
+    EXPECT_TRUE(c.refused());
+    EXPECT_FALSE(doc_->IsModified());
+    std::vector<tagTRADE> trades;
+    ASSERT_TRUE(doc_->GetPositionTrades("Pos1", trades));
+    EXPECT_EQ(trades, kFull);
+  }
+  // A new position whose trades would pass the count is made without them.
+  std::vector<int> results;
+  ASSERT_TRUE(doc_->AddPositions({{"Pos2", 0, vPastCount, true}}, results));
+  EXPECT_EQ(results, std::vector<int>{NEW_POSITION_WITHOUT_TRADES});
+  std::vector<tagTRADE> trades{kFull.front()};
+  ASSERT_TRUE(doc_->GetPositionTrades("Pos2", trades));
+  EXPECT_TRUE(trades.empty());
+
+  doc_->SetModifiedFlag(false);
+  EXPECT_EQ(doc_->AddTrade("Pos1", "IBM", 1, 102.0, false, 1700000240), 3) << "a sale";
+  EXPECT_TRUE(doc_->IsModified());
 }
 
 }  // namespace
