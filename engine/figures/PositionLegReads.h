@@ -17,7 +17,8 @@ struct tagPOSITIONLEG {
   CSymbol* pSymbol = nullptr;
 
   bool IsLong() const { return pHolding->IsLong(); }
-  double Units() const { return pHolding->GetTotalUnits(); }
+  // Every open unit, also of a holding read from a file past the largest count, as its cost counts them.
+  double Units() const { return static_cast<double>(pHolding->CountUnits()); }
   bool IsOption() const;
   bool IsStock() const;
 };

@@ -9,6 +9,7 @@
 
 #include "engine/figures/PositionFigures.h"
 #include "engine/figures/PositionPayoff.h"
+#include "engine/symbols/PositionSymbol.h"
 #include "engine/symbols/Symbol.h"
 #include "tests/engine/figures/support/PositionFiguresFixture.h"
 
@@ -124,6 +125,23 @@ TEST_F(PositionFigures, MoneyGreeksCountOptionLegsAndStockOnlyInDelta) {
   CSymbol& shortStock = Position({Sell(u"XYZ", 30, 50.0), Buy(u"XYZ C50", 1, 2.0)});
   ASSERT_TRUE(ComputePositionDelta(shortStock, -1, dValue));
   EXPECT_NEAR(dValue, -30.0 + 55.0, 1e-9);
+}
+
+// A position read from a file may hold more than 2147483647 units of a symbol (no trade may take it
+// there any more): its figures count every unit, as its cost does, so Gross In and Gross Out agree.
+TEST_F(PositionFigures, AHoldingReadPastTheLargestCountCountsEveryUnit) {
+  CSymbol& position = Position({});
+  dynamic_cast<CPositionSymbol&>(position).AdoptTrades({Buy(u"XYZ", 2147483647, 40.0), Buy(u"XYZ", 5, 40.0)});
+  constexpr double kUnits = 2147483652.0;
+  double dValue = 0.0;
+  ASSERT_TRUE(ComputeGrossInActual(position, -1, dValue));
+  EXPECT_DOUBLE_EQ(dValue, -kUnits * 40.0);
+  ASSERT_TRUE(ComputeGrossOutActual(position, -1, dValue));
+  EXPECT_DOUBLE_EQ(dValue, kUnits * 51.9) << "at the bid";
+  ASSERT_TRUE(ComputeGrossOutSimple(position, -1, dValue));
+  EXPECT_DOUBLE_EQ(dValue, kUnits * 52.0);
+  ASSERT_TRUE(ComputePositionDelta(position, -1, dValue));
+  EXPECT_DOUBLE_EQ(dValue, kUnits);
 }
 
 TEST_F(PositionFigures, MaximumGainAndLossScaleWithThePointValue) {
