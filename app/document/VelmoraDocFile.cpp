@@ -124,7 +124,11 @@ bool CVelmoraDoc::ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why)
     why = "its symbol \"" + symbol + "\" could not be set";
     return false;
   }
-  RestoreTabViews();
+  // A tab the file holds but cannot give back whole makes the file a damaged one.
+  if (const std::exception_ptr fault = RestoreTabViews()) {
+    why = UnreadableFileReason(fault);
+    return false;
+  }
   if (CVelmoraView* pMain = GetVelmoraView()) pMain->TabCtrl().setCurrentIndex(0);
 
   SetSeriesSelection(m_vSeriesSelection);

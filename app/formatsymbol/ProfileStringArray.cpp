@@ -13,14 +13,9 @@ bool ReadProfileStringArray(const CAppProfile& profile, std::string_view section
   CMemFile file(std::move(*value));
   CArchive archive(file, CArchive::load);
   try {
-    const std::uint32_t nCount = archive.ReadCount();
-    for (std::uint32_t i = 0; i < nCount; ++i) {
-      std::string text;
-      archive >> text;
-      strings.push_back(std::move(text));
-    }
+    archive.ReadStringArray(strings);
   } catch (const CArchiveException&) {
-    // What was read before the damage stays.
+    // What was read before the damage stays; a list longer than any this program stores is not read at all.
   }
   return true;
 }

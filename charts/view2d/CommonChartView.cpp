@@ -231,14 +231,9 @@ bool CCommonChartView::SerializeState(CArchive& ar) {
     ar.WriteStringArray(m_items);
     return true;
   }
-  // A damaged state leaves the items read before the fault.
+  // A damaged state leaves the items read before the fault; the fault goes on to the document.
   m_items.clear();
-  const std::uint32_t nCount = ar.ReadCount();
-  for (std::uint32_t i = 0; i < nCount; ++i) {
-    std::string item;
-    ar >> item;
-    m_items.push_back(std::move(item));
-  }
+  ar.ReadStringArray(m_items);
   return true;
 }
 

@@ -180,18 +180,28 @@ void CArchive::WriteStringArray(const std::vector<std::string>& strings) {
   for (const std::string& text : strings) *this << text;
 }
 
+std::uint32_t CArchive::ReadBoundedCount(std::uint64_t nMinBytes) {
+  const std::uint32_t count = ReadCount();
+  RequireBytesLeft(count * nMinBytes);
+  return count;
+}
+
 std::vector<std::string> CArchive::ReadStringArray() {
+  std::vector<std::string> strings;
+  ReadStringArray(strings);
+  return strings;
+}
+
+void CArchive::ReadStringArray(std::vector<std::string>& strings) {
   const std::uint32_t count = ReadCount();
   if (count > kMaxStringListCount) throw CArchiveException(CArchiveException::generic, "string list too long");
   // Every string takes at least its one-byte prefix.
   RequireBytesLeft(count);
-  std::vector<std::string> strings;
   // Room for no more records than the bytes left could hold; more strings grow the list as they come.
-  strings.reserve(std::min<std::uint64_t>(count, BytesLeft() / sizeof(std::string)));
+  strings.reserve(strings.size() + std::min<std::uint64_t>(count, BytesLeft() / sizeof(std::string)));
   for (std::uint32_t i = 0; i < count; ++i) {
     std::string text;
     *this >> text;
     strings.push_back(std::move(text));
   }
-  return strings;
 }

@@ -76,7 +76,12 @@ class CArchive {
   // Exactly count bytes; fewer left raises endOfFile before anything is allocated.
   std::vector<std::uint8_t> ReadBytes(std::size_t count);
   std::uint32_t ReadCount();
+  // A count of elements that each take at least nMinBytes in the archive; a count that the bytes left
+  // cannot hold raises endOfFile before anything is made for it.
+  std::uint32_t ReadBoundedCount(std::uint64_t nMinBytes);
   std::vector<std::string> ReadStringArray();
+  // The same list appended to strings one by one, so that what was read before a fault stays there.
+  void ReadStringArray(std::vector<std::string>& strings);
 
  private:
   void RequireStoring() const;

@@ -12,14 +12,6 @@ std::uint32_t CountOf(std::size_t size) {
   return static_cast<std::uint32_t>(size);
 }
 
-// Reads a count whose elements take at least minimumSize bytes each, refusing one the archive cannot hold.
-std::uint32_t ReadBoundedCount(CArchive& ar, std::uint64_t minimumSize) {
-  const std::uint32_t count = ar.ReadCount();
-  if (count * minimumSize > ar.BytesLeft())
-    throw CArchiveException(CArchiveException::endOfFile, "the archive ends early");
-  return count;
-}
-
 }  // namespace
 
 void CStringList::Serialize(CArchive& ar) {
@@ -47,7 +39,7 @@ void CNumberArray<T>::Serialize(CArchive& ar) {
     for (T value : m_items) ar << value;
     return;
   }
-  const std::uint32_t count = ReadBoundedCount(ar, sizeof(T));
+  const std::uint32_t count = ar.ReadBoundedCount(sizeof(T));
   std::vector<T> items(count);
   for (T& value : items) ar >> value;
   m_items = std::move(items);
@@ -64,7 +56,7 @@ void CObList::Serialize(CArchive& ar) {
     return;
   }
   // Elements that store nothing at all are not kept, so each takes a byte at least.
-  const std::uint32_t count = ReadBoundedCount(ar, 1);
+  const std::uint32_t count = ar.ReadBoundedCount(1);
   if (count > 0 && !m_make) throw CArchiveException(CArchiveException::generic, "the list cannot make its elements");
   std::list<std::unique_ptr<CObject>> items;
   for (std::uint32_t i = 0; i < count; ++i) {

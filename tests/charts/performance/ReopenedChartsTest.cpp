@@ -3,6 +3,8 @@
 // whatever fixed series the chart carries (the position chart's zero line). The curves are checked
 // against the textbook: stock bought at 50 is worth 100 x (price - 50); an option's value is the
 // Black-Scholes value at a zero rate. Each tab's axes read as whole round numbers the moment it shows.
+// A file whose chart tab holds millions of empty item names is refused with its message, within a
+// small multiple of its size.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/MDIFrame.h"
 #include "app/document/ManagerEngine.h"
+#include "app/vmfile/DocumentFile.h"
 #include "app/mainview/VelmoraTabCtrl.h"
 #include "charts/performance/OptionChartView2.h"
 #include "charts/performance/PositionChartView.h"
@@ -23,6 +26,7 @@
 #include "tests/charts/support/ChartTabWindow.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/AllocationWatch.h"
 
 namespace {
 
@@ -140,6 +144,42 @@ TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
       CChartTabWindow::Points(*pPosition, CChartTabWindow::SeriesIndex(*pPosition, "Stock"));
   ASSERT_EQ(stock.size(), 100u) << "the reopened position chart plots";
   for (const ChartPoint& p : stock) EXPECT_NEAR(p.y, 100.0 * (p.x - 50.0), kReopenedTolerance) << "at " << p.x;
+}
+
+TEST_F(ReopenedChartsTest, AChartTabOfMillionsOfEmptyItemsRefusesTheFileWithinASmallMultipleOfIt) {
+  ASSERT_NE(m_window.RestoreItems<CPositionChartView>(TAB_KIND_POSITION_PERFORMANCE, {"Stock"}), nullptr);
+  const std::string path = (m_folder.Path() / "empty-items.vm").string();
+  ASSERT_TRUE(m_window.Doc().OnSaveDocument(path));
+
+  // The tab's state becomes 8 MiB of items without a name: the list's count, then one zero length each.
+  tagDOCUMENTCONTENTS contents;
+  std::string why;
+  ASSERT_TRUE(ReadDocumentFile(path, contents, why)) << why;
+  ASSERT_EQ(contents.vTabs.size(), 1u);
+  constexpr std::uint32_t kItems = 8u << 20;
+  std::vector<std::uint8_t>& state = contents.vTabs[0].vState;
+  state = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00};  // 0xFFFF, then the 32-bit count
+  state.resize(state.size() + kItems, 0x00);
+  std::string file;
+  ASSERT_TRUE(MakeDocumentFile(contents, file, why)) << why;
+  WriteWholeFile(path, file);
+  contents = {};
+  file.clear();
+  file.shrink_to_fit();
+
+  const std::size_t asked = m_app.Texts().size();
+  CDocument* pOpened = nullptr;
+  std::size_t nPeak = 0;
+  {
+    AllocationWatch watch;
+    pOpened = m_template.OpenDocumentFile(path, m_frame);
+    nPeak = watch.PeakBytes();
+  }
+  EXPECT_EQ(pOpened, nullptr);
+  EXPECT_LT(nPeak, std::size_t{160} << 20) << "peak of " << (nPeak >> 20) << " MiB for a file of 8 MiB";
+  ASSERT_EQ(m_app.Texts().size(), asked + 1);
+  EXPECT_EQ(m_app.Texts().back(), "Cannot open \"" + path + "\": it is damaged or cut short (string list too long).");
+  EXPECT_EQ(m_template.GetDocuments().size(), 0u) << "no window is left of the refused file";
 }
 
 }  // namespace
