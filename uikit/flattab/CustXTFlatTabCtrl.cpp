@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kGripperWidth = 6;
+// Rows kept clear above and below a label's line: the tab's outline, the shadow or highlight line
+// inside it, and one free row, so that no glyph touches either.
+constexpr int kLabelMargin = 3;
 constexpr unsigned kTipTextId = 4640;
 
 // The control's own string resources.
@@ -45,9 +48,7 @@ CCustXTFlatTabCtrl::CCustXTFlatTabCtrl(QWidget* parent)
     : QWidget(parent), m_nButtonWidth(ScrollBarExtent(this) - 1), m_nTabHeight(ScrollBarExtent(this)) {
   setMouseTracking(true);
   LoadColours();
-  m_font = font();
-  m_boldFont = font();
-  m_boldFont.setBold(true);
+  LoadFonts();
 }
 
 CCustXTFlatTabCtrl::~CCustXTFlatTabCtrl() {
@@ -98,6 +99,15 @@ void CCustXTFlatTabCtrl::LoadColours() {
   m_crWindow = colours.color(QPalette::Base);
   m_crFace = colours.color(QPalette::Button);
   m_crWindowText = colours.color(QPalette::Text);
+}
+
+void CCustXTFlatTabCtrl::LoadFonts() {
+  m_font = font();
+  m_boldFont = font();
+  m_boldFont.setBold(true);
+  // As tall as a scroll bar, as the strip has always been, unless its labels need more.
+  const int nLabelHeight = std::max(QFontMetrics(m_font).height(), QFontMetrics(m_boldFont).height());
+  m_nTabHeight = std::max(ScrollBarExtent(this), nLabelHeight + 2 * kLabelMargin);
 }
 
 void CCustXTFlatTabCtrl::Layout() {
@@ -494,9 +504,7 @@ void CCustXTFlatTabCtrl::changeEvent(QEvent* event) {
     LoadColours();
     update();
   } else if (event->type() == QEvent::FontChange) {
-    m_font = font();
-    m_boldFont = font();
-    m_boldFont.setBold(true);
+    LoadFonts();
     Layout();
   } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     EndGripperDrag();  // the window lost the mouse

@@ -104,6 +104,7 @@ class CCustXTFlatTabCtrl : public QWidget {
   int ControlId() const { return m_nId; }
   unsigned Style() const { return m_style; }
   int ButtonWidth() const { return m_nButtonWidth; }
+  // As tall as a horizontal scroll bar, or taller when the labels' font needs it.
   int TabHeight() const { return m_nTabHeight; }
   QRect StripRect() const { return m_rcStrip; }
   QRect WindowArea() const { return m_rcWindows; }
@@ -148,6 +149,8 @@ class CCustXTFlatTabCtrl : public QWidget {
 
   void OnCreate();
   void LoadColours();
+  // The label fonts, and the tab height that fits them.
+  void LoadFonts();
   void Layout();
   void UpdateButtons();
   // After a resize: no more scroll than the tabs need at the new width, and never below 0.

@@ -36,6 +36,7 @@
 #include "tests/charts/support/PositionLegs.h"
 #include "tests/charts/support/RecordingChartControl.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
+#include "tests/uikit/flattab/LabelPixels.h"
 
 namespace {
 
@@ -243,6 +244,24 @@ TEST_F(PositionView3DTest, EveryAxisTabOfANewTabShowsInItsStripAndTakesAClick) {
   ASSERT_TRUE(WaitForPlot(*pView));
   EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).title, QStringLiteral("Volatility (%)"));
   EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Underlying Price (Points)"));
+}
+
+TEST_F(PositionView3DTest, EveryStripOfANewTabShowsItsLabelsWhole) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  QCoreApplication::processEvents();
+  for (CCustXTFlatTabCtrl* pStrip : {pView->ValueTabs(), pView->XTabs(), pView->ZTabs()}) {
+    ASSERT_NE(pStrip, nullptr);
+    // The view gives the strip the whole height of its tabs.
+    QRect first;
+    ASSERT_TRUE(pStrip->GetItemRect(0, first));
+    EXPECT_GE(pStrip->height(), first.height());
+    for (int i = 0; i < pStrip->GetItemCount(); ++i) {
+      if (!pStrip->IsTabEnabled(i)) continue;
+      pStrip->SetCurSel(i);
+      labelpixels::ExpectCurrentLabelWhole(*pStrip);
+    }
+  }
 }
 
 // The chain's volatility model implies each option's volatility from its market price; along the

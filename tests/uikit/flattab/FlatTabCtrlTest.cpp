@@ -10,10 +10,12 @@
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
+#include "tests/uikit/flattab/LabelPixels.h"
 
 namespace {
 
@@ -38,12 +40,18 @@ class FlatTabs : public ::testing::Test {
   }
   // What the style and the font say, worked out apart from the control.
   int Extent() const { return tabs_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tabs_); }
+  // As tall as a scroll bar, or as the labels' line with three clear rows above and below it.
+  int TabHeight() const {
+    QFont bold = tabs_->font();
+    bold.setBold(true);
+    return std::max(Extent(), std::max(QFontMetrics(tabs_->font()).height(), QFontMetrics(bold).height()) + 6);
+  }
   int ExpectedWidth(int index) const {
     QFont font = tabs_->font();
     font.setBold(index == tabs_->GetCurSel());
-    return QFontMetrics(font).horizontalAdvance(tabs_->GetItemText(index)) + Extent() * 3 / 2;
+    return QFontMetrics(font).horizontalAdvance(tabs_->GetItemText(index)) + TabHeight() * 3 / 2;
   }
-  int ExpectedOverlap() const { return Extent() / 2 + 2; }
+  int ExpectedOverlap() const { return TabHeight() / 2 + 2; }
   QPoint CentreOf(int index) const {
     QRect rect;
     EXPECT_TRUE(tabs_->GetItemRect(index, rect));
@@ -75,7 +83,7 @@ TEST_F(FlatTabs, InsertingMakesTheNewTabCurrentWithoutTellingTheOwner) {
   EXPECT_EQ(tabs_->ButtonCount(), 0);
   EXPECT_EQ(first.left(), 0);
   EXPECT_EQ(first.bottom(), tabs_->height() - 1);
-  EXPECT_EQ(first.height(), Extent());
+  EXPECT_EQ(first.height(), TabHeight());
 }
 
 TEST_F(FlatTabs, AClickOnAnotherTabAsksTheOwnerThenTellsIt) {
@@ -177,6 +185,34 @@ TEST_F(FlatTabs, ItemRectanglesAndHitTestsFollowTheFontMetrics) {
   EXPECT_FALSE(tabs_->GetItemRect(3, none));
 }
 
+TEST_F(FlatTabs, EachLabelShowsWholeInsideItsStripAtEitherEdgeAndInALargerFont) {
+  const struct {
+    const char* name;
+    unsigned style;
+    int pointSize;  // 0: the application's font
+    std::initializer_list<const char*> labels;
+  } cases[] = {
+      {"tabs standing up", 0, 0, {"Put", "Call"}},
+      {"tabs hanging down", Ctrl::kTabsAtBottom, 0, {"Profit/Loss", "Delta", "Gamma", "Theta", "Vega"}},
+      {"a larger font, standing up", 0, 16, {"Profit/Loss", "Delta"}},
+      {"a larger font, hanging down", Ctrl::kTabsAtBottom, 16, {"Und. Price", "Days", "Volatility"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.style, 600, 80);
+    if (c.pointSize > 0) {
+      QFont font = tabs_->font();
+      font.setPointSize(c.pointSize);
+      tabs_->setFont(font);
+    }
+    AddTabs(c.labels);
+    for (int i = 0; i < tabs_->GetItemCount(); ++i) {
+      tabs_->SetCurSel(i);
+      labelpixels::ExpectCurrentLabelWhole(*tabs_);
+    }
+  }
+}
+
 TEST_F(FlatTabs, TheRightButtonIsDisabledExactlyWhenTheLastTabEndsInsideTheTabArea) {
   Make(Ctrl::kTabsAtBottom | Ctrl::kArrowButtons);
   AddTabs({"Price", "Days", "Volatility"});
@@ -274,7 +310,7 @@ TEST_F(FlatTabs, TheGripperStaysWithinItsLimitsAndEscapeEndsItsDrag) {
   EXPECT_EQ(tabs_->GripperPosition(), 400 * 60 / 100);
   ASSERT_NE(tabs_->ScrollBar(), nullptr);
   EXPECT_EQ(tabs_->ScrollBar()->geometry().left(), tabs_->GripperRect().right() + 1);
-  EXPECT_EQ(tabs_->ScrollBar()->geometry().right(), 400 - 1 - Extent());
+  EXPECT_EQ(tabs_->ScrollBar()->geometry().right(), 400 - 1 - TabHeight());
 
   const QPoint grip = tabs_->GripperRect().center();
   QTest::mousePress(tabs_, Qt::LeftButton, Qt::NoModifier, grip);
@@ -282,7 +318,7 @@ TEST_F(FlatTabs, TheGripperStaysWithinItsLimitsAndEscapeEndsItsDrag) {
   QMouseEvent move(QEvent::MouseMove, QPointF(grip.x() + 1000, grip.y()), tabs_->mapToGlobal(QPointF(grip.x() + 1000, grip.y())),
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tabs_, &move);
-  EXPECT_EQ(tabs_->GripperPosition(), 400 - 4 * (Extent() - 1) - Extent());
+  EXPECT_EQ(tabs_->GripperPosition(), 400 - 4 * (Extent() - 1) - TabHeight());
   // Dragged to the far left, the gripper leaves the tabs no room.
   const QPoint daysCentre = CentreOf(1);
   QMouseEvent back(QEvent::MouseMove, QPointF(-1000, grip.y()), tabs_->mapToGlobal(QPointF(-1000, grip.y())),
@@ -321,7 +357,7 @@ TEST_F(FlatTabs, OwnerDrawnLabelsTakeTheOwnersSizeAndState) {
   tabs_->EnableTab(0, false);
   QRect rect;
   tabs_->GetItemRect(0, rect);
-  EXPECT_EQ(rect.width(), 50 + Extent() * 3 / 2);
+  EXPECT_EQ(rect.width(), 50 + TabHeight() * 3 / 2);
   tabs_->GetItemRect(1, rect);
   EXPECT_EQ(rect.width(), ExpectedWidth(1));
   tabs_->grab();
