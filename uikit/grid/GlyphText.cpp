@@ -21,14 +21,18 @@ namespace {
 constexpr int kClipSlack = 3;
 // Room around a text's area in which its rendering looks for pixels that reach beyond it.
 constexpr int kSpillMargin = 16;
-// Kept pixels, in bytes, before the texts not drawn since the last time are let go.
-constexpr qsizetype kCacheBytes = 8 * 1024 * 1024;
+// Kept pixels, in bytes, of one generation: when the newer is full, the texts not drawn since the
+// older one turned are let go.
+constexpr qsizetype kGenerationBytes = CGlyphText::kKeptBytesLimit / 2;
 
-// The font the painter would draw with after setFont(font): resolved against its device's font.
+// The font the painter would draw with after setFont(font): resolved against its device's font, and
+// marked wholly set, so that another painter (of a scratch image) draws with it unchanged.
 QFont DeviceResolved(const QPainter& painter, const QFont& font) {
   QPaintDevice* pDevice = painter.device();
-  if (pDevice != nullptr && pDevice->devType() == QInternal::Widget) return font.resolve(static_cast<QWidget*>(pDevice)->font());
-  return font;
+  if (pDevice == nullptr || pDevice->devType() != QInternal::Widget) return font;
+  QFont resolved = font.resolve(static_cast<QWidget*>(pDevice)->font());
+  resolved.setResolveMask(QFont::AllPropertiesResolved);
+  return resolved;
 }
 
 // The smallest rectangle of the pixels that differ from back. Most rows of a text's surroundings
@@ -98,6 +102,7 @@ struct CGlyphText::Target {
   QImage::Format format;
   int dpiX;
   int dpiY;
+  QFont font;  // the device's own: header texts and texts with a character their font lacks use it
   bool operator==(const Target&) const = default;
 };
 
@@ -109,29 +114,42 @@ struct CGlyphText::TextPixels {
 };
 
 // Two generations: the texts of the paints since the last turn, and those of the turn before, which
-// come back into the newer one when drawn again and go when the newer one turns.
+// come back into the newer one when drawn again and go when the newer one turns. Each generation
+// holds at most kGenerationBytes.
 struct CGlyphText::TextCache {
   QHash<TextKey, TextPixels> current;
   QHash<TextKey, TextPixels> previous;
   qsizetype nBytes = 0;
+  qsizetype nPreviousBytes = 0;
+  long nTurns = 0;
 
+  static qsizetype BytesOf(const TextKey& key, const TextPixels& pixels) {
+    return pixels.ink.sizeInBytes() + static_cast<qsizetype>(sizeof(TextKey) + sizeof(TextPixels)) +
+           key.text.size() * 2;
+  }
   const TextPixels* Find(const TextKey& key) {
     const auto found = current.constFind(key);
     if (found != current.constEnd()) return &*found;
     const auto old = previous.find(key);
     if (old == previous.end()) return nullptr;
-    const TextPixels* pPixels = Add(key, std::move(*old));
+    // Taken out of the older generation before it joins the newer one: joining may turn them over.
+    TextPixels pixels = std::move(*old);
     previous.erase(old);
-    return pPixels;
+    nPreviousBytes -= BytesOf(key, pixels);
+    return Add(key, std::move(pixels));
   }
+  // The pixels as kept; null when they alone would exceed a generation (they are drawn anew).
   const TextPixels* Add(const TextKey& key, TextPixels pixels) {
-    if (nBytes > kCacheBytes) {
+    const qsizetype nSize = BytesOf(key, pixels);
+    if (nSize > kGenerationBytes) return nullptr;
+    if (nBytes + nSize > kGenerationBytes) {
       previous = std::move(current);
       current = {};
+      nPreviousBytes = nBytes;
       nBytes = 0;
+      ++nTurns;
     }
-    nBytes += pixels.ink.sizeInBytes() + static_cast<qsizetype>(sizeof(TextKey) + sizeof(TextPixels)) +
-              key.text.size() * 2;
+    nBytes += nSize;
     return &*current.insert(key, std::move(pixels));
   }
 };
@@ -251,12 +269,11 @@ void CGlyphText::BeginPaint(QPainter& painter) {
   m_spills.clear();
   m_spilled = QRect();
   const std::optional<QImage::Format> format = m_bKeepPixels ? ExactCopyFormat(painter) : std::nullopt;
-  if (!format) {
-    m_pTarget.reset();
-    return;
-  }
-  const Target target{*format, painter.device()->logicalDpiX(), painter.device()->logicalDpiY()};
-  // Pixels kept for another kind of device would not match this one's.
+  m_bCopying = format.has_value();
+  if (!m_bCopying) return;
+  const Target target{*format, painter.device()->logicalDpiX(), painter.device()->logicalDpiY(),
+                      DeviceResolved(painter, QFont())};
+  // Pixels kept for another kind of device, or another font of it, would not match this one's.
   if (m_pTarget != nullptr && !(*m_pTarget == target)) m_pCache = std::make_unique<TextCache>();
   m_pTarget = std::make_unique<Target>(target);
 }
@@ -264,7 +281,7 @@ void CGlyphText::BeginPaint(QPainter& painter) {
 const CGlyphText::TextPixels* CGlyphText::PixelsOf(QPainter& painter, const QFont& font, const QColor& color,
                                                   const QColor& back, const QRect& area, const QRect& rect,
                                                   Qt::Alignment alignment, const QString& text, bool bWrapped) {
-  if (m_pTarget == nullptr || !back.isValid() || back.alpha() != 255 || rect.isEmpty() || !area.contains(rect))
+  if (!m_bCopying || !back.isValid() || back.alpha() != 255 || rect.isEmpty() || !area.contains(rect))
     return nullptr;
   const QRect placed = rect.translated(-area.topLeft());
   const int nHow = static_cast<int>(alignment) | (bWrapped ? Qt::TextWordWrap : 0);
@@ -315,14 +332,20 @@ void CGlyphText::DrawOver(QPainter& painter, const QFont& font, const QColor& co
     if (pPixels->ink.isNull()) return;
     if (!spilledOn(QRect(at, pPixels->ink.size()))) {
       painter.drawImage(at, pPixels->ink);
+      ++m_nCopied;
       return;
     }
   }
+  ++m_nDrawn;
   DrawAs(painter, font, color, area, rect, alignment, text, bWrapped);
   if (pPixels != nullptr && !pPixels->inside) {
     m_spills.push_back(pPixels->spill.translated(area.topLeft()));
     m_spilled |= m_spills.back();
   }
+}
+
+CGlyphText::KeptStats CGlyphText::Kept() const {
+  return {m_nCopied, m_nDrawn, m_pCache->nTurns, m_pCache->nBytes + m_pCache->nPreviousBytes};
 }
 
 void CGlyphText::DrawLaidOut(QPainter& painter, const QFont& font, const QColor& color, const QRect& clip,

@@ -54,6 +54,18 @@ class CGlyphText {
   // The text's width in pixels of the painter's device.
   int Width(const QFont& font, const QString& text);
 
+  // What the kept pixels have done so far: texts copied from them, texts drawn anew, how often the
+  // older generation was let go, and the bytes they hold now (never more than kKeptBytesLimit).
+  struct KeptStats {
+    long nCopied = 0;
+    long nDrawn = 0;
+    long nTurns = 0;
+    qsizetype nBytes = 0;
+  };
+  KeptStats Kept() const;
+  // Two generations of kept pixels, each of at most half of it.
+  static constexpr qsizetype kKeptBytesLimit = 16 * 1024 * 1024;
+
  private:
   struct FontGlyphs;
   FontGlyphs& GlyphsOf(const QFont& font);
@@ -79,8 +91,11 @@ class CGlyphText {
   std::unique_ptr<TextCache> m_pCache;
   std::vector<QRect> m_spills;  // where texts drawn anew in this paint reached beyond their areas
   QRect m_spilled;              // all of them
-  std::unique_ptr<Target> m_pTarget;  // the painted device, when it takes copies
+  std::unique_ptr<Target> m_pTarget;  // the device the kept pixels were made for
+  bool m_bCopying = false;            // whether the device of this paint takes copies
   bool m_bKeepPixels = true;
+  long m_nCopied = 0;
+  long m_nDrawn = 0;
   std::vector<quint32> m_indexes;  // scratch, reused between texts
   std::vector<qreal> m_advances;
   std::vector<QPointF> m_positions;

@@ -125,6 +125,7 @@ class CGridWnd : public QAbstractScrollArea {
     m_bKeepPixels = bKeep;
     m_glyphs.SetKeepPixels(bKeep);
   }
+  CGlyphText::KeptStats KeptTextStats() const { return m_glyphs.Kept(); }
 
   // --- editing ---
   bool IsEditing() const { return m_pEditor != nullptr; }

@@ -119,7 +119,11 @@ TEST_F(GridWndTest, TextsAndRulesCopiedFromKeptPixelsLookExactlyAsDrawnAnew) {
   const QImage drawn = Viewport()->grab().toImage();
   grid_.SetKeepPixels(true);
   const QImage firstCopy = Viewport()->grab().toImage();
+  const long nCopiedBefore = grid_.KeptTextStats().nCopied;
   const QImage kept = Viewport()->grab().toImage();
+  // Some 70 cells show texts; only the current cell's, spilling ones and those they spill on are
+  // drawn anew.
+  EXPECT_GE(grid_.KeptTextStats().nCopied - nCopiedBefore, 50) << "the second paint copied kept pixels";
   // Coloured and selected cells keep the rules on their right and bottom edges, as plain cells do.
   const QRect plain = grid_.CellRect(3, 2);
   const QRgb rule = drawn.pixel(plain.right(), plain.center().y());

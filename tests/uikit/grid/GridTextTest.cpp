@@ -1,0 +1,104 @@
+// The grid's cell texts on the offscreen platform: the pixels it keeps of drawn texts, driven past
+// their budget by prices that change and come back, and a font change.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <random>
+#include <vector>
+
+#include "tests/uikit/grid/RecordingGridOwner.h"
+#include "uikit/grid/SingleGridWnd.h"
+
+namespace {
+
+class GridTextTest : public ::testing::Test {
+ protected:
+  void Build(QSize size, int nDataRows, int nDataCols) {
+    grid_.resize(size);
+    grid_.SetRowCount(2 + nDataRows);
+    grid_.SetColCount(1 + nDataCols);
+    for (int col = 1; col <= nDataCols; ++col) {
+      grid_.SetValueRowCol(0, col, QStringLiteral("Gross Out Actual %1").arg(col));
+      grid_.SetValueRowCol(1, col, QStringLiteral("Out%1").arg(col));
+    }
+    for (int row = 2; row < 2 + nDataRows; ++row) grid_.SetValueRowCol(row, 0, QStringLiteral("S%1").arg(row));
+    grid_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
+  }
+  QImage Grab() { return grid_.viewport()->grab().toImage(); }
+  QImage GrabDrawnAnew() {
+    grid_.SetKeepPixels(false);
+    const QImage drawn = Grab();
+    grid_.SetKeepPixels(true);
+    return drawn;
+  }
+  void SetPrice(int nRow, int nCol, const QString& text, const QFont* pFont = nullptr) {
+    CGridStyle style;
+    style.SetText(text).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (pFont != nullptr) style.SetFont(*pFont);
+    grid_.SetStyleRowCol(nRow, nCol, style);
+  }
+
+  RecordingGridOwner owner_;
+  CSingleGridWnd grid_{&owner_, nullptr};
+};
+
+TEST_F(GridTextTest, PricesComingBackAfterTheKeptPixelsTurnOverAreCopiedWithinTheBudget) {
+  // Large numbers, so that a few paints of new prices fill a generation of kept pixels.
+  constexpr int kRows = 7;
+  constexpr int kCols = 3;
+  constexpr int kCells = kRows * kCols;
+  QFont large = grid_.font();
+  large.setPixelSize(60);
+  Build(QSize(1800, 860), kRows, kCols);
+  for (int col = 1; col <= kCols; ++col) grid_.SetColWidth(col, 560);
+  for (int row = 2; row < 2 + kRows; ++row) grid_.SetRowHeight(row, 100);
+  // Half the cells show a new price each paint; the others one of the last prices shown, by then
+  // kept in the newer generation of pixels, in the older one or in neither.
+  const auto price = [](int nId) { return QString::number(100.0 + nId * 0.013, 'f', 2 + nId % 5); };
+  std::mt19937 random(7);
+  std::vector<int> shown;
+  constexpr int kPaints = 300;
+  constexpr std::size_t kRecent = 600;
+  qsizetype mostKept = 0;
+  for (int paint = 0; paint < kPaints; ++paint) {
+    for (int cell = 0; cell < kCells; ++cell) {
+      const bool bNew = shown.size() < kRecent || random() % 2 == 0;
+      shown.push_back(bNew ? static_cast<int>(shown.size()) : shown[shown.size() - 1 - random() % kRecent]);
+      SetPrice(2 + cell / kCols, 1 + cell % kCols, price(shown.back()), &large);
+    }
+    grid_.viewport()->repaint();
+    mostKept = std::max(mostKept, grid_.KeptTextStats().nBytes);
+  }
+  EXPECT_LE(mostKept, CGlyphText::kKeptBytesLimit);
+  const CGlyphText::KeptStats kept = grid_.KeptTextStats();
+  EXPECT_GE(kept.nTurns, 4) << "the kept pixels turned over several times";
+  EXPECT_GE(kept.nCopied, kPaints * kCells / 8) << "returning prices were copied, not drawn again";
+  const QImage copied = Grab();
+  EXPECT_TRUE(copied == GrabDrawnAnew()) << "the last prices look as drawn anew";
+}
+
+TEST_F(GridTextTest, APaintAfterTheGridsFontChangedLooksAsDrawnAnew) {
+  Build(QSize(420, 200), 5, 4);
+  // Header texts and a text with a character the cells' font may lack are drawn in the grid's font.
+  for (int row = 2; row < 7; ++row) {
+    SetPrice(row, 1, QStringLiteral("%1.25").arg(row));
+    grid_.SetValueRowCol(row, 2, QStringLiteral("Call \u4e2d\u2603 %1").arg(row));
+  }
+  const long nCopiedBefore = grid_.KeptTextStats().nCopied;
+  const QImage before = Grab();
+  ASSERT_TRUE(Grab() == before);
+  ASSERT_GT(grid_.KeptTextStats().nCopied, nCopiedBefore) << "the second paint copied kept pixels";
+
+  QFont larger = grid_.font();
+  larger.setPointSize(larger.pointSize() + 3);
+  larger.setBold(true);
+  grid_.setFont(larger);
+  const QImage after = Grab();
+  EXPECT_FALSE(after == before);
+  EXPECT_TRUE(after == GrabDrawnAnew()) << "no text kept in the former font is copied";
+}
+
+}  // namespace
