@@ -166,6 +166,12 @@ struct CGlyphText::FontGlyphs {
   std::array<qreal, 256> latinAdvance{};
   QHash<char16_t, QPair<quint32, qreal>> others;
 
+  // The mark that ends a text cut to fit: an ellipsis, or three full stops in a font without one.
+  QString MarkText() {
+    if (Glyph(QChar(0x2026)).first != 0) return QString(QChar(0x2026));
+    return QStringLiteral("...");
+  }
+
   // The glyph of one character and its advance; index 0 when the font lacks it.
   QPair<quint32, qreal> Glyph(QChar c) {
     const char16_t code = c.unicode();
@@ -219,6 +225,36 @@ bool CGlyphText::Shape(FontGlyphs& glyphs, const QString& text, qreal& width) {
   return true;
 }
 
+std::size_t CGlyphText::CutToFit(FontGlyphs& glyphs, int nWidth, qreal& width) {
+  const QString mark = glyphs.MarkText();
+  qreal markWidth = 0;
+  for (const QChar c : mark) markWidth += glyphs.Glyph(c).second;
+  std::size_t nKept = 1;
+  qreal kept = m_advances.front();
+  while (nKept < m_advances.size() && kept + m_advances[nKept] + markWidth <= nWidth) kept += m_advances[nKept++];
+  if (nKept == m_advances.size()) return nKept;  // a single character: nothing to cut
+  m_indexes.resize(nKept);
+  m_advances.resize(nKept);
+  for (const QChar c : mark) {
+    const auto glyph = glyphs.Glyph(c);
+    if (glyph.first == 0) continue;  // a font without full stops either: the text is just cut
+    m_indexes.push_back(glyph.first);
+    m_advances.push_back(glyph.second);
+  }
+  width = kept + markWidth;
+  return nKept;
+}
+
+QString CGlyphText::Shown(const QFont& font, const QString& text, int nWidth, const QFont& fallbackFont) {
+  FontGlyphs& glyphs = GlyphsOf(font);
+  qreal width = 0;
+  if (!glyphs.raw.isValid() || !Shape(glyphs, text, width))
+    return QFontMetricsF(fallbackFont).elidedText(text, Qt::ElideRight, nWidth);
+  if (text.isEmpty() || width <= nWidth) return text;
+  const auto nKept = static_cast<qsizetype>(CutToFit(glyphs, nWidth, width));
+  return nKept == text.size() ? text : text.left(nKept) + glyphs.MarkText();
+}
+
 int CGlyphText::Width(const QFont& font, const QString& text) {
   FontGlyphs& glyphs = GlyphsOf(font);
   qreal width = 0;
@@ -234,11 +270,17 @@ void CGlyphText::Draw(QPainter& painter, const QFont& font, const QColor& color,
   if (painter.pen().color() != color) painter.setPen(color);
   if (!glyphs.raw.isValid() || !Shape(glyphs, text, width)) {
     painter.setFont(pFallbackFont != nullptr ? *pFallbackFont : font);
-    painter.drawText(rect, static_cast<int>(alignment), text);
+    const QString shown = QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, static_cast<int>(alignment), shown);
     return;
   }
+  if (width > rect.width()) CutToFit(glyphs, rect.width(), width);
   qreal x = rect.left();
-  if (alignment & Qt::AlignRight)
+  // Only a place too narrow for one character and the mark leaves the text wider: it is then shown
+  // from its start.
+  if (width > rect.width())
+    x = rect.left();
+  else if (alignment & Qt::AlignRight)
     x = rect.right() + 1 - width;
   else if (alignment & Qt::AlignHCenter)
     x = rect.left() + (rect.width() - width) / 2;
@@ -255,7 +297,7 @@ void CGlyphText::Draw(QPainter& painter, const QFont& font, const QColor& color,
   QGlyphRun run;
   run.setRawFont(glyphs.raw);
   run.setRawData(m_indexes.data(), m_positions.data(), static_cast<int>(m_indexes.size()));
-  // Only a text wider than its place is clipped: clipping every cell would cost more than its text.
+  // Only a text still wider than its place is clipped: clipping every cell would cost more than its text.
   const bool bClip = width > rect.width();
   if (bClip) {
     painter.save();

@@ -53,6 +53,9 @@ class CGlyphText {
   void SetKeepPixels(bool bKeep) { m_bKeepPixels = bKeep; }
   // The text's width in pixels of the painter's device.
   int Width(const QFont& font, const QString& text);
+  // The text as Draw shows it in nWidth pixels: whole, or cut with the mark; fallbackFont is the
+  // font a text with a character its font lacks is drawn with.
+  QString Shown(const QFont& font, const QString& text, int nWidth, const QFont& fallbackFont);
 
   // What the kept pixels have done so far: texts copied from them, texts drawn anew, how often the
   // older generation was let go, and the bytes they hold now (never more than kKeptBytesLimit).
@@ -72,6 +75,10 @@ class CGlyphText {
   int FontIndexOf(const QFont& font);
   // The text's glyphs and advances; false when the font lacks a character.
   bool Shape(FontGlyphs& glyphs, const QString& text, qreal& width);
+  // Cuts the shaped glyphs to those that fit in nWidth with the mark after them, one at least, and
+  // appends the mark's glyphs; returns how many of the text's glyphs stay (all of a single one,
+  // which gets no mark) and sets width anew.
+  std::size_t CutToFit(FontGlyphs& glyphs, int nWidth, qreal& width);
 
   struct TextKey;
   friend size_t qHash(const TextKey& key, size_t seed);

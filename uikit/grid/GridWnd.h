@@ -111,6 +111,9 @@ class CGridWnd : public QAbstractScrollArea {
   bool HitTest(const QPoint& point, int& nRow, int& nCol) const;
   // The cell's rectangle in viewport coordinates (a joined cell's whole rectangle); empty when not shown.
   QRect CellRect(int nRow, int nCol) const;
+  // The text a shown cell's one line holds on screen: its own text, or, when that is wider than the
+  // cell, its start cut with an ellipsis (the whole text is then the cell's tooltip).
+  QString ShownText(int nRow, int nCol);
   // Per direction: no scroll bar at all, or (bar non-null) an outside bar that drives the grid.
   void SetScrollBarShown(Qt::Orientation orientation, bool bShown);
   void SetOutsideScrollBar(Qt::Orientation orientation, QScrollBar* pBar);
@@ -235,6 +238,10 @@ class CGridWnd : public QAbstractScrollArea {
                  const std::vector<int>& bottoms, const QColor& back, const QColor& rule);
   QColor CellBackground(const CGridStyle& style, int nRow, int nCol, bool bScreen) const;
   void PaintCellText(QPainter& painter, const QRect& rect, int nRow, int nCol, const CGridStyle& style, bool bScreen);
+  static QRect TextRectOf(const QRect& cell) { return cell.adjusted(kTextMargin, 1, -kTextMargin - 1, -1); }
+  QString ShownTextOf(int nRow, int nCol, const CGridStyle& style);
+  // The whole text of a cell shown cut, as a tooltip over it; false when the cell shows all of it.
+  bool ShowCutTextTip(const QPoint& point, const QPoint& globalPoint);
   void UpdateScrollBars();
   // The scroll bars fitted to the rows, the columns and the scrolled position; the cells repainted.
   void RefitAndRepaint();

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 
 #include "uikit/grid/GridWnd.h"
@@ -220,7 +221,14 @@ void CGridWnd::mouseDoubleClickEvent(QMouseEvent* event) {
   OnLButtonDblClkRowCol(nRow, nCol, event->modifiers(), viewport()->mapTo(this, point));
 }
 
-bool CGridWnd::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
+bool CGridWnd::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* pHelp = static_cast<QHelpEvent*>(event);
+    if (!ShowCutTextTip(pHelp->pos(), pHelp->globalPos())) QToolTip::hideText();
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
 
 // --- keys ---
 

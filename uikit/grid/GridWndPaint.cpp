@@ -2,6 +2,8 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -192,7 +194,7 @@ void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int
   }
   if (DrawCellContent(painter, rect, nRow, nCol, style)) return;
   if (!style.HasText() || style.Text().isEmpty()) return;
-  const QRect textRect = rect.adjusted(kTextMargin, 1, -kTextMargin - 1, -1);
+  const QRect textRect = TextRectOf(rect);
   const QColor text = style.HasTextColor() ? style.TextColor() : QColor(Qt::black);
   const Qt::Alignment alignment = style.Alignment();
   // Header texts wrap within their cells; data cells are one line, drawn from cached glyphs.
@@ -204,4 +206,26 @@ void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int
   }
   const int wrap = bHeader ? Qt::TextWordWrap : 0;
   m_glyphs.DrawLaidOut(painter, style.Font(), text, rect, textRect, static_cast<int>(alignment) | wrap, style.Text());
+}
+
+QString CGridWnd::ShownText(int nRow, int nCol) { return ShownTextOf(nRow, nCol, ComposeStyle(nRow, nCol)); }
+
+QString CGridWnd::ShownTextOf(int nRow, int nCol, const CGridStyle& style) {
+  const QRect rect = CellRect(nRow, nCol);
+  if (!style.HasText() || rect.isEmpty() || nRow < kHeaderRows || style.Text().contains(QLatin1Char('\n')))
+    return style.Text();
+  return m_glyphs.Shown(style.Font(), style.Text(), TextRectOf(rect).width(), style.Font().resolve(viewport()->font()));
+}
+
+bool CGridWnd::ShowCutTextTip(const QPoint& point, const QPoint& globalPoint) {
+  int nRow = -1;
+  int nCol = -1;
+  if (!HitTest(point, nRow, nCol)) return false;
+  const CGridRange cover = GetCoveredRange(nRow, nCol);
+  const CGridStyle style = ComposeStyle(cover.top, cover.left);
+  if (ShownTextOf(cover.top, cover.left, style) == style.Text()) return false;
+  // Cell texts come from outside (symbols, descriptions): never read as markup.
+  QToolTip::showText(globalPoint, Qt::convertFromPlainText(style.Text(), Qt::WhiteSpaceNormal), viewport(),
+                     CellRect(cover.top, cover.left));
+  return true;
 }

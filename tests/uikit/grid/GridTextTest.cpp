@@ -1,10 +1,12 @@
 // The grid's cell texts on the offscreen platform: the pixels it keeps of drawn texts, driven past
-// their budget by prices that change and come back, and a font change.
+// their budget by prices that change and come back, and a font change; texts wider than their cells.
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
+#include <QToolTip>
 #include <random>
 #include <vector>
 
@@ -34,9 +36,10 @@ class GridTextTest : public ::testing::Test {
     grid_.SetKeepPixels(true);
     return drawn;
   }
-  void SetPrice(int nRow, int nCol, const QString& text, const QFont* pFont = nullptr) {
+  void SetPrice(int nRow, int nCol, const QString& text, const QFont* pFont = nullptr,
+                Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter, const QColor& colour = Qt::black) {
     CGridStyle style;
-    style.SetText(text).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    style.SetText(text).SetAlignment(alignment).SetTextColor(colour);
     if (pFont != nullptr) style.SetFont(*pFont);
     grid_.SetStyleRowCol(nRow, nCol, style);
   }
@@ -99,6 +102,65 @@ TEST_F(GridTextTest, APaintAfterTheGridsFontChangedLooksAsDrawnAnew) {
   const QImage after = Grab();
   EXPECT_FALSE(after == before);
   EXPECT_TRUE(after == GrabDrawnAnew()) << "no text kept in the former font is copied";
+}
+
+TEST_F(GridTextTest, ATextWiderThanItsCellShowsItsStartAndAnEllipsis) {
+  Build(QSize(700, 200), 3, 6);
+  const QRect anyCell = grid_.CellRect(2, 1);
+  grid_.SetColWidth(6, 2 * anyCell.width());
+  const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  struct Case {
+    QString value;
+    Qt::Alignment alignment;
+    QColor colour;
+    bool bCut;
+  };
+  // In cells of the grid's default width, with 12 and 3 decimals.
+  const Case cases[] = {{QStringLiteral("153.760000000000"), right, QColor(0, 180, 0), true},   // a Last
+                        {QStringLiteral("2647.000000000000"), right, Qt::black, true},         // a Gross Out Actual
+                        {QStringLiteral("($536870911750.000)"), right, QColor(255, 0, 0), true},  // a Gross In Actual
+                        {QStringLiteral("Jan 2027 150.00 Call"), left, Qt::black, true},
+                        {QStringLiteral("153.76"), right, Qt::black, false}};
+  int col = 1;
+  for (const Case& c : cases) SetPrice(2, col++, c.value, nullptr, c.alignment, c.colour);
+  SetPrice(2, 6, QStringLiteral("153.76"));  // the same short number with room to spare
+  const QChar ellipsis(0x2026);
+  col = 1;
+  for (const Case& c : cases) {
+    const QString shown = grid_.ShownText(2, col);
+    if (c.bCut) {
+      EXPECT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString();
+      EXPECT_GE(shown.size(), 5) << "the sign and the first digits show: " << shown.toStdString();
+      EXPECT_TRUE(c.value.startsWith(shown.chopped(1))) << shown.toStdString();
+    } else {
+      EXPECT_EQ(shown, c.value);
+    }
+    // The row below shows what was read back, as a text of its own, which fits.
+    SetPrice(3, col++, shown, nullptr, c.alignment, c.colour);
+  }
+
+  const QImage picture = GrabDrawnAnew();
+  const long nCopiedBefore = grid_.KeptTextStats().nCopied;
+  EXPECT_TRUE(Grab() == picture) << "cut texts copied from kept pixels look as drawn anew";
+  EXPECT_GE(grid_.KeptTextStats().nCopied - nCopiedBefore, 12) << "cut and whole texts are served by the kept pixels";
+  for (col = 1; col <= 5; ++col) {
+    EXPECT_TRUE(picture.copy(grid_.CellRect(2, col)) == picture.copy(grid_.CellRect(3, col)))
+        << "the cell shows what was read back: " << grid_.ShownText(2, col).toStdString();
+  }
+  const QRect narrow = grid_.CellRect(2, 5);
+  const QRect wide = grid_.CellRect(2, 6);
+  EXPECT_TRUE(picture.copy(narrow) == picture.copy(wide.adjusted(wide.width() - narrow.width(), 0, 0, 0)))
+      << "a number that fits looks as it does with room to spare";
+
+  // The whole text, as plain text, is the tooltip of a cell that shows it cut, and only of such a cell.
+  QHelpEvent overCut(QEvent::ToolTip, grid_.CellRect(2, 3).center(), grid_.viewport()->mapToGlobal(grid_.CellRect(2, 3).center()));
+  QCoreApplication::sendEvent(grid_.viewport(), &overCut);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("($536870911750.000)"))) << QToolTip::text().toStdString();
+  QHelpEvent overWhole(QEvent::ToolTip, grid_.CellRect(2, 5).center(), grid_.viewport()->mapToGlobal(grid_.CellRect(2, 5).center()));
+  QCoreApplication::sendEvent(grid_.viewport(), &overWhole);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 }  // namespace
