@@ -153,8 +153,10 @@ class CKorvaneDV : public IDataVendor {
 
   // --- connections ---
   static void APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);
-  // The title the running data manager is known by.
+  // The title the running data manager is known by, and the scope of its presence marker: which of
+  // this user's data managers it is (the default instance is one per settings file).
   static std::string DataManagerTitle();
+  static std::string DataManagerScope();
   // Starts the data manager program unless it runs (or this process started it once); false only
   // when the system had no memory or resources to start it.
   static bool StartDataManager(const std::string& strProgram);

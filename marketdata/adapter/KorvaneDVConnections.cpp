@@ -40,6 +40,11 @@ class CSetting {
   std::vector<char> m_vBuffer;
 };
 
+std::string ConfiguredInstance() {
+  return plat::ReadProfileString(CKorvaneDV::SETTINGS_SECTION, "Instance", plat::kvt::kDefaultInstance,
+                                 CKorvaneDV::SETTINGS_FILE);
+}
+
 }  // namespace
 
 int CKorvaneDV::Connect(int nServerMask) {
@@ -50,15 +55,18 @@ int CKorvaneDV::Connect(int nServerMask) {
 
 std::string CKorvaneDV::DataManagerTitle() {
   // A private data manager instance (one per test run, say) is known by its own title.
-  const std::string strInstance =
-      plat::ReadProfileString(SETTINGS_SECTION, "Instance", plat::kvt::kDefaultInstance, SETTINGS_FILE);
+  const std::string strInstance = ConfiguredInstance();
   if (strInstance.empty() || strInstance == plat::kvt::kDefaultInstance) return DATA_MANAGER_TITLE;
   return std::string(DATA_MANAGER_TITLE) + " (" + strInstance + ")";
 }
 
+std::string CKorvaneDV::DataManagerScope() {
+  return plat::kvt::DataManagerKey(ConfiguredInstance(), plat::ProfileFilePath(SETTINGS_FILE));
+}
+
 bool CKorvaneDV::StartDataManager(const std::string& strProgram) {
   auto& shared = Shared();
-  if (shared.bBrisklaneRun || plat::FindWindow(DataManagerTitle())) return true;
+  if (shared.bBrisklaneRun || plat::FindWindow(DataManagerTitle(), DataManagerScope())) return true;
   shared.bBrisklaneRun = 1;
   // A failed start is not an error here: the connection is attempted all the same.
   return plat::ShellExecute(nullptr, "open", strProgram.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL) !=

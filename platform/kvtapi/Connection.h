@@ -20,7 +20,7 @@ namespace plat::kvt {
 
 struct ConnectionTarget {
   int type = 0;
-  std::string localSocket;  // type 1: abstract socket name
+  std::string localSocket;  // type 1: the data manager's socket path
   TcpTarget tcp;             // other types
   std::optional<ProxySettings> proxy;
 };

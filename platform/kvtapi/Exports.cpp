@@ -61,15 +61,17 @@ bool ValidText(const char* text, std::size_t maxLength) {
 }
 
 // "host" or "host/instance" of a type 1 connection; without an instance in the host, the one that
-// dalmux.ini names ("Instance" in section "dalmux"), which is the one the data manager serves.
-bool LocalSocketOf(const char* host, std::string& socketName) {
+// dalmux.ini names ("Instance" in section "dalmux"), which is the one the data manager serves. The
+// socket is in this user's private runtime folder; the default instance's is the settings file's own.
+bool LocalSocketOf(const char* host, std::string& socketPath) {
   std::string_view text = host ? host : "";
   std::string configured = plat::ReadProfileString("dalmux", "Instance", plat::kvt::kDefaultInstance, "dalmux.ini");
   std::string_view instance = configured;
   if (const auto slash = text.find('/'); slash != std::string_view::npos) instance = text.substr(slash + 1);
   if (!plat::kvt::IsValidInstanceName(instance)) return false;
-  socketName = plat::kvt::DataManagerSocketName(instance);
-  return true;
+  socketPath = plat::kvt::DataManagerSocketPath(
+      plat::kvt::DataManagerKey(instance, plat::ProfileFilePath("dalmux.ini")));
+  return !socketPath.empty();
 }
 
 int SendBars(KvtHandle handle, plat::kvt::FrameType type, int servedBy1, int servedBy2, const char* symbol,

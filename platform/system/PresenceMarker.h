@@ -1,8 +1,10 @@
 #pragma once
 // Whether a program with a given window title is running, without any window list: the program
-// holds a PresenceMarker (an abstract Unix datagram socket named after the title) while it runs,
-// and FindWindow(title) asks whether such a socket exists. The marker disappears with its holder,
-// also when the holder dies, and is not passed on to programs the holder starts.
+// holds a PresenceMarker (a lock on a file in this user's private runtime folder, named after the
+// title) while it runs, and FindWindow(title) asks whether someone holds it. Only this user's own
+// processes can hold or see it; it is released with its holder, also when the holder dies, and is
+// not passed on to programs the holder starts. A scope keeps equal titles apart (a data manager's
+// title names its instance, the scope its settings file).
 
 #include <string>
 #include <string_view>
@@ -11,20 +13,23 @@ namespace plat {
 
 class PresenceMarker {
  public:
-  explicit PresenceMarker(std::string_view title);
+  explicit PresenceMarker(std::string_view title, std::string_view scope = {});
   ~PresenceMarker();
   PresenceMarker(const PresenceMarker&) = delete;
   PresenceMarker& operator=(const PresenceMarker&) = delete;
 
-  // False when another holder already has this title (or no socket could be made).
+  // False when another holder already has this title (or there is no private runtime folder).
   bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
 
-// True while some process holds a marker with this title.
-bool FindWindow(std::string_view title);
+// True while some process of this user holds a marker with this title and scope.
+bool FindWindow(std::string_view title, std::string_view scope = {});
 bool FindWindow(std::u16string_view title);
+
+// The marker's file name in the private runtime folder.
+std::string PresenceMarkerFileName(std::string_view title, std::string_view scope = {});
 
 }  // namespace plat

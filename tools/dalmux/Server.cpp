@@ -66,21 +66,30 @@ bool SecretEquals(const std::string& a, const std::string& b) {
 
 Server::Server(const Settings& settings, Market& market) : settings_(settings), market_(market), service_(market) {}
 
-Server::~Server() = default;
+Server::~Server() {
+  if (!localSocketPath_.empty()) ::unlink(localSocketPath_.c_str());
+}
 
 bool Server::Listen(Kind kind, std::string& error) {
   if (kind == Kind::Local) {
     kvt::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    const std::string name = kvt::DataManagerSocketName(settings_.instance);
+    const std::string path = kvt::DataManagerSocketPath(DataManagerKeyOf(settings_));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+    if (path.empty() || path.size() + 1 > sizeof address.sun_path) {
+      error = "no private folder for the local socket of instance '" + settings_.instance + "'";
+      return false;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    // Only the holder of this instance's presence marker gets here: a socket file left in the place is
+    // a dead data manager's.
+    ::unlink(path.c_str());
+    if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd.Get(), 64) != 0) {
       error = "cannot listen on the local socket of instance '" + settings_.instance + "': " + std::strerror(errno);
       return false;
     }
+    localSocketPath_ = path;
     localListener_ = std::move(fd);
     Watch(epoll_.Get(), localListener_.Get(), EPOLLIN);
     return true;
@@ -187,6 +196,15 @@ void Server::Accept(int listener, Kind kind) {
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) PauseAccepting();
       return;
+    }
+    // The local socket serves this user's processes only; another user's is closed unread.
+    if (kind == Kind::Local && !kvt::PeerIsSameUser(fd)) {
+      ::close(fd);
+      if (!foreignWarned_) {
+        std::fprintf(stderr, "dalmux: closed a connection from a process of another user\n");
+        foreignWarned_ = true;
+      }
+      continue;
     }
     if (pendingLogins_ >= kMaxPendingLogins) {
       ::close(fd);

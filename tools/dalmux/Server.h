@@ -85,6 +85,7 @@ class Server {
   Market& market_;
   MarketService service_;
   plat::kvt::FileDescriptor epoll_, localListener_, barListener_, lookupListener_, timer_, signals_;
+  std::string localSocketPath_;  // removed again when the server ends
   std::uint16_t barPort_ = 0, lookupPort_ = 0;
   std::string lookupOrigin_;  // "http://host:port" of the lookup page, the start of its links
   std::map<int, std::unique_ptr<Client>> clients_;
@@ -93,6 +94,7 @@ class Server {
   bool pendingWarned_ = false;
   bool acceptPaused_ = false;
   bool descriptorsWarned_ = false;
+  bool foreignWarned_ = false;
 };
 
 }  // namespace dalmux

@@ -91,6 +91,10 @@ std::string MarkerTitle(const std::string& instance) {
   return instance == plat::kvt::kDefaultInstance ? title : title + " (" + instance + ")";
 }
 
+std::string DataManagerKeyOf(const Settings& settings) {
+  return plat::kvt::DataManagerKey(settings.instance, plat::ProfileFilePath(settings.configFile));
+}
+
 std::optional<Settings> LoadSettings(const std::vector<std::string>& arguments, std::string& error) {
   Settings s;
   std::map<std::string, std::string> commandLine;

@@ -40,4 +40,8 @@ std::string UsageText();
 // private instance.
 std::string MarkerTitle(const std::string& instance);
 
+// Which data manager these settings make (see plat::kvt::DataManagerKey): the scope of its presence
+// marker and the name of its local socket.
+std::string DataManagerKeyOf(const Settings& settings);
+
 }  // namespace dalmux

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/system/PresenceMarker.h"
+#include "platform/system/RuntimeFolder.h"
 #include "tools/dalmux/Calendar.h"
 #include "tools/dalmux/Market.h"
 #include "tools/dalmux/Server.h"
@@ -57,8 +58,11 @@ int main(int argc, char** argv) {
   const auto universe = LoadUniverse(settings->universeFile, error);
   if (!universe) return Fail(error, 2);
 
+  if (!plat::PrivateRuntimeFolder()) {
+    return Fail("no private folder for the local socket (XDG_RUNTIME_DIR, TMPDIR or the settings folder)", 4);
+  }
   const std::string title = dalmux::MarkerTitle(settings->instance);
-  plat::PresenceMarker marker(title);
+  plat::PresenceMarker marker(title, dalmux::DataManagerKeyOf(*settings));
   if (!marker.Held()) return Fail("another data manager already runs as \"" + title + "\"", 3);
 
   dalmux::Market market(*universe, settings->seed, dalmux::LocalNow(), settings->activity, settings->minuteDays);

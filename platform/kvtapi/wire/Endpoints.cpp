@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/system/RuntimeFolder.h"
+
 namespace plat::kvt {
 
 bool IsValidInstanceName(std::string_view name) {
@@ -13,8 +15,19 @@ bool IsValidInstanceName(std::string_view name) {
   return true;
 }
 
-std::string DataManagerSocketName(std::string_view instance) {
-  return "velmora-dalmux/" + std::string(instance.empty() ? std::string_view(kDefaultInstance) : instance);
+std::string DataManagerKey(std::string_view instance, const std::filesystem::path& settingsFile) {
+  if (!instance.empty() && instance != kDefaultInstance) return std::string(instance);
+  std::error_code ignored;
+  std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(settingsFile, ignored), ignored);
+  if (full.empty()) full = settingsFile;
+  return std::string(kDefaultInstance) + "@" + full.string();
+}
+
+std::string DataManagerSocketFileName(std::string_view key) { return "dalmux-" + NameDigest(key) + ".socket"; }
+
+std::string DataManagerSocketPath(std::string_view key) {
+  const auto folder = PrivateRuntimeFolder();
+  return folder ? (*folder / DataManagerSocketFileName(key)).string() : std::string();
 }
 
 bool ParseHostPort(std::string_view text, HostPort& out) {

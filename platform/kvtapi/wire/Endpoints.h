@@ -1,9 +1,11 @@
 #pragma once
-// Where a data manager instance listens. The local data manager connection (type 1) is an abstract
-// Unix socket named after the instance, so several instances (one per test, say) never meet; the
-// bar service and the lookup page are loopback TCP addresses written as "host:port".
+// Where a data manager instance listens. The local data manager connection (type 1) is a Unix socket
+// in this user's private runtime folder, named after the instance, so several instances (one per
+// test, say) never meet and no other user can listen in its place; the bar service and the lookup
+// page are loopback TCP addresses written as "host:port".
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,8 +15,14 @@ inline constexpr char kDefaultInstance[] = "default";
 
 // 1 to 64 characters of letters, digits, '-', '_' and '.'.
 bool IsValidInstanceName(std::string_view name);
-// The abstract socket name (without its leading zero byte) of an instance.
-std::string DataManagerSocketName(std::string_view instance);
+// Which data manager the names stand for. A named instance is one per user: both ends name it. The
+// default instance is one per settings file, which both ends read, so two settings folders of a user
+// get two data managers, each with the login its own file gives.
+std::string DataManagerKey(std::string_view instance, const std::filesystem::path& settingsFile);
+// The file name of a data manager's socket in the private runtime folder.
+std::string DataManagerSocketFileName(std::string_view key);
+// The full socket path; empty when this user has no private runtime folder.
+std::string DataManagerSocketPath(std::string_view key);
 
 struct HostPort {
   std::string host;

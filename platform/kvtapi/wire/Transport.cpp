@@ -216,7 +216,14 @@ bool ReceiveAll(int fd, void* data, std::size_t size, int wakeFd, Clock::time_po
   return true;
 }
 
-FileDescriptor ConnectLocal(const std::string& abstractName, int wakeFd, Clock::time_point deadline,
+bool PeerIsSameUser(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+         peer.uid == ::geteuid();
+}
+
+FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::time_point deadline,
                             std::string& error) {
   FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) {
@@ -225,13 +232,18 @@ FileDescriptor ConnectLocal(const std::string& abstractName, int wakeFd, Clock::
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (abstractName.size() + 1 > sizeof address.sun_path) {
-    error = "socket name too long";
+  if (socketPath.empty() || socketPath.size() + 1 > sizeof address.sun_path) {
+    error = socketPath.empty() ? "no private folder for the data manager's socket" : "socket path too long";
     return {};
   }
-  std::memcpy(address.sun_path + 1, abstractName.data(), abstractName.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstractName.size());
-  return FinishConnect(std::move(fd), reinterpret_cast<sockaddr*>(&address), length, wakeFd, deadline, error);
+  std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+  fd = FinishConnect(std::move(fd), reinterpret_cast<sockaddr*>(&address), sizeof address, wakeFd, deadline, error);
+  // The login carries the password: it goes only to a data manager of this user.
+  if (fd.Valid() && !PeerIsSameUser(fd.Get())) {
+    error = "the data manager's socket belongs to another user";
+    return {};
+  }
+  return fd;
 }
 
 FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,

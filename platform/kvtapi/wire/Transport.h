@@ -51,10 +51,15 @@ struct ProxySettings {
 
 // Connected non-blocking sockets; an invalid descriptor with a reason on failure or when wakeFd became
 // readable (the caller then stops).
-FileDescriptor ConnectLocal(const std::string& abstractName, int wakeFd, Clock::time_point deadline,
+// A local connection is refused (closed before anything is sent) when the listener is another user's.
+FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::time_point deadline,
                             std::string& error);
 FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,
                           Clock::time_point deadline, std::string& error);
+
+// Whether the process at the other end of a local socket runs as this user (as it connected or
+// started listening).
+bool PeerIsSameUser(int fd);
 
 // Waits for fd to become readable (or writable) or wakeFd readable: 1 ready, 0 deadline, -1 woken or error.
 int WaitReady(int fd, bool forWrite, int wakeFd, Clock::time_point deadline);

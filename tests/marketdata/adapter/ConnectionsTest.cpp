@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "marketdata/adapter/KorvaneDV.h"
+#include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/system/PresenceMarker.h"
 #include "tests/marketdata/adapter/AdapterTestSupport.h"
 
@@ -68,10 +69,12 @@ bool WaitForStarts(const std::string& strFolder, int nStarts) {
 }
 
 std::string DataManagerTitle() { return "Brisklane DataManager (" + kInstance + ")"; }
+// The marker of a named instance is the same for every settings file of the user.
+std::string DataManagerScope() { return plat::kvt::DataManagerKey(kInstance, {}); }
 
 void OpensEveryServerOfTheMaskOnce() {
   WriteSettings(adaptertest::FakeLibraryFolder() + "/");
-  plat::PresenceMarker running(DataManagerTitle());
+  plat::PresenceMarker running(DataManagerTitle(), DataManagerScope());
   ASSERT_TRUE(running.Held());
   CKorvaneDV source;
   ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
@@ -138,7 +141,7 @@ void StartsTheProgramOnceWhenItDoesNotRun() {
 void DoesNotStartARunningProgram() {
   const std::string strFolder = ProgramFolder();
   WriteSettings(strFolder);
-  plat::PresenceMarker running(DataManagerTitle());
+  plat::PresenceMarker running(DataManagerTitle(), DataManagerScope());
   CKorvaneDV source;
   ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
   source.Connect(1);

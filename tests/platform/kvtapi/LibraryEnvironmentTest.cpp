@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "DalmuxProcess.h"
@@ -80,6 +81,43 @@ TEST(KvtEnvironment, TheInstanceComesFromDalmuxIniWhenTheHostNamesNone) {
   KvtClient client("localhost", server.Options().user, server.Options().password, KVT_CONN_DATA_MANAGER);
   EXPECT_TRUE(client.WaitStatus(KVT_STATUS_CONNECTED, 10000));
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Two settings folders of one user, each with its own data manager of the default instance and its
+// own login: both data managers run side by side, and a client reading either folder's dalmux.ini
+// reaches the data manager of that folder (another one would refuse its login).
+TEST(KvtEnvironment, EachSettingsFolderReachesADataManagerOfItsOwn) {
+  struct Desk {
+    std::filesystem::path home;
+    std::string user, password;
+    std::unique_ptr<DalmuxProcess> server;
+  };
+  char pattern[] = "/tmp/dalmux-desks-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  std::vector<Desk> desks(2);
+  for (std::size_t i = 0; i < desks.size(); ++i) {
+    Desk& desk = desks[i];
+    desk.home = root / ("desk" + std::to_string(i));
+    desk.user = "trader" + std::to_string(i);
+    desk.password = "secret-" + std::to_string(i);
+    const std::filesystem::path settings = desk.home / "Korvane" / "dalmux.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << "[dalmux]\nInternetUserName=" << desk.user << "\nInternetPassword=" << desk.password
+                            << "\n";
+    dalmux_test::DalmuxOptions options;
+    options.extraArguments = {"--config", settings.string(), "--instance", "default"};
+    desk.server = std::make_unique<DalmuxProcess>(options);
+    ASSERT_TRUE(desk.server->Start()) << "desk " << i << ": " << desk.server->Output();
+  }
+  for (const Desk& desk : desks) {
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", desk.home.c_str(), 1), 0);
+    KvtClient client("localhost", desk.user, desk.password, KVT_CONN_DATA_MANAGER);
+    EXPECT_TRUE(client.WaitStatus(KVT_STATUS_CONNECTED, 10000)) << desk.home;
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  desks.clear();
+  std::filesystem::remove_all(root);
 }
 
 namespace {

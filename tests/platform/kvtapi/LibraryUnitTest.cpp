@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cstring>
 
 #include "KvtClient.h"
+#include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
+#include "tests/support/TemporaryRuntimeScope.h"
+#include "tests/support/UnprivilegedScope.h"
 
 using dalmux_test::KvtClient;
 using dalmux_test::KvtLibrary;
@@ -178,4 +186,40 @@ TEST(KvtLibrary, RequestsAreRefusedWhileNotConnected) {
   EXPECT_EQ(KvtLibrary::Get().ReadMessage(client.Handle(), &type, &subtype, nullptr, 0, nullptr, &size), KVT_ERR_NO_MESSAGE);
   EXPECT_EQ(KvtLibrary::Get().CloseConnection(client.Handle()), KVT_OK);
   EXPECT_EQ(client.Status(), KVT_STATUS_SHUT_DOWN);
+}
+
+// The private folder keeps other users out; should another user's listener sit under the data
+// manager's name all the same, the library hangs up on it before the login (and its password) goes out.
+TEST(KvtLibrary, SendsNothingToADataManagerSocketOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as the user nobody";
+  TemporaryRuntimeScope runtime;
+  const std::string instance = "foreign-" + std::to_string(::getpid());
+  const std::string path = kvt::DataManagerSocketPath(kvt::DataManagerKey(instance, {}));
+  ASSERT_FALSE(path.empty());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0777), 0);
+  {
+    UnprivilegedScope nobody;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+  }
+  ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
+
+  KvtClient client("localhost/" + instance, "trader", "Pa55-word", KVT_CONN_DATA_MANAGER);
+  ASSERT_EQ(client.OpenResult(), KVT_OK);
+  EXPECT_TRUE(client.WaitStatus(KVT_STATUS_WAIT_RETRY, 5000));
+  EXPECT_NE(client.Status(), KVT_STATUS_CONNECTED);
+  int offered = 0;
+  std::size_t received = 0;
+  for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ::close(fd)) {
+    ++offered;
+    char bytes[1024];
+    for (ssize_t n; (n = ::recv(fd, bytes, sizeof bytes, 0)) > 0;) received += static_cast<std::size_t>(n);
+  }
+  ::close(listener);
+  EXPECT_GE(offered, 1) << "the library tried the socket";
+  EXPECT_EQ(received, 0u) << "bytes sent to another user's listener";
 }

@@ -13,6 +13,8 @@
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
 #include "platform/system/PresenceMarker.h"
+#include "tests/support/TemporaryRuntimeScope.h"
+#include "tests/support/UnprivilegedScope.h"
 #include "tools/dalmux/Settings.h"
 
 using dalmux_test::DalmuxOptions;
@@ -28,11 +30,12 @@ namespace kvt = plat::kvt;
 TEST(DalmuxProgram, HoldsItsPresenceMarkerWhileRunning) {
   DalmuxProcess server;
   const std::string title = dalmux::MarkerTitle(server.Instance());
-  EXPECT_FALSE(plat::FindWindow(title));
+  const std::string scope = kvt::DataManagerKey(server.Instance(), {});
+  EXPECT_FALSE(plat::FindWindow(title, scope));
   ASSERT_TRUE(server.Start()) << server.Output();
-  EXPECT_TRUE(plat::FindWindow(title));
+  EXPECT_TRUE(plat::FindWindow(title, scope));
   EXPECT_EQ(server.Stop(), 0);
-  EXPECT_FALSE(plat::FindWindow(title));
+  EXPECT_FALSE(plat::FindWindow(title, scope));
   EXPECT_EQ(dalmux::MarkerTitle("default"), "Brisklane DataManager");
 }
 
@@ -59,6 +62,34 @@ TEST(DalmuxProgram, RefusesToStartWithoutCredentialsOrTwice) {
   remote.extraArguments = {"--bars", "192.0.2.1:7000"};
   DalmuxProcess fourth(remote);
   EXPECT_EQ(fourth.RunToEnd(), 4) << "answers only on loopback";
+}
+
+// Only this user's processes reach the data manager's folder; should another user's process get to the
+// socket all the same, its connection is closed before anything is read or sent.
+TEST(DalmuxProgram, ClosesConnectionsOfAnotherUserUnread) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as the user nobody";
+  TemporaryRuntimeScope runtime;
+  DalmuxProcess server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  const std::string path = kvt::DataManagerSocketPath(kvt::DataManagerKey(server.Instance(), {}));
+  ASSERT_EQ(std::filesystem::path(path).parent_path(), runtime.OwnFolder());
+  // Opened to everyone for the moment, as a careless user might.
+  ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  std::string answer;
+  bool closed = false;
+  {
+    UnprivilegedScope nobody;
+    auto foreign = RawClient::AtPath(path);
+    ASSERT_TRUE(foreign.Connected());
+    foreign.LogIn(server.Options());
+    answer = foreign.Receive(2000, &closed);
+  }
+  ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(answer.size(), 0u) << "the other user's login was answered";
+  EXPECT_NE(server.Output().find("another user"), std::string::npos);
+  ExpectStillServing(server);
 }
 
 TEST(DalmuxProgram, LoginRulesAndPasswordSecrecy) {

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -32,13 +33,14 @@ namespace kvt = plat::kvt;
 class RawClient {
  public:
   static RawClient Local(const std::string& instance) {
+    return AtPath(kvt::DataManagerSocketPath(kvt::DataManagerKey(instance, {})));
+  }
+  static RawClient AtPath(const std::string& path) {
     RawClient c(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const std::string name = kvt::DataManagerSocketName(instance);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    c.connected_ = ::connect(c.fd_, reinterpret_cast<sockaddr*>(&address),
-                             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0;
+    std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+    c.connected_ = ::connect(c.fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     return c;
   }
   static RawClient Tcp(std::uint16_t port) {

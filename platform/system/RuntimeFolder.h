@@ -1,0 +1,26 @@
+#pragma once
+// The folder of this user's local sockets and presence markers. No other user may enter it, so no one
+// else can take a name in it first, listen in a data manager's place or pretend that one runs. In turn:
+//   1. $XDG_RUNTIME_DIR/velmora, when XDG_RUNTIME_DIR is a folder of this user closed to everyone else;
+//   2. velmora-<uid> in $TMPDIR (default /tmp), made here when missing;
+//   3. run in the settings folder, for when another user made the second one first.
+// A candidate is taken only when it is a real folder (no symbolic link), owned by this user, closed to
+// group and others, and short enough that a socket address in it fits.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+std::optional<std::filesystem::path> PrivateRuntimeFolder();
+
+// Whether path is a folder (not a symbolic link to one) owned by this user and closed to group and
+// others.
+bool IsPrivateFolder(const std::filesystem::path& path);
+
+// Sixteen hexadecimal digits standing for text, for file names that must stay short.
+std::string NameDigest(std::string_view text);
+
+}  // namespace plat

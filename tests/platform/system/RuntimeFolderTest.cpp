@@ -1,0 +1,121 @@
+#include "platform/system/RuntimeFolder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/TemporaryRuntimeScope.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+mode_t PermissionsOf(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The settings folder pointed at a folder of the runtime scope, restored afterwards.
+class ConfigHomeScope {
+ public:
+  explicit ConfigHomeScope(const fs::path& home) {
+    if (const char* value = std::getenv("XDG_CONFIG_HOME")) saved_ = value;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  }
+  ~ConfigHomeScope() {
+    if (saved_) {
+      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(PlatRuntimeFolder, TakesTheFirstCandidateNoOtherUserCanEnter) {
+  enum Expected { kRuntime, kTemporary, kSettings };
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const TemporaryRuntimeScope&, const fs::path& runtime)> prepare;
+    Expected expected;
+  } cases[] = {
+      {"a private XDG_RUNTIME_DIR", false,
+       [](const TemporaryRuntimeScope&, const fs::path& runtime) {
+         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+       },
+       kRuntime},
+      {"an XDG_RUNTIME_DIR others may enter", false,
+       [](const TemporaryRuntimeScope&, const fs::path& runtime) {
+         ::chmod(runtime.c_str(), 0755);
+         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+       },
+       kTemporary},
+      {"a relative XDG_RUNTIME_DIR", false,
+       [](const TemporaryRuntimeScope&, const fs::path&) { ::setenv("XDG_RUNTIME_DIR", "run", 1); }, kTemporary},
+      {"a symbolic link to a private folder in place of velmora-<uid>", false,
+       [](const TemporaryRuntimeScope& scope, const fs::path& runtime) {
+         fs::create_symlink(runtime, scope.OwnFolder());
+       },
+       kSettings},
+      {"velmora-<uid> of this user but open to others", false,
+       [](const TemporaryRuntimeScope& scope, const fs::path&) {
+         fs::create_directory(scope.OwnFolder());
+         ::chmod(scope.OwnFolder().c_str(), 0777);
+       },
+       kSettings},
+      {"velmora-<uid> made first by another user", true,
+       [](const TemporaryRuntimeScope& scope, const fs::path&) {
+         fs::create_directory(scope.OwnFolder());
+         ::chmod(scope.OwnFolder().c_str(), 0700);
+         ASSERT_EQ(::chown(scope.OwnFolder().c_str(), kNobody, kNobody), 0);
+       },
+       kSettings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a folder to another user
+    TemporaryRuntimeScope scope;
+    const fs::path runtime = scope.Folder() / "user-runtime";
+    fs::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    ConfigHomeScope home(scope.Folder() / "home");
+    c.prepare(scope, runtime);
+    const fs::path expected[] = {runtime / "velmora", scope.OwnFolder(), scope.Folder() / "home" / "Korvane" / "run"};
+
+    const auto folder = plat::PrivateRuntimeFolder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, expected[c.expected]);
+    EXPECT_EQ(PermissionsOf(*folder), 0700u);
+    EXPECT_TRUE(plat::IsPrivateFolder(*folder));
+  }
+}
+
+TEST(PlatRuntimeFolder, AFolderTooLongForASocketAddressIsPassedOver) {
+  TemporaryRuntimeScope scope;
+  const fs::path runtime = scope.Folder() / std::string(90, 'r');
+  fs::create_directory(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const auto folder = plat::PrivateRuntimeFolder();
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(*folder, scope.OwnFolder());
+}
+
+TEST(PlatRuntimeFolder, NameDigestsTellTextsApartAndKeepTheirLength) {
+  EXPECT_EQ(plat::NameDigest("a").size(), 16u);
+  EXPECT_EQ(plat::NameDigest(std::string(500, 'x')).size(), 16u);
+  EXPECT_NE(plat::NameDigest("default@/home/a/.config/Korvane/dalmux.ini"),
+            plat::NameDigest("default@/home/b/.config/Korvane/dalmux.ini"));
+  EXPECT_EQ(plat::NameDigest(""), "cbf29ce484222325");  // the FNV-1a offset basis
+}
+
+}  // namespace
