@@ -1,6 +1,7 @@
 #include "platform/system/PresenceMarker.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/system/FileDescriptor.h"
@@ -19,11 +20,11 @@ struct flock WholeFileLock() {
   return lock;
 }
 
-int OpenMarkerFile(std::string_view title, std::string_view scope, int flags) {
-  const auto folder = PrivateRuntimeFolder();
-  if (!folder) return -1;
-  const auto path = *folder / PresenceMarkerFileName(title, scope);
-  return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Whether the open file is still the one the path names.
+bool IsFileAt(int fd, const std::filesystem::path& path) {
+  struct stat opened {}, named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -36,19 +37,35 @@ std::string PresenceMarkerFileName(std::string_view title, std::string_view scop
 }
 
 PresenceMarker::PresenceMarker(std::string_view title, std::string_view scope) {
-  FileDescriptor fd(OpenMarkerFile(title, scope, O_RDWR | O_CREAT));
-  struct flock lock = WholeFileLock();
-  // The file stays behind its holder: removing it would let a second holder lock a new file while a
-  // third still holds the old one.
-  if (fd.Get() >= 0 && ::fcntl(fd.Get(), F_OFD_SETLK, &lock) == 0) fd_ = fd.Release();
+  const auto folder = PrivateRuntimeFolder();
+  if (!folder) return;
+  const auto path = *folder / PresenceMarkerFileName(title, scope);
+  // A holder that ends removes its file while it still holds the lock; whoever opened the file just
+  // before may lock it after that and then holds a file no one else can find: it tries again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct flock lock = WholeFileLock();
+    if (fd.Get() < 0 || ::fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) return;
+    if (IsFileAt(fd.Get(), path)) {
+      fd_ = fd.Release();
+      path_ = path.string();
+      holder_ = ::getpid();
+      return;
+    }
+  }
 }
 
 PresenceMarker::~PresenceMarker() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  if (::getpid() == holder_) ::unlink(path_.c_str());
+  ::close(fd_);
 }
 
 bool FindWindow(std::string_view title, std::string_view scope) {
-  FileDescriptor fd(OpenMarkerFile(title, scope, O_RDONLY));
+  const auto folder = PrivateRuntimeFolder();
+  if (!folder) return false;
+  const auto path = *folder / PresenceMarkerFileName(title, scope);
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.Get() < 0) return false;
   struct flock lock = WholeFileLock();
   return ::fcntl(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;

@@ -2,9 +2,9 @@
 // Whether a program with a given window title is running, without any window list: the program
 // holds a PresenceMarker (a lock on a file in this user's private runtime folder, named after the
 // title) while it runs, and FindWindow(title) asks whether someone holds it. Only this user's own
-// processes can hold or see it; it is released with its holder, also when the holder dies, and is
-// not passed on to programs the holder starts. A scope keeps equal titles apart (a data manager's
-// title names its instance, the scope its settings file).
+// processes can hold or see it; it is released with its holder, also when the holder dies (one that
+// ends normally removes the file too), and is not passed on to programs the holder starts. A scope
+// keeps equal titles apart (a data manager's title names its instance, the scope its settings file).
 
 #include <string>
 #include <string_view>
@@ -23,6 +23,8 @@ class PresenceMarker {
 
  private:
   int fd_ = -1;
+  std::string path_;
+  int holder_ = 0;  // the process id of the holder: a forked copy leaves the file alone
 };
 
 // True while some process of this user holds a marker with this title and scope.

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+
+#include "platform/system/RuntimeFolder.h"
 
 #include "platform/text/Strings.h"
 
@@ -30,6 +33,22 @@ TEST(PlatPresenceMarker, FoundWhileHeldAndGoneAfter) {
     EXPECT_FALSE(second.Held());
   }
   EXPECT_FALSE(FindWindow(title));
+}
+
+TEST(PlatPresenceMarker, AHolderThatEndsLeavesNoFileAndTheTitleCanBeTakenAgain) {
+  const std::string title = UniqueTitle("ending holder");
+  const auto folder = plat::PrivateRuntimeFolder();
+  ASSERT_TRUE(folder.has_value());
+  const auto file = *folder / plat::PresenceMarkerFileName(title, "scope");
+  for (int round = 0; round < 3; ++round) {
+    PresenceMarker marker(title, "scope");
+    ASSERT_TRUE(marker.Held()) << round;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(FindWindow(title, "scope"));
+    EXPECT_FALSE(FindWindow(title)) << "another scope";
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(FindWindow(title, "scope"));
 }
 
 TEST(PlatPresenceMarker, LongTitlesThatShareABeginningStayApart) {
