@@ -113,6 +113,7 @@ void CMainFrame::CreateMenus() {
                     {ID_FILE_PRINT_SETUP, "P&rint Setup..."},
                     {0, nullptr},
                     {ID_APP_EXIT, "E&xit"}});
+  SetStandardKey(ID_FILE_PRINT, QKeySequence::Print);
   AddRecentFileItems(fileMenu);
   addMenu("&View", {{ID_VIEW_TOOLBAR, "&File Toolbar"},
                     {ID_VIEW_STANDARD_TOOLBAR, "S&tandard Toolbar"},
@@ -137,7 +138,7 @@ void CMainFrame::CreateMenus() {
                       {ID_CLOSE_POSITION, "&Close Position"},
                       {0, nullptr},
                       {ID_FORMAT_SETTINGS, "S&ettings..."}});
-  addMenu("&Window", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"}});
+  SetWindowMenu(addMenu("&Window", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"}}));
   addMenu("&Help", {{ID_HELP_FINDER, "&Help Topics"}, {0, nullptr}, {ID_APP_ABOUT, "&About Velmora..."}});
 }
 

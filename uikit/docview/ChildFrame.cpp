@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAction>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMenu>
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +16,11 @@
 
 CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // The window menu's Close would take the desktop's Close keys as well, and a key two commands
+  // claim reaches neither: they belong to File > Close, which closes this window too.
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions())
+      if (action->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close)) action->setShortcuts({});
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
     m_focusConnection = QObject::connect(application, &QApplication::focusChanged, this,
                                          [this](QWidget*, QWidget* pNow) { OnFocusChanged(pNow); });

@@ -11,14 +11,59 @@
 #include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <algorithm>
+#include <utility>
 
 #include "uikit/docview/Application.h"
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/CmdUI.h"
+#include "uikit/docview/FileCommands.h"
+
+namespace {
+
+struct StandardCommandKey {
+  unsigned id;
+  QKeySequence::StandardKey key;
+};
+
+constexpr StandardCommandKey kFileCommandKeys[] = {
+    {ID_FILE_NEW, QKeySequence::New},
+    {ID_FILE_OPEN, QKeySequence::Open},
+    {ID_FILE_SAVE, QKeySequence::Save},
+    {ID_FILE_CLOSE, QKeySequence::Close},
+};
+
+// The numbered menu text of a document window; its title is shown as written, so an '&' in a file
+// name or symbol is no mnemonic.
+QString WindowItemText(int number, QString title) {
+  title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  const QString mark = number < 10 ? QStringLiteral("&%1").arg(number) : QString::number(number);
+  return mark + QLatin1Char(' ') + title;
+}
+
+}  // namespace
 
 CMDIFrame::CMDIFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
   setCentralWidget(m_pMdiArea);
-  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateFrameTitle(); });
+  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] {
+    UpdateFrameTitle();
+    // Commands follow the active window, its keys included, before the next idle update.
+    UpdateCommandUI();
+  });
+  CreateWindowCycleKeys();
+}
+
+void CMDIFrame::CreateWindowCycleKeys() {
+  m_pNextWindow = new QAction(this);
+  m_pNextWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_F6)});
+  connect(m_pNextWindow, &QAction::triggered, m_pMdiArea, &QMdiArea::activateNextSubWindow);
+  m_pPreviousWindow = new QAction(this);
+  m_pPreviousWindow->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6)});
+  connect(m_pPreviousWindow, &QAction::triggered, m_pMdiArea, &QMdiArea::activatePreviousSubWindow);
+  addAction(m_pNextWindow);
+  addAction(m_pPreviousWindow);
 }
 
 void CMDIFrame::UpdateFrameTitle() {
@@ -54,7 +99,43 @@ QAction* CMDIFrame::CommandAction(unsigned id, const QString& text) {
   action->setData(id);
   connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
   m_actions[id] = action;
+  for (const StandardCommandKey& standard : kFileCommandKeys)
+    if (standard.id == id) action->setShortcuts(standard.key);
   return action;
+}
+
+void CMDIFrame::SetStandardKey(unsigned id, QKeySequence::StandardKey key) { CommandAction(id)->setShortcuts(key); }
+
+void CMDIFrame::SetWindowMenu(QMenu* pMenu) {
+  if (m_pWindowMenu) disconnect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMDIFrame::UpdateWindowMenu);
+  m_pWindowMenu = pMenu;
+  m_windowItems.clear();
+  if (pMenu) connect(pMenu, &QMenu::aboutToShow, this, &CMDIFrame::UpdateWindowMenu);
+}
+
+void CMDIFrame::UpdateWindowMenu() {
+  if (!m_pWindowMenu) return;
+  for (QAction* item : m_windowItems) {
+    m_pWindowMenu->removeAction(item);
+    item->deleteLater();  // one may be the item being chosen right now
+  }
+  m_windowItems.clear();
+  const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+  if (std::all_of(windows.begin(), windows.end(), [](const QMdiSubWindow* window) { return window->isHidden(); }))
+    return;
+  m_windowItems.push_back(m_pWindowMenu->addSeparator());
+  const QMdiSubWindow* active = m_pMdiArea->currentSubWindow();
+  int number = 0;
+  for (QMdiSubWindow* window : windows) {
+    if (window->isHidden()) continue;  // a document made for another program shows no window
+    QAction* item = m_pWindowMenu->addAction(WindowItemText(++number, window->windowTitle()));
+    item->setCheckable(true);
+    item->setChecked(window == active);
+    connect(item, &QAction::triggered, this, [this, guarded = QPointer<QMdiSubWindow>(window)] {
+      if (guarded) m_pMdiArea->setActiveSubWindow(guarded);
+    });
+    m_windowItems.push_back(item);
+  }
 }
 
 void CMDIFrame::UpdateCommandUI() {

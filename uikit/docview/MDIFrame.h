@@ -2,15 +2,21 @@
 // The application's main window: a QMainWindow whose central widget is the MDI area holding the
 // document windows. It keeps one QAction per command id; triggering an action routes the command
 // (active document window, then this frame, then the application), and UpdateCommandUI asks the same
-// route for every action's state.
+// route for every action's state. The framework's file commands carry the desktop's standard keys,
+// the Window menu lists the document windows, and the desktop's keys for the next and previous
+// window cycle through them.
 
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
+#include <vector>
 
 #include "uikit/docview/CmdTarget.h"
 
 class QAction;
 class QMdiArea;
+class QMenu;
 class CMDIChildFrame;
 class CView;
 
@@ -27,9 +33,22 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   CMDIChildFrame* MDIGetActive() const;
   CView* GetActiveView() const;
 
-  // The action of a command id, made on first use with text; its triggering routes the command.
+  // The action of a command id, made on first use with text; its triggering routes the command. The
+  // framework's file commands New, Open, Save and Close get the desktop's standard keys.
   QAction* CommandAction(unsigned id, const QString& text = {});
   QAction* FindCommandAction(unsigned id) const;
+  // Gives a command's action the desktop's keys for a standard command (such as the program's own
+  // Print); the menus show the first of them.
+  void SetStandardKey(unsigned id, QKeySequence::StandardKey key);
+
+  // The Window menu: whenever it opens it ends with the document windows in the order they were
+  // made, numbered "&1 title" and on, the active one checked; choosing one activates it.
+  void SetWindowMenu(QMenu* pMenu);
+  // Refills the window list at the end of the Window menu.
+  void UpdateWindowMenu();
+  // The desktop's next and previous window keys (Ctrl+Tab, Ctrl+F6 and their shifted forms).
+  QAction* NextWindowAction() const { return m_pNextWindow; }
+  QAction* PreviousWindowAction() const { return m_pPreviousWindow; }
   // Dropped files are opened as documents.
   void DragAcceptFiles();
 
@@ -47,6 +66,12 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void CreateWindowCycleKeys();
+
   QMdiArea* m_pMdiArea;
   std::map<unsigned, QAction*> m_actions;
+  QPointer<QMenu> m_pWindowMenu;
+  std::vector<QAction*> m_windowItems;
+  QAction* m_pNextWindow = nullptr;
+  QAction* m_pPreviousWindow = nullptr;
 };
