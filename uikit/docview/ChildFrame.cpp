@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uikit/docview/Document.h"
+#include "uikit/docview/MDIFrame.h"
 #include "uikit/docview/View.h"
 
 CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
@@ -44,6 +45,9 @@ void CMDIChildFrame::SetActiveView(CView* pView) {
   if (pOld != nullptr) pOld->OnActivateView(false, pView, pOld);
   m_pActiveView = pView;
   if (pView != nullptr) pView->OnActivateView(true, pView, pOld);
+  // Keys are taken only by enabled commands, so their state follows at once, not at the next idle update.
+  if (m_pActiveView == pView && mdiArea() != nullptr && mdiArea()->currentSubWindow() == this)
+    if (auto* main = dynamic_cast<CMDIFrame*>(window())) main->UpdateCommandUI();
 }
 
 void CMDIChildFrame::OnFocusChanged(QWidget* pNow) {
@@ -62,6 +66,17 @@ CDocument* CMDIChildFrame::GetActiveDocument() const {
 void CMDIChildFrame::ActivateFrame(int) {
   show();
   if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
+}
+
+void CMDIChildFrame::InitialUpdateFrame(bool bMakeVisible) {
+  auto* pFirst = dynamic_cast<CView*>(widget());
+  if (pFirst != nullptr) pFirst->OnInitialUpdate();
+  if (!bMakeVisible) return;
+  ActivateFrame();
+  // The active view was chosen while the views were still being made (a document read from a file
+  // makes views as it loads); told now, it settles on the view that takes the commands.
+  if (m_pActiveView == nullptr) SetActiveView(pFirst);
+  if (CView* pView = m_pActiveView) pView->OnActivateView(true, pView, pView);
 }
 
 void CMDIChildFrame::AppendRoute(std::vector<CCmdTarget*>& route) {

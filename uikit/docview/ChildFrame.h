@@ -22,12 +22,17 @@ class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
   void SetView(CView* pView);
   CView* GetActiveView() const { return m_pActiveView; }
   // The view that gets commands first (a view inside the frame's view, such as a tab's view). A
-  // change tells the view deactivated and then the one activated (OnActivateView), naming both.
-  // Focus moving into a view of the frame makes that view active.
+  // change tells the view deactivated and then the one activated (OnActivateView), naming both, and
+  // brings the main window's commands up to date when this is its active window. Focus moving into
+  // a view of the frame makes that view active.
   void SetActiveView(CView* pView);
   CDocument* GetActiveDocument() const;
   // Shows the frame; nCmdShow -1 is the default show state.
   virtual void ActivateFrame(int nCmdShow = -1);
+  // Once, when the frame's document is ready: its views get their initial update; made visible, the
+  // frame is shown and activated and its active view is told it was activated, so that a view made
+  // of views hands the commands to one inside it as a click into it would.
+  void InitialUpdateFrame(bool bMakeVisible);
 
   // Active view's route, then this frame.
   void AppendRoute(std::vector<CCmdTarget*>& route) override;

@@ -68,8 +68,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path, CMDIFram
   if (!path.empty()) {
     document->SetPathName(path);
   }
-  view->OnInitialUpdate();
-  if (bMakeVisible) frame->ActivateFrame();
+  frame->InitialUpdateFrame(bMakeVisible);
   return document;
 }
 

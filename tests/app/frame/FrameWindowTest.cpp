@@ -1,0 +1,200 @@
+// The program's main window driven with the keyboard, offscreen, on the real engine: the desktop's
+// standard keys reach the file commands (a new document's sheet, the open dialog, saving a saved
+// document, printing, closing) and the menus show them; and a document opened from a file, through
+// the command line, File > Open or the recent files, prints its asset section before any click, as
+// a new document does.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/chainscope/AssetView.h"
+#include "app/chainscope/ChainscopeView.h"
+#include "app/document/CommandIds.h"
+#include "app/gridview/GridPrintJob.h"
+#include "uikit/docview/ChildFrame.h"
+#include "tests/app/document/ProgramWindowFixture.h"
+#include "tests/app/formatsymbol/SheetDriver.h"
+#include "tests/uikit/dialog/ModalDriver.h"
+
+namespace {
+
+// Prints nothing: notes the view each print job was started from.
+class RecordingPrintJob final : public IGridPrintJob {
+ public:
+  explicit RecordingPrintJob(std::vector<QWidget*>* pPrinted) : m_pPrinted(pPrinted) {}
+  bool Run(EPrintMode, QWidget* pParent, const std::function<bool(QPagedPaintDevice&)>&) override {
+    m_pPrinted->push_back(pParent);
+    return true;
+  }
+
+ private:
+  std::vector<QWidget*>* m_pPrinted;
+};
+
+class FrameWindow : public ProgramWindowFixture {
+ protected:
+  void SetUp() override {
+    ProgramWindowFixture::SetUp();
+    firstTab_ = [] { return new CGridView; };
+    // The small document without its chart tab: the Chainscope is the window's only tab.
+    tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
+    contents.vTabs.clear();
+    const handwritten::Bytes archive = handwritten::Written(contents);
+    std::string file, error;
+    ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
+    WriteWholeFile(Path("plain.vm"), file);
+    SetGridPrintJob(std::make_unique<RecordingPrintJob>(&printed_));
+  }
+  void TearDown() override {
+    SetGridPrintJob(nullptr);
+    ProgramWindowFixture::TearDown();
+  }
+
+  // Presses a key of the desktop's standard set where the user's focus is, in the active main window.
+  void Press(QKeySequence::StandardKey key) {
+    CMainFrame* frame = app_->MainFrame();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    ASSERT_FALSE(bindings.isEmpty());
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame;
+    QTest::keySequence(target, bindings.front());
+  }
+
+  CVelmoraDoc* ActiveDocument() const {
+    CMDIChildFrame* window = app_->MainFrame()->MDIGetActive();
+    return window != nullptr ? dynamic_cast<CVelmoraDoc*>(window->GetActiveDocument()) : nullptr;
+  }
+
+  // What the File menu shows for Print, read from the open menu.
+  bool PrintShownEnabled() {
+    QMenu* menu = OpenMenu(Qt::Key_F);
+    if (menu == nullptr) return false;
+    bool enabled = false;
+    for (QAction* item : menu->actions())
+      if (item->data().toUInt() == ID_FILE_PRINT) enabled = item->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return enabled;
+  }
+
+  // Print offered and reaching the document's asset section before the user clicked anywhere: at
+  // once, before the window took the focus, and in the File menu.
+  void ExpectPrintsItsAssetSection(const char* how) {
+    SCOPED_TRACE(how);
+    CVelmoraDoc* document = ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(app_->MainFrame()->FindCommandAction(ID_FILE_PRINT)->isEnabled());
+    EXPECT_NE(dynamic_cast<CAssetView*>(app_->MainFrame()->GetActiveView()), nullptr);
+    EXPECT_TRUE(PrintShownEnabled());
+    printed_.clear();
+    Press(QKeySequence::Print);
+    ASSERT_EQ(printed_.size(), 1u) << "Print reached no grid";
+    auto* asset = dynamic_cast<CAssetView*>(printed_.front());
+    ASSERT_NE(asset, nullptr) << "another section printed";
+    EXPECT_EQ(asset->GetDocument(), document);
+  }
+
+  std::vector<QWidget*> printed_;
+};
+
+// The Format Symbol sheet of a new document, confirmed for the equity the data source trades.
+void ConfirmSheet(QDialog& dialog) {
+  sheettest::Sheet sheet{dialog};
+  sheet.TypeSymbol("IBM");
+  sheet.Ok();
+}
+
+TEST_F(FrameWindow, TheFileCommandsAnswerTheDesktopsStandardKeysWhichTheMenusShow) {
+  StartWith(Path("plain.vm"));
+  ASSERT_EQ(Windows().size(), 1);
+
+  const struct {
+    unsigned id;
+    QKeySequence::StandardKey key;
+  } shown[] = {{ID_FILE_NEW, QKeySequence::New},
+               {ID_FILE_OPEN, QKeySequence::Open},
+               {ID_FILE_SAVE, QKeySequence::Save},
+               {ID_FILE_PRINT, QKeySequence::Print},
+               {ID_FILE_CLOSE, QKeySequence::Close}};
+  for (const auto& command : shown) {
+    QAction* action = app_->MainFrame()->FindCommandAction(command.id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcuts(), QKeySequence::keyBindings(command.key)) << action->text().toStdString();
+  }
+  EXPECT_TRUE(app_->MainFrame()->FindCommandAction(ID_FILE_SAVE_AS)->shortcuts().isEmpty()) << "nothing else";
+  EXPECT_EQ(QKeySequence(QKeySequence::Open), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::Key_S));
+
+  // Save: a saved document is written to its own file, nobody is asked for a name.
+  CVelmoraDoc* plain = ActiveDocument();
+  ASSERT_NE(plain, nullptr);
+  plain->SetModifiedFlag();
+  const auto writtenBefore = std::filesystem::last_write_time(Path("plain.vm"));
+  Press(QKeySequence::Save);
+  EXPECT_FALSE(plain->IsModified());
+  EXPECT_TRUE(chooser_->Requests().empty());
+  EXPECT_NE(std::filesystem::last_write_time(Path("plain.vm")), writtenBefore);
+
+  Press(QKeySequence::Print);
+  EXPECT_EQ(printed_.size(), 1u);
+
+  // Open: the open dialog, then the chosen file in a window of its own.
+  chooser_->QueueAnswer(Path("plain copy.vm"));
+  std::filesystem::copy_file(Path("plain.vm"), Path("plain copy.vm"));
+  Press(QKeySequence::Open);
+  ASSERT_EQ(chooser_->Requests().size(), 1u);
+  EXPECT_EQ(chooser_->Requests().front().mode, prompt::FileChooserRequest::open);
+  ASSERT_EQ(Windows().size(), 2);
+  EXPECT_EQ(ActiveDocument()->GetTitle(), "plain copy.vm");
+
+  // New: the new document's sheet; confirmed, a third window.
+  testmodal::RunModal([this] { Press(QKeySequence::New); }, ConfirmSheet);
+  EXPECT_EQ(Windows().size(), 3);
+
+  // Close: the active document's window goes.
+  CVelmoraDoc* newest = ActiveDocument();
+  ASSERT_NE(newest, nullptr);
+  newest->SetModifiedFlag(false);
+  Press(QKeySequence::Close);
+  EXPECT_EQ(Windows().size(), 2);
+}
+
+TEST_F(FrameWindow, ADocumentOpenedFromAFilePrintsItsAssetSectionBeforeAnyClickAsANewOneDoes) {
+  StartWith(Path("plain.vm"));
+  ExpectPrintsItsAssetSection("opened from the command line");
+
+  testmodal::RunModal([this] { Press(QKeySequence::New); }, ConfirmSheet);
+  ASSERT_EQ(Windows().size(), 2);
+  ExpectPrintsItsAssetSection("a new document");
+
+  // Saved under a name, closed, and opened again with File > Open.
+  chooser_->QueueAnswer(Path("saved.vm"));
+  ChooseFromFileMenu('a');
+  ASSERT_TRUE(std::filesystem::exists(Path("saved.vm")));
+  ActiveDocument()->SetModifiedFlag(false);
+  Press(QKeySequence::Close);
+  ASSERT_EQ(Windows().size(), 1);
+  chooser_->QueueAnswer(Path("saved.vm"));
+  Press(QKeySequence::Open);
+  ASSERT_EQ(Windows().size(), 2);
+  EXPECT_EQ(ActiveDocument()->GetPathName(), Path("saved.vm"));
+  ExpectPrintsItsAssetSection("opened with File > Open");
+
+  // Closed again and opened from the recent files, the first item after Exit's separator.
+  ActiveDocument()->SetModifiedFlag(false);
+  Press(QKeySequence::Close);
+  ASSERT_EQ(Windows().size(), 1);
+  QMenu* menu = OpenMenu(Qt::Key_F);
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_1);
+  ASSERT_EQ(Windows().size(), 2);
+  EXPECT_EQ(ActiveDocument()->GetPathName(), Path("saved.vm"));
+  ExpectPrintsItsAssetSection("opened from the recent files");
+}
+
+}  // namespace
