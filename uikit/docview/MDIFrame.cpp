@@ -129,7 +129,8 @@ void CMDIFrame::UpdateWindowMenu() {
   for (QMdiSubWindow* window : windows) {
     if (window->isHidden()) continue;  // a document made for another program shows no window
     QAction* item = m_pWindowMenu->addAction(WindowItemText(++number, window->windowTitle()));
-    item->setCheckable(true);
+    // Only the active window's item carries a mark; the others show no empty box.
+    item->setCheckable(window == active);
     item->setChecked(window == active);
     connect(item, &QAction::triggered, this, [this, guarded = QPointer<QMdiSubWindow>(window)] {
       if (guarded) m_pMdiArea->setActiveSubWindow(guarded);
