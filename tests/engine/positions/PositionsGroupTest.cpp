@@ -39,6 +39,27 @@ class PositionsGroup : public testing::Test {
     engine.Positions().GetFieldValue(pszPosition, pszColumn, &record, false, -1);
     return record.Values().GetAt(0).IntValue();
   }
+  // A change the group must refuse: what it answers, and that it tells, schedules and keeps nothing
+  // (Pos1 still holds the trades it had).
+  struct RefusedChange {
+    const char* what;
+    std::function<int()> change;
+    int result;
+  };
+  void ExpectEachRefused(const std::vector<RefusedChange>& changes) {
+    std::vector<tagTRADE> vBefore;
+    ASSERT_EQ(positions.CopyTrades(Row(u"Pos1"), &vBefore), 1);
+    for (const RefusedChange& c : changes) {
+      SCOPED_TRACE(c.what);
+      Settle();
+      EXPECT_EQ(c.change(), c.result);
+      EXPECT_TRUE(engine.valueEvents.empty());
+      EXPECT_TRUE(engine.requests.empty());
+      std::vector<tagTRADE> vTrades;
+      ASSERT_EQ(positions.CopyTrades(Row(u"Pos1"), &vTrades), 1);
+      EXPECT_EQ(vTrades, vBefore);
+    }
+  }
 };
 
 }  // namespace
@@ -215,11 +236,7 @@ TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
   const tagTRADE kEndlessPrice = Sell(u"A", 3, std::numeric_limits<double>::infinity());
   const std::vector<tagTRADE> kWithNegative{Buy(u"A", 1, 1.0), kNegative};
   const std::vector<tagTRADE> kWithNoPrice{Buy(u"A", 1, 1.0), kNoPrice};
-  struct {
-    const char* what;
-    std::function<int()> change;
-    int result;
-  } const kRefused[] = {
+  ExpectEachRefused({
       {"no units", [&] { return positions.AddTrade(Row(u"Pos1"), &kNoUnits); }, -1},
       {"negative units", [&] { return positions.AddTrade(Row(u"Pos1"), &kNegative); }, -1},
       {"price not a number", [&] { return positions.AddTrade(Row(u"Pos1"), &kNoPrice); }, -1},
@@ -230,18 +247,8 @@ TEST_F(PositionsGroup, ARefusedChangeSetsNothingOff) {
       {"index past", [&] { return positions.RemoveTrade(Row(u"Pos1"), 1); }, 0},
       {"set with a negative trade", [&] { return positions.SetTrades(Row(u"Pos1"), &kWithNegative); }, 0},
       {"set nothing", [&] { return positions.SetTrades(Row(u"Pos1"), nullptr); }, 0},
-  };
-  for (const auto& c : kRefused) {
-    SCOPED_TRACE(c.what);
-    Settle();
-    EXPECT_EQ(c.change(), c.result);
-    EXPECT_TRUE(engine.valueEvents.empty());
-    EXPECT_TRUE(engine.requests.empty());
-    EXPECT_EQ(ValueOf(u"Pos1", u"Units Held"), 10);
-  }
-  std::vector<tagTRADE> vTrades;
-  EXPECT_EQ(positions.CopyTrades(Row(u"Pos1"), &vTrades), 1);
-  EXPECT_EQ(vTrades, std::vector<tagTRADE>{Buy(u"A", 10, 2.0)});
+  });
+  EXPECT_EQ(ValueOf(u"Pos1", u"Units Held"), 10);
 }
 
 TEST_F(PositionsGroup, AQuoteOfALegRecalculatesOnlyThePositionsThatTradeIt) {
@@ -305,27 +312,13 @@ TEST_F(PositionsGroup, NoChangeTakesAHoldingPastTheLargestCount) {
   const tagTRADE kOneMore = Buy(u"A", 1, 2.0);
   const tagTRADE kAsManyMore = Buy(u"A", kMax, 2.0);
   const tagTRADE kOneMoreShort = Sell(u"B", 1, 3.0);
-  struct {
-    const char* what;
-    std::function<int()> change;
-    int result;
-  } const kRefused[] = {
+  ExpectEachRefused({
       {"one more bought", [&] { return positions.AddTrade(Row(u"Pos1"), &kOneMore); }, -1},
       {"as many more bought", [&] { return positions.AddTrade(Row(u"Pos1"), &kAsManyMore); }, -1},
       {"one more sold short", [&] { return positions.AddTrade(Row(u"Pos1"), &kOneMoreShort); }, -1},
       {"a list one past", [&] { return positions.SetTrades(Row(u"Pos1"), &vPastCount); }, 0},
       {"the sale removed: kMax + 10 left", [&] { return positions.RemoveTrade(Row(u"Pos1"), 1); }, 0},
-  };
-  for (const auto& c : kRefused) {
-    SCOPED_TRACE(c.what);
-    Settle();
-    EXPECT_EQ(c.change(), c.result);
-    EXPECT_TRUE(engine.valueEvents.empty());
-    EXPECT_TRUE(engine.requests.empty());
-    std::vector<tagTRADE> vTrades;
-    ASSERT_EQ(positions.CopyTrades(Row(u"Pos1"), &vTrades), 1);
-    EXPECT_EQ(vTrades, kFull);
-  }
+  });
   // What keeps every holding within the count is taken, the count itself included.
   const tagTRADE kSale = Sell(u"A", 1, 2.0);
   const tagTRADE kCover = Buy(u"B", kMax, 2.5);
