@@ -17,6 +17,13 @@
 
 namespace {
 
+// The text whole, or its start cut with an ellipsis where it is wider than nWidth, measured in the
+// painter's font as its device lays it out (a printer's metrics are not the screen's); empty when
+// not even the ellipsis fits.
+QString CutAtEnd(const QPainter& painter, const QString& text, int nWidth) {
+  return QFontMetricsF(painter.font(), painter.device()).elidedText(text, Qt::ElideRight, nWidth);
+}
+
 // A clipped text may use the cell's margins too.
 constexpr int kClipSlack = 3;
 // Room around a text's area in which its rendering looks for pixels that reach beyond it.
@@ -270,8 +277,7 @@ void CGlyphText::Draw(QPainter& painter, const QFont& font, const QColor& color,
   if (painter.pen().color() != color) painter.setPen(color);
   if (!glyphs.raw.isValid() || !Shape(glyphs, text, width)) {
     painter.setFont(pFallbackFont != nullptr ? *pFallbackFont : font);
-    const QString shown = QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, static_cast<int>(alignment), shown);
+    painter.drawText(rect, static_cast<int>(alignment), CutAtEnd(painter, text, rect.width()));
     return;
   }
   if (width > rect.width()) CutToFit(glyphs, rect.width(), width);
@@ -391,12 +397,18 @@ CGlyphText::KeptStats CGlyphText::Kept() const {
 }
 
 void CGlyphText::DrawLaidOut(QPainter& painter, const QFont& font, const QColor& color, const QRect& clip,
-                             const QRect& rect, int nFlags, const QString& text, const QFont* pFallbackFont) {
+                             const QRect& rect, int nFlags, const QString& text, const QFont* pFallbackFont,
+                             bool bCutAtEnd) {
   painter.save();
   painter.setClipRect(clip, Qt::IntersectClip);
   painter.setPen(color);
   painter.setFont(pFallbackFont != nullptr ? *pFallbackFont : font);
-  painter.drawText(rect, nFlags, text);
+  const QString shown = bCutAtEnd ? CutAtEnd(painter, text, rect.width()) : text;
+  // A place too narrow for even the mark shows the text from its start, clipped.
+  if (shown.isEmpty() && !text.isEmpty())
+    painter.drawText(rect, (nFlags & ~static_cast<int>(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft, text);
+  else
+    painter.drawText(rect, nFlags, shown);
   painter.restore();
 }
 

@@ -37,9 +37,10 @@ class CGlyphText {
   void Draw(QPainter& painter, const QFont& font, const QColor& color, const QRect& rect, Qt::Alignment alignment,
             const QString& text, const QFont* pFallbackFont = nullptr);
   // The text the ordinary way in rect, clipped to clip, with the alignment and text flags (such as
-  // word wrapping); pFallbackFont as for Draw.
+  // word wrapping); pFallbackFont as for Draw. With bCutAtEnd, a line wider than rect keeps its start
+  // and is cut with an ellipsis, measured on the painted device, as Draw shows it on screen.
   void DrawLaidOut(QPainter& painter, const QFont& font, const QColor& color, const QRect& clip, const QRect& rect,
-                   int nFlags, const QString& text, const QFont* pFallbackFont = nullptr);
+                   int nFlags, const QString& text, const QFont* pFallbackFont = nullptr, bool bCutAtEnd = false);
   // As Draw (or, with bWrapped, as DrawLaidOut wrapping words within the cell), for a rect inside an
   // area (the cell without its rules) that holds nothing but the back colour yet; bKeepOut draws
   // anew all the same (the area carries more, such as the current cell's frame).

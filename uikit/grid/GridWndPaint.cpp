@@ -205,7 +205,11 @@ void CGridWnd::PaintCellText(QPainter& painter, const QRect& rect, int nRow, int
     return;
   }
   const int wrap = bHeader ? Qt::TextWordWrap : 0;
-  m_glyphs.DrawLaidOut(painter, style.Font(), text, rect, textRect, static_cast<int>(alignment) | wrap, style.Text());
+  // On paper too, a one-line data text that does not fit keeps its start: its last digits alone
+  // would read as another number.
+  const bool bOneLine = !bHeader && !style.Text().contains(QLatin1Char('\n'));
+  m_glyphs.DrawLaidOut(painter, style.Font(), text, rect, textRect, static_cast<int>(alignment) | wrap, style.Text(),
+                       nullptr, bOneLine);
 }
 
 QString CGridWnd::ShownText(int nRow, int nCol) { return ShownTextOf(nRow, nCol, ComposeStyle(nRow, nCol)); }

@@ -1,15 +1,20 @@
 // The grid's cell texts on the offscreen platform: the pixels it keeps of drawn texts, driven past
-// their budget by prices that change and come back, and a font change; texts wider than their cells.
+// their budget by prices that change and come back, and a font change; texts wider than their cells,
+// on screen and on paper.
 
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
 #include <QImage>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <random>
 #include <vector>
 
+#include "tests/uikit/grid/PrintedText.h"
 #include "tests/uikit/grid/RecordingGridOwner.h"
 #include "uikit/grid/SingleGridWnd.h"
 
@@ -161,6 +166,51 @@ TEST_F(GridTextTest, ATextWiderThanItsCellShowsItsStartAndAnEllipsis) {
   QHelpEvent overWhole(QEvent::ToolTip, grid_.CellRect(2, 5).center(), grid_.viewport()->mapToGlobal(grid_.CellRect(2, 5).center()));
   QCoreApplication::sendEvent(grid_.viewport(), &overWhole);
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+TEST_F(GridTextTest, ATextWiderThanItsCellPrintsItsStartAndAnEllipsis) {
+  Build(QSize(700, 200), 1, 6);
+  const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  struct Case {
+    QString value;
+    Qt::Alignment alignment;
+    bool bCut;
+  };
+  // In cells of the grid's default width; a text of two lines is printed as it is, its first line whole.
+  const Case cases[] = {{QStringLiteral("($536870911750.000)"), right, true},
+                        {QStringLiteral("2647.000000000000"), right, true},
+                        {QStringLiteral("Jan 2027 150.00 Call"), left, true},
+                        {QStringLiteral("153.76"), right, false},
+                        {QStringLiteral("-0.25"), left, false},
+                        {QStringLiteral("Wide first line of two\nB"), left, false}};
+  int col = 1;
+  for (const Case& c : cases) SetPrice(2, col++, c.value, nullptr, c.alignment);
+  const QChar ellipsis(0x2026);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("grid.pdf"));
+  {
+    QPdfWriter writer(path);
+    writer.setResolution(96);  // the program's printer prints at the screen's resolution
+    ASSERT_TRUE(grid_.Print(writer));
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList printed = PrintedTexts(file.readAll());
+  const std::string all = printed.join(QStringLiteral(" | ")).toStdString();
+  ASSERT_TRUE(printed.contains(QStringLiteral("S2"))) << "the page reads back: " << all;
+  for (const Case& c : cases) {
+    if (!c.bCut) {
+      EXPECT_TRUE(printed.contains(c.value.section(QLatin1Char('\n'), 0, 0)))
+          << c.value.toStdString() << " printed unchanged: " << all;
+      continue;
+    }
+    EXPECT_FALSE(printed.contains(c.value)) << all;
+    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& text) {
+      return text.endsWith(ellipsis) && text.size() >= 5 && c.value.startsWith(text.chopped(1));
+    })) << c.value.toStdString() << " printed as its start and the mark: " << all;
+  }
+  EXPECT_EQ(printed.filter(ellipsis).size(), 3) << "only the three one-line data texts are cut: " << all;
 }
 
 }  // namespace
