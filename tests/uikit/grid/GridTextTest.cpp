@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/uikit/grid/FilledGrid.h"
 #include "tests/uikit/grid/PrintedText.h"
 #include "tests/uikit/grid/RecordingGridOwner.h"
 #include "uikit/grid/SingleGridWnd.h"
@@ -24,13 +25,7 @@ class GridTextTest : public ::testing::Test {
  protected:
   void Build(QSize size, int nDataRows, int nDataCols) {
     grid_.resize(size);
-    grid_.SetRowCount(2 + nDataRows);
-    grid_.SetColCount(1 + nDataCols);
-    for (int col = 1; col <= nDataCols; ++col) {
-      grid_.SetValueRowCol(0, col, QStringLiteral("Gross Out Actual %1").arg(col));
-      grid_.SetValueRowCol(1, col, QStringLiteral("Out%1").arg(col));
-    }
-    for (int row = 2; row < 2 + nDataRows; ++row) grid_.SetValueRowCol(row, 0, QStringLiteral("S%1").arg(row));
+    FillGrid(grid_, nDataRows, nDataCols, QStringLiteral("Gross Out Actual %1"));
     grid_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
   }

@@ -12,6 +12,7 @@
 
 #include "uikit/grid/MultipleGridWnd.h"
 #include "uikit/grid/SingleGridWnd.h"
+#include "tests/uikit/grid/FilledGrid.h"
 #include "tests/uikit/grid/RecordingGridOwner.h"
 
 namespace {
@@ -25,14 +26,8 @@ class GridWndTest : public ::testing::Test {
  protected:
   void Build(int nDataRows, int nDataCols) {
     grid_.resize(420, 320);
-    grid_.SetRowCount(2 + nDataRows);
-    grid_.SetColCount(1 + nDataCols);
+    FillGrid(grid_, nDataRows, nDataCols, QStringLiteral("Col%1"));
     grid_.SetColWidth(0, kSymbolWidth);
-    for (int col = 1; col <= nDataCols; ++col) {
-      grid_.SetValueRowCol(0, col, QStringLiteral("Col%1").arg(col));
-      grid_.SetValueRowCol(1, col, QStringLiteral("Out%1").arg(col));
-    }
-    for (int row = 2; row < 2 + nDataRows; ++row) grid_.SetValueRowCol(row, 0, QStringLiteral("S%1").arg(row));
     grid_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
   }
