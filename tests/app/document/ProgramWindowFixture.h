@@ -33,6 +33,7 @@
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/FakeDataVendor.h"
+#include "tests/support/MenuBarKeys.h"
 
 // The message box the program shows next: its text, and the button the user clicks in it.
 struct BoxAnswer {
@@ -106,14 +107,7 @@ class ProgramWindowFixture : public ::testing::Test {
     CMainFrame* frame = app_->MainFrame();
     frame->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(frame, letter, Qt::AltModifier);
-    QMenu* menu = nullptr;
-    for (int i = 0; i < 100 && menu == nullptr; ++i) {
-      QTest::qWait(20);
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-    EXPECT_NE(menu, nullptr) << "the menu did not open";
-    return menu;
+    return OpenMenuWithAlt(frame, letter);
   }
 
   // Opens the File menu with Alt+F and picks the item with its underlined letter; a box the item

@@ -21,6 +21,7 @@
 #include "uikit/docview/Document.h"
 #include "uikit/docview/MDIFrame.h"
 #include "uikit/docview/View.h"
+#include "tests/support/MenuBarKeys.h"
 
 namespace {
 
@@ -69,14 +70,7 @@ class WindowMenu : public ::testing::Test {
 
   // Opens the Window menu with Alt+W as the user does; null (a failure) when it did not open.
   QMenu* OpenWindowMenu() {
-    QTest::keyClick(frame_, Qt::Key_W, Qt::AltModifier);
-    QMenu* menu = nullptr;
-    for (int i = 0; i < 100 && menu == nullptr; ++i) {
-      QTest::qWait(20);
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-    EXPECT_NE(menu, nullptr) << "the Window menu did not open";
-    return menu;
+    return OpenMenuWithAlt(frame_, Qt::Key_W);
   }
 
   // The items below the menu's own commands, as the open menu shows them; the menu is closed again.
