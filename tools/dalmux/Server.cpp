@@ -198,12 +198,13 @@ void Server::Accept(int listener, Kind kind) {
       return;
     }
     // The local socket serves this user's processes only; another user's is closed unread.
+    // Said before the close, so that whoever sees the connection end finds it said.
     if (kind == Kind::Local && !kvt::PeerIsSameUser(fd)) {
-      ::close(fd);
       if (!foreignWarned_) {
-        std::fprintf(stderr, "dalmux: closed a connection from a process of another user\n");
+        std::fprintf(stderr, "dalmux: closing a connection from a process of another user\n");
         foreignWarned_ = true;
       }
+      ::close(fd);
       continue;
     }
     if (pendingLogins_ >= kMaxPendingLogins) {
