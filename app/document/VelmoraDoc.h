@@ -14,7 +14,6 @@
 // and Spreadfinder tabs of its main view.
 
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -193,18 +192,16 @@ class CVelmoraDoc : public CDocument {
 
   // --- tab views of the document's main view ---
   // A view of the class as a new last tab: made for the document, given its initial update (when
-  // asked), its saved state (when given; a state that fails to load keeps what the view read before
-  // the fault, which goes to pStateFault when given) and its OnTabViewInit, which decides whether it
-  // stays. The new view, active and the document modified; null when there is no class, no tab strip,
-  // or the view refused.
-  CView* CreateTabView(CView* pSourceView, const CRuntimeClass* pClass, CMemFile* pState, bool bInitialUpdate,
-                       std::exception_ptr* pStateFault = nullptr);
+  // asked), its saved state (when given; a state that fails to load leaves the view with what it read
+  // before the fault) and its OnTabViewInit, which decides whether it stays. The new view, active and
+  // the document modified; null when there is no class, no tab strip, or the view refused.
+  CView* CreateTabView(CView* pSourceView, const CRuntimeClass* pClass, CMemFile* pState, bool bInitialUpdate);
   // A chart of a tab kind, from a source view (may be null); null for a kind with no view class.
   CView* InsertChart(CView* pSourceView, int nKind);
   CView* InsertSpreadfinder();
-  // Makes the views of the tab states kept by loading, in order, then forgets the states. Every view
-  // is made; the first state that failed to load is answered (null when all loaded).
-  std::exception_ptr RestoreTabViews();
+  // Makes the views of the tab states kept by loading, in order, then forgets the states. A state
+  // that cannot be read whole costs its view only what it could not read, never the document.
+  void RestoreTabViews();
   void AddPendingTabState(const CRuntimeClass* pClass, std::unique_ptr<CMemFile> pState);
   const std::vector<PendingTabState>& GetPendingTabStates() const { return m_pendingTabStates; }
   // Closes every tab but the Chainscope's; each closed tab marks the document modified.

@@ -124,11 +124,8 @@ bool CVelmoraDoc::ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why)
     why = "its symbol \"" + symbol + "\" could not be set";
     return false;
   }
-  // A tab the file holds but cannot give back whole makes the file a damaged one.
-  if (const std::exception_ptr fault = RestoreTabViews()) {
-    why = UnreadableFileReason(fault);
-    return false;
-  }
+  // A tab whose state cannot be read whole comes back with what it read; the document opens.
+  RestoreTabViews();
   if (CVelmoraView* pMain = GetVelmoraView()) pMain->TabCtrl().setCurrentIndex(0);
 
   SetSeriesSelection(m_vSeriesSelection);

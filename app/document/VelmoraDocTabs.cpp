@@ -33,7 +33,7 @@ const CRuntimeClass* CVelmoraDoc::GetTabViewClass(int nKind) { return CTabKindTa
 int CVelmoraDoc::GetTabViewKind(const CRuntimeClass* pClass) { return CTabKindTable::Instance().KindOf(pClass); }
 
 CView* CVelmoraDoc::CreateTabView(CView* pSourceView, const CRuntimeClass* pClass, CMemFile* pState,
-                                  bool bInitialUpdate, std::exception_ptr* pStateFault) {
+                                  bool bInitialUpdate) {
   if (pClass == nullptr || pClass->IsEmpty()) return nullptr;
   CVelmoraView* pMain = GetVelmoraView();
   if (pMain == nullptr) return nullptr;
@@ -44,9 +44,7 @@ CView* CVelmoraDoc::CreateTabView(CView* pSourceView, const CRuntimeClass* pClas
     try {
       CArchive ar(*pState, CArchive::load);
       pView->SerializeState(ar);
-    } catch (const std::exception&) {
-      // The view keeps what it read; whoever gave the state decides what the fault means.
-      if (pStateFault != nullptr) *pStateFault = std::current_exception();
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the view keeps what it read
     }
   }
   tagTABVIEWINIT init;
@@ -74,17 +72,13 @@ void CVelmoraDoc::AddPendingTabState(const CRuntimeClass* pClass, std::unique_pt
   m_pendingTabStates.push_back({pClass, std::move(pState)});
 }
 
-std::exception_ptr CVelmoraDoc::RestoreTabViews() {
+void CVelmoraDoc::RestoreTabViews() {
   std::vector<PendingTabState> states = std::move(m_pendingTabStates);
   m_pendingTabStates.clear();
-  std::exception_ptr firstFault;
   for (PendingTabState& state : states) {
     state.pState->Seek(0, plat::SeekOrigin::Begin);
-    std::exception_ptr fault;
-    CreateTabView(nullptr, state.pClass, state.pState.get(), false, &fault);
-    if (fault && !firstFault) firstFault = fault;
+    CreateTabView(nullptr, state.pClass, state.pState.get(), false);
   }
-  return firstFault;
 }
 
 void CVelmoraDoc::CloseChartTabs() {

@@ -23,20 +23,6 @@ bool MakeDocumentFile(const tagDOCUMENTCONTENTS& contents, std::string& file, st
                                    why);
 }
 
-std::string UnreadableFileReason(const std::exception_ptr& fault) {
-  try {
-    std::rethrow_exception(fault);
-  } catch (const CArchiveException& error) {
-    return std::string("it is damaged or cut short (") + error.what() + ")";
-  } catch (const std::bad_alloc&) {
-    return "there is not enough memory to read it";
-  } catch (const std::exception& error) {
-    return std::string("it cannot be read (") + error.what() + ")";
-  } catch (...) {
-    return "it cannot be read";
-  }
-}
-
 namespace {
 
 // Reads the "Contents" stream that readContents gives into contents. Whatever goes wrong while
@@ -49,8 +35,14 @@ bool ReadDocument(ReadContents readContents, tagDOCUMENTCONTENTS& contents, std:
     CMemFile archiveBytes(std::move(bytes));
     CArchive ar(archiveBytes, CArchive::load);
     ReadDocumentContents(ar, contents);
-  } catch (const std::exception&) {
-    why = UnreadableFileReason(std::current_exception());
+  } catch (const CArchiveException& error) {
+    why = std::string("it is damaged or cut short (") + error.what() + ")";
+    return false;
+  } catch (const std::bad_alloc&) {
+    why = "there is not enough memory to read it";
+    return false;
+  } catch (const std::exception& error) {
+    why = std::string("it cannot be read (") + error.what() + ")";
     return false;
   }
   return true;

@@ -2,7 +2,6 @@
 // A whole document file: the archive of the document made into a compound file, and read back from
 // one. Every failure comes with a few plain words saying what is wrong, for the user's message.
 
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +15,3 @@ bool MakeDocumentFile(const tagDOCUMENTCONTENTS& contents, std::string& file, st
 bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why);
 // The same for the bytes of a file.
 bool ReadDocumentBytes(std::string_view file, tagDOCUMENTCONTENTS& contents, std::string& why);
-// The words for the user's message when reading a file failed with fault: damaged or cut short, too
-// large for the memory, or unreadable.
-std::string UnreadableFileReason(const std::exception_ptr& fault);

@@ -1,10 +1,12 @@
 // The document file as a user meets it, offscreen: the program opens a file from its command line,
 // then File > Open (chosen from the menu with the keyboard) of a cut file shows the error box, OK
 // closes it and the windows stay as they were; a good file opens with its tab; closing that modified
-// window asks whether to save it, and Cancel keeps it while No closes it.
+// window asks whether to save it, and Cancel keeps it while No closes it. A file whose chart tab's
+// state cannot be read whole opens from the command line with that tab holding what it read.
 
 #include <gtest/gtest.h>
 
+#include "charts/performance/PositionChartView.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 
 namespace {
@@ -85,5 +87,89 @@ TEST_F(DocumentFileWindow, BoxesShowFileNamesAsWrittenWithoutLinks) {
     EXPECT_EQ(Windows().size(), 1) << "No closed it";
   }
 }
+
+// A chart tab's saved state that cannot be read whole, and the items the chart keeps of it.
+struct DamagedChartState {
+  std::string name;
+  Bytes state;
+  std::vector<std::string> items;
+};
+
+void PrintTo(const DamagedChartState& c, std::ostream* out) { *out << c.name; }
+
+// Closes every message box that shows while it lives, keeping its text.
+class BoxCatcher {
+ public:
+  BoxCatcher() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    m_timer.start(10);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer m_timer;
+};
+
+class DamagedChartTabOnTheCommandLine : public ProgramWindowFixture,
+                                        public ::testing::WithParamInterface<DamagedChartState> {
+ protected:
+  // The small document with a position chart as its second tab, of the given state.
+  std::string WriteWithChartState(const Bytes& state) {
+    Pieces pieces = SmallDocumentPieces();
+    Piece(pieces, "tab count") = {0x02, 0x00, 0x00, 0x00};
+    const auto length = static_cast<std::uint32_t>(state.size());
+    pieces.push_back({"chart kind", {TAB_KIND_POSITION_PERFORMANCE, 0x00, 0x00, 0x00}});
+    pieces.push_back({"chart length", {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                                       static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)}});
+    pieces.push_back({"chart state", state});
+    const Bytes contents = Join(pieces);
+    std::string file, error;
+    EXPECT_TRUE(docfile::MakeCompoundFile(std::string(contents.begin(), contents.end()), file, error)) << error;
+    WriteWholeFile(Path("chart.vm"), file);
+    return Path("chart.vm");
+  }
+
+  CTabKindRegistration positionChart_{TAB_KIND_POSITION_PERFORMANCE,
+                                      CRuntimeClass::Of<CPositionChartView>(CPositionChartView::kClassName)};
+};
+
+TEST_P(DamagedChartTabOnTheCommandLine, OpensWithItsPositionsItsOtherTabAndWhatTheChartRead) {
+  const std::string path = WriteWithChartState(GetParam().state);
+  BoxCatcher boxes;
+  StartWith(path);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{}) << "nothing to tell: the document opened";
+  ASSERT_EQ(Windows().size(), 1);
+  auto* view = dynamic_cast<CVelmoraView*>(Windows().front()->widget());
+  ASSERT_NE(view, nullptr);
+  CVelmoraTabCtrl& tabs = view->TabCtrl();
+  ASSERT_EQ(tabs.count(), 3) << "the Chainscope, the state tab and the chart";
+  auto* stateTab = dynamic_cast<StateTabView*>(tabs.GetView(1));
+  ASSERT_NE(stateTab, nullptr);
+  EXPECT_EQ(stateTab->state, (Bytes{0xAA, 0xBB, 0xCC}));
+  auto* chart = dynamic_cast<CPositionChartView*>(tabs.GetView(2));
+  ASSERT_NE(chart, nullptr);
+  std::vector<std::string> items;
+  chart->GetItems(items);
+  EXPECT_EQ(items, GetParam().items);
+
+  auto* doc = dynamic_cast<CVelmoraDoc*>(view->GetDocument());
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> positions;
+  ASSERT_TRUE(doc->GetSymbolList(3, positions, 0, nullptr));
+  EXPECT_EQ(positions, std::vector<std::string>{"Pos1"});
+  EXPECT_TRUE(doc->HasPositionTrades());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, DamagedChartTabOnTheCommandLine,
+    ::testing::Values(DamagedChartState{"empty", {}, {}},
+                      DamagedChartState{"count cut in its 32 bits", {0xFF, 0xFF, 0x02}, {}},
+                      DamagedChartState{"list ends after its first of two items", {0x02, 0x00, 0x04, 'P', 'o', 's', '1'}, {"Pos1"}},
+                      DamagedChartState{"over-long list", {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00}, {}}));
 
 }  // namespace

@@ -3,12 +3,14 @@
 // whatever fixed series the chart carries (the position chart's zero line). The curves are checked
 // against the textbook: stock bought at 50 is worth 100 x (price - 50); an option's value is the
 // Black-Scholes value at a zero rate. Each tab's axes read as whole round numbers the moment it shows.
-// A file whose chart tab holds millions of empty item names is refused with its message, within a
-// small multiple of its size.
+// A chart tab whose saved state cannot be read whole (empty, cut short, or millions of empty item
+// names) comes back with what it read, and the document opens with its positions and its other tabs,
+// without a message; the millions of names take a small multiple of the file's size at most.
 
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -92,6 +94,44 @@ class ReopenedChartsTest : public ::testing::Test {
     return pDoc;
   }
 
+  // The document saved with the state of its tab nTab (in tab order) replaced; its path, or empty.
+  std::string SaveWithTabState(const std::string& name, std::size_t nTab, std::vector<std::uint8_t> state) {
+    const std::string path = (m_folder.Path() / name).string();
+    if (!m_window.Doc().OnSaveDocument(path)) return {};
+    tagDOCUMENTCONTENTS contents;
+    std::string why, file;
+    if (!ReadDocumentFile(path, contents, why) || nTab >= contents.vTabs.size()) return {};
+    contents.vTabs[nTab].vState = std::move(state);
+    if (!MakeDocumentFile(contents, file, why)) return {};
+    WriteWholeFile(path, file);
+    return path;
+  }
+
+  // The reopened document holds the positions of the saved one, the stock bought among them.
+  void ExpectThePositionsOf(CVelmoraDoc& doc) {
+    StringArray saved, positions, legs;
+    ASSERT_TRUE(m_window.Doc().GetSymbolList(COLUMN_KIND_POSITION, saved, 0, nullptr));
+    ASSERT_TRUE(doc.GetSymbolList(COLUMN_KIND_POSITION, positions, 0, nullptr));
+    EXPECT_EQ(positions, saved);
+    EXPECT_NE(std::find(positions.begin(), positions.end(), "Stock"), positions.end());
+    ASSERT_TRUE(doc.GetPositionSymbols("Stock", legs));
+    EXPECT_EQ(legs, StringArray{"XYZ"});
+    EXPECT_TRUE(doc.HasPositionTrades());
+  }
+
+  // The items the chart of tab nTab plots; a failure when the tab holds no such chart.
+  template <class TView>
+  static StringArray ItemsOf(CVelmoraTabCtrl& tabs, int nTab) {
+    StringArray items;
+    auto* pView = dynamic_cast<TView*>(tabs.GetView(nTab));
+    if (pView == nullptr) {
+      ADD_FAILURE() << "tab " << nTab << " is not the chart expected";
+      return items;
+    }
+    pView->GetItems(items);
+    return items;
+  }
+
   testmodal::PromptingApplication m_app;
   CChartTabWindow m_window{{95, 100, 105}, 1};
   CMDIFrame m_frame;
@@ -146,26 +186,14 @@ TEST_F(ReopenedChartsTest, EachReopenedChartPlotsItsCurvesWhenItsTabIsClicked) {
   for (const ChartPoint& p : stock) EXPECT_NEAR(p.y, 100.0 * (p.x - 50.0), kReopenedTolerance) << "at " << p.x;
 }
 
-TEST_F(ReopenedChartsTest, AChartTabOfMillionsOfEmptyItemsRefusesTheFileWithinASmallMultipleOfIt) {
+TEST_F(ReopenedChartsTest, AChartTabOfMillionsOfEmptyItemsOpensEmptyBesideThePositionsWithinASmallMultipleOfIt) {
   ASSERT_NE(m_window.RestoreItems<CPositionChartView>(TAB_KIND_POSITION_PERFORMANCE, {"Stock"}), nullptr);
-  const std::string path = (m_folder.Path() / "empty-items.vm").string();
-  ASSERT_TRUE(m_window.Doc().OnSaveDocument(path));
-
   // The tab's state becomes 8 MiB of items without a name: the list's count, then one zero length each.
-  tagDOCUMENTCONTENTS contents;
-  std::string why;
-  ASSERT_TRUE(ReadDocumentFile(path, contents, why)) << why;
-  ASSERT_EQ(contents.vTabs.size(), 1u);
   constexpr std::uint32_t kItems = 8u << 20;
-  std::vector<std::uint8_t>& state = contents.vTabs[0].vState;
-  state = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00};  // 0xFFFF, then the 32-bit count
+  std::vector<std::uint8_t> state = {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00};  // 0xFFFF, then the 32-bit count
   state.resize(state.size() + kItems, 0x00);
-  std::string file;
-  ASSERT_TRUE(MakeDocumentFile(contents, file, why)) << why;
-  WriteWholeFile(path, file);
-  contents = {};
-  file.clear();
-  file.shrink_to_fit();
+  const std::string path = SaveWithTabState("empty-items.vm", 0, std::move(state));
+  ASSERT_FALSE(path.empty());
 
   const std::size_t asked = m_app.Texts().size();
   CDocument* pOpened = nullptr;
@@ -175,11 +203,52 @@ TEST_F(ReopenedChartsTest, AChartTabOfMillionsOfEmptyItemsRefusesTheFileWithinAS
     pOpened = m_template.OpenDocumentFile(path, m_frame);
     nPeak = watch.PeakBytes();
   }
-  EXPECT_EQ(pOpened, nullptr);
+  ASSERT_NE(pOpened, nullptr) << (m_app.Texts().size() > asked ? m_app.Texts().back() : "");
   EXPECT_LT(nPeak, std::size_t{160} << 20) << "peak of " << (nPeak >> 20) << " MiB for a file of 8 MiB";
-  ASSERT_EQ(m_app.Texts().size(), asked + 1);
-  EXPECT_EQ(m_app.Texts().back(), "Cannot open \"" + path + "\": it is damaged or cut short (string list too long).");
-  EXPECT_EQ(m_template.GetDocuments().size(), 0u) << "no window is left of the refused file";
+  EXPECT_EQ(m_app.Texts().size(), asked) << "nothing to tell: the document opened";
+  ExpectThePositionsOf(*dynamic_cast<CVelmoraDoc*>(pOpened));
+  CVelmoraTabCtrl& tabs = m_pReopenedView->TabCtrl();
+  ASSERT_EQ(tabs.count(), 2) << "the Chainscope and the chart, which read no item";
+  EXPECT_EQ(ItemsOf<CPositionChartView>(tabs, 1), StringArray{});
+}
+
+// Each case damages one tab's state of a document with an option chart of one option and a position
+// chart of one position; the tab keeps the items it read before the damage, the other its own.
+TEST_F(ReopenedChartsTest, AChartTabWhoseStateIsEmptyOrCutShortOpensWithWhatItReadBesideTheOthers) {
+  ASSERT_NE(m_window.RestoreItems<COptionChartView2>(TAB_KIND_OPTION_PERFORMANCE, {kOption}), nullptr);
+  ASSERT_NE(m_window.RestoreItems<CPositionChartView>(TAB_KIND_POSITION_PERFORMANCE, {"Stock"}), nullptr);
+  struct Case {
+    std::string name;
+    std::size_t nTab;  // 0 the option chart, 1 the position chart
+    std::vector<std::uint8_t> state;
+    StringArray optionItems, positionItems;
+  };
+  const std::vector<Case> cases = {
+      {"option chart empty", 0, {}, {}, {"Stock"}},
+      {"position chart empty", 1, {}, {kOption}, {}},
+      {"count cut in its 32 bits", 1, {0xFF, 0xFF, 0x02, 0x00}, {kOption}, {}},
+      {"list ends after its first of two items", 1, {0x02, 0x00, 0x05, 'S', 't', 'o', 'c', 'k'}, {kOption}, {"Stock"}},
+      {"first item cut in its name", 0, {0x01, 0x00, 0x0A, 'X', 'Y', 'Z'}, {}, {"Stock"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = SaveWithTabState("damaged.vm", c.nTab, c.state);
+    ASSERT_FALSE(path.empty());
+    const std::size_t asked = m_app.Texts().size();
+    CVelmoraDoc* pReopened = Reopen(path);
+    if (pReopened == nullptr) {
+      ADD_FAILURE() << "not opened: " << (m_app.Texts().size() > asked ? m_app.Texts().back() : "");
+      continue;
+    }
+    EXPECT_EQ(m_app.Texts().size(), asked) << "nothing to tell: the document opened";
+    ExpectThePositionsOf(*pReopened);
+    CVelmoraTabCtrl& tabs = m_pReopenedView->TabCtrl();
+    ASSERT_EQ(tabs.count(), 3);
+    EXPECT_EQ(ItemsOf<COptionChartView2>(tabs, 1), c.optionItems);
+    EXPECT_EQ(ItemsOf<CPositionChartView>(tabs, 2), c.positionItems);
+    m_template.CloseAllDocuments();
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace
