@@ -37,9 +37,9 @@ class CLookupPositionView : public CPositionsView {
  public:
   static constexpr const char* kSectionName = "Lookup Position";
   static constexpr const char* kTitleFormat = "Spreadfinder [%s]";
-  static constexpr const char* kNoLastValue = "Spreadfinder can not run becouse of symbol's last value lack";
+  static constexpr const char* kNoLastValue = "Spreadfinder cannot run because the symbol has no last value.";
   static constexpr const char* kNoModelVolatility =
-      "Spreadfinder can not run becouse of symbol's model volatility lack.";
+      "Spreadfinder cannot run because the symbol has no model volatility.";
   static constexpr const char* kNoOptionsFound =
       "No options found matching your criteria. Please change the search criteria and try again";
   static constexpr const char* kNoPositionsFound =

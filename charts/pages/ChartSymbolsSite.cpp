@@ -11,11 +11,11 @@
 #include "engine/values/ValueRecord.h"
 
 std::string ChartItemsPrompt(int nKind) {
-  const char* pszKind = nKind == COLUMN_KIND_ASSET      ? "assets"
-                        : nKind == COLUMN_KIND_OPTION   ? "options"
-                        : nKind == COLUMN_KIND_POSITION ? "positions"
-                                                        : "symbol";
-  return std::string("Select a ") + pszKind + " to plot a chart.";
+  const char* pszItems = nKind == COLUMN_KIND_ASSET      ? "assets"
+                         : nKind == COLUMN_KIND_OPTION   ? "options"
+                         : nKind == COLUMN_KIND_POSITION ? "positions"
+                                                         : "a symbol";
+  return std::string("Select ") + pszItems + " to plot a chart.";
 }
 
 std::string ChartItemText(CVelmoraDoc* pDoc, int nKind, const std::string& symbol, int nOwnerKey) {

@@ -33,8 +33,8 @@ class IChartSymbolsSite {
   virtual bool ApplySelection(const int* pIndices, unsigned nCount) = 0;
 };
 
-// "Select a %s to plot a chart." with the items of a kind: "assets", "options", "positions", or
-// "symbol" for any other kind.
+// "Select %s to plot a chart." with the items of a kind: "assets", "options", "positions", or
+// "a symbol" for any other kind.
 std::string ChartItemsPrompt(int nKind);
 // A symbol of the document as a chart site lists it: its item name with, for options and positions,
 // the text of its description column in brackets when the document has a current one under the key.

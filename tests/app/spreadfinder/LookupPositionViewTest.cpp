@@ -409,6 +409,26 @@ TEST_F(LookupView, ASavedViewReopensAndSearchesWithoutADialog) {
   EXPECT_EQ(app_.Texts().size(), nTexts) << "no message either";
 }
 
+// The first option of the list without a model volatility (the document's own value set to 0): the
+// search cannot run, says why, and the new tab is refused.
+TEST_F(LookupView, WithoutTheFirstOptionsModelVolatilityTheSearchCannotRunAndTheTabIsRefused) {
+  StringArray options;
+  ASSERT_TRUE(Doc().GetSymbolList(COLUMN_KIND_OPTION, options, 0, nullptr));
+  ASSERT_FALSE(options.empty());
+  CValueRecord record;
+  ASSERT_TRUE(Doc().GetFieldValue(COLUMN_KIND_OPTION, options.front().c_str(), "Model Volatility", record, 0, true));
+  CFieldValue* pVolatility = record.Values().MutableAt(0);
+  ASSERT_NE(pVolatility, nullptr);
+  pVolatility->SetDouble(0.0);
+  Doc().SetFieldValue(COLUMN_KIND_OPTION, options.front().c_str(), "Model Volatility", record, 0);
+  chain_.Flush();
+
+  EXPECT_EQ(Doc().InsertSpreadfinder(), nullptr);
+  EXPECT_EQ(app_.Texts(), Names{"Spreadfinder cannot run because the symbol has no model volatility."});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no dialog opened";
+  EXPECT_EQ(Tabs().count(), 1);
+}
+
 TEST_F(LookupView, ASearchThatFindsNothingAsksAndCancelClosesATabThatNeverFoundAnything) {
   app_.Prompts().QueueAnswer(prompt::IDCANCEL);
   CLookupPositionView* pView = Open(Choose({"Call Long"}, "1"));
@@ -483,7 +503,7 @@ TEST(LookupViewWithoutPrices, TheSearchCannotRunAndTheTabIsRefused) {
   pMain->SetDocument(&doc);
   pMain->OnInitialUpdate();
   EXPECT_EQ(doc.InsertSpreadfinder(), nullptr);
-  EXPECT_EQ(app.Texts(), Names{"Spreadfinder can not run becouse of symbol's last value lack"});
+  EXPECT_EQ(app.Texts(), Names{"Spreadfinder cannot run because the symbol has no last value."});
   EXPECT_EQ(pMain->TabCtrl().count(), 1);
 }
 

@@ -100,13 +100,13 @@ class ChartSymbolsTest : public ::testing::Test {
 
 TEST_F(ChartSymbolsTest, ItemsShowWithTwoLeadingSpacesThePlottedOnesCheckedUnderTheSitesPrompt) {
   site.selected = {1};
-  site.prompt = "Select a options to plot a chart.";
+  site.prompt = "Select options to plot a chart.";
   Run([&](QDialog&, CChartSymbols& page) {
     QListWidget& list = *page.List();
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.item(0)->text(), QStringLiteral("  XYZ QQC100"));
     EXPECT_EQ(Checked(list), std::vector<int>{1});
-    EXPECT_EQ(page.Prompt()->text(), QStringLiteral("Select a options to plot a chart."));
+    EXPECT_EQ(page.Prompt()->text(), QStringLiteral("Select options to plot a chart."));
     EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
   });
   site.prompt.reset();

@@ -481,7 +481,7 @@ TEST_F(CommonChartViewTest, ANewChartAsksForItsItemsAndRefusesNone) {
                         ASSERT_NE(pList, nullptr);
                         ASSERT_EQ(pList->count(), static_cast<int>(s_pChain->Options().size()));
                         EXPECT_EQ(sheet.findChild<QLabel*>()->text(),
-                                  QStringLiteral("Select a options to plot a chart."));
+                                  QStringLiteral("Select options to plot a chart."));
                         sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
                         EXPECT_TRUE(sheet.isVisible());
                         ASSERT_EQ(m_app.prompts->Requests().size(), 1u);

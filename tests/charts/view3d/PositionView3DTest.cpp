@@ -104,7 +104,7 @@ class PositionView3DTest : public ::testing::Test {
                           auto* pList = sheet.findChild<QListWidget*>();
                           ASSERT_NE(pList, nullptr);
                           EXPECT_EQ(sheet.findChild<QLabel*>()->text(),
-                                    QStringLiteral("Select a positions to plot a chart."));
+                                    QStringLiteral("Select positions to plot a chart."));
                           auto* pOk = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
                           pOk->click();
                           EXPECT_TRUE(sheet.isVisible()) << "nothing checked keeps the sheet";
