@@ -1,12 +1,16 @@
 // The document file as a user meets it, offscreen: the program opens a file from its command line,
 // then File > Open (chosen from the menu with the keyboard) of a cut file shows the error box, OK
 // closes it and the windows stay as they were; a good file opens with its tab; closing that modified
-// window asks whether to save it, and Cancel keeps it while No closes it. A file whose chart tab's
-// state cannot be read whole opens from the command line with that tab holding what it read.
+// window asks whether to save it, and Cancel keeps it while No closes it. A file whose chart or
+// Spreadfinder tab's state cannot be read whole opens from the command line with that tab holding
+// what it read.
 
 #include <gtest/gtest.h>
 
+#include "app/spreadfinder/LookupPositionView.h"
 #include "charts/performance/PositionChartView.h"
+#include "charts/view3d/3DPositionChartView.h"
+#include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 
 namespace {
@@ -88,9 +92,10 @@ TEST_F(DocumentFileWindow, BoxesShowFileNamesAsWrittenWithoutLinks) {
   }
 }
 
-// A chart tab's saved state that cannot be read whole, and the items the chart keeps of it.
+// A tab's saved state that cannot be read whole, and for a position chart the items it keeps of it.
 struct DamagedChartState {
   std::string name;
+  int nKind;
   Bytes state;
   std::vector<std::string> items;
 };
@@ -118,12 +123,12 @@ class BoxCatcher {
 class DamagedChartTabOnTheCommandLine : public ProgramWindowFixture,
                                         public ::testing::WithParamInterface<DamagedChartState> {
  protected:
-  // The small document with a position chart as its second tab, of the given state.
-  std::string WriteWithChartState(const Bytes& state) {
+  // The small document with a tab of the kind as its second tab, of the given state.
+  std::string WriteWithChartState(int nKind, const Bytes& state) {
     Pieces pieces = SmallDocumentPieces();
     Piece(pieces, "tab count") = {0x02, 0x00, 0x00, 0x00};
     const auto length = static_cast<std::uint32_t>(state.size());
-    pieces.push_back({"chart kind", {TAB_KIND_POSITION_PERFORMANCE, 0x00, 0x00, 0x00}});
+    pieces.push_back({"chart kind", {static_cast<std::uint8_t>(nKind), 0x00, 0x00, 0x00}});
     pieces.push_back({"chart length", {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
                                        static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)}});
     pieces.push_back({"chart state", state});
@@ -136,10 +141,15 @@ class DamagedChartTabOnTheCommandLine : public ProgramWindowFixture,
 
   CTabKindRegistration positionChart_{TAB_KIND_POSITION_PERFORMANCE,
                                       CRuntimeClass::Of<CPositionChartView>(CPositionChartView::kClassName)};
+  CTabKindRegistration positionSurface_{TAB_KIND_3D_POSITION,
+                                        CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView")};
+  CTabKindRegistration volatilitySurface_{TAB_KIND_3D_VOLATILITY,
+                                          CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView")};
+  CTabKindRegistration spreadfinder_{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};
 };
 
 TEST_P(DamagedChartTabOnTheCommandLine, OpensWithItsPositionsItsOtherTabAndWhatTheChartRead) {
-  const std::string path = WriteWithChartState(GetParam().state);
+  const std::string path = WriteWithChartState(GetParam().nKind, GetParam().state);
   BoxCatcher boxes;
   StartWith(path);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{}) << "nothing to tell: the document opened";
@@ -147,15 +157,23 @@ TEST_P(DamagedChartTabOnTheCommandLine, OpensWithItsPositionsItsOtherTabAndWhatT
   auto* view = dynamic_cast<CVelmoraView*>(Windows().front()->widget());
   ASSERT_NE(view, nullptr);
   CVelmoraTabCtrl& tabs = view->TabCtrl();
-  ASSERT_EQ(tabs.count(), 3) << "the Chainscope, the state tab and the chart";
+  ASSERT_EQ(tabs.count(), 3) << "the Chainscope, the state tab and the damaged one";
   auto* stateTab = dynamic_cast<StateTabView*>(tabs.GetView(1));
   ASSERT_NE(stateTab, nullptr);
   EXPECT_EQ(stateTab->state, (Bytes{0xAA, 0xBB, 0xCC}));
-  auto* chart = dynamic_cast<CPositionChartView*>(tabs.GetView(2));
-  ASSERT_NE(chart, nullptr);
-  std::vector<std::string> items;
-  chart->GetItems(items);
-  EXPECT_EQ(items, GetParam().items);
+  const CTabKindTable& kinds = CTabKindTable::Instance();
+  EXPECT_EQ(kinds.KindOf(kinds.ClassOfView(tabs.GetView(2))), GetParam().nKind);
+  if (auto* chart = dynamic_cast<CPositionChartView*>(tabs.GetView(2))) {
+    std::vector<std::string> items;
+    chart->GetItems(items);
+    EXPECT_EQ(items, GetParam().items);
+  }
+  // Each tab shows when clicked.
+  for (int nTab = 1; nTab < tabs.count(); ++nTab) {
+    QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {}, tabs.tabBar()->tabRect(nTab).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabs.GetView(nTab)->isVisible()) << "tab " << nTab;
+  }
 
   auto* doc = dynamic_cast<CVelmoraDoc*>(view->GetDocument());
   ASSERT_NE(doc, nullptr);
@@ -167,9 +185,15 @@ TEST_P(DamagedChartTabOnTheCommandLine, OpensWithItsPositionsItsOtherTabAndWhatT
 
 INSTANTIATE_TEST_SUITE_P(
     States, DamagedChartTabOnTheCommandLine,
-    ::testing::Values(DamagedChartState{"empty", {}, {}},
-                      DamagedChartState{"count cut in its 32 bits", {0xFF, 0xFF, 0x02}, {}},
-                      DamagedChartState{"list ends after its first of two items", {0x02, 0x00, 0x04, 'P', 'o', 's', '1'}, {"Pos1"}},
-                      DamagedChartState{"over-long list", {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00}, {}}));
+    ::testing::Values(
+        DamagedChartState{"position chart empty", TAB_KIND_POSITION_PERFORMANCE, {}, {}},
+        DamagedChartState{"position chart count cut in its 32 bits", TAB_KIND_POSITION_PERFORMANCE, {0xFF, 0xFF, 0x02}, {}},
+        DamagedChartState{"position chart list ends after its first of two items", TAB_KIND_POSITION_PERFORMANCE,
+                          {0x02, 0x00, 0x04, 'P', 'o', 's', '1'}, {"Pos1"}},
+        DamagedChartState{"position chart over-long list", TAB_KIND_POSITION_PERFORMANCE,
+                          {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00}, {}},
+        DamagedChartState{"3D position chart empty", TAB_KIND_3D_POSITION, {}, {}},
+        DamagedChartState{"3D volatility chart cut after its month", TAB_KIND_3D_VOLATILITY, {0x03, 'D', 'e', 'c'}, {}},
+        DamagedChartState{"Spreadfinder empty", TAB_KIND_SPREADFINDER, {}, {}}));
 
 }  // namespace
