@@ -19,7 +19,7 @@ class QPushButton;
 
 class CChartSymbols : public CPropertyPage, public IWndMessageHook {
  public:
-  static constexpr const char* kDefaultPrompt = "Select a symbols to plot a chart";
+  static constexpr const char* kDefaultPrompt = "Select symbols to plot a chart.";
   static constexpr const char* kLoadingNotice = "Loading data, please wait...";
   static constexpr int kListHookId = 1;
 

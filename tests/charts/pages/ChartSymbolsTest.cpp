@@ -111,7 +111,7 @@ TEST_F(ChartSymbolsTest, ItemsShowWithTwoLeadingSpacesThePlottedOnesCheckedUnder
   });
   site.prompt.reset();
   Run([&](QDialog&, CChartSymbols& page) {
-    EXPECT_EQ(page.Prompt()->text(), QStringLiteral("Select a symbols to plot a chart"));
+    EXPECT_EQ(page.Prompt()->text(), QStringLiteral("Select symbols to plot a chart."));
   });
 }
 
