@@ -22,12 +22,8 @@ namespace liveengine {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-constexpr auto kPatience = std::chrono::seconds(60);
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = Clock::now() + kPatience;
+bool WaitUntil(const std::function<bool()>& condition, Clock::duration patience) {
+  const auto deadline = Clock::now() + patience;
   while (Clock::now() < deadline) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -44,9 +40,9 @@ void BarSink::OnVendorLastBars(const char16_t*, const tagBAR* pBars, int nCount)
   m_vDeliveries.emplace_back(pBars, pBars + std::max(nCount, 0));
 }
 
-void BarSink::OnVendorSeriesInfo(const tagSERIESLIST*) {
+void BarSink::OnVendorSeriesInfo(const tagSERIESLIST* pList) {
   std::lock_guard lock(m_mutex);
-  ++m_nSeriesLists;
+  m_vSeriesLists.push_back(*pList);
 }
 
 void BarSink::OnVendorOptionSymbols(const tagOPTIONSYMBOL* pSymbols, int nCount) {
@@ -71,7 +67,12 @@ std::vector<std::vector<tagBAR>> BarSink::Deliveries() const {
 
 int BarSink::SeriesLists() const {
   std::lock_guard lock(m_mutex);
-  return m_nSeriesLists;
+  return static_cast<int>(m_vSeriesLists.size());
+}
+
+std::optional<tagSERIESLIST> BarSink::LastSeriesList() const {
+  std::lock_guard lock(m_mutex);
+  return m_vSeriesLists.empty() ? std::nullopt : std::optional(m_vSeriesLists.back());
 }
 
 const std::map<int, std::vector<std::u16string>> kWantedColumns = {
@@ -186,16 +187,36 @@ std::optional<std::map<std::u16string, double>> LiveEngine::AllValues(int nKind)
   return mValues;
 }
 
+namespace {
+
+// Runs one request on a fresh clone of the source and waits for what it brings.
+void AskThroughClone(CKorvaneDV& source, BarSink& sink, const std::function<bool(IDataVendor&)>& ask,
+                     const std::function<bool()>& arrived) {
+  IDataVendor* pClone = source.Clone();
+  pClone->AddEventObject(&sink);
+  if (ask(*pClone)) WaitUntil(arrived);
+  pClone->RemoveEventObject(&sink);
+  pClone->DestroyClone();
+}
+
+}  // namespace
+
 std::optional<std::vector<tagBAR>> LiveEngine::HistoryBars(const char16_t* pszSymbol, enumResolution eResolution,
                                                            int nInterval, int nCount) {
-  IDataVendor* pClone = m_source.Clone();
   BarSink bars;
-  pClone->AddEventObject(&bars);
-  const bool bAsked = pClone->RequestLastBars(pszSymbol, eResolution, nInterval, nCount) > 0;
-  if (bAsked) WaitUntil([&] { return bars.Bars().has_value(); });
-  pClone->RemoveEventObject(&bars);
-  pClone->DestroyClone();
+  AskThroughClone(
+      m_source, bars,
+      [&](IDataVendor& clone) { return clone.RequestLastBars(pszSymbol, eResolution, nInterval, nCount) > 0; },
+      [&] { return bars.Bars().has_value(); });
   return bars.Bars();
+}
+
+std::optional<tagSERIESLIST> LiveEngine::SeriesList(const char16_t* pszSymbol) {
+  BarSink series;
+  AskThroughClone(
+      m_source, series, [&](IDataVendor& clone) { return clone.RequestOptions(pszSymbol) > 0; },
+      [&] { return series.LastSeriesList().has_value(); });
+  return series.LastSeriesList();
 }
 
 }  // namespace liveengine

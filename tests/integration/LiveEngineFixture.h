@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,8 +21,9 @@
 
 namespace liveengine {
 
-// Polls until the condition holds (at most a minute).
-bool WaitUntil(const std::function<bool()>& condition);
+// Polls until the condition holds (at most the patience, a minute unless given).
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::steady_clock::duration patience = std::chrono::seconds(60));
 
 // The data managers started from the program file whose environment names the settings folder.
 std::vector<pid_t> DataManagersOf(const std::string& strSettings);
@@ -40,12 +42,13 @@ class BarSink : public IDataVendorEvent {
   std::optional<std::vector<tagBAR>> Bars() const;
   std::vector<std::vector<tagBAR>> Deliveries() const;
   int SeriesLists() const;
+  std::optional<tagSERIESLIST> LastSeriesList() const;
   std::vector<std::vector<tagOPTIONSYMBOL>> StrikeLists() const;
 
  private:
   mutable std::mutex m_mutex;
   std::vector<std::vector<tagBAR>> m_vDeliveries;
-  int m_nSeriesLists = 0;
+  std::vector<tagSERIESLIST> m_vSeriesLists;
   std::vector<std::vector<tagOPTIONSYMBOL>> m_vStrikeLists;
 };
 
@@ -72,6 +75,9 @@ class LiveEngine : public ::testing::Test {
   // The last bars of the symbol through a clone of the data source (nothing when none came).
   std::optional<std::vector<tagBAR>> HistoryBars(const char16_t* pszSymbol, enumResolution eResolution, int nInterval,
                                                  int nCount);
+  // The option series of the underlying through a clone of the data source, as the "Display" page
+  // asks them (nothing when none came).
+  std::optional<tagSERIESLIST> SeriesList(const char16_t* pszSymbol);
 
   std::string m_strSettings;
   CKorvaneDV m_source;

@@ -14,12 +14,14 @@ namespace {
 // Root, space and two code characters fill the seven characters an option symbol may have.
 constexpr std::size_t kMaxRootLength = 4;
 
+// Every root begins its underlying's symbol, so the program shows all of them (see Universe.h); IB
+// holds IBM's long-dated months apart from its near root.
 constexpr std::string_view kDefaultUniverse = R"(# The default simulated market.
 underlying IBM equity 152.40 0.28 International Business Machines Corp
 root IBM 5 17 1-6
-root VIB 10 15 13,18
+root IB 10 15 13,18
 underlying MSFT equity 415.10 0.25 Microsoft Corp
-root MSQ 10 17 1-4
+root MSFT 10 17 1-4
 underlying $SPX index 5200.00 0.18 S and P 500 Index
 root SPX 25 19 1-6
 underlying ES future 5230.00 0.17 E-mini S and P 500 Future

@@ -13,7 +13,9 @@
 // a month code (A-L calls, M-X puts, January to December) and a strike code (A-Z, the position in the
 // root's strike grid): "IBM AL". A root's months lie within twelve consecutive months, so these symbols
 // never repeat within a root, and a root of at most four letters keeps them within seven characters,
-// the room an option block gives a symbol.
+// the room an option block gives a symbol. The program keeps only options whose root begins their
+// underlying's symbol (an index's without its '$'): a root that does not ("root MSQ" for MSFT) is
+// still served, but its options never reach the chain.
 
 #include <optional>
 #include <string>

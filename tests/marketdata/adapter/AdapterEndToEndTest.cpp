@@ -95,7 +95,7 @@ TEST_F(AdapterEndToEnd, AnEquityHasItsSeriesAndStrikeLists) {
   const tagSERIESLIST list = series.sink.SeriesLists().at(0);
   EXPECT_EQ(list.strSymbol, u"IBM");
   ASSERT_EQ(list.mSeries.count(u"IBM"), 1u);
-  EXPECT_EQ(list.mSeries.count(u"VIB"), 1u);
+  EXPECT_EQ(list.mSeries.count(u"IB"), 1u);
   const tagSERIESSELECTION& ibm = list.mSeries.at(u"IBM");
   EXPECT_EQ(ibm.setMonths.size(), 6u);
   EXPECT_EQ(ibm.nElMarker, 1);

@@ -176,9 +176,9 @@ TEST_F(DataManagerFixture, EachRequestTextIsAnsweredWithItsMessageTypes) {
       {KVT_KIND_LIST, "XYZ", {{kvt::kMsgStatus, kvt::kStatusCategoryError}, {kvt::kMsgStatus, kvt::kStatusCategoryEnd}}},
       {KVT_KIND_LIST, "MUXCOMMAND_OPT(IBM)", {{kvt::kMsgRecord, -1}}},
       {KVT_KIND_LIST, "101,59,MUXCOMMAND_OPT,13,ES *FO,7,9", {{kvt::kMsgRecord, -1}}},
-      // One record of contracts per expiration month (four for MSQ), then the end of the list.
-      {KVT_KIND_LIST, "LIST_MSQ *", {{kvt::kMsgRecord, -1}, {kvt::kMsgRecord, -1}, {kvt::kMsgRecord, -1}, {kvt::kMsgRecord, -1},
-                                     {kvt::kMsgStatus, kvt::kStatusListEnd}}},
+      // One record of contracts per expiration month (four for MSFT), then the end of the list.
+      {KVT_KIND_LIST, "LIST_MSFT *", {{kvt::kMsgRecord, -1}, {kvt::kMsgRecord, -1}, {kvt::kMsgRecord, -1}, {kvt::kMsgRecord, -1},
+                                      {kvt::kMsgStatus, kvt::kStatusListEnd}}},
       {KVT_KIND_LIST, "LIST_IBM", {{kvt::kMsgInternationalLong, -1}, {kvt::kMsgStatus, kvt::kStatusListEnd}}},
       {KVT_KIND_LIST, "LIST_IBM * (STRIKE>=low STRIKE<=high)", {{kvt::kMsgError, -1}}},
       {KVT_KIND_COMMAND, "MUXCOMMAND_BOGUS", {{kvt::kMsgError, -1}}},
@@ -257,7 +257,8 @@ TEST_F(DataManagerFixture, SeriesAndStrikeRecordsWalkFieldByField) {
   ASSERT_EQ(months.size(), 4u);
   for (const auto& month : months) EXPECT_TRUE(month.size() == 7 && std::isdigit(static_cast<unsigned char>(month[3]))) << month;
 
-  // The whole series IBM: 6 months of 17 strikes, a call and a put each (the root VIB is a series of its own).
+  // The whole series IBM: 6 months of 17 strikes, a call and a put each (the root IB of the long-dated
+  // months is a series of its own).
   const auto& all = strikes.at("LIST_IBM *");
   EXPECT_EQ(all.size(), 6u * 17 * 2);
   std::set<std::string> symbols;

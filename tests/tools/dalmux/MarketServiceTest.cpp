@@ -137,7 +137,7 @@ TEST_F(ServiceFixture, RequestsOnTheWrongConnectionOrTooLongAreRefused) {
 }
 
 TEST_F(ServiceFixture, AStrikeRangeWithoutStrikesGetsTheNearest) {
-  Request(a, 3, "LIST_MSQ * (STRIKE>=1.000000 STRIKE<=2.000000)");
+  Request(a, 3, "LIST_MSFT * (STRIKE>=1.000000 STRIKE<=2.000000)");
   const auto out = Take(a);
   ASSERT_EQ(out.size(), 5u);  // four expirations and the end of the list
   for (int i = 0; i < 4; ++i) {
@@ -147,7 +147,7 @@ TEST_F(ServiceFixture, AStrikeRangeWithoutStrikesGetsTheNearest) {
     std::vector<kvt::OptionContract> contracts;
     ASSERT_TRUE(kvt::DecodeOptionBlock(record.fields.at(0).value, contracts));
     ASSERT_EQ(contracts.size(), 2u) << "the lowest strike's call and put";
-    EXPECT_DOUBLE_EQ(contracts[0].strike, market.FindRoot("MSQ")->strikes.front());
+    EXPECT_DOUBLE_EQ(contracts[0].strike, market.FindRoot("MSFT")->strikes.front());
   }
   EXPECT_EQ(out[4].type, kvt::kMsgStatus);
 }
