@@ -1,5 +1,6 @@
-// Another user of the machine who takes the data manager's names first: the program sends that user
-// nothing (no login, no password), starts its own data manager all the same and shows its quotes.
+// Another user of the machine who takes the data manager's names or its bar service's port first: the
+// program sends that user nothing (no login, no password); it starts its own data manager all the
+// same and shows its quotes, or says on standard error why it does not log in.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
