@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 #include <system_error>
 #include <sys/eventfd.h>
@@ -76,6 +77,13 @@ void Connection::QueueError(const std::string& text) {
   queue_.Push(std::move(batch));
 }
 
+void Connection::SayForeignListener(const std::string& text) {
+  if (foreignSaid_) return;
+  foreignSaid_ = true;
+  std::fprintf(stderr, "kvtapi: connection type %d hung up before its login: %s; it tries again later\n",
+               target_.type, text.c_str());
+}
+
 void Connection::Run() {
   retryDelayMs_ = kFirstRetryMs;
   while (!closing_.load()) {
@@ -99,14 +107,18 @@ bool Connection::WaitBeforeRetry() {
 }
 
 bool Connection::Session() {
-  std::string error;
+  ConnectError error;
   const auto deadline = Clock::now() + kConnectTimeout;
   FileDescriptor fd = target_.type == KVT_CONN_DATA_MANAGER
                           ? ConnectLocal(target_.localSocket, wake_.Get(), deadline, error)
                           : ConnectTcp(target_.tcp, target_.proxy, wake_.Get(), deadline, error);
-  if (!fd.Valid()) return false;
+  if (!fd.Valid()) {
+    if (error.foreignListener) SayForeignListener(error.text);
+    return false;
+  }
   FrameDecoder decoder;
   if (!LogIn(fd.Get(), decoder)) return false;
+  foreignSaid_ = false;
   retryDelayMs_ = kFirstRetryMs;
   return Serve(fd.Get(), decoder);
 }

@@ -63,6 +63,9 @@ class Connection {
   bool WaitBeforeRetry();
   void Wake();
   void QueueError(const std::string& text);
+  // Tells the user, on standard error and once until a login succeeds, that the connection was
+  // refused because another user listens where it goes.
+  void SayForeignListener(const std::string& text);
   int Enqueue(FrameType type, const std::vector<std::uint8_t>& payload);
   // Whether another frame may be queued now (connected and below the unsent limit); under sendMutex_.
   bool MayQueueLocked() const;
@@ -86,6 +89,7 @@ class Connection {
 
   std::thread thread_;
   int retryDelayMs_ = 0;
+  bool foreignSaid_ = false;  // the connection thread's own
 };
 
 }  // namespace plat::kvt

@@ -197,9 +197,11 @@ void Server::Accept(int listener, Kind kind) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) PauseAccepting();
       return;
     }
-    // The local socket serves this user's processes only; another user's is closed unread.
-    // Said before the close, so that whoever sees the connection end finds it said.
-    if (kind == Kind::Local && !kvt::PeerIsSameUser(fd)) {
+    // Every port serves this user's processes only: another user's connection is closed unread, and
+    // so never counts among the connections waiting to log in. Any local user can reach a loopback
+    // port; who connected is asked of the kernel. Said before the close, so that whoever sees the
+    // connection end finds it said.
+    if (!kvt::PeerIsSameUser(fd)) {
       if (!foreignWarned_) {
         std::fprintf(stderr, "dalmux: closing a connection from a process of another user\n");
         foreignWarned_ = true;

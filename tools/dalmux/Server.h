@@ -23,8 +23,9 @@ namespace dalmux {
 
 class Server {
  public:
-  // Connections that have not logged in yet (or, for the lookup page, not sent their request); further
-  // ones are closed at once until some of them log in or time out.
+  // Connections of this user that have not logged in yet (or, for the lookup page, not sent their
+  // request); further ones are closed at once until some of them log in or time out. Another user's
+  // connections are closed before they count.
   static constexpr int kMaxPendingLogins = 64;
 
   Server(const Settings& settings, Market& market);

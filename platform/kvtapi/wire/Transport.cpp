@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kvtapi/wire/Endpoints.h"
+#include "platform/system/LoopbackPeerOwner.h"
 
 namespace plat::kvt {
 
@@ -135,6 +136,21 @@ bool SocksHandshake(int fd, const TcpTarget& target, const ProxySettings& proxy,
   return true;
 }
 
+// Who listens on the address, for the user: another user, or someone who cannot be told.
+std::string ListenerText(const std::optional<uid_t>& owner, const TcpTarget& target) {
+  const bool v6 = target.host.find(':') != std::string::npos;
+  const std::string where = (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
+  if (!owner) return "the owner of the listener on " + where + " cannot be learned";
+  return "another user (uid " + std::to_string(*owner) + ") listens on " + where;
+}
+
+// True, with the refusal in error, unless this user is the owner.
+bool Foreign(const std::optional<uid_t>& owner, const TcpTarget& target, ConnectError& error) {
+  if (owner && *owner == ::geteuid()) return false;
+  error = {ListenerText(owner, target), true};
+  return true;
+}
+
 }  // namespace
 
 bool ResolveLoopback(const std::string& hostPort, TcpTarget& target, std::string& error) {
@@ -217,6 +233,13 @@ bool ReceiveAll(int fd, void* data, std::size_t size, int wakeFd, Clock::time_po
 }
 
 bool PeerIsSameUser(int fd) {
+  sockaddr_storage address{};
+  socklen_t addressLength = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) return false;
+  if (address.ss_family != AF_UNIX) {
+    const auto owner = plat::LoopbackPeerOwner(fd);
+    return owner && *owner == ::geteuid();
+  }
   ucred peer{};
   socklen_t length = sizeof peer;
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
@@ -224,41 +247,50 @@ bool PeerIsSameUser(int fd) {
 }
 
 FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::time_point deadline,
-                            std::string& error) {
+                            ConnectError& error) {
   FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) {
-    error = std::string("socket: ") + std::strerror(errno);
+    error.text = std::string("socket: ") + std::strerror(errno);
     return {};
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() + 1 > sizeof address.sun_path) {
-    error = socketPath.empty() ? "no private folder for the data manager's socket" : "socket path too long";
+    error.text = socketPath.empty() ? "no private folder for the data manager's socket" : "socket path too long";
     return {};
   }
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-  fd = FinishConnect(std::move(fd), reinterpret_cast<sockaddr*>(&address), sizeof address, wakeFd, deadline, error);
+  fd = FinishConnect(std::move(fd), reinterpret_cast<sockaddr*>(&address), sizeof address, wakeFd, deadline,
+                     error.text);
   // The login carries the password: it goes only to a data manager of this user.
   if (fd.Valid() && !PeerIsSameUser(fd.Get())) {
-    error = "the data manager's socket belongs to another user";
+    error = {"another user listens on the data manager's socket " + socketPath, true};
     return {};
   }
   return fd;
 }
 
 FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,
-                          Clock::time_point deadline, std::string& error) {
+                          Clock::time_point deadline, ConnectError& error) {
   const TcpTarget& first = proxy ? proxy->proxy : target;
   FileDescriptor fd(::socket(first.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) {
-    error = std::string("socket: ") + std::strerror(errno);
+    error.text = std::string("socket: ") + std::strerror(errno);
     return {};
   }
   const int one = 1;
   ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   fd = FinishConnect(std::move(fd), reinterpret_cast<const sockaddr*>(&first.address), first.length, wakeFd,
-                     deadline, error);
-  if (fd.Valid() && proxy && !SocksHandshake(fd.Get(), target, *proxy, wakeFd, deadline, error)) return {};
+                     deadline, error.text);
+  if (!fd.Valid()) return {};
+  // Any local user may listen on a free loopback port, the data manager's too while it does not run:
+  // the login (and, to a proxy, the proxy's own) goes only to a listener of this user.
+  if (plat::HasLoopbackPeer(fd.Get()) && Foreign(plat::LoopbackPeerOwner(fd.Get()), first, error)) return {};
+  if (!proxy) return fd;
+  if (!SocksHandshake(fd.Get(), target, *proxy, wakeFd, deadline, error.text)) return {};
+  // The proxy's own connection cannot be seen from here; who listens where it goes can.
+  const auto endpoint = plat::TcpEndpoint::From(target.address);
+  if (endpoint && endpoint->IsLoopback() && Foreign(plat::LoopbackListenerOwner(*endpoint), target, error)) return {};
   return fd;
 }
 

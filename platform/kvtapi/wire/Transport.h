@@ -49,16 +49,25 @@ struct ProxySettings {
   std::string password;
 };
 
-// Connected non-blocking sockets; an invalid descriptor with a reason on failure or when wakeFd became
-// readable (the caller then stops).
-// A local connection is refused (closed before anything is sent) when the listener is another user's.
-FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::time_point deadline,
-                            std::string& error);
-FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,
-                          Clock::time_point deadline, std::string& error);
+// Why a connection was not made: the reason, and whether it was refused because the listener is not
+// this user's (or its owner cannot be learned), which the caller tells its user.
+struct ConnectError {
+  std::string text;
+  bool foreignListener = false;
+};
 
-// Whether the process at the other end of a local socket runs as this user (as it connected or
-// started listening).
+// Connected non-blocking sockets; an invalid descriptor with a reason on failure or when wakeFd became
+// readable (the caller then stops). The login that follows carries the password, so a connection is
+// refused, closed before anything is sent, when the listener at the other end is another user's: the
+// data manager's socket, a loopback TCP address, a loopback proxy and the listener behind it alike.
+FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::time_point deadline,
+                            ConnectError& error);
+FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,
+                          Clock::time_point deadline, ConnectError& error);
+
+// Whether the process at the other end of a Unix socket or of a loopback TCP connection runs as this
+// user (for a listener: the user who listens; for an accepted connection: the user who connected).
+// False when that cannot be learned.
 bool PeerIsSameUser(int fd);
 
 // Waits for fd to become readable (or writable) or wakeFd readable: 1 ready, 0 deadline, -1 woken or error.

@@ -15,6 +15,7 @@
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
+#include "tests/support/StandardErrorCapture.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 #include "tests/support/UnprivilegedScope.h"
 
@@ -208,10 +209,13 @@ TEST(KvtLibrary, SendsNothingToADataManagerSocketOfAnotherUser) {
   }
   ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
 
+  StandardErrorCapture said((runtime.Folder() / "stderr.txt").string());
   KvtClient client("localhost/" + instance, "trader", "Pa55-word", KVT_CONN_DATA_MANAGER);
   ASSERT_EQ(client.OpenResult(), KVT_OK);
   EXPECT_TRUE(client.WaitStatus(KVT_STATUS_WAIT_RETRY, 5000));
   EXPECT_NE(client.Status(), KVT_STATUS_CONNECTED);
+  EXPECT_NE(said.Text().find("another user listens on the data manager's socket " + path), std::string::npos)
+      << "the refusal is said on standard error: " << said.Text();
   int offered = 0;
   std::size_t received = 0;
   for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ::close(fd)) {

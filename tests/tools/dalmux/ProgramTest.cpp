@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "DalmuxProcess.h"
 #include "KvtClient.h"
@@ -13,6 +17,7 @@
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
 #include "platform/system/PresenceMarker.h"
+#include "tests/support/ForeignUser.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 #include "tests/support/UnprivilegedScope.h"
 #include "tools/dalmux/Settings.h"
@@ -88,6 +93,57 @@ TEST(DalmuxProgram, ClosesConnectionsOfAnotherUserUnread) {
   ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
   EXPECT_TRUE(closed);
   EXPECT_EQ(answer.size(), 0u) << "the other user's login was answered";
+  EXPECT_NE(server.Output().find("another user"), std::string::npos);
+  ExpectStillServing(server);
+}
+
+// Another user's connections, on whichever port, never count against this user's: however many that
+// user holds open without logging in (opening again those that are closed), every login of this user
+// on the local socket, the bar service and the lookup page is served.
+TEST(DalmuxProgram, AnotherUsersIdleConnectionsNeverKeepThisUserOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as the user nobody";
+  TemporaryRuntimeScope runtime;
+  DalmuxOptions options;
+  options.extraArguments = {"--login-timeout-ms", "60000"};  // idle connections are not timed out meanwhile
+  DalmuxProcess server(options);
+  ASSERT_TRUE(server.Start()) << server.Output();
+  const std::string path = kvt::DataManagerSocketPath(kvt::DataManagerKey(server.Instance(), {}));
+  // Opened to everyone for the moment, as a careless user might, so the other user reaches every port.
+  ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  constexpr int kHeld = 200;
+  constexpr int kTries = 20;
+  const std::string lookupAddress = "127.0.0.1:" + std::to_string(server.LookupPort());
+  foreignuser::ForeignConnections foreign({path, server.BarAddress(), lookupAddress}, kHeld);
+  ASSERT_TRUE(foreign.Ready());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (foreign.Counts().first < 3 * kHeld && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(foreign.Counts().first, 3 * kHeld) << "connections the other user made";
+
+  const std::string body = "CompName=business&REQUESTTYPE=POST";
+  const std::string lookup = "POST /zvr/kvt_trading/Default.asp HTTP/1.1\r\nHost: localhost\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+  int local = 0, bars = 0, pages = 0;
+  for (int i = 0; i < kTries; ++i) {
+    auto localClient = RawClient::AtPath(path);
+    localClient.LogIn(options);
+    const auto localAnswer = localClient.FirstFrame(3000);
+    local += localAnswer && localAnswer->type == kvt::FrameType::Welcome ? 1 : 0;
+    auto barClient = RawClient::Tcp(server.BarPort());
+    barClient.LogIn(options, kvt::kConnInternet);
+    const auto barAnswer = barClient.FirstFrame(3000);
+    bars += barAnswer && barAnswer->type == kvt::FrameType::Welcome ? 1 : 0;
+    auto pageClient = RawClient::Tcp(server.LookupPort());
+    pageClient.Send(lookup);
+    pages += pageClient.Receive(3000).rfind("HTTP/1.0 200", 0) == 0 ? 1 : 0;
+  }
+  ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
+  EXPECT_EQ(local, kTries) << "logins served on the local socket";
+  EXPECT_EQ(bars, kTries) << "logins served on the bar service";
+  EXPECT_EQ(pages, kTries) << "lookups served on the lookup page";
   EXPECT_NE(server.Output().find("another user"), std::string::npos);
   ExpectStillServing(server);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,22 @@ class RawClient {
       bytes.append(chunk, static_cast<std::size_t>(n));
     }
     return bytes;
+  }
+  // The first whole frame that arrives within ms; nothing when none does or the server closes first.
+  std::optional<kvt::Frame> FirstFrame(int ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    kvt::FrameDecoder decoder;
+    kvt::Frame frame;
+    while (decoder.Next(frame) != kvt::FrameDecoder::Status::FrameReady) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      std::uint8_t chunk[4096];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::nullopt;
+      decoder.Feed({chunk, static_cast<std::size_t>(n)});
+    }
+    return frame;
   }
   // The frames among what arrives within ms.
   std::vector<kvt::Frame> Frames(int ms, bool* closed = nullptr) const {

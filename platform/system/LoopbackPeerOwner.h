@@ -1,0 +1,34 @@
+#pragma once
+// Who is at the other end of a TCP connection within this machine: the user owning the socket that
+// holds the far end. A loopback port tells nothing about who listens or connects on it, since every
+// local user may bind a free one or connect to any; this answers it the way SO_PEERCRED answers it
+// for a Unix socket.
+//
+// For a connection the far end has not accepted yet (its socket waits in a listener's queue, held by
+// no process), the owner is the listener's, who is the one to accept it. The kernel's socket
+// diagnostics are asked first, the lists in /proc/net second.
+
+#include <sys/types.h>
+
+#include <optional>
+
+#include "platform/system/SocketTable.h"
+
+namespace plat {
+
+// The owner of the far end of the connected TCP socket fd when the far end is on a loopback address;
+// nothing when the socket is no TCP connection, its far end is elsewhere, or the owner cannot be
+// learned.
+std::optional<uid_t> LoopbackPeerOwner(int fd);
+// The same, asking only the table given.
+std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table);
+
+// The owner of the listener that takes new connections on a loopback address; nothing when none
+// listens there or its owner cannot be learned.
+std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address);
+std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISocketTable& table);
+
+// Whether fd is a TCP socket connected to a loopback address.
+bool HasLoopbackPeer(int fd);
+
+}  // namespace plat

@@ -1,0 +1,255 @@
+#include "platform/system/LoopbackPeerOwner.h"
+
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/system/FileDescriptor.h"
+#include "platform/system/ProcNetTable.h"
+#include "platform/system/SockDiagTable.h"
+#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/LoopbackPort.h"
+
+namespace {
+
+using plat::FileDescriptor;
+
+// One way to learn the owner: each table alone, and the two together as the program asks them.
+struct Reader {
+  const char* name;
+  std::function<std::optional<uid_t>(int)> ownerOf;
+};
+
+const plat::CSockDiagTable kDiagnostics;
+const plat::CProcNetTable kLists;
+
+const Reader kReaders[] = {
+    {"kernel socket diagnostics", [](int fd) { return plat::LoopbackPeerOwner(fd, kDiagnostics); }},
+    {"/proc/net socket lists", [](int fd) { return plat::LoopbackPeerOwner(fd, kLists); }},
+    {"both, as the program asks", [](int fd) { return plat::LoopbackPeerOwner(fd); }},
+};
+
+sockaddr_storage AddressOf(const std::string& host, int port, socklen_t& length) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  sockaddr_storage address{};
+  length = 0;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) == 0) {
+    std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+    length = found->ai_addrlen;
+    ::freeaddrinfo(found);
+  }
+  return address;
+}
+
+int Listen(const std::string& host, int port) {
+  socklen_t length;
+  const sockaddr_storage address = AddressOf(host, port, length);
+  const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int no = 0;
+  if (address.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Connect(const std::string& host, int port) {
+  socklen_t length;
+  const sockaddr_storage address = AddressOf(host, port, length);
+  const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string InBrackets(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
+
+// Where a listener listens and where a client connects to reach it.
+struct Route {
+  const char* name;
+  const char* listenOn;
+  const char* connectTo;
+};
+
+const Route kRoutes[] = {
+    {"IPv4 listener", "127.0.0.1", "127.0.0.1"},
+    {"IPv6 listener", "::1", "::1"},
+    {"IPv6 listener on every address, reached over IPv4", "::", "127.0.0.1"},
+    {"IPv4 listener on every address, reached on another loopback address", "0.0.0.0", "127.0.0.2"},
+};
+
+TEST(LoopbackPeerOwner, AClientLearnsWhoListensBeforeAndAfterItsConnectionIsAccepted) {
+  for (const Route& route : kRoutes) {
+    const int port = FreeLoopbackPort();
+    FileDescriptor listener(Listen(route.listenOn, port));
+    ASSERT_GE(listener.Get(), 0) << route.name;
+    FileDescriptor client(Connect(route.connectTo, port));
+    ASSERT_GE(client.Get(), 0) << route.name;
+    EXPECT_TRUE(plat::HasLoopbackPeer(client.Get())) << route.name;
+    for (const Reader& reader : kReaders) {
+      EXPECT_EQ(reader.ownerOf(client.Get()), ::geteuid()) << route.name << ", waiting in the queue, by " << reader.name;
+    }
+    FileDescriptor accepted(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_GE(accepted.Get(), 0);
+    for (const Reader& reader : kReaders) {
+      EXPECT_EQ(reader.ownerOf(client.Get()), ::geteuid()) << route.name << ", accepted, by " << reader.name;
+      EXPECT_EQ(reader.ownerOf(accepted.Get()), ::geteuid()) << route.name << ", the server's end, by " << reader.name;
+    }
+  }
+}
+
+TEST(LoopbackPeerOwner, AnotherUsersListenerAndAnotherUsersClientAreTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen and connect as the user nobody";
+  for (const Route& route : kRoutes) {
+    const int port = FreeLoopbackPort();
+    foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener,
+                                               InBrackets(route.listenOn) + ":" + std::to_string(port)}});
+    ASSERT_TRUE(foreign.Ready()) << route.name;
+    FileDescriptor client(Connect(route.connectTo, port));
+    ASSERT_GE(client.Get(), 0) << route.name;
+    for (const Reader& reader : kReaders) {
+      EXPECT_EQ(reader.ownerOf(client.Get()), foreignuser::kNobody) << route.name << ", its listener, by " << reader.name;
+    }
+
+    FileDescriptor listener(Listen(route.listenOn, FreeLoopbackPort()));
+    ASSERT_GE(listener.Get(), 0);
+    socklen_t length;
+    sockaddr_storage bound{};
+    length = sizeof bound;
+    ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&bound), &length);
+    const int ownPort = ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port);  // the same place in IPv6
+    foreignuser::ForeignConnections visitor({InBrackets(route.connectTo) + ":" + std::to_string(ownPort)}, 1);
+    ASSERT_TRUE(visitor.Ready());
+    FileDescriptor accepted(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_GE(accepted.Get(), 0);
+    for (const Reader& reader : kReaders) {
+      EXPECT_EQ(reader.ownerOf(accepted.Get()), foreignuser::kNobody) << route.name << ", its client, by " << reader.name;
+    }
+  }
+}
+
+TEST(LoopbackPeerOwner, NothingIsSaidOfAnythingButATcpConnectionOnLoopback) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  FileDescriptor one(pair[0]), other(pair[1]);
+  EXPECT_FALSE(plat::HasLoopbackPeer(one.Get()));
+  EXPECT_EQ(plat::LoopbackPeerOwner(one.Get()), std::nullopt);
+  FileDescriptor unconnected(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  EXPECT_FALSE(plat::HasLoopbackPeer(unconnected.Get()));
+  EXPECT_EQ(plat::LoopbackPeerOwner(unconnected.Get()), std::nullopt);
+  plat::TcpEndpoint remote;
+  remote.family = AF_INET;
+  remote.address = {192, 0, 2, 1};
+  remote.port = 7000;
+  EXPECT_EQ(plat::LoopbackListenerOwner(remote), std::nullopt) << "a listener elsewhere is not asked about";
+}
+
+TEST(LoopbackPeerOwner, TheListenerOfAnAddressIsItsOwners) {
+  const int port = FreeLoopbackPort();
+  FileDescriptor listener(Listen("127.0.0.1", port));
+  ASSERT_GE(listener.Get(), 0);
+  plat::TcpEndpoint at;
+  at.family = AF_INET;
+  at.address = {127, 0, 0, 1};
+  at.port = static_cast<std::uint16_t>(port);
+  EXPECT_EQ(plat::LoopbackListenerOwner(at, kDiagnostics), ::geteuid());
+  EXPECT_EQ(plat::LoopbackListenerOwner(at, kLists), ::geteuid());
+  ::close(listener.Release());
+  EXPECT_EQ(plat::LoopbackListenerOwner(at), std::nullopt) << "no one listens any more";
+}
+
+// Lines as the kernel writes them: addresses are its 32-bit words printed in this machine's byte
+// order (little-endian here), ports in hexadecimal.
+TEST(ProcNetTable, ReadsTheKernelsLines) {
+  struct Line {
+    const char* text;
+    int family;
+    std::optional<plat::TcpEndpoint> local;
+    int state;
+    uid_t uid;
+    unsigned long inode;
+  };
+  const auto v4 = [](std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d, std::uint16_t port) {
+    plat::TcpEndpoint endpoint;
+    endpoint.family = AF_INET;
+    endpoint.address = {a, b, c, d};
+    endpoint.port = port;
+    return endpoint;
+  };
+  plat::TcpEndpoint loopback6;
+  loopback6.family = AF_INET6;
+  loopback6.address[15] = 1;
+  loopback6.port = 80;
+  const Line lines[] = {
+      {"   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 37292 1 "
+       "0000000000000000 100 0 0 10 0",
+       AF_INET, v4(127, 0, 0, 1, 8080), TCP_LISTEN, 0, 37292},
+      {"   3: 0000000000000000FFFF00000100007F:B813 0000000000000000FFFF00000100007F:9C40 01 00000000:00000000 "
+       "00:00000000 00000000 65534        0 0 1 0000000000000000 20 4 30 10 -1",
+       AF_INET6, v4(127, 0, 0, 1, 47123), TCP_ESTABLISHED, 65534, 0},
+      {"   1: 00000000000000000000000001000000:0050 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+       "00:00000000 00000000  1000        0 4242 1 0000000000000000 100 0 0 10 0",
+       AF_INET6, loopback6, TCP_LISTEN, 1000, 4242},
+      {"  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode", AF_INET,
+       std::nullopt, 0, 0, 0},
+      {"   0: 0100007F:1F90", AF_INET, std::nullopt, 0, 0, 0},
+  };
+  for (const Line& line : lines) {
+    const auto row = plat::CProcNetTable::ParseLine(line.text, line.family);
+    ASSERT_EQ(row.has_value(), line.local.has_value()) << line.text;
+    if (!row) continue;
+    EXPECT_EQ(row->local, *line.local) << line.text;
+    EXPECT_EQ(row->entry.state, line.state) << line.text;
+    EXPECT_EQ(row->entry.uid, line.uid) << line.text;
+    EXPECT_EQ(row->entry.inode, line.inode) << line.text;
+  }
+}
+
+// Where the lists leave open which of two users' listeners takes a connection, neither is named; a
+// listener on the very address goes before one on every address, as in the kernel.
+TEST(ProcNetTable, NamesAListenerOnlyWhenTheChoiceIsClear) {
+  const std::string v4Any = "   0: 00000000:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000 0 11 1\n";
+  const std::string v4Exact = "   1: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1001 0 12 1\n";
+  const std::string v6Any =
+      "   0: 00000000000000000000000000000000:1F90 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+      "00:00000000 00000000  2000 0 13 1\n";
+  struct Case {
+    const char* name;
+    std::string tcp, tcp6;
+    std::optional<uid_t> owner;
+  };
+  const Case cases[] = {
+      {"one listener on every address", v4Any, "", 1000},
+      {"an IPv6 listener on every address", "", v6Any, 2000},
+      {"two users on every address, IPv4 and IPv6", v4Any, v6Any, std::nullopt},
+      {"the very address before every address", v4Any + v4Exact, v6Any, 1001},
+      {"nobody listens", "", "", std::nullopt},
+  };
+  plat::TcpEndpoint at;
+  at.family = AF_INET;
+  at.address = {127, 0, 0, 1};
+  at.port = 8080;
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::ofstream(folder.Path() / "tcp") << "  sl  local_address rem_address   st\n" << c.tcp;
+    std::ofstream(folder.Path() / "tcp6") << "  sl  local_address rem_address   st\n" << c.tcp6;
+    const plat::CProcNetTable table(folder.Path().string());
+    EXPECT_EQ(plat::LoopbackListenerOwner(at, table), c.owner) << c.name;
+  }
+  EXPECT_EQ(plat::LoopbackListenerOwner(at, plat::CProcNetTable("/nonexistent")), std::nullopt) << "no lists";
+}
+
+}  // namespace
