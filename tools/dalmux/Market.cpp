@@ -189,6 +189,17 @@ void Market::BuildFutures(Underlying& u, std::int64_t today) {
       }
     }
   }
+  // The future's own symbol is quoted as its nearest contract, the way a trader names the future:
+  // with a future's category, it is asked for its contracts' options.
+  auto nearest = std::make_unique<Instrument>();
+  nearest->symbol = u.listing.symbol;
+  nearest->category = kCategoryFuture;
+  nearest->priceCode = kPriceCodeQuarters;
+  nearest->underlying = &u;
+  nearest->expiryDay = u.futures.front()->expiryDay;
+  nearest->carry = u.futures.front()->carry;
+  nearest->root = u.listing.symbol;
+  u.instrument = Add(std::move(nearest));
 }
 
 Instrument* Market::Find(std::string_view symbol) {

@@ -61,7 +61,7 @@ struct Underlying {
   UnderlyingListing listing;
   double price = 0;
   std::mt19937_64 walk;
-  Instrument* instrument = nullptr;         // equities and indexes
+  Instrument* instrument = nullptr;         // its own symbol (a future's: quoted as its nearest contract)
   std::vector<OptionRoot> roots;
   std::vector<Instrument*> futures;         // futures contracts, nearest first
   std::vector<Instrument*> futureOptions;   // of every contract

@@ -20,6 +20,16 @@ int YyyyMmDd(std::int64_t day) {
   return d.year * 10000 + d.month * 100 + d.day;
 }
 
+// The series an option block names: the option's root, with its index's '$' in front for an index's
+// options ("$SPX" for SPX), the name the program knows the underlying by. The program shows only
+// options whose series begins their underlying's symbol, and a program that has not asked for the
+// index's series (a saved document opened again) would not put the '$' back itself.
+kvt::OptionContract BlockContract(const Instrument& option) {
+  const bool bIndex = option.underlying->listing.kind == UnderlyingKind::Index;
+  return {option.symbol, bIndex ? "$" + option.root : option.root, option.call, YyyyMmDd(option.expiryDay),
+          option.strike};
+}
+
 void AppendMessage(Session& session, int type, int subtype, std::string_view symbol,
                    const std::vector<std::uint8_t>& data) {
   kvt::AppendMessageFrame(session.out, type, subtype, symbol, data);
@@ -208,12 +218,11 @@ void MarketService::StrikeList(Session& session, const std::string& requestText,
         if (c->expiryDay != expiry) continue;
         if (!nearest || std::abs(c->strike - middle) < std::abs(nearest->strike - middle)) nearest = c;
         if (request.ranged && (c->strike < request.low || c->strike > request.high)) continue;
-        contracts.push_back({c->symbol, c->root, c->call, YyyyMmDd(c->expiryDay), c->strike});
+        contracts.push_back(BlockContract(*c));
       }
       if (contracts.empty() && nearest) {
         for (const Instrument* c : root->contracts) {
-          if (c->expiryDay == expiry && c->strike == nearest->strike)
-            contracts.push_back({c->symbol, c->root, c->call, YyyyMmDd(c->expiryDay), c->strike});
+          if (c->expiryDay == expiry && c->strike == nearest->strike) contracts.push_back(BlockContract(*c));
         }
       }
       kvt::RecordBuilder record(kvt::kRecordData);

@@ -173,22 +173,34 @@ TEST_F(ServiceFixture, FuturesOptionsSnapshotListsEveryFuturesOption) {
   EXPECT_EQ(unknown[1].type, kvt::kMsgStatus) << "the list still ends, so nobody waits for it";
 }
 
+// Each contract is named as it is subscribed; its series is the name of its underlying's symbol it
+// begins, with an index's '$' ("$SPX" for the root SPX).
 TEST_F(ServiceFixture, StrikeListsNameOptionsAsTheyAreSubscribed) {
-  Request(a, 3, "LIST_IBM *");
-  const auto out = Take(a);
-  ASSERT_GE(out.size(), 2u);
-  kvt::ParsedRecord record;
-  std::string error;
-  ASSERT_TRUE(kvt::ParseRecord(out[0].data, record, error)) << error;
-  std::vector<kvt::OptionContract> contracts;
-  ASSERT_TRUE(kvt::DecodeOptionBlock(record.fields.at(0).value, contracts));
-  ASSERT_FALSE(contracts.empty());
-  for (const auto& c : contracts) {
-    EXPECT_EQ(c.symbol.substr(0, 4), "IBM ");
-    EXPECT_EQ(c.series, "IBM");
-    Request(b, 1, c.symbol);
-    const auto snapshot = Take(b);
-    ASSERT_EQ(snapshot.size(), 1u) << c.symbol;
-    EXPECT_EQ(snapshot[0].symbol, c.symbol);
+  const struct {
+    std::string request, symbolStart, series;
+  } cases[] = {
+      {"LIST_IBM *", "IBM ", "IBM"},
+      {"LIST_MSFT *", "MSFT ", "MSFT"},
+      {"LIST_SPX *", "SPX ", "$SPX"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.request);
+    Request(a, 3, test.request);
+    const auto out = Take(a);
+    ASSERT_GE(out.size(), 2u);
+    kvt::ParsedRecord record;
+    std::string error;
+    ASSERT_TRUE(kvt::ParseRecord(out[0].data, record, error)) << error;
+    std::vector<kvt::OptionContract> contracts;
+    ASSERT_TRUE(kvt::DecodeOptionBlock(record.fields.at(0).value, contracts));
+    ASSERT_FALSE(contracts.empty());
+    for (const auto& c : contracts) {
+      EXPECT_EQ(c.symbol.substr(0, test.symbolStart.size()), test.symbolStart);
+      EXPECT_EQ(c.series, test.series);
+      Request(b, 1, c.symbol);
+      const auto snapshot = Take(b);
+      ASSERT_EQ(snapshot.size(), 1u) << c.symbol;
+      EXPECT_EQ(snapshot[0].symbol, c.symbol);
+    }
   }
 }

@@ -322,6 +322,17 @@ TEST(Market, FuturesOptionsAndSeriesTexts) {
   bool named = false;
   for (const auto& [symbol, name] : market.Names()) named |= symbol == "XYZ";
   EXPECT_TRUE(named) << "the lookup knows a symbol the data manager does not";
+  // Every other name the lookup offers is quoted; the future's own symbol as its nearest contract.
+  for (const auto& [symbol, name] : market.Names()) {
+    if (symbol != "XYZ") {
+      EXPECT_NE(market.Find(symbol), nullptr) << symbol;
+    }
+  }
+  const Instrument* future = market.Find("ES");
+  ASSERT_NE(future, nullptr);
+  EXPECT_EQ(future->category, kCategoryFuture);
+  EXPECT_EQ(future->quote.priceCode, plat::kvt::kPriceCodeQuarters);
+  EXPECT_EQ(future->quote.last, es->futures[0]->quote.last);
   EXPECT_EQ(market.Wildcard("ES", true).size(), 4u * 17 * 2);
   EXPECT_EQ(market.Wildcard("IBM", false).size(), (6u * 17 + 2 * 15) * 2);
   EXPECT_TRUE(market.Wildcard("NOPE", false).empty());
