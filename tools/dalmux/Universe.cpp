@@ -26,7 +26,6 @@ underlying $SPX index 5200.00 0.18 S and P 500 Index
 root SPX 25 19 1-6
 underlying ES future 5230.00 0.17 E-mini S and P 500 Future
 contracts 4 25 17
-unknown XYZ Xylon Zinc Holdings
 )";
 
 std::vector<std::string> Words(std::string_view line) {

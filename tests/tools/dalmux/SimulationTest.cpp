@@ -36,7 +36,8 @@ TEST(Universe, DefaultNamesEveryKindOfSymbol) {
   for (const auto& listing : u.underlyings) kinds.insert(listing.kind);
   EXPECT_EQ(kinds.size(), 3u);
   EXPECT_EQ(u.underlyings[0].symbol, "IBM");
-  ASSERT_FALSE(u.unknowns.empty());
+  // A new user picks what the lookup offers: every name of the default market has data behind it.
+  EXPECT_TRUE(u.unknowns.empty());
 }
 
 TEST(Universe, RefusesBadLinesWithTheirNumber) {
@@ -318,16 +319,8 @@ TEST(Market, FuturesOptionsAndSeriesTexts) {
   ASSERT_EQ(roots.size(), 1u);
   EXPECT_EQ(roots[0].substr(0, 16), "SPX EU 25 100 6 ");
   EXPECT_EQ(roots[0].substr(16, 6), "202612");
-  EXPECT_EQ(market.Find("XYZ"), nullptr);
-  bool named = false;
-  for (const auto& [symbol, name] : market.Names()) named |= symbol == "XYZ";
-  EXPECT_TRUE(named) << "the lookup knows a symbol the data manager does not";
-  // Every other name the lookup offers is quoted; the future's own symbol as its nearest contract.
-  for (const auto& [symbol, name] : market.Names()) {
-    if (symbol != "XYZ") {
-      EXPECT_NE(market.Find(symbol), nullptr) << symbol;
-    }
-  }
+  // Every name the lookup offers is quoted; the future's own symbol as its nearest contract.
+  for (const auto& [symbol, name] : market.Names()) EXPECT_NE(market.Find(symbol), nullptr) << symbol;
   const Instrument* future = market.Find("ES");
   ASSERT_NE(future, nullptr);
   EXPECT_EQ(future->category, kCategoryFuture);
@@ -336,4 +329,18 @@ TEST(Market, FuturesOptionsAndSeriesTexts) {
   EXPECT_EQ(market.Wildcard("ES", true).size(), 4u * 17 * 2);
   EXPECT_EQ(market.Wildcard("IBM", false).size(), (6u * 17 + 2 * 15) * 2);
   EXPECT_TRUE(market.Wildcard("NOPE", false).empty());
+}
+
+TEST(Market, AUniversesLookupOnlyNameIsOfferedButNotQuoted) {
+  std::string error;
+  const auto universe = ParseUniverse(
+      "underlying IBM equity 152.40 0.28 International Business Machines Corp\nroot IBM 5 17 1-6\n"
+      "unknown XYZ Xylon Zinc Holdings\n",
+      error);
+  ASSERT_TRUE(universe) << error;
+  Market market(*universe, 5, kNow, 0.0);
+  EXPECT_EQ(market.Find("XYZ"), nullptr);
+  bool named = false;
+  for (const auto& [symbol, name] : market.Names()) named |= symbol == "XYZ" && name == "Xylon Zinc Holdings";
+  EXPECT_TRUE(named) << "the lookup knows a symbol the data manager does not";
 }
