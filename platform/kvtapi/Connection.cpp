@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/kvtapi/KvtApi.h"
+#include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
 
@@ -102,7 +103,7 @@ bool Connection::Session() {
   std::string error;
   const auto deadline = Clock::now() + kConnectTimeout;
   FileDescriptor fd = target_.type == KVT_CONN_DATA_MANAGER
-                          ? ConnectLocal(target_.localSocket, wake_.Get(), deadline, error)
+                          ? ConnectLocal(DataManagerSocketPath(target_.localKey), wake_.Get(), deadline, error)
                           : ConnectTcp(target_.tcp, target_.proxy, wake_.Get(), deadline, error);
   if (!fd.Valid()) return false;
   FrameDecoder decoder;
