@@ -19,7 +19,6 @@ constexpr std::size_t SETTING_BUFFER_SIZE = 256;
 constexpr std::size_t PATH_BUFFER_SIZE = 260;
 constexpr char LOCAL_HOST[] = "localhost";
 constexpr char DATA_MANAGER_PROGRAM[] = "dalmux.exe";
-constexpr char DATA_MANAGER_TITLE[] = "Brisklane DataManager";
 
 // A setting read into a fixed buffer. A secret is wiped when it goes out of scope, so the password
 // lives only as long as the connections are being opened.
@@ -55,9 +54,7 @@ int CKorvaneDV::Connect(int nServerMask) {
 
 std::string CKorvaneDV::DataManagerTitle() {
   // A private data manager instance (one per test run, say) is known by its own title.
-  const std::string strInstance = ConfiguredInstance();
-  if (strInstance.empty() || strInstance == plat::kvt::kDefaultInstance) return DATA_MANAGER_TITLE;
-  return std::string(DATA_MANAGER_TITLE) + " (" + strInstance + ")";
+  return plat::kvt::DataManagerTitle(ConfiguredInstance());
 }
 
 std::string CKorvaneDV::DataManagerScope() {

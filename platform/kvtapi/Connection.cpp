@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/kvtapi/KvtApi.h"
+#include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
 
@@ -110,7 +111,7 @@ bool Connection::Session() {
   ConnectError error;
   const auto deadline = Clock::now() + kConnectTimeout;
   FileDescriptor fd = target_.type == KVT_CONN_DATA_MANAGER
-                          ? ConnectLocal(target_.localSocket, wake_.Get(), deadline, error)
+                          ? ConnectLocal(DataManagerSocketPath(target_.localKey), wake_.Get(), deadline, error)
                           : ConnectTcp(target_.tcp, target_.proxy, wake_.Get(), deadline, error);
   if (!fd.Valid()) {
     if (error.foreignListener) SayForeignListener(error.text);

@@ -20,8 +20,10 @@ namespace plat::kvt {
 
 struct ConnectionTarget {
   int type = 0;
-  std::string localSocket;  // type 1: the data manager's socket path
-  TcpTarget tcp;             // other types
+  // Type 1: which data manager (its key). Its socket is looked up before each attempt: a data manager
+  // started (or started again) meanwhile may have gone to another of the private folders.
+  std::string localKey;
+  TcpTarget tcp;  // other types
   std::optional<ProxySettings> proxy;
 };
 

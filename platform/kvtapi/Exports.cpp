@@ -62,16 +62,16 @@ bool ValidText(const char* text, std::size_t maxLength) {
 
 // "host" or "host/instance" of a type 1 connection; without an instance in the host, the one that
 // dalmux.ini names ("Instance" in section "dalmux"), which is the one the data manager serves. The
-// socket is in this user's private runtime folder; the default instance's is the settings file's own.
-bool LocalSocketOf(const char* host, std::string& socketPath) {
+// socket is in this user's private runtime folders; the default instance's is the settings file's own.
+// False also when this user has no private runtime folder.
+bool LocalDataManagerOf(const char* host, std::string& key) {
   std::string_view text = host ? host : "";
   std::string configured = plat::ReadProfileString("dalmux", "Instance", plat::kvt::kDefaultInstance, "dalmux.ini");
   std::string_view instance = configured;
   if (const auto slash = text.find('/'); slash != std::string_view::npos) instance = text.substr(slash + 1);
   if (!plat::kvt::IsValidInstanceName(instance)) return false;
-  socketPath = plat::kvt::DataManagerSocketPath(
-      plat::kvt::DataManagerKey(instance, plat::ProfileFilePath("dalmux.ini")));
-  return !socketPath.empty();
+  key = plat::kvt::DataManagerKey(instance, plat::ProfileFilePath("dalmux.ini"));
+  return !plat::kvt::DataManagerSocketPath(key).empty();
 }
 
 int SendBars(KvtHandle handle, plat::kvt::FrameType type, int servedBy1, int servedBy2, const char* symbol,
@@ -110,7 +110,7 @@ static int KvtOpenConnection(const char* host, const char* user, const char* pas
   target.type = type;
   std::string error;
   if (type == KVT_CONN_DATA_MANAGER) {
-    if (!LocalSocketOf(host, target.localSocket)) return KVT_ERR_ARGUMENT;
+    if (!LocalDataManagerOf(host, target.localKey)) return KVT_ERR_ARGUMENT;
   } else {
     if (!host || !plat::kvt::ResolveLoopback(host, target.tcp, error)) return KVT_ERR_ARGUMENT;
     std::lock_guard lock(State().mutex);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/RuntimeFolder.h"
 #include "platform/text/Strings.h"
@@ -27,6 +29,23 @@ bool IsFileAt(int fd, const std::filesystem::path& path) {
          opened.st_ino == named.st_ino;
 }
 
+// Whether some process holds the marker file of that name in the folder.
+bool HeldIn(const std::filesystem::path& folder, const std::string& name) {
+  FileDescriptor fd(::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.Get() < 0) return false;
+  struct flock lock = WholeFileLock();
+  return ::fcntl(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Whether a holder of the name runs in another of the private folders than this one.
+bool HeldElsewhere(const std::filesystem::path& folder, const std::string& name) {
+  for (const auto& other : ExistingPrivateRuntimeFolders()) {
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(other, folder, ignored) && HeldIn(other, name)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string PresenceMarkerFileName(std::string_view title, std::string_view scope) {
@@ -39,7 +58,8 @@ std::string PresenceMarkerFileName(std::string_view title, std::string_view scop
 PresenceMarker::PresenceMarker(std::string_view title, std::string_view scope) {
   const auto folder = PrivateRuntimeFolder();
   if (!folder) return;
-  const auto path = *folder / PresenceMarkerFileName(title, scope);
+  const std::string name = PresenceMarkerFileName(title, scope);
+  const auto path = *folder / name;
   // A holder that ends removes its file while it still holds the lock; whoever opened the file just
   // before may lock it after that and then holds a file no one else can find: it tries again.
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -50,26 +70,32 @@ PresenceMarker::PresenceMarker(std::string_view title, std::string_view scope) {
       fd_ = fd.Release();
       path_ = path.string();
       holder_ = ::getpid();
-      return;
+      break;
     }
   }
+  // The private folder taken may change while programs run: one that went to another folder before
+  // keeps the title. Looked at after taking it, so that of two starting together at least one sees
+  // the other.
+  if (fd_ >= 0 && HeldElsewhere(*folder, name)) Release();
 }
 
-PresenceMarker::~PresenceMarker() {
+PresenceMarker::~PresenceMarker() { Release(); }
+
+void PresenceMarker::Release() {
   if (fd_ < 0) return;
   if (::getpid() == holder_) ::unlink(path_.c_str());
-  ::close(fd_);
+  ::close(std::exchange(fd_, -1));
 }
 
-bool FindWindow(std::string_view title, std::string_view scope) {
-  const auto folder = PrivateRuntimeFolder();
-  if (!folder) return false;
-  const auto path = *folder / PresenceMarkerFileName(title, scope);
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.Get() < 0) return false;
-  struct flock lock = WholeFileLock();
-  return ::fcntl(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+std::optional<std::filesystem::path> FindWindowFolder(std::string_view title, std::string_view scope) {
+  const std::string name = PresenceMarkerFileName(title, scope);
+  for (auto& folder : ExistingPrivateRuntimeFolders()) {
+    if (HeldIn(folder, name)) return std::move(folder);
+  }
+  return std::nullopt;
 }
+
+bool FindWindow(std::string_view title, std::string_view scope) { return FindWindowFolder(title, scope).has_value(); }
 
 bool FindWindow(std::u16string_view title) { return FindWindow(Utf16ToUtf8(title)); }
 

@@ -5,7 +5,11 @@
 // processes can hold or see it; it is released with its holder, also when the holder dies (one that
 // ends normally removes the file too), and is not passed on to programs the holder starts. A scope
 // keeps equal titles apart (a data manager's title names its instance, the scope its settings file).
+// A marker is taken in the private runtime folder and looked for in every folder that could be it
+// (see RuntimeFolder.h), so a holder is found wherever it went.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +26,8 @@ class PresenceMarker {
   bool Held() const { return fd_ >= 0; }
 
  private:
+  void Release();
+
   int fd_ = -1;
   std::string path_;
   int holder_ = 0;  // the process id of the holder: a forked copy leaves the file alone
@@ -30,6 +36,8 @@ class PresenceMarker {
 // True while some process of this user holds a marker with this title and scope.
 bool FindWindow(std::string_view title, std::string_view scope = {});
 bool FindWindow(std::u16string_view title);
+// The private folder where a process of this user holds that marker, if one does.
+std::optional<std::filesystem::path> FindWindowFolder(std::string_view title, std::string_view scope = {});
 
 // The marker's file name in the private runtime folder.
 std::string PresenceMarkerFileName(std::string_view title, std::string_view scope = {});

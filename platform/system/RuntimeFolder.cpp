@@ -1,5 +1,7 @@
 #include "platform/system/RuntimeFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,51 +12,130 @@
 #include <cstdlib>
 
 #include "platform/system/ConfigFolder.h"
+#include "platform/system/FileDescriptor.h"
 
 namespace plat {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Room left in a socket address for a file name in the folder.
 constexpr std::size_t kSocketNameRoom = 32;
+// The file in the settings folder's run that names the short folder standing in for it.
+constexpr char kShortFolderRecord[] = "short-folder";
+constexpr std::size_t kLongestRecord = 1024;
 
-bool FitsSocketAddress(const std::filesystem::path& folder) {
+bool FitsSocketAddress(const fs::path& folder) {
   return folder.native().size() + kSocketNameRoom < sizeof(sockaddr_un::sun_path);
 }
 
 // Makes the folder when it is missing (closed to others from the start); answers whether it is
 // private now.
-bool MakePrivateFolder(const std::filesystem::path& folder) {
-  if (!FitsSocketAddress(folder)) return false;
+bool MakePrivateFolder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   return IsPrivateFolder(folder);
 }
 
-std::optional<std::filesystem::path> FromEnvironment(const char* variable) {
+std::optional<fs::path> FromEnvironment(const char* variable) {
   const char* value = std::getenv(variable);
   if (value == nullptr || value[0] != '/') return std::nullopt;
-  return std::filesystem::path(value);
+  return fs::path(value);
 }
+
+fs::path TemporaryFolder() { return FromEnvironment("TMPDIR").value_or("/tmp"); }
+
+std::string UserId() { return std::to_string(::geteuid()); }
+
+// The folder when it fits a socket address and is private (made first when asked to).
+std::optional<fs::path> Usable(const fs::path& folder, bool make) {
+  if (!FitsSocketAddress(folder)) return std::nullopt;
+  if (make ? MakePrivateFolder(folder) : IsPrivateFolder(folder)) return folder;
+  return std::nullopt;
+}
+
+std::optional<fs::path> InUserRuntimeFolder(bool make) {
+  const auto runtime = FromEnvironment("XDG_RUNTIME_DIR");
+  if (!runtime || !IsPrivateFolder(*runtime)) return std::nullopt;
+  return Usable(*runtime / "velmora", make);
+}
+
+std::optional<fs::path> InTemporaryFolder(bool make) { return Usable(TemporaryFolder() / ("velmora-" + UserId()), make); }
+
+// The short folder the record names, when the record is a file of this user's and the folder is
+// usable. The record sits in a private folder, so no one else wrote it; it is checked all the same.
+std::optional<fs::path> RecordedFolder(const fs::path& record) {
+  FileDescriptor fd(::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+    return std::nullopt;
+  }
+  char text[kLongestRecord];
+  const ssize_t n = ::read(fd.Get(), text, sizeof text);
+  if (n <= 0 || static_cast<std::size_t>(n) == sizeof text) return std::nullopt;
+  const fs::path folder(std::string(text, static_cast<std::size_t>(n)));
+  if (!folder.is_absolute()) return std::nullopt;
+  return Usable(folder, false);
+}
+
+// Makes a short folder of an unforeseeable name (so no other user can make it first) and records it.
+std::optional<fs::path> MakeRecordedFolder(const fs::path& record) {
+  std::string pattern = (TemporaryFolder() / ("velmora-" + UserId() + "-XXXXXX")).string();
+  if (!FitsSocketAddress(pattern) || ::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  const fs::path written = record.string() + ".new";
+  FileDescriptor fd(::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const bool recorded = fd.Get() >= 0 && ::write(fd.Get(), pattern.data(), pattern.size()) ==
+                                             static_cast<ssize_t>(pattern.size());
+  if (!recorded || ::rename(written.c_str(), record.c_str()) != 0) {
+    ::unlink(written.c_str());
+    ::rmdir(pattern.c_str());
+    return std::nullopt;
+  }
+  return fs::path(pattern);
+}
+
+// The settings folder's run, or the short folder that stands in for it when run is too long for a
+// socket address. Programs starting together agree on one short folder: the record is read and made
+// under a lock on run.
+std::optional<fs::path> InSettingsFolder(bool make) {
+  const fs::path run = ConfigFolder() / "run";
+  if (make) {
+    std::error_code ignored;
+    fs::create_directories(ConfigFolder(), ignored);
+  }
+  if (FitsSocketAddress(run)) return Usable(run, make);
+  if (!(make ? MakePrivateFolder(run) : IsPrivateFolder(run))) return std::nullopt;
+  const fs::path record = run / kShortFolderRecord;
+  if (!make) return RecordedFolder(record);
+  FileDescriptor lock(::open(run.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (lock.Get() < 0 || ::flock(lock.Get(), LOCK_EX) != 0) return std::nullopt;
+  if (auto folder = RecordedFolder(record)) return folder;
+  return MakeRecordedFolder(record);
+}
+
+using Candidate = std::optional<fs::path> (*)(bool make);
+constexpr Candidate kCandidates[] = {InUserRuntimeFolder, InTemporaryFolder, InSettingsFolder};
 
 }  // namespace
 
-bool IsPrivateFolder(const std::filesystem::path& path) {
+bool IsPrivateFolder(const fs::path& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
          (status.st_mode & 077) == 0;
 }
 
-std::optional<std::filesystem::path> PrivateRuntimeFolder() {
-  if (const auto runtime = FromEnvironment("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(*runtime)) {
-    if (const auto folder = *runtime / "velmora"; MakePrivateFolder(folder)) return folder;
+std::optional<fs::path> PrivateRuntimeFolder() {
+  for (Candidate candidate : kCandidates) {
+    if (auto folder = candidate(true)) return folder;
   }
-  const auto temporary = FromEnvironment("TMPDIR").value_or("/tmp");
-  if (const auto folder = temporary / ("velmora-" + std::to_string(::geteuid())); MakePrivateFolder(folder)) {
-    return folder;
-  }
-  std::error_code ignored;
-  std::filesystem::create_directories(ConfigFolder(), ignored);
-  if (const auto folder = ConfigFolder() / "run"; MakePrivateFolder(folder)) return folder;
   return std::nullopt;
+}
+
+std::vector<fs::path> ExistingPrivateRuntimeFolders() {
+  std::vector<fs::path> folders;
+  for (Candidate candidate : kCandidates) {
+    if (auto folder = candidate(false)) folders.push_back(std::move(*folder));
+  }
+  return folders;
 }
 
 std::string NameDigest(std::string_view text) {

@@ -85,12 +85,12 @@ const std::map<int, std::vector<std::u16string>> kWantedColumns = {
       u"Position Theta$", u"Position Vega$", u"Days to Near Expiration"}},
 };
 
-void LiveEngine::SetUp() {
-  char szFolder[] = "/tmp/velmora-live-XXXXXX";
-  ASSERT_NE(::mkdtemp(szFolder), nullptr);
-  m_strSettings = szFolder;
-  // Before the first data source object: it reads its settings from here.
-  ::setenv("XDG_CONFIG_HOME", m_strSettings.c_str(), 1);
+namespace {
+
+// The data manager settings of a private instance on a free bar port, in the Korvane folder of the
+// settings home named, which XDG_CONFIG_HOME names from now on.
+void WriteSettings(const std::string& strSettings) {
+  ::setenv("XDG_CONFIG_HOME", strSettings.c_str(), 1);
   fs::create_directories(plat::ConfigFolder());
   const int nPort = FreeLoopbackPort();
   ASSERT_GT(nPort, 0);
@@ -100,6 +100,21 @@ void LiveEngine::SetUp() {
       << "\nLookupAddress=127.0.0.1:0\nInternetUserName=trader\nInternetPassword=pw" << ::getpid()
       << "\nTickMilliseconds=100\nActivity=1\n";
   plat::SetRegistryFolder(plat::ConfigFolder().string());
+}
+
+}  // namespace
+
+void LiveEngine::SetUp() {
+  char szFolder[] = "/tmp/velmora-live-XXXXXX";
+  ASSERT_NE(::mkdtemp(szFolder), nullptr);
+  m_strTemporary = m_strSettings = szFolder;
+  // Before the first data source object: it reads its settings from here.
+  WriteSettings(m_strSettings);
+}
+
+void LiveEngine::MoveSettingsTo(const std::string& strSubfolder) {
+  m_strSettings = m_strTemporary + "/" + strSubfolder;
+  WriteSettings(m_strSettings);
 }
 
 void LiveEngine::TearDown() {
@@ -113,9 +128,11 @@ void LiveEngine::TearDown() {
   }
   m_source.Uninitialize();
   plat::SetRegistryFolder({});
+  // They end before the runtime folder goes, so that each removes its own files there.
   for (pid_t pid : DataManagersOf(m_strSettings)) ::kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return DataManagersOf(m_strSettings).empty(); })) << "a data manager did not stop";
   std::error_code error;
-  fs::remove_all(m_strSettings, error);
+  fs::remove_all(m_strTemporary, error);
 }
 
 void LiveEngine::StartInstance(const std::vector<int>& vKinds) {

@@ -1,7 +1,8 @@
 #pragma once
 // The data manager, the data source and the engine together on loopback, for the tests of a live
 // engine: the data source starts dalmux.exe itself from "StartPath" (a private instance, settings in
-// a folder of the test's own), and an engine instance takes IBM as its asset with its option chain.
+// a folder of the test's own, a private runtime folder of the test's own), and an engine instance
+// takes IBM as its asset with its option chain.
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -18,6 +19,7 @@
 #include "engine/instance/EngineInstance.h"
 #include "engine/manager/EngineManager.h"
 #include "marketdata/adapter/KorvaneDV.h"
+#include "tests/support/TemporaryRuntimeScope.h"
 
 namespace liveengine {
 
@@ -60,6 +62,9 @@ class LiveEngine : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Moves the settings to a new folder of that name below the test's own (before the data source
+  // starts): for settings paths of a given length.
+  void MoveSettingsTo(const std::string& strSubfolder);
   // Starts the engine on the data source and an instance showing the wanted columns of the kinds.
   void StartInstance(const std::vector<int>& vKinds);
   // Connects the instance (which starts the data manager), takes IBM with five strikes on each side
@@ -79,7 +84,9 @@ class LiveEngine : public ::testing::Test {
   // asks them (nothing when none came).
   std::optional<tagSERIESLIST> SeriesList(const char16_t* pszSymbol);
 
-  std::string m_strSettings;
+  TemporaryRuntimeScope m_runtime;
+  std::string m_strTemporary;  // the test's own folder, removed at its end
+  std::string m_strSettings;   // what XDG_CONFIG_HOME names: the settings are in its Korvane folder
   CKorvaneDV m_source;
   std::unique_ptr<CEngineManager> m_pManager;
   CEngineInstance* m_pInstance = nullptr;

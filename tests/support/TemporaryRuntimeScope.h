@@ -1,7 +1,9 @@
 #pragma once
 // Points this process (and the programs it starts) at a fresh temporary folder of its own for the
 // private runtime folder: TMPDIR names a new folder open to every user like /tmp, and XDG_RUNTIME_DIR
-// is unset, so the private folder is made as velmora-<uid> in it. Restores both afterwards.
+// is unset, so the private folder is made as velmora-<uid> in it. Restores both afterwards, after
+// checking that the data managers and presence markers of the scope removed their files there (a
+// process that ends normally does; the scope waits a little for those still ending).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -25,6 +27,7 @@ class TemporaryRuntimeScope {
     ::unsetenv("XDG_RUNTIME_DIR");
   }
   ~TemporaryRuntimeScope() {
+    EXPECT_EQ(LeftBehind(), "") << "in the private runtime folder " << OwnFolder();
     Restore("TMPDIR", tmpdir_);
     Restore("XDG_RUNTIME_DIR", runtime_);
     std::error_code ignored;
@@ -39,6 +42,25 @@ class TemporaryRuntimeScope {
   std::filesystem::path OwnFolder() const { return folder_ / ("velmora-" + std::to_string(::geteuid())); }
 
  private:
+  // This user's sockets and markers still in the private folder after a few seconds, by name (another
+  // user's, whom a test lets take the folder first, are that test's to judge).
+  std::string LeftBehind() const {
+    std::string names;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      names.clear();
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(OwnFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || status.st_uid != ::geteuid()) continue;
+        if (name.rfind("dalmux-", 0) == 0 || name.rfind("window-", 0) == 0) names += name + " ";
+      }
+      if (names.empty()) break;
+      ::usleep(50000);
+    }
+    return names;
+  }
+
   static void Save(const char* name, std::optional<std::string>& saved) {
     if (const char* value = std::getenv(name)) saved = value;
   }

@@ -86,10 +86,7 @@ std::string UsageText() {
          "section \"dalmux\"; the command line wins.\n";
 }
 
-std::string MarkerTitle(const std::string& instance) {
-  const std::string title = "Brisklane DataManager";
-  return instance == plat::kvt::kDefaultInstance ? title : title + " (" + instance + ")";
-}
+std::string MarkerTitle(const std::string& instance) { return plat::kvt::DataManagerTitle(instance); }
 
 std::string DataManagerKeyOf(const Settings& settings) {
   return plat::kvt::DataManagerKey(settings.instance, plat::ProfileFilePath(settings.configFile));

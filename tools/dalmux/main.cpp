@@ -1,5 +1,6 @@
 // dalmux.exe: the data manager. Serves a simulated market to the data library on loopback until it
-// gets SIGINT, SIGTERM or SIGHUP, holding its presence marker the whole time.
+// gets SIGINT, SIGTERM or SIGHUP, holding its presence marker the whole time. Its messages go to
+// standard error and to its log beside its settings file.
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/system/RuntimeFolder.h"
 #include "tools/dalmux/Calendar.h"
 #include "tools/dalmux/Market.h"
+#include "tools/dalmux/MessageLog.h"
 #include "tools/dalmux/Server.h"
 #include "tools/dalmux/Settings.h"
 #include "tools/dalmux/Universe.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     std::fputs(dalmux::UsageText().c_str(), stdout);
     return 0;
   }
+  dalmux::MessageLog log(dalmux::MessageLogPath(arguments));
+  const dalmux::StandardErrorCopy messages(log);
   std::string error;
   const auto settings = dalmux::LoadSettings(arguments, error);
   if (!settings) return Fail(error + "\n" + dalmux::UsageText(), 2);
@@ -68,9 +72,11 @@ int main(int argc, char** argv) {
   dalmux::Market market(*universe, settings->seed, dalmux::LocalNow(), settings->activity, settings->minuteDays);
   dalmux::Server server(*settings, market);
   if (!server.Open(error)) return Fail(error, 4);
-  std::printf("dalmux ready instance=%s bars=%u lookup=%u\n", settings->instance.c_str(), server.BarPort(),
-              server.LookupPort());
+  const std::string ready = "dalmux ready instance=" + settings->instance + " bars=" + std::to_string(server.BarPort()) +
+                            " lookup=" + std::to_string(server.LookupPort()) + "\n";
+  std::fputs(ready.c_str(), stdout);
   std::fflush(stdout);
+  log.Append(ready);
   if (!server.Run(error)) return Fail(error, 5);
   std::fprintf(stderr, "dalmux: stopped\n");
   return 0;

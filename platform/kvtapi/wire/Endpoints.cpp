@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/system/PresenceMarker.h"
 #include "platform/system/RuntimeFolder.h"
 
 namespace plat::kvt {
@@ -23,10 +24,20 @@ std::string DataManagerKey(std::string_view instance, const std::filesystem::pat
   return std::string(kDefaultInstance) + "@" + full.string();
 }
 
+std::string DataManagerTitle(std::string_view instance) {
+  const std::string title = "Brisklane DataManager";
+  if (instance.empty() || instance == kDefaultInstance) return title;
+  return title + " (" + std::string(instance) + ")";
+}
+
 std::string DataManagerSocketFileName(std::string_view key) { return "dalmux-" + NameDigest(key) + ".socket"; }
 
 std::string DataManagerSocketPath(std::string_view key) {
-  const auto folder = PrivateRuntimeFolder();
+  // A named instance is its own key; the default instance's key names its settings file.
+  const std::string defaultPrefix = std::string(kDefaultInstance) + "@";
+  const std::string_view instance = key.substr(0, defaultPrefix.size()) == defaultPrefix ? kDefaultInstance : key;
+  auto folder = FindWindowFolder(DataManagerTitle(instance), key);
+  if (!folder) folder = PrivateRuntimeFolder();
   return folder ? (*folder / DataManagerSocketFileName(key)).string() : std::string();
 }
 

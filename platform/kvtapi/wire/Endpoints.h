@@ -19,9 +19,13 @@ bool IsValidInstanceName(std::string_view name);
 // default instance is one per settings file, which both ends read, so two settings folders of a user
 // get two data managers, each with the login its own file gives.
 std::string DataManagerKey(std::string_view instance, const std::filesystem::path& settingsFile);
+// The title a data manager of the instance runs under (its presence marker's title).
+std::string DataManagerTitle(std::string_view instance);
 // The file name of a data manager's socket in the private runtime folder.
 std::string DataManagerSocketFileName(std::string_view key);
-// The full socket path; empty when this user has no private runtime folder.
+// The full socket path: in the private folder where the data manager of the key holds its presence
+// marker, wherever it went; else in the private runtime folder, where one started now would go.
+// Empty when this user has no private runtime folder.
 std::string DataManagerSocketPath(std::string_view key);
 
 struct HostPort {

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "KvtClient.h"
@@ -34,18 +36,32 @@ namespace kvt = plat::kvt;
 
 namespace {
 
-// A listening socket on the data manager socket of a private instance.
-int ListenAsDataManager(const std::string& instance) {
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const std::string path = kvt::DataManagerSocketPath(kvt::DataManagerKey(instance, {}));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
-  ::unlink(path.c_str());
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 4);
-  return listener;
-}
+// A listening socket on the data manager socket of a private instance, removed at its end as a data
+// manager's is.
+class DataManagerListener {
+ public:
+  explicit DataManagerListener(const std::string& instance)
+      : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+        path_(kvt::DataManagerSocketPath(kvt::DataManagerKey(instance, {}))) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path_.data(), std::min(path_.size(), sizeof address.sun_path - 1));
+    ::unlink(path_.c_str());
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 4);
+  }
+  ~DataManagerListener() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  DataManagerListener(const DataManagerListener&) = delete;
+  DataManagerListener& operator=(const DataManagerListener&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
 
 // Accepts connections on a private instance's socket, welcomes each login, then sends the next of
 // its scripted answers and hangs up when the peer does.
@@ -53,13 +69,12 @@ class ScriptedServer {
  public:
   explicit ScriptedServer(std::vector<std::vector<std::uint8_t>> answers) : answers_(std::move(answers)) {
     instance_ = "fake-" + std::to_string(::getpid());
-    listener_ = ListenAsDataManager(instance_);
+    listener_.emplace(instance_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~ScriptedServer() {
     stop_ = true;
     thread_.join();
-    ::close(listener_);
   }
   std::string Host() const { return "localhost/" + instance_; }
   int Served() const { return served_; }
@@ -67,9 +82,9 @@ class ScriptedServer {
  private:
   void Serve() {
     for (std::size_t next = 0; !stop_;) {
-      pollfd p{listener_, POLLIN, 0};
+      pollfd p{listener_->Fd(), POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
-      const int fd = ::accept(listener_, nullptr, nullptr);
+      const int fd = ::accept(listener_->Fd(), nullptr, nullptr);
       if (fd < 0) continue;
       char hello[1024];
       [[maybe_unused]] auto got = ::recv(fd, hello, sizeof hello, 0);
@@ -90,7 +105,7 @@ class ScriptedServer {
 
   std::vector<std::vector<std::uint8_t>> answers_;
   std::string instance_;
-  int listener_ = -1;
+  std::optional<DataManagerListener> listener_;
   std::atomic<bool> stop_{false};
   std::atomic<int> served_{0};
   std::thread thread_;
@@ -161,13 +176,12 @@ class DeafServer {
  public:
   DeafServer() {
     instance_ = "deaf-" + std::to_string(::getpid());
-    listener_ = ListenAsDataManager(instance_);
+    listener_.emplace(instance_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~DeafServer() {
     stop_ = true;
     thread_.join();
-    ::close(listener_);
   }
   std::string Host() const { return "localhost/" + instance_; }
   void StartReading() { reading_ = true; }
@@ -176,8 +190,8 @@ class DeafServer {
   void Serve() {
     int fd = -1;
     while (!stop_ && fd < 0) {
-      pollfd p{listener_, POLLIN, 0};
-      if (::poll(&p, 1, 50) > 0) fd = ::accept(listener_, nullptr, nullptr);
+      pollfd p{listener_->Fd(), POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) fd = ::accept(listener_->Fd(), nullptr, nullptr);
     }
     if (fd < 0) return;
     char bytes[64 * 1024];
@@ -197,7 +211,7 @@ class DeafServer {
   }
 
   std::string instance_;
-  int listener_ = -1;
+  std::optional<DataManagerListener> listener_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> reading_{false};
   std::thread thread_;

@@ -82,6 +82,9 @@ TEST(PlatPresenceMarker, GoneWhenTheHoldingProcessDies) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_FALSE(FindWindow(title));
+  // The file the dead holder left is taken over by the next holder, who removes it at its end.
+  PresenceMarker next(title);
+  EXPECT_TRUE(next.Held());
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
+#include "platform/system/PresenceMarker.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 
 namespace {
@@ -108,6 +111,52 @@ TEST(PlatRuntimeFolder, AFolderTooLongForASocketAddressIsPassedOver) {
   const auto folder = plat::PrivateRuntimeFolder();
   ASSERT_TRUE(folder.has_value());
   EXPECT_EQ(*folder, scope.OwnFolder());
+}
+
+// The folder taken changes while a holder runs (velmora-<uid> open to others when it started, private
+// now, as when another user's folder there is gone and this user made it): the holder is still found,
+// where it went, and no second holder starts.
+TEST(PlatRuntimeFolder, AMarkerIsFoundInWhicheverFolderItsHolderWentTo) {
+  TemporaryRuntimeScope scope;
+  ConfigHomeScope home(scope.Folder() / "home");
+  fs::create_directory(scope.OwnFolder());
+  ::chmod(scope.OwnFolder().c_str(), 0777);
+  const std::string title = "Velmora test moved holder " + std::to_string(::getpid());
+  plat::PresenceMarker first(title, "scope");
+  ASSERT_TRUE(first.Held());
+  const fs::path run = scope.Folder() / "home" / "Korvane" / "run";
+  ASSERT_TRUE(fs::exists(run / plat::PresenceMarkerFileName(title, "scope")));
+
+  ::chmod(scope.OwnFolder().c_str(), 0700);
+  ASSERT_EQ(plat::PrivateRuntimeFolder(), scope.OwnFolder());
+  EXPECT_TRUE(plat::FindWindow(title, "scope"));
+  EXPECT_EQ(plat::FindWindowFolder(title, "scope"), run);
+  plat::PresenceMarker second(title, "scope");
+  EXPECT_FALSE(second.Held());
+  EXPECT_FALSE(fs::exists(scope.OwnFolder() / plat::PresenceMarkerFileName(title, "scope")));
+}
+
+// Settings in a folder too long for a socket address in its run, and velmora-<uid> not to be had:
+// one short private folder of an unforeseeable name stands in, the same for every program, and a new
+// one when it was removed.
+TEST(PlatRuntimeFolder, ASettingsFolderTooLongForASocketGetsAShortPrivateFolder) {
+  TemporaryRuntimeScope scope;
+  ConfigHomeScope home(scope.Folder() / std::string(70, 'h'));
+  fs::create_directory(scope.OwnFolder());
+  ::chmod(scope.OwnFolder().c_str(), 0777);
+  const std::string prefix = (scope.Folder() / ("velmora-" + std::to_string(::geteuid()) + "-")).string();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "made" : "made again after it was removed");
+    const auto folder = plat::PrivateRuntimeFolder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->string().rfind(prefix, 0), 0u) << *folder;
+    EXPECT_EQ(folder->string().size(), prefix.size() + 6);
+    EXPECT_EQ(PermissionsOf(*folder), 0700u);
+    EXPECT_LT(folder->string().size() + 32, sizeof(sockaddr_un::sun_path));
+    EXPECT_EQ(plat::PrivateRuntimeFolder(), folder);
+    EXPECT_EQ(plat::ExistingPrivateRuntimeFolders(), std::vector<fs::path>{*folder});
+    fs::remove(*folder);
+  }
 }
 
 TEST(PlatRuntimeFolder, NameDigestsTellTextsApartAndKeepTheirLength) {

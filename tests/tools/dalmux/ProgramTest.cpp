@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -67,6 +70,33 @@ TEST(DalmuxProgram, RefusesToStartWithoutCredentialsOrTwice) {
   remote.extraArguments = {"--bars", "192.0.2.1:7000"};
   DalmuxProcess fourth(remote);
   EXPECT_EQ(fourth.RunToEnd(), 4) << "answers only on loopback";
+}
+
+// A data manager started by the program has no standard error to show: why it did not start is in
+// its log beside its settings file, a file of the user's own that stays within its cap.
+TEST(DalmuxProgram, SaysInItsLogWhyItDidNotStart) {
+  DalmuxProcess first;
+  ASSERT_TRUE(first.Start()) << first.Output();
+  for (const bool bNearlyFull : {false, true}) {
+    SCOPED_TRACE(bNearlyFull ? "a log nearly at its cap, open to others" : "no log yet");
+    DalmuxOptions samePort;
+    samePort.extraArguments = {"--bars", first.BarAddress()};
+    DalmuxProcess second(samePort);
+    const std::filesystem::path log = std::filesystem::path(second.Folder()) / "dalmux.log";
+    const std::size_t kCap = 1u << 20;
+    if (bNearlyFull) {
+      std::ofstream(log) << std::string(kCap - 10, 'x');
+      ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
+    }
+    EXPECT_EQ(second.RunToEnd(), 4);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("dalmux: cannot listen on " + first.BarAddress()), std::string::npos) << text;
+    EXPECT_LE(text.size(), kCap);
+    struct stat status {};
+    ASSERT_EQ(::stat(log.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+  }
 }
 
 // Only this user's processes reach the data manager's folder; should another user's process get to the

@@ -1,0 +1,124 @@
+#include "tools/dalmux/MessageLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+#include "platform/profile/ProfileFile.h"
+
+namespace dalmux {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &local);
+  return std::string(text, length);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// What the copy of standard error writes: the bytes to the original stream and into the log.
+ssize_t WriteToBoth(void* cookie, const char* data, std::size_t size) {
+  auto* log = static_cast<MessageLog*>(cookie);
+  [[maybe_unused]] const bool shown = WriteAll(STDERR_FILENO, std::string_view(data, size));
+  log->Append(std::string_view(data, size));
+  return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+MessageLog::MessageLog(fs::path path, std::size_t cap) : path_(std::move(path)), cap_(cap) { Open(); }
+
+MessageLog::~MessageLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool MessageLog::Open() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return false;
+  // Started without standard streams, the log would take one of their numbers and get their output.
+  if (fd <= STDERR_FILENO) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    if (moved < 0) return false;
+    fd = moved;
+  }
+  // Only a plain file of this user's own with no other name: never another user's file, nor one
+  // linked in from elsewhere.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+      ((status.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool MessageLog::MakeRoomFor(std::size_t size) {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return false;
+  if (static_cast<std::size_t>(status.st_size) + size <= cap_) return true;
+  const fs::path older = path_.string() + ".1";
+  ::rename(path_.c_str(), older.c_str());
+  if (!Open()) return false;
+  // Another process may have begun the new file meanwhile; a file still too full is emptied.
+  return ::fstat(fd_, &status) == 0 && (static_cast<std::size_t>(status.st_size) + size <= cap_ ||
+                                        ::ftruncate(fd_, 0) == 0);
+}
+
+bool MessageLog::Append(std::string_view text) {
+  if (fd_ < 0 && !Open()) return false;
+  std::string entry = TimeStamp();
+  entry += text;
+  if (entry.back() != '\n') entry += '\n';
+  // A message longer than the whole log keeps its end, where the reason usually is.
+  if (entry.size() > cap_) entry.erase(0, entry.size() - cap_);
+  return MakeRoomFor(entry.size()) && WriteAll(fd_, entry);
+}
+
+fs::path MessageLogPath(const std::vector<std::string>& arguments) {
+  std::string configFile = "dalmux.ini";
+  for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
+    if (arguments[i] == "--config") configFile = arguments[i + 1];
+  }
+  const fs::path folder = plat::ProfileFilePath(configFile).parent_path();
+  std::error_code ignored;
+  if (!folder.empty()) fs::create_directories(folder, ignored);
+  return folder / "dalmux.log";
+}
+
+StandardErrorCopy::StandardErrorCopy(MessageLog& log) : original_(stderr) {
+  copy_ = ::fopencookie(&log, "w", cookie_io_functions_t{nullptr, WriteToBoth, nullptr, nullptr});
+  if (copy_ == nullptr) return;
+  // One message a line, written whole as it ends.
+  std::setvbuf(copy_, nullptr, _IOLBF, 0);
+  stderr = copy_;
+}
+
+StandardErrorCopy::~StandardErrorCopy() {
+  if (copy_ == nullptr) return;
+  stderr = original_;
+  std::fclose(copy_);
+}
+
+}  // namespace dalmux
