@@ -16,7 +16,6 @@
 #include "tests/integration/LiveEngineFixture.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
-#include "tests/support/TemporaryRuntimeScope.h"
 
 using liveengine::DataManagersOf;
 using liveengine::LiveEngine;
@@ -32,14 +31,13 @@ class ForeignListenerTest : public LiveEngine {};
 
 TEST_F(ForeignListenerTest, AnotherUsersListenerGetsNothingAndTheProgramStartsItsOwnDataManager) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's listener as the user nobody";
-  TemporaryRuntimeScope runtime;
   const std::string strInstance = "livetest" + std::to_string(::getpid());
   const std::string strTitle = "Brisklane DataManager (" + strInstance + ")";
   const std::string strKey = plat::kvt::DataManagerKey(strInstance, {});
   // The names a data manager of this instance went by once, one for every user of the machine; and
   // this user's private folder in the temporary folder, made first by the other user, with the
   // data manager's socket and presence marker in it.
-  const std::string strTaken = runtime.OwnFolder().string();
+  const std::string strTaken = m_runtime.OwnFolder().string();
   ForeignListener foreign({strTaken}, {{ForeignName::kListener, "velmora-dalmux/" + strInstance},
                                        {ForeignName::kMarker, "Korvane/window/" + strTitle},
                                        {ForeignName::kListener, strTaken + "/" + plat::kvt::DataManagerSocketFileName(strKey)},
@@ -62,7 +60,6 @@ TEST_F(ForeignListenerTest, AnotherUsersListenerGetsNothingAndTheProgramStartsIt
 // that listener before its login (with the password) goes out, and says so on its standard error.
 TEST_F(ForeignListenerTest, AnotherUsersListenerOnTheBarServicePortGetsNoLogin) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's listener as the user nobody";
-  TemporaryRuntimeScope runtime;
   const std::string strBars = plat::ReadProfileString("dalmux", "InternetAddress", "", "dalmux.ini");
   ASSERT_FALSE(strBars.empty());
   ForeignListener foreign({}, {{ForeignName::kTcpListener, strBars}});

@@ -127,14 +127,19 @@ bool Server::Listen(Kind kind, std::string& error) {
   return true;
 }
 
-bool Server::Open(std::string& error) {
-  epoll_ = kvt::FileDescriptor(::epoll_create1(EPOLL_CLOEXEC));
+sigset_t HoldStopRequests() {
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGINT);
   sigaddset(&mask, SIGTERM);
   sigaddset(&mask, SIGHUP);
   ::sigprocmask(SIG_BLOCK, &mask, nullptr);
+  return mask;
+}
+
+bool Server::Open(std::string& error) {
+  epoll_ = kvt::FileDescriptor(::epoll_create1(EPOLL_CLOEXEC));
+  const sigset_t mask = HoldStopRequests();
   std::signal(SIGPIPE, SIG_IGN);
   signals_ = kvt::FileDescriptor(::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC));
   timer_ = kvt::FileDescriptor(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));

@@ -6,6 +6,8 @@
 // a frame before the login is at most a login, the connections not yet logged in are few, and a
 // client that asks for more while its unsent output is above a ceiling is dropped.
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -20,6 +22,10 @@
 #include "tools/dalmux/Settings.h"
 
 namespace dalmux {
+
+// Blocks SIGINT, SIGTERM and SIGHUP, the stop requests, so that they wait until the server reads them
+// from its signal descriptor; answers that set.
+sigset_t HoldStopRequests();
 
 class Server {
  public:

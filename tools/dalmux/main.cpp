@@ -43,6 +43,9 @@ int Fail(const std::string& error, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // However early a stop request comes, it waits for the server to read it: taken at once, it would end
+  // the process between taking the presence marker and serving, leaving the marker's file behind.
+  dalmux::HoldStopRequests();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
     std::fputs(dalmux::UsageText().c_str(), stdout);

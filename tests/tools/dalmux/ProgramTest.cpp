@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -70,6 +71,27 @@ TEST(DalmuxProgram, RefusesToStartWithoutCredentialsOrTwice) {
   remote.extraArguments = {"--bars", "192.0.2.1:7000"};
   DalmuxProcess fourth(remote);
   EXPECT_EQ(fourth.RunToEnd(), 4) << "answers only on loopback";
+}
+
+// A program that gives up on a data manager still starting (it closes, or a test ends) stops it with
+// SIGTERM: at whatever moment of its start-up that comes, the data manager leaves neither its presence
+// marker nor its socket behind in the private folder.
+TEST(DalmuxProgram, AStopRequestedWhileItStartsLeavesNoFilesBehind) {
+  TemporaryRuntimeScope runtime;
+  for (const int delayUs : {0, 500, 1000, 2000, 3000, 5000, 10000, 30000}) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      DalmuxProcess server;
+      ASSERT_TRUE(server.Launch());
+      ::usleep(static_cast<useconds_t>(delayUs));
+      server.Stop();
+      std::string left;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(runtime.OwnFolder(), error)) {
+        left += entry.path().filename().string() + " ";
+      }
+      EXPECT_EQ(left, "") << "stopped " << delayUs << " us after its start";
+    }
+  }
 }
 
 // A data manager started by the program has no standard error to show: why it did not start is in

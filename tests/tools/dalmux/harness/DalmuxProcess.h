@@ -36,6 +36,8 @@ class DalmuxProcess {
   int Stop();
   // Runs the program to its end without waiting for it to get ready (for start-up failures).
   int RunToEnd();
+  // Starts the program and returns at once, without waiting for it to get ready.
+  bool Launch() { return Spawn(false); }
 
   const std::string& Instance() const { return instance_; }
   std::uint16_t BarPort() const { return barPort_; }
