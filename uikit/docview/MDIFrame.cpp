@@ -171,6 +171,10 @@ void CMDIFrame::UpdateCommandUI() {
     if (ui.Checked()) {
       action->setCheckable(true);
       action->setChecked(*ui.Checked() != 0);
+    } else if (action->isCheckable()) {
+      // No handler on the route checks it now (no view that shows the state, or no document at
+      // all): a toolbar button is not left pressed for a state nobody has.
+      action->setChecked(false);
     }
     if (ui.Text()) action->setText(QString::fromStdString(*ui.Text()));
   }

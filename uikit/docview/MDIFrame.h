@@ -58,7 +58,8 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   // Dropped files are opened as documents.
   void DragAcceptFiles();
 
-  // Asks the route for the state of every command action and applies it.
+  // Asks the route for the state of every command action and applies it; a checkable action whose
+  // check no handler on the route sets is shown unchecked.
   void UpdateCommandUI();
 
   // Active document window's route, this frame, then the application.
