@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "uikit/dialog/NumberBox.h"
 #include "uikit/docview/Application.h"
 
 CDataCompressionPage::CDataCompressionPage() : CPropertyPage(QStringLiteral("Data Compression")) {
@@ -59,6 +60,7 @@ void CDataCompressionPage::CreateControls() {
   m_pSeconds = new QLineEdit(pCalculate);
   m_pSeconds->setObjectName(QStringLiteral("Seconds"));
   m_pSeconds->setFixedWidth(70);
+  FitNumberBox(m_pSeconds, IntegerRangeTexts());
   pCalculateLayout->addWidget(m_pSeconds, 0, 1);
   pCalculateLayout->addWidget(new QLabel(QStringLiteral("seconds"), pCalculate), 0, 2);
   pCalculateLayout->setColumnStretch(3, 1);

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "uikit/dialog/LabelledRow.h"
+#include "uikit/dialog/NumberBox.h"
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/dialog/UpDownEdit.h"
 #include "uikit/docview/Application.h"
@@ -105,6 +106,7 @@ void CSymbolDisplayPage::CreateControls() {
   m_spinStrikes->setObjectName(QStringLiteral("Strikes"));
   m_spinStrikes->SetRange(kMinStrikes, kMaxStrikes);
   m_spinStrikes->setFixedWidth(70);
+  FitNumberBox(m_spinStrikes, IntegerRangeTexts());  // a typed count is taken as it stands
   pStrikes->addWidget(m_spinStrikes);
   pStrikes->addWidget(new QLabel(QStringLiteral("strike(s)  +/- underlying price"), this), 1);
   pRight->addLayout(pStrikes);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 
+#include "uikit/dialog/DataExchange.h"
+#include "uikit/dialog/NumberBox.h"
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/docview/Application.h"
 #include "app/formatsymbol/ProfileStringArray.h"
@@ -66,6 +68,8 @@ void CSymbolPage::CreateControls() {
   m_pPointValue = new QLineEdit(this);
   m_pPointValue->setObjectName(QStringLiteral("PointValue"));
   m_pPointValue->setFixedWidth(90);
+  FitNumberBox(m_pPointValue, {QString::fromStdString(FormatNumber(kMinPointValue)),
+                               QString::fromStdString(FormatNumber(kMaxPointValue))});
   pPointLabel->setBuddy(m_pPointValue);
   pPointRow->addWidget(pPointLabel);
   pPointRow->addWidget(m_pPointValue);

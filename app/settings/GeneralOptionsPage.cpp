@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "app/document/VelmoraDoc.h"
+#include "uikit/dialog/NumberBox.h"
 
 CGeneralOptionsPage::CGeneralOptionsPage(CVelmoraDoc* pDoc)
     : CPropertyPage(QStringLiteral("Grid Style")), m_nDigits(pDoc != nullptr ? pDoc->GetDecimalDigits() : 0), m_pDoc(pDoc) {}
@@ -20,6 +21,7 @@ void CGeneralOptionsPage::CreateControls() {
   m_pDigits = new CUpDownEdit(this);
   m_pDigits->setObjectName(QStringLiteral("Digits"));
   m_pDigits->setFixedWidth(70);
+  FitNumberBox(m_pDigits, IntegerRangeTexts(kMinDigits, kMaxDigits));
   m_pDigits->setAlignment(Qt::AlignRight);
   pLabel->setBuddy(m_pDigits);
   pLayout->addWidget(pLabel, 0, 0);

@@ -22,6 +22,7 @@
 
 #include "uikit/dialog/FixedPointExchange.h"
 #include "uikit/dialog/LabelledRow.h"
+#include "uikit/dialog/NumberBox.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/MDIFrame.h"
 #include "app/spreadfinder/PositionLookupCriteria.h"
@@ -102,6 +103,8 @@ void CPositionLookupDlg::CreateControls() {
   };
   m_pCapital = MakeNumberEdit("capital", this);
   m_pHoldingPeriod = MakeNumberEdit("holdingPeriod", this);
+  FitNumberBox(m_pCapital, IntegerRangeTexts());
+  FitNumberBox(m_pHoldingPeriod, IntegerRangeTexts());
   m_pVolatility = MakeNumberEdit("volatility", this);
   m_pTargetPrice = MakeNumberEdit("targetPrice", this);
   addStep("1. Enter the amount of money you want to allocate to the position", "Available &Capital", m_pCapital,

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "uikit/dialog/FixedPointExchange.h"
+#include "uikit/dialog/NumberBox.h"
 #include "uikit/dialog/UpDownEdit.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/MDIFrame.h"
@@ -150,6 +151,8 @@ void CNewTradeDlg::CreateControls() {
   m_pQuantity = new CUpDownEdit(this);
   m_pQuantity->setObjectName("quantity");
   m_pQuantity->setMinimumWidth(90);
+  // Any count up to the largest, a sale as a negative one.
+  FitNumberBox(m_pQuantity, IntegerRangeTexts(-INT_MAX, INT_MAX));
   addField(0, "&Quantity", m_pQuantity);
   m_pSymbol = new CRefillingComboBox(this, [this] { FillSymbolList(); });
   m_pSymbol->setObjectName("symbol");

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "uikit/dialog/UpDownEdit.h"
+#include "uikit/dialog/NumberBox.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ColorPicker.h"
 #include "charts/colors/ColorRef.h"
@@ -83,7 +84,8 @@ void CChartEditorPage::CreateControls() {
   m_pSteps = new CDigitsUpDownEdit([this] { SetModified(); });
   m_pSteps->setParent(colorGroup);
   m_pSteps->setObjectName(QStringLiteral("PaletteSteps"));
-  m_pSteps->setMinimumWidth(m_pSteps->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 36);
+  // Digits only, as many as an int takes.
+  FitNumberBox(m_pSteps, {QString::number(INT_MAX)});
   palette->addWidget(m_pSteps);
   palette->addStretch(1);
   grid->addLayout(palette, 2, 1, 1, 3);

@@ -64,7 +64,12 @@ CDocument* CMDIChildFrame::GetActiveDocument() const {
 }
 
 void CMDIChildFrame::ActivateFrame(int) {
-  show();
+  // A window opened while the active one is maximized opens maximized, as the area's state is.
+  auto* main = mdiArea() != nullptr ? dynamic_cast<CMDIFrame*>(mdiArea()->window()) : nullptr;
+  if (main != nullptr && main->IsChildMaximized() && main->MDIGetActive() != this)
+    showMaximized();
+  else
+    show();
   if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
 }
 

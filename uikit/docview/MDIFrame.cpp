@@ -46,7 +46,8 @@ QString WindowItemText(int number, QString title) {
 
 CMDIFrame::CMDIFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
   setCentralWidget(m_pMdiArea);
-  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] {
+  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* pWindow) {
+    OnSubWindowActivated(pWindow);
     UpdateFrameTitle();
     // Commands follow the active window, its keys included, before the next idle update.
     UpdateCommandUI();
@@ -77,10 +78,33 @@ CMDIFrame::~CMDIFrame() = default;
 void CMDIFrame::AddChildFrame(CMDIChildFrame* pFrame) {
   m_pMdiArea->addSubWindow(pFrame);
   connect(pFrame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
+  // Read from the window: the signal's new state leaves out the maximized flag when only the
+  // activation changed.
+  connect(pFrame, &QMdiSubWindow::windowStateChanged, this, [this, pFrame] { OnChildStateChanged(pFrame); });
+}
+
+void CMDIFrame::OnChildStateChanged(QMdiSubWindow* pWindow) {
+  // Only the active window's own changes (the user's restore, minimize or maximize) set the area's
+  // state; a window being closed or left behind keeps it for the one that follows.
+  if (pWindow != m_pMdiArea->currentSubWindow() || !pWindow->isVisible()) return;
+  m_bChildMaximized = pWindow->isMaximized();
+}
+
+void CMDIFrame::OnSubWindowActivated(QMdiSubWindow* pWindow) {
+  // None active while a closing window hands over: the state waits for the next one.
+  if (pWindow == nullptr) return;
+  // The area leaves a window it activates after a maximized one closed at its own size.
+  if (m_bChildMaximized && !pWindow->isMaximized() && !pWindow->isMinimized()) pWindow->showMaximized();
+  m_bChildMaximized = pWindow->isMaximized();
 }
 
 CMDIChildFrame* CMDIFrame::MDIGetActive() const {
   return dynamic_cast<CMDIChildFrame*>(m_pMdiArea->currentSubWindow());
+}
+
+bool CMDIFrame::IsChildMaximized() const {
+  const QMdiSubWindow* active = m_pMdiArea->currentSubWindow();
+  return active != nullptr ? active->isMaximized() : m_bChildMaximized;
 }
 
 CView* CMDIFrame::GetActiveView() const {
@@ -147,6 +171,10 @@ void CMDIFrame::UpdateCommandUI() {
     if (ui.Checked()) {
       action->setCheckable(true);
       action->setChecked(*ui.Checked() != 0);
+    } else if (action->isCheckable()) {
+      // No handler on the route checks it now (no view that shows the state, or no document at
+      // all): a toolbar button is not left pressed for a state nobody has.
+      action->setChecked(false);
     }
     if (ui.Text()) action->setText(QString::fromStdString(*ui.Text()));
   }

@@ -4,7 +4,9 @@
 // (active document window, then this frame, then the application), and UpdateCommandUI asks the same
 // route for every action's state. The framework's file commands carry the desktop's standard keys,
 // the Window menu lists the document windows, and the desktop's keys for the next and previous
-// window cycle through them.
+// window cycle through them. Maximized is a state of the whole MDI area, as in the class library:
+// the window that becomes active after the active maximized one closes is maximized too, and a
+// document window opened while the active one is maximized opens maximized.
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -17,6 +19,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QMdiSubWindow;
 class CMDIChildFrame;
 class CView;
 
@@ -32,6 +35,9 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   // The current document window (also while the main window is not the active window), or null.
   CMDIChildFrame* MDIGetActive() const;
   CView* GetActiveView() const;
+  // Whether the document windows are maximized: the active window's state, kept while a closing
+  // maximized window hands the area to the next.
+  bool IsChildMaximized() const;
 
   // The action of a command id, made on first use with text; its triggering routes the command. The
   // framework's file commands New, Open, Save and Close get the desktop's standard keys.
@@ -52,7 +58,8 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   // Dropped files are opened as documents.
   void DragAcceptFiles();
 
-  // Asks the route for the state of every command action and applies it.
+  // Asks the route for the state of every command action and applies it; a checkable action whose
+  // check no handler on the route sets is shown unchecked.
   void UpdateCommandUI();
 
   // Active document window's route, this frame, then the application.
@@ -67,6 +74,8 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
 
  private:
   void CreateWindowCycleKeys();
+  void OnSubWindowActivated(QMdiSubWindow* pWindow);
+  void OnChildStateChanged(QMdiSubWindow* pWindow);
 
   QMdiArea* m_pMdiArea;
   std::map<unsigned, QAction*> m_actions;
@@ -74,4 +83,5 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   std::vector<QAction*> m_windowItems;
   QAction* m_pNextWindow = nullptr;
   QAction* m_pPreviousWindow = nullptr;
+  bool m_bChildMaximized = false;
 };

@@ -32,6 +32,10 @@ class CPropertyTree final : public QTreeWidget {
   QTreeWidgetItem* ItemAt(const QModelIndex& index) const { return itemFromIndex(index); }
   QModelIndex IndexOf(const QTreeWidgetItem* pItem, int nColumn) const { return indexFromItem(pItem, nColumn); }
 
+  // The captions take half the width, or more where the longest caption needs it: a caption is never
+  // cut short, the value column gives way.
+  void FitCaptionColumn() { header()->resizeSection(0, std::max(viewport()->width() / 2, sizeHintForColumn(0))); }
+
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* pEvent) override {
     const QTreeWidgetItem* pItem = itemFromIndex(index);
@@ -49,7 +53,7 @@ class CPropertyTree final : public QTreeWidget {
 
   void resizeEvent(QResizeEvent* pEvent) override {
     QTreeWidget::resizeEvent(pEvent);
-    header()->resizeSection(0, viewport()->width() / 2);
+    FitCaptionColumn();
   }
 };
 
@@ -197,6 +201,9 @@ CPropertyGrid::CPropertyGrid(QWidget* pParent) : QWidget(pParent) {
   pPane->setFixedHeight(fontMetrics().height() * 4 + 12);
   pLayout->addWidget(pPane);
 
+  // Captions shown by an expanded category, or added to one, may need a wider caption column.
+  connect(m_pTree, &QTreeView::expanded, this, [pTree] { pTree->FitCaptionColumn(); });
+  connect(m_pTree->model(), &QAbstractItemModel::rowsInserted, this, [pTree] { pTree->FitCaptionColumn(); });
   connect(m_pTree, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* pCurrent, QTreeWidgetItem*) { ShowDescription(pCurrent); });
 }

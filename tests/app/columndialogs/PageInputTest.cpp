@@ -1,9 +1,12 @@
 // The column inputs page, driven as a user drives it: the binomial model's inputs typed into the
 // grid reach the engine and the column's registry key; values that are no number or no listed
 // choice are refused by name with nothing stored; confirming stores the list once, cancelling never;
-// a store the engine refuses keeps the sheet open.
+// a store the engine refuses keeps the sheet open; every model's inputs are captioned in full.
 
 #include <QDialog>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include "app/columndialogs/PageInput.h"
 #include "columns/base/ColumnKinds.h"
@@ -33,7 +36,60 @@ std::vector<std::pair<QString, QString>> Shown(CPropertyGrid& grid) {
   return shown;
 }
 
+// Whether the grid paints the item's caption whole: the item view draws a cell's text in the style's
+// text rectangle less its focus margins, and cuts it with an ellipsis when it is wider; the cell must
+// also lie within the tree's visible width.
+bool CaptionShownWhole(CPropertyGrid& grid, QTreeWidgetItem* pItem, std::string& why) {
+  QTreeWidget& tree = *grid.Tree();
+  const QModelIndex category = tree.model()->index(0, 0);
+  const QModelIndex index = tree.model()->index(pItem->parent()->indexOfChild(pItem), 0, category);
+  const QRect cell = tree.visualRect(index);
+  QStyleOptionViewItem option;
+  option.initFrom(&tree);
+  option.rect = cell;
+  option.text = pItem->text(0);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.font = tree.font();
+  option.fontMetrics = QFontMetrics(tree.font());
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.widget = &tree;
+  const QRect text = tree.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &tree);
+  const int nMargin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+  const int nNeeded = option.fontMetrics.horizontalAdvance(option.text);
+  const int nRoom = text.width() - 2 * nMargin;
+  why = "needs " + std::to_string(nNeeded) + " px, has " + std::to_string(nRoom) + " px in a cell from " +
+        std::to_string(cell.left()) + " to " + std::to_string(cell.right()) + " of a " +
+        std::to_string(tree.viewport()->width()) + " px wide tree";
+  return nNeeded <= nRoom && cell.left() >= 0 && cell.right() < tree.viewport()->width();
+}
+
 using PageInputTest = ColumnScreensTest;
+
+TEST_F(PageInputTest, EveryModelsInputsAreCaptionedInFullAsTheModelsDialogOpensThem) {
+  OpenRealEngineDocument();
+  int nCaptions = 0;
+  for (const int nModel : {0, 1, 2}) {
+    StringArray models;
+    std::string current;
+    ASSERT_TRUE(Doc().GetModelChoices(nModel, models, current));
+    for (const std::string& model : models) {
+      RunModal(
+          [&] { return RunColumnInputsSheet(QStringLiteral("Model Inputs"), model, COLUMN_KIND_OPTION, &Doc()); },
+          [&](QDialog& sheet) {
+            CPropertyGrid& grid = GridOf(sheet);
+            QTreeWidgetItem* pGeneral = grid.Tree()->topLevelItem(0);
+            ASSERT_NE(pGeneral, nullptr);
+            for (int i = 0; i < pGeneral->childCount(); ++i, ++nCaptions) {
+              std::string why;
+              EXPECT_TRUE(CaptionShownWhole(grid, pGeneral->child(i), why))
+                  << model << ": \"" << pGeneral->child(i)->text(0).toStdString() << "\" " << why;
+            }
+            Click(sheet, "Cancel");
+          });
+    }
+  }
+  EXPECT_GE(nCaptions, 10) << "the models have inputs to caption";
+}
 
 TEST_F(PageInputTest, TheBinomialModelsInputsReachTheEngineAndTheColumnsRegistryKey) {
   OpenRealEngineDocument();

@@ -2,7 +2,7 @@
 // a new document's symbol, point value and option months reach the engine and the profile; an
 // existing document's sheet shows its months ticked, ignores late lists for other symbols, and
 // changes nothing when cancelled; confirming without a list keeps the document's selection; every
-// clone of the data source is given back.
+// clone of the data source is given back; each page's number box shows the widest value it takes whole.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "app/formatsymbol/SymbolDisplayPage.h"
 #include "app/formatsymbol/SymbolPage.h"
 #include "tests/app/formatsymbol/SheetFixture.h"
+#include "tests/uikit/dialog/NumberBoxShown.h"
 
 namespace {
 
@@ -131,6 +132,29 @@ TEST_F(FormatSymbolSheet, ALateListOfAnEarlierSymbolFillsNothing) {
     EXPECT_EQ(sheet.Rows(), (Rows{{"April 2027", true}, {"May 2027", false}}));
     sheet.Cancel();
   });
+}
+
+TEST_F(FormatSymbolSheet, EachPagesNumberBoxShowsTheWidestValueItTakesWhole) {
+  MakeIbmDocument();
+  const struct {
+    int page;
+    const char* box;
+    QString widest;
+  } boxes[] = {
+      {FSP_SYMBOL, "PointValue", QStringLiteral("10000")},    // the largest point value taken
+      {FSP_COMPRESSION, "Seconds", QString::number(INT_MIN)},  // any count of seconds is read
+      {FSP_DISPLAY, "Strikes", QString::number(INT_MIN)},      // any typed count of strikes is read
+  };
+  EXPECT_FALSE(RunSheet(FSP_SYMBOL, [&](Sheet& sheet) {
+    for (const auto& box : boxes) {
+      sheet.ClickTab(box.page);
+      QWidget* pBox = sheet.dialog.findChild<QWidget*>(QString::fromLatin1(box.box));
+      ASSERT_NE(pBox, nullptr) << box.box;
+      std::string why;
+      EXPECT_TRUE(numberbox::ShowsWhole(pBox, box.widest, why)) << box.box << ": " << why;
+    }
+    sheet.Cancel();
+  })) << "cancelled";
 }
 
 TEST_F(FormatSymbolSheet, ConfirmingFromTheCompressionPageKeepsTheSelection) {

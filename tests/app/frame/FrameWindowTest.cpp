@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <filesystem>
@@ -162,6 +164,64 @@ TEST_F(FrameWindow, TheFileCommandsAnswerTheDesktopsStandardKeysWhichTheMenusSho
   newest->SetModifiedFlag(false);
   Press(QKeySequence::Close);
   EXPECT_EQ(Windows().size(), 2);
+}
+
+// Maximized is a state of the whole MDI area: a document opened while the active window is maximized
+// opens maximized, and closing the active maximized window leaves the next one maximized, filling the
+// area, not brought back at a small size of its own.
+TEST_F(FrameWindow, ClosingAMaximizedDocumentLeavesTheNextOneMaximizedFillingTheArea) {
+  StartWith(Path("plain.vm"));
+  app_->MainFrame()->resize(1200, 900);
+  ASSERT_EQ(Windows().size(), 1);
+  QMdiArea* area = app_->MainFrame()->MdiArea();
+  ASSERT_TRUE(Windows().front()->isMaximized());
+
+  chooser_->QueueAnswer(Path("plain copy.vm"));
+  std::filesystem::copy_file(Path("plain.vm"), Path("plain copy.vm"));
+  Press(QKeySequence::Open);
+  ASSERT_EQ(Windows().size(), 2);
+  QMdiSubWindow* second = area->currentSubWindow();
+  ASSERT_NE(second, Windows().front());
+  EXPECT_TRUE(second->isMaximized());
+
+  // The newest closed at once: the one under it comes back maximized.
+  ActiveDocument()->SetModifiedFlag(false);
+  Press(QKeySequence::Close);
+  ASSERT_EQ(Windows().size(), 1);
+  EXPECT_TRUE(area->currentSubWindow()->isMaximized());
+  chooser_->QueueAnswer(Path("plain copy.vm"));
+  Press(QKeySequence::Open);
+  ASSERT_EQ(Windows().size(), 2);
+  second = area->currentSubWindow();
+  EXPECT_TRUE(second->isMaximized());
+
+  // Back to the first with the desktop's next-window key: it is maximized too.
+  app_->MainFrame()->NextWindowAction()->trigger();
+  QMdiSubWindow* first = area->currentSubWindow();
+  ASSERT_NE(first, second);
+  EXPECT_TRUE(first->isMaximized());
+
+  ActiveDocument()->SetModifiedFlag(false);
+  Press(QKeySequence::Close);
+  ASSERT_EQ(Windows().size(), 1);
+  QMdiSubWindow* left = area->currentSubWindow();
+  ASSERT_EQ(left, second);
+  EXPECT_TRUE(left->isMaximized());
+  QApplication::processEvents();
+  EXPECT_EQ(left->size(), area->viewport()->size()) << "the window left fills the area";
+
+  // A window the user restored stays so: the next one opened is maximized by its own rule, but closing
+  // a restored window brings no maximized state back.
+  left->showNormal();
+  ASSERT_FALSE(left->isMaximized());
+  chooser_->QueueAnswer(Path("plain.vm"));
+  Press(QKeySequence::Open);
+  ASSERT_EQ(Windows().size(), 2);
+  area->currentSubWindow()->showNormal();
+  ActiveDocument()->SetModifiedFlag(false);
+  Press(QKeySequence::Close);
+  ASSERT_EQ(Windows().size(), 1);
+  EXPECT_FALSE(area->currentSubWindow()->isMaximized());
 }
 
 TEST_F(FrameWindow, ADocumentOpenedFromAFilePrintsItsAssetSectionBeforeAnyClickAsANewOneDoes) {

@@ -1,6 +1,7 @@
 // The settings sheet of a document on the real engine: the "Grid Style" page shows the document's
 // digits, 12 and Apply sends the views the changed setting while the sheet stays, OK without a change
-// sends nothing, 13 is refused, only digits can be typed and the arrows stop at 0 and 12.
+// sends nothing, 13 is refused, only digits can be typed and the arrows stop at 0 and 12, which the
+// box shows whole.
 
 #include <QDialog>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "app/settings/GeneralOptionsPage.h"
 #include "tests/app/columndialogs/ColumnScreensSupport.h"
 #include "tests/app/document/RecordingView.h"
+#include "tests/uikit/dialog/NumberBoxShown.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ TEST_F(GridStylePageTest, TwelveAndApplySendTheViewsTheNewDigitsAndTheSheetStays
     ASSERT_EQ(pTabs->count(), 1);
     EXPECT_EQ(pTabs->tabText(0), "Grid Style");
     EXPECT_EQ(DigitsText(sheet)->text(), "3");
+    std::string why;
+    EXPECT_TRUE(numberbox::ShowsWhole(DigitsText(sheet), QStringLiteral("12"), why)) << "the most digits: " << why;
     EXPECT_FALSE(Button(sheet, "Apply")->isEnabled()) << "nothing edited yet";
     TypeDigits(sheet, QStringLiteral("12"));
     EXPECT_TRUE(Button(sheet, "Apply")->isEnabled());

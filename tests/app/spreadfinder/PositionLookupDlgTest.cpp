@@ -1,6 +1,7 @@
 // The "Spreadfinder" criteria dialog driven as a user would, offscreen: what it shows on opening,
 // the refusal of bad input with its message and the focus on the control, what OK writes back to
-// the criteria, and "Set Default" through a profile of the test's own.
+// the criteria, and "Set Default" through a profile of the test's own; the count boxes show the widest
+// count they take whole.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "engine/spreadfinder/SpreadfinderApi.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/support/DecimalCommaLocale.h"
+#include "tests/uikit/dialog/NumberBoxShown.h"
 
 namespace {
 
@@ -148,6 +150,17 @@ TEST_F(LookupDialog, AFirstOpeningShows5000AndNothingTickedAndOkAsksForAStrategy
   });
   EXPECT_EQ(nResult, prompt::IDCANCEL);
   EXPECT_EQ(criteria_.m_nFlags, 0);
+}
+
+TEST_F(LookupDialog, TheCapitalAndHoldingPeriodBoxesShowTheWidestCountTheyTakeWhole) {
+  Run([&](LookupControls& controls) {
+    for (QLineEdit* pBox : {controls.capital, controls.holdingPeriod}) {
+      std::string why;
+      EXPECT_TRUE(numberbox::ShowsWhole(pBox, QString::number(INT_MIN), why))
+          << pBox->objectName().toStdString() << ": " << why;
+    }
+    controls.dialog.reject();
+  });
 }
 
 TEST_F(LookupDialog, ABadValueKeepsTheDialogOpenWithItsMessageAndTheFocusOnTheEdit) {

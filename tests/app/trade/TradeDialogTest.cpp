@@ -23,6 +23,7 @@
 #include "engine/positions/Holding.h"
 #include "tests/app/trade/QuotedDocument.h"
 #include "tests/support/TestTrades.h"
+#include "tests/uikit/dialog/NumberBoxShown.h"
 
 namespace {
 
@@ -154,6 +155,19 @@ TEST_F(TradeDialog, SellingPartOfAHoldingShowsTheBidAndTheHoldingsAndTransmitsTh
   EXPECT_EQ(nResult, prompt::IDOK);
   EXPECT_EQ(EngineTrades(kPosition).size(), 2u);
   EXPECT_TRUE(app_.Texts().empty());
+}
+
+TEST_F(TradeDialog, TheQuantityBoxShowsTheLargestCountItTakesWhole) {
+  AddPosition(kPosition, {});
+  Run("IBM", [&](TradeControls& c) {
+    c.TypeQuantity(QString::number(INT_MAX));
+    EXPECT_EQ(c.quantity->Text(), "2147483647");
+    std::string why;
+    EXPECT_TRUE(numberbox::ShowsWhole(c.quantity, c.quantity->Text(), why)) << why;
+    EXPECT_TRUE(numberbox::ShowsWhole(c.quantity, QString::number(-INT_MAX), why)) << "as a sale: " << why;
+    c.TypeQuantity("0");
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+  });
 }
 
 TEST_F(TradeDialog, ANegativeQuantityIsTheOppositeSide) {

@@ -1,7 +1,8 @@
 // The 3D charts' visual settings: their defaults on a first run, what each colour mode puts to the
 // chart's first surface series and to the value bar, what the registry holds after Apply (seven
 // DWORDs, read back by a settings object made afterwards, not by one already open), and their
-// "Visual Settings" page driven in a real property sheet, its colours picked through the colour pop-up.
+// "Visual Settings" page driven in a real property sheet, its colours picked through the colour pop-up,
+// its steps box wide enough for the largest count it takes.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/charts/support/RecordingChartControl.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/uikit/dialog/NumberBoxShown.h"
 
 namespace {
 
@@ -194,6 +196,17 @@ TEST_F(VisualSettings, CancelOnThePageRestoresEverythingAndWritesNothing) {
   EXPECT_EQ(settings.Current(), Values{});
   EXPECT_FALSE(UserFileExists());
   EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(VisualSettings, TheStepsBoxShowsTheLargestCountItTakesWhole) {
+  C3DChartVisualSettings settings(chart_);
+  settings.Read();
+  CChartEditorPage page(&settings);
+  RunSheet(page, [&](CPropertySheet& sheet) {
+    std::string why;
+    EXPECT_TRUE(numberbox::ShowsWhole(page.StepsEdit(), QString::number(INT_MAX), why)) << why;
+    QTest::mouseClick(Button(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
+  });
 }
 
 TEST_F(VisualSettings, ApplyWritesSevenDwordsThatOnlyALaterSettingsObjectReads) {

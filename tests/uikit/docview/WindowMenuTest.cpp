@@ -1,6 +1,7 @@
 // The main window's Window menu and window keys, as a user meets them with three documents open: the
 // menu ends with the windows' titles as written, numbered in the order the windows were made, the
-// active one checked; choosing one activates it; the desktop's next and previous window keys cycle.
+// active one checked; choosing one activates it; the desktop's next and previous window keys cycle;
+// maximized is the state of the whole area, kept by the window that becomes active and by a new one.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/Document.h"
+#include "uikit/docview/FileCommands.h"
 #include "uikit/docview/MDIFrame.h"
 #include "uikit/docview/View.h"
 #include "tests/support/MenuBarKeys.h"
@@ -138,6 +140,37 @@ TEST_F(WindowMenu, TheNextAndPreviousWindowKeysCycleThroughTheWindows) {
     Press(press.key, press.modifiers);
     EXPECT_EQ(Active(), windows_[press.expected]) << QKeySequence(press.key | press.modifiers).toString().toStdString();
   }
+}
+
+TEST_F(WindowMenu, MaximizedStaysWithTheAreaThroughNewClosedAndCycledWindows) {
+  ASSERT_FALSE(Active()->isMaximized()) << "windows open at their own size while none is maximized";
+  Active()->showMaximized();
+
+  CDocument* newest = app_.OnFileNew();
+  ASSERT_NE(newest, nullptr);
+  QMdiSubWindow* fourth = Active();
+  ASSERT_NE(fourth, windows_[2]);
+  EXPECT_TRUE(fourth->isMaximized()) << "a new window opens maximized";
+
+  Press(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_TRUE(Active()->isMaximized()) << "the window cycled to";
+  Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(Active(), fourth);
+
+  // Closed as File > Close closes it, with its document.
+  ASSERT_TRUE(frame_->RouteCommand(ID_FILE_CLOSE));
+  ASSERT_EQ(frame_->MdiArea()->subWindowList().size(), 3);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_TRUE(Active()->isMaximized()) << "the window under the closed one";
+  EXPECT_EQ(Active()->size(), frame_->MdiArea()->viewport()->size());
+
+  // Restored by the user, the area is no longer maximized: neither a new window nor the next one is.
+  Active()->showNormal();
+  ASSERT_NE(app_.OnFileNew(), nullptr);
+  EXPECT_FALSE(Active()->isMaximized()) << "a new window after the restore";
+  Active()->close();
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_FALSE(Active()->isMaximized()) << "the window under it after the restore";
 }
 
 }  // namespace
