@@ -13,6 +13,7 @@
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
+#include "platform/system/MessageLog.h"
 
 namespace plat::kvt {
 
@@ -81,8 +82,11 @@ void Connection::QueueError(const std::string& text) {
 void Connection::SayForeignListener(const std::string& text) {
   if (foreignSaid_) return;
   foreignSaid_ = true;
-  std::fprintf(stderr, "kvtapi: connection type %d hung up before its login: %s; it tries again later\n",
-               target_.type, text.c_str());
+  const std::string line = "kvtapi: connection type " + std::to_string(target_.type) +
+                           " hung up before its login: " + text + "; it tries again later\n";
+  std::fputs(line.c_str(), stderr);
+  // A program started from the desktop shows no standard error: the user finds it in the log.
+  if (!target_.messageLog.empty()) plat::MessageLog(target_.messageLog).Append(line);
 }
 
 void Connection::Run() {

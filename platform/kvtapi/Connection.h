@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct ConnectionTarget {
   std::string localKey;
   TcpTarget tcp;  // other types
   std::optional<ProxySettings> proxy;
+  // Where a refusal to log in is kept for the user besides standard error (none: not kept).
+  std::filesystem::path messageLog;
 };
 
 class Connection {
@@ -65,8 +68,8 @@ class Connection {
   bool WaitBeforeRetry();
   void Wake();
   void QueueError(const std::string& text);
-  // Tells the user, on standard error and once until a login succeeds, that the connection was
-  // refused because another user listens where it goes.
+  // Tells the user, on standard error and in the message log, once until a login succeeds, that the
+  // connection was refused because another user listens where it goes.
   void SayForeignListener(const std::string& text);
   int Enqueue(FrameType type, const std::vector<std::uint8_t>& payload);
   // Whether another frame may be queued now (connected and below the unsent limit); under sendMutex_.

@@ -108,6 +108,7 @@ static int KvtOpenConnection(const char* host, const char* user, const char* pas
   }
   plat::kvt::ConnectionTarget target;
   target.type = type;
+  target.messageLog = plat::kvt::MessageLogPath(plat::ProfileFilePath("dalmux.ini"));
   std::string error;
   if (type == KVT_CONN_DATA_MANAGER) {
     if (!LocalDataManagerOf(host, target.localKey)) return KVT_ERR_ARGUMENT;

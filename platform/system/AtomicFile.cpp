@@ -17,18 +17,6 @@ constexpr int kMaxLinks = 40;  // as many as the system itself follows
 
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 // The process's umask, read without changing it (changing it, even briefly, races other threads).
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");

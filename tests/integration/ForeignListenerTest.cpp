@@ -1,6 +1,6 @@
 // Another user of the machine who takes the data manager's names or its bar service's port first: the
 // program sends that user nothing (no login, no password); it starts its own data manager all the
-// same and shows its quotes, or says on standard error why it does not log in.
+// same and shows its quotes, or says on standard error and in its log why it does not log in.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/PresenceMarker.h"
 #include "tests/integration/LiveEngineFixture.h"
+#include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
 
@@ -75,5 +76,12 @@ TEST_F(ForeignListenerTest, AnotherUsersListenerOnTheBarServicePortGetsNoLogin) 
     const std::string text = said.Text();
     return text.find(strBars) != std::string::npos && text.find("another user") != std::string::npos;
   })) << "standard error: " << said.Text();
+  // A program started from the desktop has no standard error a user sees: the log beside the settings
+  // keeps the same line.
+  const auto log = plat::kvt::MessageLogPath(plat::ProfileFilePath("dalmux.ini"));
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string text = ReadWholeFile(log);
+    return text.find(strBars) != std::string::npos && text.find("another user") != std::string::npos;
+  })) << "the log " << log << ": " << ReadWholeFile(log);
   EXPECT_EQ(foreign.Counts().second, 0) << "bytes the other user's listener received";
 }

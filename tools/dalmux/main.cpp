@@ -16,7 +16,7 @@
 #include "platform/system/RuntimeFolder.h"
 #include "tools/dalmux/Calendar.h"
 #include "tools/dalmux/Market.h"
-#include "tools/dalmux/MessageLog.h"
+#include "tools/dalmux/ErrorLog.h"
 #include "tools/dalmux/Server.h"
 #include "tools/dalmux/Settings.h"
 #include "tools/dalmux/Universe.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     std::fputs(dalmux::UsageText().c_str(), stdout);
     return 0;
   }
-  dalmux::MessageLog log(dalmux::MessageLogPath(arguments));
+  plat::MessageLog log(dalmux::MessageLogPath(arguments));
   const dalmux::StandardErrorCopy messages(log);
   std::string error;
   const auto settings = dalmux::LoadSettings(arguments, error);

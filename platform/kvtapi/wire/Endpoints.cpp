@@ -24,6 +24,10 @@ std::string DataManagerKey(std::string_view instance, const std::filesystem::pat
   return std::string(kDefaultInstance) + "@" + full.string();
 }
 
+std::filesystem::path MessageLogPath(const std::filesystem::path& settingsFile) {
+  return settingsFile.parent_path() / "dalmux.log";
+}
+
 std::string DataManagerTitle(std::string_view instance) {
   const std::string title = "Brisklane DataManager";
   if (instance.empty() || instance == kDefaultInstance) return title;

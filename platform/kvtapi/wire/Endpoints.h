@@ -21,6 +21,9 @@ bool IsValidInstanceName(std::string_view name);
 std::string DataManagerKey(std::string_view instance, const std::filesystem::path& settingsFile);
 // The title a data manager of the instance runs under (its presence marker's title).
 std::string DataManagerTitle(std::string_view instance);
+// The log beside a settings file where the data manager of that file and the data library keep what a
+// user should be able to read later: why the data manager did not start, why a login was not sent.
+std::filesystem::path MessageLogPath(const std::filesystem::path& settingsFile);
 // The file name of a data manager's socket in the private runtime folder.
 std::string DataManagerSocketFileName(std::string_view key);
 // The full socket path: in the private folder where the data manager of the key holds its presence

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/system/PresenceMarker.h"
+#include "tests/support/ForeignUser.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
 
 mode_t PermissionsOf(const fs::path& path) {
   struct stat status {};
@@ -79,7 +79,7 @@ TEST(PlatRuntimeFolder, TakesTheFirstCandidateNoOtherUserCanEnter) {
        [](const TemporaryRuntimeScope& scope, const fs::path&) {
          fs::create_directory(scope.OwnFolder());
          ::chmod(scope.OwnFolder().c_str(), 0700);
-         ASSERT_EQ(::chown(scope.OwnFolder().c_str(), kNobody, kNobody), 0);
+         ASSERT_EQ(::chown(scope.OwnFolder().c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
        },
        kSettings},
   };

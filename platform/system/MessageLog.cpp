@@ -1,4 +1,4 @@
-#include "tools/dalmux/MessageLog.h"
+#include "platform/system/MessageLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,11 +6,12 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string>
 #include <utility>
 
-#include "platform/profile/ProfileFile.h"
+#include "platform/system/FileDescriptor.h"
 
-namespace dalmux {
+namespace plat {
 
 namespace {
 
@@ -23,24 +24,6 @@ std::string TimeStamp() {
   char text[32];
   const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &local);
   return std::string(text, length);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// What the copy of standard error writes: the bytes to the original stream and into the log.
-ssize_t WriteToBoth(void* cookie, const char* data, std::size_t size) {
-  auto* log = static_cast<MessageLog*>(cookie);
-  [[maybe_unused]] const bool shown = WriteAll(STDERR_FILENO, std::string_view(data, size));
-  log->Append(std::string_view(data, size));
-  return static_cast<ssize_t>(size);
 }
 
 }  // namespace
@@ -96,29 +79,4 @@ bool MessageLog::Append(std::string_view text) {
   return MakeRoomFor(entry.size()) && WriteAll(fd_, entry);
 }
 
-fs::path MessageLogPath(const std::vector<std::string>& arguments) {
-  std::string configFile = "dalmux.ini";
-  for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
-    if (arguments[i] == "--config") configFile = arguments[i + 1];
-  }
-  const fs::path folder = plat::ProfileFilePath(configFile).parent_path();
-  std::error_code ignored;
-  if (!folder.empty()) fs::create_directories(folder, ignored);
-  return folder / "dalmux.log";
-}
-
-StandardErrorCopy::StandardErrorCopy(MessageLog& log) : original_(stderr) {
-  copy_ = ::fopencookie(&log, "w", cookie_io_functions_t{nullptr, WriteToBoth, nullptr, nullptr});
-  if (copy_ == nullptr) return;
-  // One message a line, written whole as it ends.
-  std::setvbuf(copy_, nullptr, _IOLBF, 0);
-  stderr = copy_;
-}
-
-StandardErrorCopy::~StandardErrorCopy() {
-  if (copy_ == nullptr) return;
-  stderr = original_;
-  std::fclose(copy_);
-}
-
-}  // namespace dalmux
+}  // namespace plat

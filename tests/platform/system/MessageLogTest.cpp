@@ -1,7 +1,7 @@
-// The data manager's log: every message kept with its time, the file never past its cap however many
+// A message log: every message kept with its time, the file never past its cap however many
 // come, and only a plain file of this user's own is ever written.
 
-#include "tools/dalmux/MessageLog.h"
+#include "platform/system/MessageLog.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,11 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/ForeignUser.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
 
 std::string Text(const fs::path& file) {
   std::ifstream in(file);
@@ -26,13 +27,13 @@ std::string Text(const fs::path& file) {
   return text.str();
 }
 
-class DalmuxMessageLog : public ::testing::Test {
+class PlatMessageLog : public ::testing::Test {
  protected:
-  DalmuxMessageLog() {
+  PlatMessageLog() {
     char pattern[] = "/tmp/dalmux-log-XXXXXX";
     folder_ = ::mkdtemp(pattern);
   }
-  ~DalmuxMessageLog() override {
+  ~PlatMessageLog() override {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
@@ -41,10 +42,10 @@ class DalmuxMessageLog : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DalmuxMessageLog, KeepsEachMessageWithItsTimeInAPrivateFile) {
+TEST_F(PlatMessageLog, KeepsEachMessageWithItsTimeInAPrivateFile) {
   const fs::path file = folder_ / "dalmux.log";
   {
-    dalmux::MessageLog log(file);
+    plat::MessageLog log(file);
     ASSERT_TRUE(log.Append("dalmux: first\n"));
     ASSERT_TRUE(log.Append("dalmux: second"));
   }
@@ -60,11 +61,11 @@ TEST_F(DalmuxMessageLog, KeepsEachMessageWithItsTimeInAPrivateFile) {
   EXPECT_EQ(text[13], ':');
 }
 
-TEST_F(DalmuxMessageLog, NeverGrowsPastItsCapAndKeepsTheNewestMessages) {
+TEST_F(PlatMessageLog, NeverGrowsPastItsCapAndKeepsTheNewestMessages) {
   constexpr std::size_t kCap = 1000;
   const fs::path file = folder_ / "dalmux.log";
   const fs::path older = folder_ / "dalmux.log.1";
-  dalmux::MessageLog log(file, kCap);
+  plat::MessageLog log(file, kCap);
   // 50-byte entries: 20 fit in the cap exactly, so the file turns over every 20 messages; and one
   // message longer than the whole log.
   for (int i = 0; i < 500; ++i) {
@@ -85,7 +86,7 @@ TEST_F(DalmuxMessageLog, NeverGrowsPastItsCapAndKeepsTheNewestMessages) {
   EXPECT_EQ(text.substr(text.size() - 12), " the reason\n");
 }
 
-TEST_F(DalmuxMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
+TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
   const fs::path file = folder_ / "dalmux.log";
   const fs::path elsewhere = folder_ / "elsewhere";
   std::ofstream(elsewhere) << "untouched";
@@ -99,7 +100,7 @@ TEST_F(DalmuxMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
       {"a file of another user", true,
        [](const fs::path& f, const fs::path&) {
          std::ofstream(f) << "theirs";
-         ASSERT_EQ(::chown(f.c_str(), kNobody, kNobody), 0);
+         ASSERT_EQ(::chown(f.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
        }},
   };
   for (const Case& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(DalmuxMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
     fs::remove(file);
     c.prepare(file, elsewhere);
     const std::string before = Text(file);
-    dalmux::MessageLog log(file);
+    plat::MessageLog log(file);
     EXPECT_FALSE(log.Append("dalmux: secret reason\n"));
     EXPECT_EQ(Text(file), before);
     EXPECT_EQ(Text(elsewhere), "untouched");
