@@ -4,12 +4,11 @@
 // first, as a new document does; it still shows the option rows of the month it was saved with.
 
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -19,12 +18,9 @@
 #include "app/document/VelmoraDoc.h"
 #include "app/vmfile/DocumentFile.h"
 #include "columns/base/ColumnKinds.h"
-#include "engine/manager/EngineManager.h"
-#include "marketdata/adapter/KorvaneDV.h"
-#include "platform/system/ConfigFolder.h"
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/platform/registry/TempFolder.h"
-#include "tests/support/Processes.h"
+#include "tests/support/LiveDataManagerEngine.h"
 
 namespace {
 
@@ -55,24 +51,16 @@ tagEXPIRYMONTH MonthOf(std::int32_t tExpiration) {
 class ReopenedIndexDocument : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteLoopbackDataManagerSettings(plat::ConfigFolder(), DATA_MANAGER_PROGRAM,
-                                     "reopentest" + std::to_string(::getpid()));
-    ASSERT_EQ(source_.Initialize("Velmora", 1, 0), 1);
-    ASSERT_EQ(manager_.Initialize(), 1);
-    ASSERT_EQ(manager_.RegisterDataSource(&source_), 1);
+    live_.Start(DATA_MANAGER_PROGRAM, "reopentest" + std::to_string(::getpid()));
   }
   void TearDown() override {
     saved_.reset();
     reopened_.reset();
-    manager_.UnregisterDataSource(&source_);
-    source_.Uninitialize();
-    const std::string entry = std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME");
-    for (pid_t pid : ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, entry)) ::kill(pid, SIGTERM);
-    fs::remove(plat::ConfigFolder() / "dalmux.ini");
+    live_.Stop();
   }
 
   std::unique_ptr<CVelmoraDoc> NewDocument() {
-    auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
+    auto provider = std::make_shared<CManagerEngineProvider>([this] { return &live_.Manager(); },
                                                              [] { return std::u16string(u"Korvane"); });
     return std::make_unique<CVelmoraDoc>(provider);
   }
@@ -103,8 +91,7 @@ class ReopenedIndexDocument : public ::testing::Test {
   }
 
   DocumentTestApp app_;
-  CKorvaneDV source_;
-  CEngineManager manager_;
+  LiveDataManagerEngine live_;
   TempFolder folder_;
   std::unique_ptr<CVelmoraDoc> saved_;
   std::unique_ptr<CVelmoraDoc> reopened_;

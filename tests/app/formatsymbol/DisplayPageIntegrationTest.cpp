@@ -3,57 +3,42 @@
 // equity, earliest first, and ticks the earliest only for a new document.
 
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 
 #include "app/document/ManagerEngine.h"
 #include "app/document/VelmoraDoc.h"
-#include "engine/manager/EngineManager.h"
-#include "marketdata/adapter/KorvaneDV.h"
-#include "platform/system/ConfigFolder.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/app/formatsymbol/SheetDriver.h"
-#include "tests/support/Processes.h"
+#include "tests/support/LiveDataManagerEngine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using sheettest::Sheet;
 
 class DisplayPageIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    WriteLoopbackDataManagerSettings(plat::ConfigFolder(), DATA_MANAGER_PROGRAM,
-                                     "sheettest" + std::to_string(::getpid()));
-    ASSERT_EQ(source_.Initialize("Velmora", 1, 0), 1);
-    ASSERT_EQ(manager_.Initialize(), 1);
-    ASSERT_EQ(manager_.RegisterDataSource(&source_), 1);
+    live_.Start(DATA_MANAGER_PROGRAM, "sheettest" + std::to_string(::getpid()));
   }
   void TearDown() override {
     doc_.reset();
-    manager_.UnregisterDataSource(&source_);
-    source_.Uninitialize();
-    const std::string entry = std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME");
-    for (pid_t pid : ProcessesWithEnvironment(DATA_MANAGER_PROGRAM, entry)) ::kill(pid, SIGTERM);
-    fs::remove(plat::ConfigFolder() / "dalmux.ini");
+    live_.Stop();
   }
 
   testmodal::PromptingApplication app_;
-  CKorvaneDV source_;
-  CEngineManager manager_;
+  LiveDataManagerEngine live_;
   std::unique_ptr<CVelmoraDoc> doc_;
 };
 
 TEST_F(DisplayPageIntegration, TheDisplayPageListsTheMonthsOfTheDataManagersEquity) {
   auto provider =
-      std::make_shared<CManagerEngineProvider>([this] { return &manager_; }, [] { return std::u16string(u"Korvane"); });
+      std::make_shared<CManagerEngineProvider>([this] { return &live_.Manager(); }, [] { return std::u16string(u"Korvane"); });
   doc_ = std::make_unique<CVelmoraDoc>(provider);
   doc_->SetEmbedded(true);
   ASSERT_TRUE(doc_->OnNewDocument());
