@@ -55,11 +55,6 @@ std::optional<uid_t> ListenerOwner(const ISocketTable& table, const TcpEndpoint&
 
 }  // namespace
 
-bool HasLoopbackPeer(int fd) {
-  const auto far = End(fd, ::getpeername);
-  return far && far->IsLoopback() && IsTcp(fd);
-}
-
 std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table) {
   const auto near = End(fd, ::getsockname);
   const auto far = End(fd, ::getpeername);

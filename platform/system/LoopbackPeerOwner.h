@@ -28,7 +28,4 @@ std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table);
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address);
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISocketTable& table);
 
-// Whether fd is a TCP socket connected to a loopback address.
-bool HasLoopbackPeer(int fd);
-
 }  // namespace plat

@@ -103,12 +103,20 @@ bool SocksHandshake(int fd, const TcpTarget& target, const ProxySettings& proxy,
       return false;
     }
   }
-  if (target.host.size() > 255) {
-    error = "host name too long for SOCKS";
-    return false;
+  // The target goes by the address this library resolved and checks, never by name: a proxy that
+  // looked the name up itself could reach another address, where another user listens.
+  std::vector<std::uint8_t> request{5, 1, 0};
+  if (target.address.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&target.address);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&in->sin_addr);
+    request.push_back(1);
+    request.insert(request.end(), bytes, bytes + 4);
+  } else {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&target.address);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&in6->sin6_addr);
+    request.push_back(4);
+    request.insert(request.end(), bytes, bytes + 16);
   }
-  std::vector<std::uint8_t> request{5, 1, 0, 3, static_cast<std::uint8_t>(target.host.size())};
-  request.insert(request.end(), target.host.begin(), target.host.end());
   request.push_back(static_cast<std::uint8_t>(target.port >> 8));
   request.push_back(static_cast<std::uint8_t>(target.port));
   std::uint8_t head[4];
@@ -284,13 +292,14 @@ FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySett
                      deadline, error.text);
   if (!fd.Valid()) return {};
   // Any local user may listen on a free loopback port, the data manager's too while it does not run:
-  // the login (and, to a proxy, the proxy's own) goes only to a listener of this user.
-  if (plat::HasLoopbackPeer(fd.Get()) && Foreign(plat::LoopbackPeerOwner(fd.Get()), first, error)) return {};
+  // the login (and, to a proxy, the proxy's own) goes only to a listener of this user. Targets and
+  // proxies are loopback addresses only, so an owner that cannot be learned is refused, not skipped.
+  if (Foreign(plat::LoopbackPeerOwner(fd.Get()), first, error)) return {};
   if (!proxy) return fd;
   if (!SocksHandshake(fd.Get(), target, *proxy, wakeFd, deadline, error.text)) return {};
   // The proxy's own connection cannot be seen from here; who listens where it goes can.
   const auto endpoint = plat::TcpEndpoint::From(target.address);
-  if (endpoint && endpoint->IsLoopback() && Foreign(plat::LoopbackListenerOwner(*endpoint), target, error)) return {};
+  if (Foreign(endpoint ? plat::LoopbackListenerOwner(*endpoint) : std::nullopt, target, error)) return {};
   return fd;
 }
 

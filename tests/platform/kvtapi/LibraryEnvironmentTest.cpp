@@ -146,6 +146,8 @@ class SocksProxy {
   }
   int Port() const { return port_; }
   std::string Target() const { return target_; }
+  // The SOCKS address type of the target it was asked for: 1 an IPv4 address, 3 a name.
+  int AddressType() const { return addressType_; }
 
  private:
   static bool ReadAll(int fd, void* data, std::size_t size) {
@@ -162,13 +164,24 @@ class SocksProxy {
   void Serve() {
     const int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) return;
-    unsigned char greeting[3], head[5];
+    unsigned char greeting[3], head[4], ipv4[4];
     if (!ReadAll(client, greeting, 3) || greeting[0] != 5 || greeting[2] != 0) return (void)::close(client);
     ::send(client, "\x05\x00", 2, MSG_NOSIGNAL);
-    if (!ReadAll(client, head, 5) || head[3] != 3) return (void)::close(client);
-    std::string host(head[4], '\0');
+    // The target as an IPv4 address (what the library sends) or a name.
+    if (!ReadAll(client, head, 4) || (head[3] != 1 && head[3] != 3)) return (void)::close(client);
+    addressType_ = head[3];
+    std::string host;
+    if (head[3] == 1) {
+      char text[INET_ADDRSTRLEN] = {};
+      ReadAll(client, ipv4, 4);
+      host = ::inet_ntop(AF_INET, ipv4, text, sizeof text);
+    } else {
+      unsigned char length = 0;
+      ReadAll(client, &length, 1);
+      host.assign(length, '\0');
+      ReadAll(client, host.data(), host.size());
+    }
     unsigned char port[2];
-    ReadAll(client, host.data(), host.size());
     ReadAll(client, port, 2);
     const int portNumber = port[0] << 8 | port[1];
     target_ = host + ":" + std::to_string(portNumber);
@@ -200,6 +213,7 @@ class SocksProxy {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::string target_;
+  std::atomic<int> addressType_{0};
   std::thread thread_;
 };
 
@@ -226,6 +240,7 @@ TEST(KvtEnvironment, BarConnectionsGoThroughTheSocksProxy) {
     const auto messages = history.ReadUntil([](const std::vector<Message>& all) { return HasType(all, kvt::kMsgDailyBars); }, 10000);
     EXPECT_TRUE(HasType(messages, kvt::kMsgDailyBars, "IBM"));
     EXPECT_EQ(proxy.Target(), "127.0.0.1:" + std::to_string(server.BarPort()));
+    EXPECT_EQ(proxy.AddressType(), 1) << "the proxy is handed the address whose listener was checked, not a name";
   }
   EXPECT_EQ(lib.SetProxy("", 0, 5, "", ""), KVT_OK);
 }

@@ -98,7 +98,6 @@ TEST(LoopbackPeerOwner, AClientLearnsWhoListensBeforeAndAfterItsConnectionIsAcce
     ASSERT_GE(listener.Get(), 0) << route.name;
     FileDescriptor client(Connect(route.connectTo, port));
     ASSERT_GE(client.Get(), 0) << route.name;
-    EXPECT_TRUE(plat::HasLoopbackPeer(client.Get())) << route.name;
     for (const Reader& reader : kReaders) {
       EXPECT_EQ(reader.ownerOf(client.Get()), ::geteuid()) << route.name << ", waiting in the queue, by " << reader.name;
     }
@@ -145,10 +144,8 @@ TEST(LoopbackPeerOwner, NothingIsSaidOfAnythingButATcpConnectionOnLoopback) {
   int pair[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   FileDescriptor one(pair[0]), other(pair[1]);
-  EXPECT_FALSE(plat::HasLoopbackPeer(one.Get()));
   EXPECT_EQ(plat::LoopbackPeerOwner(one.Get()), std::nullopt);
   FileDescriptor unconnected(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  EXPECT_FALSE(plat::HasLoopbackPeer(unconnected.Get()));
   EXPECT_EQ(plat::LoopbackPeerOwner(unconnected.Get()), std::nullopt);
   plat::TcpEndpoint remote;
   remote.family = AF_INET;
