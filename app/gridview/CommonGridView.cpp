@@ -271,10 +271,7 @@ void CCommonGridView::AddCommandItem(QMenu& menu, unsigned nId, const char* pszT
   CCmdUI ui(nId);
   RouteUpdate(ui);
   action->setEnabled(ui.Enabled().value_or(false));
-  if (ui.Checked()) {
-    action->setCheckable(true);
-    action->setChecked(*ui.Checked() != 0);
-  }
+  ApplyCommandState(ui, *action);
   connect(action, &QAction::triggered, this, [this, nId] { SendCommand(nId); });
 }
 

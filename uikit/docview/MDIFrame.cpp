@@ -167,17 +167,21 @@ void CMDIFrame::UpdateCommandUI() {
   for (const auto& [id, action] : m_actions) {
     CCmdUI ui(id);
     RouteUpdate(ui);
-    if (ui.Enabled()) action->setEnabled(*ui.Enabled());
-    if (ui.Checked()) {
-      action->setCheckable(true);
-      action->setChecked(*ui.Checked() != 0);
-    } else if (action->isCheckable()) {
-      // No handler on the route checks it now (no view that shows the state, or no document at
-      // all): a toolbar button is not left pressed for a state nobody has.
-      action->setChecked(false);
-    }
-    if (ui.Text()) action->setText(QString::fromStdString(*ui.Text()));
+    ApplyCommandState(ui, *action);
   }
+}
+
+void ApplyCommandState(const CCmdUI& ui, QAction& action) {
+  if (ui.Enabled()) action.setEnabled(*ui.Enabled());
+  if (ui.Checked()) {
+    action.setCheckable(true);
+    action.setChecked(*ui.Checked() != 0);
+  } else if (action.isCheckable()) {
+    // No handler on the route checks it now (no view that shows the state, or no document at all):
+    // a toolbar button is not left pressed for a state nobody has.
+    action.setChecked(false);
+  }
+  if (ui.Text()) action.setText(QString::fromStdString(*ui.Text()));
 }
 
 void CMDIFrame::AppendRoute(std::vector<CCmdTarget*>& route) {

@@ -20,8 +20,13 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
+class CCmdUI;
 class CMDIChildFrame;
 class CView;
+
+// Applies a command's decided state to its action: what the handlers set (enabled, check, text) is
+// taken; a checkable action whose check no handler sets is shown unchecked.
+void ApplyCommandState(const CCmdUI& ui, QAction& action);
 
 class CMDIFrame : public QMainWindow, public CCmdTarget {
  public:
