@@ -8,27 +8,15 @@
 
 #include "app/document/TabKindTable.h"
 #include "app/document/CommandIds.h"
-#include "charts/view2d/CommonChartView.h"
-#include "columns/base/ColumnKinds.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"
+#include "tests/charts/support/OptionTestChartView.h"
 
 namespace {
-
-class PickedChartView final : public CCommonChartView {
- public:
-  PickedChartView() {
-    m_xNamesShort = {"Und. Price"};
-    m_valueNames = {"Option Price"};
-    m_xNamesLong = {"Underlying Price"};
-    m_strTitle = "Picked";
-    m_nItemKind = COLUMN_KIND_OPTION;
-  }
-};
 
 class ChainscopeChart : public ChainscopeWindow {};
 
 TEST_F(ChainscopeChart, AnOptionPickedInTheOptionsGridIsCheckedOnTheNewChartsDataSourcePage) {
-  CTabKindRegistration kind(TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<PickedChartView>("PickedChartView"));
+  CTabKindRegistration kind(TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<OptionTestChartView>("OptionTestChartView"));
   Open();
   CSingleGridView& options = Single(kOptions);
   CGridWnd& grid = options.Grid();
@@ -49,7 +37,7 @@ TEST_F(ChainscopeChart, AnOptionPickedInTheOptionsGridIsCheckedOnTheNewChartsDat
     EXPECT_EQ(nChecked, 1) << "the option picked in the grid, and only it";
     sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  auto* pView = dynamic_cast<PickedChartView*>(frame_->GetActiveView());
+  auto* pView = dynamic_cast<OptionTestChartView*>(frame_->GetActiveView());
   ASSERT_NE(pView, nullptr);
   EXPECT_EQ(pView->Items(), StringArray{picked});
   EXPECT_EQ(pView->SourceOwnerKey(), options.GetOwnerKey());

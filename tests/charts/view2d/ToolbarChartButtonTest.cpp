@@ -8,24 +8,11 @@
 #include "app/document/CommandIds.h"
 #include "app/document/TabKindTable.h"
 #include "app/frame/MainFrame.h"
-#include "charts/view2d/CommonChartView.h"
-#include "columns/base/ColumnKinds.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"
+#include "tests/charts/support/OptionTestChartView.h"
 #include "tests/charts/support/SavedTab.h"
 
 namespace {
-
-class ToolbarChartView final : public CCommonChartView {
- public:
-  ToolbarChartView() {
-    m_xNamesShort = {"Und. Price"};
-    m_valueNames = {"Option Price"};
-    m_xNamesLong = {"Underlying Price"};
-    m_strTitle = "Toolbar";
-    m_nItemKind = COLUMN_KIND_OPTION;
-  }
-  std::string GetChartName() const override { return "Toolbar Test Chart"; }
-};
 
 class ToolbarChartButton : public ChainscopeWindow {
  protected:
@@ -64,7 +51,7 @@ class ToolbarChartButton : public ChainscopeWindow {
   // Lets the main window's status timer bring the toolbar up to date, as it does while the user works.
   static void LetTheToolbarFollow() { QTest::qWait(3 * CMainFrame::STATUS_TIMER_MS); }
 
-  CTabKindRegistration kind_{TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<ToolbarChartView>("ToolbarChartView")};
+  CTabKindRegistration kind_{TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<OptionTestChartView>("OptionTestChartView")};
   CMainFrame main_{[] { return static_cast<IDataVendor*>(nullptr); }, nullptr};
   QPointer<CChildFrame> window_;
 };
