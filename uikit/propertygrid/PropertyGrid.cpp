@@ -32,9 +32,12 @@ class CPropertyTree final : public QTreeWidget {
   QTreeWidgetItem* ItemAt(const QModelIndex& index) const { return itemFromIndex(index); }
   QModelIndex IndexOf(const QTreeWidgetItem* pItem, int nColumn) const { return indexFromItem(pItem, nColumn); }
 
-  // The captions take half the width, or more where the longest caption needs it: a caption is never
-  // cut short, the value column gives way.
-  void FitCaptionColumn() { header()->resizeSection(0, std::max(viewport()->width() / 2, sizeHintForColumn(0))); }
+  // The captions take half the width, or more where the longest caption needs it (with a character's
+  // room before the values): a caption is never cut short, the value column gives way.
+  void FitCaptionColumn() {
+    const int nWidest = sizeHintForColumn(0) + fontMetrics().averageCharWidth();
+    header()->resizeSection(0, std::max(viewport()->width() / 2, nWidest));
+  }
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* pEvent) override {
