@@ -8,19 +8,14 @@
 namespace plat {
 namespace {
 
-// The diagnostics' answer where they find the socket; the lists where they do not (a kernel without
-// TCP diagnostics answers "not found" to everything).
-class CSystemSocketTable final : public ISocketTable {
- public:
-  Answer Lookup(const TcpEndpoint& local, const TcpEndpoint& remote, SocketEntry& entry) const override {
-    if (m_diagnostics.Lookup(local, remote, entry) == Answer::Found) return Answer::Found;
-    return m_lists.Lookup(local, remote, entry);
-  }
-
- private:
-  CSockDiagTable m_diagnostics;
-  CProcNetTable m_lists;
-};
+// The kernel's socket diagnostics, or its socket lists on a kernel without TCP diagnostics; one for
+// the process, so that it learns once whether the diagnostics work.
+const ISocketTable& SystemSocketTable() {
+  static const CSockDiagTable diagnostics;
+  static const CProcNetTable lists;
+  static const CPreferredSocketTable table(diagnostics, lists);
+  return table;
+}
 
 std::optional<TcpEndpoint> End(int fd, int (*name)(int, sockaddr*, socklen_t*)) {
   sockaddr_storage address{};
@@ -71,7 +66,7 @@ std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table) {
   return again->inode != 0 ? again->uid : *listener;
 }
 
-std::optional<uid_t> LoopbackPeerOwner(int fd) { return LoopbackPeerOwner(fd, CSystemSocketTable()); }
+std::optional<uid_t> LoopbackPeerOwner(int fd) { return LoopbackPeerOwner(fd, SystemSocketTable()); }
 
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISocketTable& table) {
   if (!address.IsLoopback()) return std::nullopt;
@@ -87,7 +82,7 @@ std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISo
 }
 
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address) {
-  return LoopbackListenerOwner(address, CSystemSocketTable());
+  return LoopbackListenerOwner(address, SystemSocketTable());
 }
 
 }  // namespace plat

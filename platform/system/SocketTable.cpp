@@ -42,4 +42,12 @@ bool TcpEndpoint::IsWildcard() const {
   return std::all_of(address.begin(), address.begin() + bytes, [](std::uint8_t b) { return b == 0; });
 }
 
+ISocketTable::Answer CPreferredSocketTable::Lookup(const TcpEndpoint& local, const TcpEndpoint& remote,
+                                                  SocketEntry& entry) const {
+  const Answer answer = m_preferred.Lookup(local, remote, entry);
+  if (answer == Answer::Found) m_bPreferredWorks = true;
+  if (answer == Answer::Found || (answer == Answer::Missing && m_bPreferredWorks)) return answer;
+  return m_other.Lookup(local, remote, entry);
+}
+
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -45,6 +46,22 @@ class ISocketTable {
   // listener that would take a new connection from remote on local (a remote port of 0 asks for the
   // listener alone). Unavailable when this reader cannot tell.
   virtual Answer Lookup(const TcpEndpoint& local, const TcpEndpoint& remote, SocketEntry& entry) const = 0;
+};
+
+// Asks the preferred reader, and the other one only while the preferred has never found anything: a
+// preferred reader that answered once works on this kernel, so its "missing" is final. Otherwise
+// anyone who makes connections the preferred reader misses (connect and reset at once) would make
+// every lookup read and parse the other, slow, reader's whole table.
+class CPreferredSocketTable final : public ISocketTable {
+ public:
+  CPreferredSocketTable(const ISocketTable& preferred, const ISocketTable& other)
+      : m_preferred(preferred), m_other(other) {}
+  Answer Lookup(const TcpEndpoint& local, const TcpEndpoint& remote, SocketEntry& entry) const override;
+
+ private:
+  const ISocketTable& m_preferred;
+  const ISocketTable& m_other;
+  mutable std::atomic<bool> m_bPreferredWorks{false};
 };
 
 }  // namespace plat

@@ -250,3 +250,44 @@ TEST(ProcNetTable, NamesAListenerOnlyWhenTheChoiceIsClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reader that answers as it is told and counts how often it was asked.
+class ScriptedTable final : public plat::ISocketTable {
+ public:
+  explicit ScriptedTable(Answer answer) : answer_(answer) {}
+  Answer Lookup(const plat::TcpEndpoint&, const plat::TcpEndpoint&, plat::SocketEntry& entry) const override {
+    ++asked_;
+    if (answer_ == Answer::Found) entry.uid = 4242;
+    return answer_;
+  }
+  Answer answer_;
+  mutable int asked_ = 0;
+};
+
+}  // namespace
+
+// The slow reader is asked only while the preferred one has never found anything on this kernel (or
+// cannot answer at all): once it has, another user's connections that it misses cost one quick
+// question each, not a parse of every socket of the machine.
+TEST(PreferredSocketTable, AsksTheOtherReaderOnlyUntilThePreferredOneHasFoundASocket) {
+  using Answer = plat::ISocketTable::Answer;
+  ScriptedTable preferred(Answer::Missing), other(Answer::Found);
+  const plat::CPreferredSocketTable table(preferred, other);
+  plat::TcpEndpoint local, remote;
+  plat::SocketEntry entry;
+
+  EXPECT_EQ(table.Lookup(local, remote, entry), Answer::Found) << "a kernel whose diagnostics never found anything";
+  EXPECT_EQ(other.asked_, 1);
+  preferred.answer_ = Answer::Found;
+  EXPECT_EQ(table.Lookup(local, remote, entry), Answer::Found);
+  EXPECT_EQ(other.asked_, 1);
+  preferred.answer_ = Answer::Missing;
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(table.Lookup(local, remote, entry), Answer::Missing);
+  EXPECT_EQ(other.asked_, 1) << "missing is final once the preferred reader has shown that it works";
+  preferred.answer_ = Answer::Unavailable;
+  EXPECT_EQ(table.Lookup(local, remote, entry), Answer::Found) << "a reader that cannot answer passes the question on";
+  EXPECT_EQ(other.asked_, 2);
+  EXPECT_EQ(preferred.asked_, 103);
+}
