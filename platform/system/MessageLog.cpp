@@ -57,16 +57,19 @@ bool MessageLog::Open() {
   return true;
 }
 
-bool MessageLog::MakeRoomFor(std::size_t size) {
+bool MessageLog::Fits(std::size_t size) const {
   struct stat status {};
-  if (::fstat(fd_, &status) != 0) return false;
-  if (static_cast<std::size_t>(status.st_size) + size <= cap_) return true;
+  return ::fstat(fd_, &status) == 0 && static_cast<std::size_t>(status.st_size) + size <= cap_;
+}
+
+bool MessageLog::MakeRoomFor(std::size_t size) {
+  // Another process writing the same log may have moved it aside already: write on in its new file.
+  if (!IsFileAt(fd_, path_) && !Open()) return false;
+  if (Fits(size)) return true;
   const fs::path older = path_.string() + ".1";
   ::rename(path_.c_str(), older.c_str());
-  if (!Open()) return false;
-  // Another process may have begun the new file meanwhile; a file still too full is emptied.
-  return ::fstat(fd_, &status) == 0 && (static_cast<std::size_t>(status.st_size) + size <= cap_ ||
-                                        ::ftruncate(fd_, 0) == 0);
+  // Another process may have begun the new file meanwhile; one already too full takes nothing more.
+  return Open() && Fits(size);
 }
 
 bool MessageLog::Append(std::string_view text) {

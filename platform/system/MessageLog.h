@@ -25,6 +25,7 @@ class MessageLog {
 
  private:
   bool Open();
+  bool Fits(std::size_t size) const;
   bool MakeRoomFor(std::size_t size);
 
   std::filesystem::path path_;

@@ -22,13 +22,6 @@ struct flock WholeFileLock() {
   return lock;
 }
 
-// Whether the open file is still the one the path names.
-bool IsFileAt(int fd, const std::filesystem::path& path) {
-  struct stat opened {}, named {};
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
-}
-
 // Whether some process holds the marker file of that name in the folder.
 bool HeldIn(const std::filesystem::path& folder, const std::string& name) {
   FileDescriptor fd(::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));

@@ -86,6 +86,22 @@ TEST_F(PlatMessageLog, NeverGrowsPastItsCapAndKeepsTheNewestMessages) {
   EXPECT_EQ(text.substr(text.size() - 12), " the reason\n");
 }
 
+// The data manager and the data library keep one log: a writer whose file another one has already
+// moved aside writes on in the new file, and the messages moved aside stay kept.
+TEST_F(PlatMessageLog, TwoWritersOfOneLogKeepTheMessagesMovedAside) {
+  constexpr std::size_t kCap = 1000;
+  const fs::path file = folder_ / "dalmux.log";
+  const fs::path older = folder_ / "dalmux.log.1";
+  plat::MessageLog first(file, kCap), second(file, kCap);
+  ASSERT_TRUE(second.Append("second: before the turn"));
+  // 65-byte messages: the first writer moves the file aside once.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(first.Append("first: message " + std::string(29, 'a' + i % 26)));
+  ASSERT_TRUE(second.Append("second: after the turn"));
+  EXPECT_NE(Text(older).find("second: before the turn"), std::string::npos) << "the messages moved aside were lost";
+  EXPECT_NE(Text(file).find("second: after the turn"), std::string::npos);
+  EXPECT_LE(fs::file_size(file), kCap);
+}
+
 TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
   const fs::path file = folder_ / "dalmux.log";
   const fs::path elsewhere = folder_ / "elsewhere";
