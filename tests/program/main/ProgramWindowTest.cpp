@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/Processes.h"
 
 extern char** environ;
@@ -154,6 +156,34 @@ TEST_F(ProgramWindow, ANewDocumentConnectsTheDataSourceAndThePaneTurnsGreenThenT
   ASSERT_EQ(::kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(pid_, std::chrono::seconds(30)), 0);
   pid_ = -1;
+}
+
+// Another user of the machine listens on the bar service's port before the program starts (the data
+// manager, finding it taken, cannot start): the program sends that listener no byte, no login and no
+// password, and says why in the log beside its settings, where a user who started it from the
+// desktop finds it.
+TEST_F(ProgramWindow, AnotherUsersListenerOnTheBarPortGetsNoByteAndTheLogSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's listener as the user nobody";
+  const std::string bars = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+  const fs::path settings = home_ / "Korvane" / "dalmux.ini";
+  std::string text = ReadWholeFile(settings);
+  const std::string configured = "InternetAddress=127.0.0.1:0";
+  ASSERT_NE(text.find(configured), std::string::npos);
+  text.replace(text.find(configured), configured.size(), "InternetAddress=" + bars);
+  WriteWholeFile(settings, text);
+  foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener, bars}});
+  ASSERT_TRUE(foreign.Ready());
+
+  ReleaseDataManager();
+  StartProgram();
+  const fs::path log = home_ / "Korvane" / "dalmux.log";
+  EXPECT_TRUE(WaitFor(std::chrono::seconds(60), [&] {
+    const std::string said = ReadWholeFile(log);
+    return said.find("kvtapi:") != std::string::npos && said.find("another user") != std::string::npos &&
+           said.find(bars) != std::string::npos;
+  })) << "the log: " << ReadWholeFile(log);
+  EXPECT_GE(foreign.Counts().first, 1) << "the program tried the port";
+  EXPECT_EQ(foreign.Counts().second, 0) << "bytes the other user's listener received";
 }
 
 }  // namespace
