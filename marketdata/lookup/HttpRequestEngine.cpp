@@ -1,16 +1,21 @@
 #include "marketdata/lookup/HttpRequestEngine.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/system/LoopbackPeerOwner.h"
 #include "platform/threads/Event.h"
 
 namespace {
@@ -221,6 +226,48 @@ struct CHttpRequestEngine::tagSTATE {
     }
   }
 
+  // Any local user may listen on a free loopback port, the data manager's too while it does not run:
+  // what the user looks up goes only to a listener of this user. An owner that cannot be learned is
+  // taken for another user's. (The connection's socket is not to be had from libcurl here, its two
+  // addresses are.)
+  static int OnConnected(void* pData, char* szPeerIp, char* szLocalIp, int nPeerPort, int nLocalPort) {
+    auto* p = static_cast<tagCONTEXT*>(pData);
+    try {
+      const auto far = Endpoint(szPeerIp, nPeerPort);
+      const auto near = Endpoint(szLocalIp, nLocalPort);
+      if (far && !far->IsLoopback()) return CURL_PREREQFUNC_OK;
+      const auto owner = far && near ? plat::LoopbackPeerOwner(*near, *far) : std::nullopt;
+      if (owner && *owner == ::geteuid()) return CURL_PREREQFUNC_OK;
+      std::lock_guard lock(p->mutex);
+      p->end.strReason = ForeignListenerText(owner, szPeerIp, nPeerPort);
+    } catch (...) {
+    }
+    return CURL_PREREQFUNC_ABORT;
+  }
+
+  static std::optional<plat::TcpEndpoint> Endpoint(const char* szIp, int nPort) {
+    sockaddr_storage address{};
+    auto* pV4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* pV6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (szIp == nullptr || nPort <= 0 || nPort > 65535) return std::nullopt;
+    if (::inet_pton(AF_INET, szIp, &pV4->sin_addr) == 1) {
+      pV4->sin_family = AF_INET;
+      pV4->sin_port = htons(static_cast<std::uint16_t>(nPort));
+    } else if (::inet_pton(AF_INET6, szIp, &pV6->sin6_addr) == 1) {
+      pV6->sin6_family = AF_INET6;
+      pV6->sin6_port = htons(static_cast<std::uint16_t>(nPort));
+    } else {
+      return std::nullopt;
+    }
+    return plat::TcpEndpoint::From(address);
+  }
+
+  static std::string ForeignListenerText(const std::optional<uid_t>& owner, const char* szIp, int nPort) {
+    const std::string strIp = Text(szIp);
+    return plat::ForeignListenerText(
+        owner, (strIp.find(':') != std::string::npos ? "[" + strIp + "]" : strIp) + ":" + std::to_string(nPort));
+  }
+
   static std::size_t OnWrite(char* pBytes, std::size_t nSize, std::size_t nCount, void* pData) {
     auto* p = static_cast<tagCONTEXT*>(pData);
     try {
@@ -276,6 +323,8 @@ struct CHttpRequestEngine::tagSTATE {
     bool bOk = curl_easy_setopt(pEasy, CURLOPT_URL, context.strUrl.c_str()) == CURLE_OK;
     bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
     bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK;
+    bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_PREREQFUNCTION, &OnConnected) == CURLE_OK;
+    bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_PREREQDATA, &context) == CURLE_OK;
     if (!bOk) return false;
     curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L);

@@ -50,20 +50,29 @@ std::optional<uid_t> ListenerOwner(const ISocketTable& table, const TcpEndpoint&
 
 }  // namespace
 
-std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table) {
-  const auto near = End(fd, ::getsockname);
-  const auto far = End(fd, ::getpeername);
-  if (!near || !far || !far->IsLoopback() || near->family != far->family || !IsTcp(fd)) return std::nullopt;
-  const auto farEnd = FarEnd(table, *near, *far);
+std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far, const ISocketTable& table) {
+  if (!far.IsLoopback() || near.family != far.family) return std::nullopt;
+  const auto farEnd = FarEnd(table, near, far);
   if (!farEnd) return std::nullopt;
   if (farEnd->inode != 0) return farEnd->uid;
   // Not accepted yet: it waits for the listener on the far address, whose owner takes it.
-  const auto listener = ListenerOwner(table, *far, *near);
+  const auto listener = ListenerOwner(table, far, near);
   if (!listener) return std::nullopt;
   // Taken meanwhile (and the listener perhaps closed and replaced): the holder now answers.
-  const auto again = FarEnd(table, *near, *far);
+  const auto again = FarEnd(table, near, far);
   if (!again) return std::nullopt;
   return again->inode != 0 ? again->uid : *listener;
+}
+
+std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far) {
+  return LoopbackPeerOwner(near, far, SystemSocketTable());
+}
+
+std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table) {
+  const auto near = End(fd, ::getsockname);
+  const auto far = End(fd, ::getpeername);
+  if (!near || !far || !IsTcp(fd)) return std::nullopt;
+  return LoopbackPeerOwner(*near, *far, table);
 }
 
 std::optional<uid_t> LoopbackPeerOwner(int fd) { return LoopbackPeerOwner(fd, SystemSocketTable()); }
@@ -83,6 +92,11 @@ std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISo
 
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address) {
   return LoopbackListenerOwner(address, SystemSocketTable());
+}
+
+std::string ForeignListenerText(const std::optional<uid_t>& owner, const std::string& where) {
+  if (!owner) return "the owner of the listener on " + where + " cannot be learned";
+  return "another user (uid " + std::to_string(*owner) + ") listens on " + where;
 }
 
 }  // namespace plat

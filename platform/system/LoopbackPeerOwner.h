@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/system/SocketTable.h"
 
@@ -22,10 +23,18 @@ namespace plat {
 std::optional<uid_t> LoopbackPeerOwner(int fd);
 // The same, asking only the table given.
 std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table);
+// The same for the TCP connection between near (this end) and far, as this end's socket names them;
+// for a caller that knows a connection's addresses and not its socket.
+std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far);
+std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far, const ISocketTable& table);
 
 // The owner of the listener that takes new connections on a loopback address; nothing when none
 // listens there or its owner cannot be learned.
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address);
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISocketTable& table);
+
+// What a refusal tells the user of the listener at where ("host:port"): the other user who owns it, or
+// that its owner cannot be learned.
+std::string ForeignListenerText(const std::optional<uid_t>& owner, const std::string& where);
 
 }  // namespace plat

@@ -144,18 +144,12 @@ bool SocksHandshake(int fd, const TcpTarget& target, const ProxySettings& proxy,
   return true;
 }
 
-// Who listens on the address, for the user: another user, or someone who cannot be told.
-std::string ListenerText(const std::optional<uid_t>& owner, const TcpTarget& target) {
-  const bool v6 = target.host.find(':') != std::string::npos;
-  const std::string where = (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
-  if (!owner) return "the owner of the listener on " + where + " cannot be learned";
-  return "another user (uid " + std::to_string(*owner) + ") listens on " + where;
-}
-
 // True, with the refusal in error, unless this user is the owner.
 bool Foreign(const std::optional<uid_t>& owner, const TcpTarget& target, ConnectError& error) {
   if (owner && *owner == ::geteuid()) return false;
-  error = {ListenerText(owner, target), true};
+  const bool v6 = target.host.find(':') != std::string::npos;
+  const std::string where = (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
+  error = {plat::ForeignListenerText(owner, where), true};
   return true;
 }
 

@@ -2,6 +2,7 @@
 // failures, cancellations and a stop, on which thread, and exactly once per request.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -17,6 +18,8 @@
 #include "marketdata/lookup/HttpRequestEngine.h"
 #include "platform/threads/Event.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/LoopbackPort.h"
 
 using namespace lookuptest;
 using namespace std::chrono_literals;
@@ -205,6 +208,27 @@ TEST(HttpRequestEngine, AnAnswerThatTricklesPastTheTotalTimeFails) {
   EXPECT_FALSE(calls[0].bytes.empty());
   EXPECT_LT(calls[0].bytes.size(), 40u);
   EXPECT_FALSE(calls[0].end.strReason.empty());
+}
+
+// Any local user may listen on the data manager's loopback port while it does not run: such a
+// listener gets not one byte of what the user looks up, and the lookup fails saying why.
+TEST(HttpRequestEngine, AnotherUsersListenerOnALoopbackPortGetsNoRequest) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's listener as the user nobody";
+  const int nPort = FreeLoopbackPort();
+  ASSERT_NE(nPort, 0);
+  const std::string strAddress = "127.0.0.1:" + std::to_string(nPort);
+  foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener, strAddress}});
+  ASSERT_TRUE(foreign.Ready());
+  RunningEngine running;
+  ASSERT_NE(running.Post("http://" + strAddress + "/page", 4, "CompName=secret"), 0u);
+  const auto calls = running.sink.WaitCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Failed);
+  EXPECT_TRUE(calls[0].bytes.empty());
+  EXPECT_NE(calls[0].end.strReason.find("another user"), std::string::npos) << calls[0].end.strReason;
+  for (int i = 0; i < 200 && foreign.Counts().first < 1; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(foreign.Counts(), (std::pair<long, long>{1, 0})) << "connections and bytes the other user received";
+  EXPECT_TRUE(running.WaitNoHandles());
 }
 
 TEST(HttpRequestEngine, ALoopbackHostIsNeverReachedThroughTheEnvironmentsProxy) {
