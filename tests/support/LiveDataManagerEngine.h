@@ -28,7 +28,8 @@ class LiveDataManagerEngine {
   void Stop() {
     manager_.UnregisterDataSource(&source_);
     source_.Uninitialize();
-    const std::string entry = std::string("XDG_CONFIG_HOME=") + std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    const std::string entry = std::string("XDG_CONFIG_HOME=") + (home != nullptr ? home : "");
     for (pid_t pid : ProcessesWithEnvironment(program_, entry)) ::kill(pid, SIGTERM);
     std::filesystem::remove(plat::ConfigFolder() / "dalmux.ini");
   }

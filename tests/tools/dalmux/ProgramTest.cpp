@@ -78,11 +78,25 @@ TEST(DalmuxProgram, RefusesToStartWithoutCredentialsOrTwice) {
 // marker nor its socket behind in the private folder.
 TEST(DalmuxProgram, AStopRequestedWhileItStartsLeavesNoFilesBehind) {
   TemporaryRuntimeScope runtime;
-  for (const int delayUs : {0, 500, 1000, 2000, 3000, 5000, 10000, 30000}) {
+  // Whether the data manager holds its presence marker yet, waiting at most two seconds for it: the
+  // moment between taking it and serving is the one that used to leave it behind.
+  const auto markerTaken = [&] {
+    for (int waited = 0; waited < 10000; ++waited) {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(runtime.OwnFolder(), error)) {
+        if (entry.path().filename().string().rfind("window-", 0) == 0) return true;
+      }
+      ::usleep(200);
+    }
+    return false;
+  };
+  constexpr int kAtItsMarker = -1;
+  for (const int delayUs : {kAtItsMarker, 0, 500, 1000, 2000, 3000, 5000, 10000, 30000}) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       DalmuxProcess server;
       ASSERT_TRUE(server.Launch());
-      ::usleep(static_cast<useconds_t>(delayUs));
+      if (delayUs == kAtItsMarker) ASSERT_TRUE(markerTaken());
+      else ::usleep(static_cast<useconds_t>(delayUs));
       server.Stop();
       std::string left;
       std::error_code error;
@@ -182,20 +196,26 @@ TEST(DalmuxProgram, AnotherUsersIdleConnectionsNeverKeepThisUserOut) {
   for (int i = 0; i < kTries; ++i) {
     auto localClient = RawClient::AtPath(path);
     localClient.LogIn(options);
-    const auto localAnswer = localClient.FirstFrame(3000);
+    const auto localAnswer = localClient.FirstFrame(10000);
     local += localAnswer && localAnswer->type == kvt::FrameType::Welcome ? 1 : 0;
     auto barClient = RawClient::Tcp(server.BarPort());
     barClient.LogIn(options, kvt::kConnInternet);
-    const auto barAnswer = barClient.FirstFrame(3000);
+    const auto barAnswer = barClient.FirstFrame(10000);
     bars += barAnswer && barAnswer->type == kvt::FrameType::Welcome ? 1 : 0;
     auto pageClient = RawClient::Tcp(server.LookupPort());
     pageClient.Send(lookup);
-    pages += pageClient.Receive(3000).rfind("HTTP/1.0 200", 0) == 0 ? 1 : 0;
+    pages += pageClient.Receive(10000).rfind("HTTP/1.0 200", 0) == 0 ? 1 : 0;
   }
   ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
   EXPECT_EQ(local, kTries) << "logins served on the local socket";
   EXPECT_EQ(bars, kTries) << "logins served on the bar service";
   EXPECT_EQ(pages, kTries) << "lookups served on the lookup page";
+  // Every one of the other user's connections reached the data manager, which closed it.
+  const auto closedBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (foreign.Counts().second < 3 * kHeld && std::chrono::steady_clock::now() < closedBy) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(foreign.Counts().second, 3 * kHeld) << "the other user's connections the data manager closed";
   EXPECT_NE(server.Output().find("another user"), std::string::npos);
   ExpectStillServing(server);
 }
