@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/support/ForeignUser.h"
+
 class UnprivilegedScope {
  public:
-  UnprivilegedScope() : switched_(::geteuid() == 0 && ::seteuid(kNobody) == 0) {}
+  UnprivilegedScope() : switched_(::geteuid() == 0 && ::seteuid(foreignuser::kNobody) == 0) {}
   ~UnprivilegedScope() {
     if (switched_) {
       EXPECT_EQ(::seteuid(0), 0);
@@ -17,6 +19,5 @@ class UnprivilegedScope {
   UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
 
  private:
-  static constexpr uid_t kNobody = 65534;
   bool switched_;
 };

@@ -10,34 +10,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-
-std::string Text(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class PlatMessageLog : public ::testing::Test {
  protected:
-  PlatMessageLog() {
-    char pattern[] = "/tmp/dalmux-log-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-  }
-  ~PlatMessageLog() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path folder_;
+  TempFolder temporary_;
+  const fs::path& folder_ = temporary_.Path();
 };
 
 }  // namespace
@@ -52,7 +37,7 @@ TEST_F(PlatMessageLog, KeepsEachMessageWithItsTimeInAPrivateFile) {
   struct stat status {};
   ASSERT_EQ(::stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
-  const std::string text = Text(file);
+  const std::string text = ReadWholeFile(file);
   // "YYYY-MM-DD HH:MM:SS " in front of each message, each on a line of its own.
   ASSERT_EQ(text.size(), 2 * 20 + std::string("dalmux: first\ndalmux: second\n").size()) << text;
   EXPECT_EQ(text.substr(20, 14), "dalmux: first\n");
@@ -76,13 +61,13 @@ TEST_F(PlatMessageLog, NeverGrowsPastItsCapAndKeepsTheNewestMessages) {
   }
   EXPECT_EQ(fs::file_size(file), kCap);
   EXPECT_EQ(fs::file_size(older), kCap);
-  EXPECT_NE(Text(file).find("message 0000000000499"), std::string::npos);
-  EXPECT_NE(Text(older).find("message 0000000000479"), std::string::npos);
-  EXPECT_EQ(Text(older).find("message 0000000000459"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(file).find("message 0000000000499"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(older).find("message 0000000000479"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(older).find("message 0000000000459"), std::string::npos);
 
   ASSERT_TRUE(log.Append(std::string(3 * kCap, 'x') + " the reason"));
   EXPECT_EQ(fs::file_size(file), kCap);
-  const std::string text = Text(file);
+  const std::string text = ReadWholeFile(file);
   EXPECT_EQ(text.substr(text.size() - 12), " the reason\n");
 }
 
@@ -97,8 +82,8 @@ TEST_F(PlatMessageLog, TwoWritersOfOneLogKeepTheMessagesMovedAside) {
   // 65-byte messages: the first writer moves the file aside once.
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(first.Append("first: message " + std::string(29, 'a' + i % 26)));
   ASSERT_TRUE(second.Append("second: after the turn"));
-  EXPECT_NE(Text(older).find("second: before the turn"), std::string::npos) << "the messages moved aside were lost";
-  EXPECT_NE(Text(file).find("second: after the turn"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(older).find("second: before the turn"), std::string::npos) << "the messages moved aside were lost";
+  EXPECT_NE(ReadWholeFile(file).find("second: after the turn"), std::string::npos);
   EXPECT_LE(fs::file_size(file), kCap);
 }
 
@@ -124,10 +109,10 @@ TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
     if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a file to another user
     fs::remove(file);
     c.prepare(file, elsewhere);
-    const std::string before = Text(file);
+    const std::string before = ReadWholeFile(file);
     plat::MessageLog log(file);
     EXPECT_FALSE(log.Append("dalmux: secret reason\n"));
-    EXPECT_EQ(Text(file), before);
-    EXPECT_EQ(Text(elsewhere), "untouched");
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(ReadWholeFile(elsewhere), "untouched");
   }
 }

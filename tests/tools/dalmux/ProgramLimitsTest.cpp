@@ -185,9 +185,7 @@ TEST(DalmuxLimits, APeerThatHalfClosesStillGetsItsAnswers) {
 
   const std::string body = "CompName=business&REQUESTTYPE=POST";
   auto http = RawClient::Tcp(server->LookupPort());
-  http.Send("POST /zvr/kvt_trading/Default.asp?source=zvr/kvt_trading HTTP/1.1\r\nHost: localhost\r\n"
-            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-            std::to_string(body.size()) + "\r\n\r\n" + body);
+  http.SendLookup(body);
   http.ShutdownWrite();
   closed = false;
   const std::string page = http.Receive(5000, &closed);

@@ -189,9 +189,6 @@ TEST(DalmuxProgram, AnotherUsersIdleConnectionsNeverKeepThisUserOut) {
   ASSERT_GE(foreign.Counts().first, 3 * kHeld) << "connections the other user made";
 
   const std::string body = "CompName=business&REQUESTTYPE=POST";
-  const std::string lookup = "POST /zvr/kvt_trading/Default.asp HTTP/1.1\r\nHost: localhost\r\n"
-                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\n\r\n" + body;
   int local = 0, bars = 0, pages = 0;
   for (int i = 0; i < kTries; ++i) {
     auto localClient = RawClient::AtPath(path);
@@ -203,7 +200,7 @@ TEST(DalmuxProgram, AnotherUsersIdleConnectionsNeverKeepThisUserOut) {
     const auto barAnswer = barClient.FirstFrame(10000);
     bars += barAnswer && barAnswer->type == kvt::FrameType::Welcome ? 1 : 0;
     auto pageClient = RawClient::Tcp(server.LookupPort());
-    pageClient.Send(lookup);
+    pageClient.SendLookup(body);
     pages += pageClient.Receive(10000).rfind("HTTP/1.0 200", 0) == 0 ? 1 : 0;
   }
   ASSERT_EQ(::chmod(runtime.OwnFolder().c_str(), 0700), 0);
@@ -343,9 +340,7 @@ TEST(DalmuxProgram, LookupPageOverHttp) {
   ASSERT_TRUE(server.Start()) << server.Output();
   const std::string body = "CompName=business&REQUESTTYPE=POST";
   auto http = RawClient::Tcp(server.LookupPort());
-  http.Send("POST /zvr/kvt_trading/Default.asp?source=zvr/kvt_trading HTTP/1.1\r\nHost: localhost\r\n"
-            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-            std::to_string(body.size()) + "\r\n\r\n" + body);
+  http.SendLookup(body);
   bool closed = false;
   const std::string page = http.Receive(3000, &closed);
   EXPECT_TRUE(closed) << "one request per connection";

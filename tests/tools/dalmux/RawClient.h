@@ -64,6 +64,12 @@ class RawClient {
 
   void Send(const std::vector<std::uint8_t>& bytes) const { [[maybe_unused]] auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   void Send(const std::string& bytes) const { [[maybe_unused]] auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // The symbol lookup's request to the lookup page, with the form body given.
+  void SendLookup(const std::string& body) const {
+    Send("POST /zvr/kvt_trading/Default.asp?source=zvr/kvt_trading HTTP/1.1\r\nHost: localhost\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
   void SendFrame(kvt::FrameType type, const std::vector<std::uint8_t>& payload) const {
     std::vector<std::uint8_t> bytes;
     kvt::AppendFrame(bytes, type, payload);
