@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/system/SearchPath.h"
 
 namespace plat {
@@ -10,13 +12,40 @@ namespace {
 
 thread_local std::string t_lastError;
 
-// The file a bare name stands for in the search path, or the name itself for the system's loader.
-std::string Locate(std::string_view name) {
-  if (name.find('/') != std::string_view::npos) return std::string(name);
+// Whether the system's loader looks for a bare name only in absolute folders. It reads its search
+// path (entries separated by ':' or ';') when the program starts, and takes an empty or relative
+// entry from the current folder.
+bool LoaderSearchesAbsoluteFoldersOnly() {
+  const char* loaderPath = std::getenv("LD_LIBRARY_PATH");
+  if (!loaderPath || !*loaderPath) return true;
+  const std::string_view entries(loaderPath);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = entries.find_first_of(":;", start);
+    if (!IsAbsoluteFolder(entries.substr(start, end == std::string_view::npos ? end : end - start))) return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+// The file to load for name: an absolute path as it is, a bare name from the absolute folders of the
+// search path, else left to the system's loader. Empty, with error saying why, when the name would
+// be looked up relative to the current folder.
+std::string Locate(std::string_view name, std::string& error) {
+  if (name.find('/') != std::string_view::npos) {
+    if (IsAbsoluteFolder(name)) return std::string(name);
+    error = "the library " + std::string(name) + " is not named by an absolute path";
+    return {};
+  }
   for (const auto& folder : SearchPathFolders()) {
     const std::filesystem::path candidate = folder / name;
     if (::access(candidate.c_str(), R_OK) == 0 && std::filesystem::is_regular_file(candidate))
       return candidate.string();
+  }
+  if (!LoaderSearchesAbsoluteFoldersOnly()) {
+    error = "the library " + std::string(name) +
+            " is not in an absolute folder of PATH, and LD_LIBRARY_PATH holds a folder that is not absolute";
+    return {};
   }
   return std::string(name);
 }
@@ -28,7 +57,8 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std:
     error = "no library name";
     return nullptr;
   }
-  const std::string file = Locate(name);
+  const std::string file = Locate(name, error);
+  if (file.empty()) return nullptr;
   void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();

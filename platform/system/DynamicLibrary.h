@@ -1,7 +1,9 @@
 #pragma once
 // Shared libraries loaded at run time, and their functions reached by ordinal (see OrdinalTable.h).
-// A bare file name is looked for in every folder of the process search path first, as a DLL is,
-// then where the system's loader looks.
+// A bare file name is looked for in the absolute folders of the process search path first, as a DLL
+// is, then where the system's loader looks. Code is loaded only from absolute folders: a path that is
+// not absolute is refused, and so is the system loader's search while its own search path
+// (LD_LIBRARY_PATH) holds a relative folder.
 
 #include <filesystem>
 #include <memory>

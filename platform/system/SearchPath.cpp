@@ -9,8 +9,11 @@ std::string GetSearchPath() {
   return path ? path : "";
 }
 
+bool IsAbsoluteFolder(std::string_view folder) { return !folder.empty() && folder.front() == '/'; }
+
 bool PrependSearchPath(std::string_view folder) {
-  if (folder.empty() || folder.find(':') != std::string_view::npos || folder.find('\0') != std::string_view::npos)
+  if (!IsAbsoluteFolder(folder) || folder.find(':') != std::string_view::npos ||
+      folder.find('\0') != std::string_view::npos)
     return false;
   const std::string old = GetSearchPath();
   std::string updated(folder);
@@ -26,7 +29,7 @@ std::vector<std::filesystem::path> SearchPathFolders() {
   while (true) {
     const std::size_t colon = path.find(':', start);
     const std::string entry = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    folders.emplace_back(entry.empty() ? "." : entry);
+    if (IsAbsoluteFolder(entry)) folders.emplace_back(entry);
     if (colon == std::string::npos) return folders;
     start = colon + 1;
   }

@@ -29,7 +29,8 @@ bool ExtendSearchPath(std::string& error) {
     return false;
   }
   if (!plat::PrependSearchPath(SearchPathFolder(startPath))) {
-    error = "the folder of \"StartPath\" cannot go into the search path (it holds a ':')";
+    error = "the folder of \"StartPath\" cannot go into the search path (it is not an absolute folder, or it holds "
+            "a ':')";
     return false;
   }
   return true;

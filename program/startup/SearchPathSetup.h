@@ -10,5 +10,6 @@
 std::string SearchPathFolder(std::string_view startPath);
 
 // Reads "StartPath" and prepends its folder to PATH. False, with error saying why, when PATH is not
-// set, "StartPath" is missing or empty, or PATH cannot take the folder.
+// set, "StartPath" is missing or empty, or PATH cannot take the folder (it is not absolute, or holds a
+// ':'); code is never looked for relative to the current folder.
 bool ExtendSearchPath(std::string& error);

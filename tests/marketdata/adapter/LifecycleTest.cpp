@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/messages/Window.h"
@@ -156,6 +157,30 @@ void EveryObjectPutsTheStartPathInFront() {
   EXPECT_EQ(plat::GetSearchPath(), strStartPath + ":" + strStartPath + ":" + strBefore);
 }
 
+// Started in a folder holding a proxy settings library (and another in its subfolder "lib"), with
+// the search path naming the current folder in every way it can, the adapter loads neither: the
+// library would run its code as this user.
+void NoProxyLibraryIsLoadedFromTheCurrentFolder() {
+  namespace fs = std::filesystem;
+  const fs::path root = adaptertest::SettingsFolder();
+  const fs::path start = root / "start", here = root / "here", mark = root / "loaded";
+  fs::create_directories(start);
+  fs::create_symlink(fs::path(adaptertest::FakeLibraryFolder()) / "libkvtapi.so", start / "libkvtapi.so");
+  for (const fs::path& folder : {here, here / "lib"}) {
+    fs::create_directories(folder);
+    fs::copy_file(LOAD_MARK_LIBRARY, folder / "libproxydll.so");
+  }
+  adaptertest::UseStartPath(start.string() + "/");
+  ::setenv("VELMORA_LOAD_MARK", mark.c_str(), 1);
+  ::setenv("PATH", ("lib:.:" + plat::GetSearchPath() + ":").c_str(), 1);
+  fs::current_path(here);
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  EXPECT_FALSE(fs::exists(mark)) << "a proxy settings library was loaded from under the current folder";
+  EXPECT_EQ(source.UsesProxy(), 0);
+  source.Uninitialize();
+}
+
 void UninitializeFromASinkOnTheDataThread() {
   CKorvaneDV source;
   ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
@@ -205,6 +230,9 @@ TEST(AdapterLifecycle, AConfiguredProxyIsGivenToTheLibrary) { RunAlone(&ProxyIsS
 TEST(AdapterLifecycle, ARefusedProxyFailsInitialize) { RunAlone(&RefusedProxyLeavesTheAdapterUninitialised); }
 TEST(AdapterLifecycle, EveryObjectPutsTheStartPathInFrontOfTheSearchPath) {
   RunAlone(&EveryObjectPutsTheStartPathInFront);
+}
+TEST(AdapterLifecycle, NoProxySettingsLibraryIsLoadedFromTheCurrentFolder) {
+  RunAlone(&NoProxyLibraryIsLoadedFromTheCurrentFolder);
 }
 TEST(AdapterLifecycle, ASinkMayShutTheAdapterDown) { RunAlone(&UninitializeFromASinkOnTheDataThread); }
 TEST(AdapterLifecycle, ShutDownServesTheMessagesASinkSendsToTheWaitingThread) {

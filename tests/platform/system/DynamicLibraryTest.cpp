@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstring>
 
 #include "platform/system/SearchPath.h"
+#include "tests/platform/registry/TempFolder.h"
+
+extern char** environ;
 
 namespace {
 
@@ -69,12 +75,121 @@ TEST(PlatSearchPath, PrependPutsTheFolderFirstEachTime) {
   EXPECT_EQ(GetSearchPath(), "/opt/korvane/:/opt/korvane/:/usr/bin:/bin");
   EXPECT_FALSE(PrependSearchPath(""));
   EXPECT_FALSE(PrependSearchPath("/opt/a:/tmp/evil"));  // would become two folders
+  for (const char* relative : {".", "./", "opt/korvane", "korvane/"}) EXPECT_FALSE(PrependSearchPath(relative)) << relative;
   EXPECT_EQ(GetSearchPath(), "/opt/korvane/:/opt/korvane/:/usr/bin:/bin");
-  ::setenv("PATH", "/a::/b", 1);
-  EXPECT_EQ(SearchPathFolders(), (std::vector<std::filesystem::path>{"/a", ".", "/b"}));
+  // Empty entries (the current folder) and relative ones are no folders to look in.
+  ::setenv("PATH", ":/a::/b:.:lib:./c:", 1);
+  EXPECT_EQ(SearchPathFolders(), (std::vector<std::filesystem::path>{"/a", "/b"}));
   ::unsetenv("PATH");
   EXPECT_TRUE(PrependSearchPath("/opt/korvane"));
   EXPECT_EQ(GetSearchPath(), "/opt/korvane");
+}
+
+// A folder to stand in that holds a library under the proxy settings library's name, the same in its
+// subfolder "lib" and in a third folder known by its absolute path. The library leaves a mark when
+// it is loaded.
+class MarkingLibraries {
+ public:
+  static constexpr const char* kName = "libproxydll.so";
+
+  MarkingLibraries() : savedFolder_(std::filesystem::current_path()) {
+    for (const auto& folder : {Here(), Here() / "lib", Elsewhere()}) {
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(LOAD_MARK_LIBRARY, folder / kName);
+    }
+    ::setenv("VELMORA_LOAD_MARK", Mark().c_str(), 1);
+    std::filesystem::current_path(Here());
+  }
+  ~MarkingLibraries() {
+    std::filesystem::current_path(savedFolder_);
+    ::unsetenv("VELMORA_LOAD_MARK");
+  }
+  MarkingLibraries(const MarkingLibraries&) = delete;
+  MarkingLibraries& operator=(const MarkingLibraries&) = delete;
+
+  std::filesystem::path Here() const { return temp_.Path() / "here"; }
+  std::filesystem::path Elsewhere() const { return temp_.Path() / "elsewhere"; }
+  std::filesystem::path Mark() const { return temp_.Path() / "loaded"; }
+  bool Marked() const { return std::filesystem::exists(Mark()); }
+  void ClearMark() const { std::filesystem::remove(Mark()); }
+
+ private:
+  TempFolder temp_;
+  std::filesystem::path savedFolder_;
+};
+
+TEST(PlatDynamicLibrary, NoLibraryIsLoadedFromTheCurrentFolderOrARelativeOne) {
+  MarkingLibraries libraries;
+  SavedSearchPath restore;
+  const char* searchPaths[] = {
+      "/usr/bin:/bin:",  // an empty entry at the end is the current folder
+      ":/usr/bin",       // at the start
+      "/usr/bin::/bin",  // in the middle
+      ".",
+      "/usr/bin:./:/bin",
+      "lib",
+      "/usr/bin:lib",
+  };
+  for (const char* searchPath : searchPaths) {
+    ::setenv("PATH", searchPath, 1);
+    std::string error;
+    const auto loaded = DynamicLibrary::Load(MarkingLibraries::kName, error);
+    EXPECT_FALSE(loaded) << "PATH " << searchPath << " loaded " << (loaded ? loaded->LoadedFrom() : "");
+    EXPECT_FALSE(libraries.Marked()) << "PATH " << searchPath;
+    libraries.ClearMark();
+  }
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  for (const char* relativeName : {"./libproxydll.so", "lib/libproxydll.so", "../here/libproxydll.so"}) {
+    EXPECT_EQ(LoadLibrary(relativeName), nullptr) << relativeName;
+    EXPECT_NE(DynamicLibraryError(), "") << relativeName;
+    EXPECT_FALSE(libraries.Marked()) << relativeName;
+    libraries.ClearMark();
+  }
+}
+
+TEST(PlatDynamicLibrary, AnAbsoluteFolderOfTheSearchPathStillServesAmongRelativeOnes) {
+  MarkingLibraries libraries;
+  SavedSearchPath restore;
+  ::setenv("PATH", (".:lib:" + libraries.Elsewhere().string() + ":").c_str(), 1);
+  std::string error;
+  const auto loaded = DynamicLibrary::Load(MarkingLibraries::kName, error);
+  ASSERT_NE(loaded, nullptr) << error;
+  EXPECT_EQ(loaded->LoadedFrom(), (libraries.Elsewhere() / MarkingLibraries::kName).string());
+  EXPECT_TRUE(libraries.Marked());
+}
+
+// The exit code of the load probe run in folder with the system loader's search path set to
+// loaderPath, and PATH naming no folder that holds the library.
+int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view text(*variable);
+    if (!text.starts_with("LD_LIBRARY_PATH=") && !text.starts_with("PATH=")) variables.emplace_back(text);
+  }
+  variables.push_back("LD_LIBRARY_PATH=" + loaderPath);
+  variables.push_back("PATH=/usr/bin:/bin");
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::string program = LOAD_PROBE, where = folder.string(), name = MarkingLibraries::kName;
+  char* argv[] = {program.data(), where.data(), name.data(), nullptr};
+  pid_t child = 0;
+  if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PlatDynamicLibrary, TheSystemLoaderIsNotAskedWhileItsSearchPathHoldsARelativeFolder) {
+  MarkingLibraries libraries;
+  for (const char* loaderPath : {":", "/usr/lib:", ".", "lib", "/usr/lib:lib"}) {
+    EXPECT_EQ(ProbeLoad(libraries.Here(), loaderPath), 0) << "LD_LIBRARY_PATH " << loaderPath;
+    EXPECT_FALSE(libraries.Marked()) << "LD_LIBRARY_PATH " << loaderPath;
+    libraries.ClearMark();
+  }
+  EXPECT_EQ(ProbeLoad(libraries.Here(), libraries.Elsewhere().string()), 1) << "an absolute folder serves";
+  EXPECT_TRUE(libraries.Marked());
 }
 
 }  // namespace

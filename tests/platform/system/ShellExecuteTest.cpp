@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/system/PresenceMarker.h"
@@ -102,6 +103,32 @@ TEST_F(PlatShellExecute, StartedProgramsDoNotInheritAPresenceMarker) {
     ASSERT_TRUE(AppearsWithin(done, std::chrono::seconds(20)));
   }
   EXPECT_FALSE(FindWindow(title));  // the program still runs, but the marker went with its holder
+}
+
+// A program named without a folder is looked for in the absolute folders of the search path only:
+// the current folder (an empty entry or '.') and a relative folder may be another user's to fill.
+TEST_F(PlatShellExecute, ABareProgramNameIsLookedForOnlyInAbsoluteFolders) {
+  const std::filesystem::path here = folder_.Path() / "here";
+  const std::filesystem::path started = folder_.Path() / "started";
+  const std::string name = "velmora-bare-name-probe";
+  for (const auto& folder : {here, here / "bin"}) {
+    std::filesystem::create_directories(folder);
+    WriteScript(folder, name, "touch \"" + started.string() + "\"\n");
+  }
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::filesystem::path savedFolder = std::filesystem::current_path();
+  std::filesystem::current_path(here);
+  for (const char* searchPath : {"/usr/bin:/bin:", ":/usr/bin", ".", "bin", "/usr/bin:./bin"}) {
+    ::setenv("PATH", searchPath, 1);
+    EXPECT_EQ(ShellExecute(nullptr, "open", name.c_str(), nullptr, nullptr, SW_SHOWNORMAL), SE_ERR_FNF)
+        << "PATH " << searchPath;
+  }
+  ::setenv("PATH", (".:bin:" + (here / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  EXPECT_GT(ShellExecute(nullptr, "open", name.c_str(), nullptr, nullptr, SW_SHOWNORMAL), 32)
+      << "an absolute folder still serves";
+  EXPECT_TRUE(AppearsWithin(started, std::chrono::seconds(20)));
+  std::filesystem::current_path(savedFolder);
+  ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(PlatShellParameters, SplitAtBlanksWithQuotesGrouping) {

@@ -68,6 +68,19 @@ TEST_F(SearchPathFixture, AFolderWithAColonCannotSmuggleInAnotherFolder) {
   EXPECT_STREQ(std::getenv("PATH"), "/x");
 }
 
+// A relative start path names a folder under wherever the program is started, maybe one another user
+// can write: the data library would be loaded from there.
+TEST_F(SearchPathFixture, ARelativeStartPathRefusesTheStart) {
+  ::setenv("PATH", "/x", 1);
+  for (const char* startPath : {".", "./", "data/", "../korvane/bin/"}) {
+    WriteIni(std::string("[dalmux]\nStartPath=") + startPath + "\n");
+    std::string error;
+    EXPECT_FALSE(ExtendSearchPath(error)) << startPath;
+    EXPECT_NE(error.find("not an absolute folder"), std::string::npos) << error;
+    EXPECT_STREQ(std::getenv("PATH"), "/x") << startPath;
+  }
+}
+
 TEST(SearchPathFolder, DropsOneTrailingSeparatorButKeepsTheRoot) {
   EXPECT_EQ(SearchPathFolder("/opt/data/"), "/opt/data");
   EXPECT_EQ(SearchPathFolder("/opt/data//"), "/opt/data/");
