@@ -77,9 +77,30 @@ FileDescriptor FinishConnect(FileDescriptor fd, const sockaddr* address, socklen
   return fd;
 }
 
-// RFC 1928 (no authentication, or RFC 1929 user name and password) CONNECT to target by name.
+// The address a SOCKS answer names, of address type kind, from its bytes (address, then port in
+// network order); nothing for a name.
+std::optional<plat::TcpEndpoint> SocksAddress(std::uint8_t kind, const std::vector<std::uint8_t>& bytes) {
+  sockaddr_storage address{};
+  if (kind == 1 && bytes.size() == 4 + 2) {
+    auto* in = reinterpret_cast<sockaddr_in*>(&address);
+    in->sin_family = AF_INET;
+    std::memcpy(&in->sin_addr, bytes.data(), 4);
+    std::memcpy(&in->sin_port, bytes.data() + 4, 2);
+  } else if (kind == 4 && bytes.size() == 16 + 2) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+    in6->sin6_family = AF_INET6;
+    std::memcpy(&in6->sin6_addr, bytes.data(), 16);
+    std::memcpy(&in6->sin6_port, bytes.data() + 16, 2);
+  } else {
+    return std::nullopt;
+  }
+  return plat::TcpEndpoint::From(address);
+}
+
+// RFC 1928 (no authentication, or RFC 1929 user name and password) CONNECT to target by address.
+// bound is what the proxy's answer names as the address of its own connection to the target.
 bool SocksHandshake(int fd, const TcpTarget& target, const ProxySettings& proxy, int wakeFd,
-                    Clock::time_point deadline, std::string& error) {
+                    Clock::time_point deadline, std::optional<plat::TcpEndpoint>& bound, std::string& error) {
   const bool withLogin = !proxy.user.empty();
   const std::uint8_t greeting[] = {5, 1, static_cast<std::uint8_t>(withLogin ? 2 : 0)};
   std::uint8_t reply[2];
@@ -136,12 +157,24 @@ bool SocksHandshake(int fd, const TcpTarget& target, const ProxySettings& proxy,
     error = "SOCKS proxy answered an unknown address type";
     return false;
   }
-  std::vector<std::uint8_t> bound(rest);
-  if (!ReceiveAll(fd, bound.data(), rest, wakeFd, deadline)) {
+  std::vector<std::uint8_t> boundBytes(rest);
+  if (!ReceiveAll(fd, boundBytes.data(), rest, wakeFd, deadline)) {
     error = "SOCKS proxy closed during the answer";
     return false;
   }
+  bound = SocksAddress(head[3], boundBytes);
   return true;
+}
+
+// Who gets what is sent through the proxy. When the proxy names the loopback address its connection
+// to the target starts from, the owner of that very connection: who listens on the target now may
+// not be who took the connection (a listener closed and replaced meanwhile). A proxy that names no
+// such address (0.0.0.0, port 0) leaves only who listens on the target to ask.
+std::optional<uid_t> OwnerBehindProxy(const std::optional<plat::TcpEndpoint>& bound, const TcpTarget& target) {
+  const auto far = plat::TcpEndpoint::From(target.address);
+  if (!far) return std::nullopt;
+  if (bound && bound->IsLoopback() && bound->port != 0) return plat::LoopbackPeerOwner(*bound, *far);
+  return plat::LoopbackListenerOwner(*far);
 }
 
 // True, with the refusal in error, unless this user is the owner.
@@ -290,10 +323,9 @@ FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySett
   // proxies are loopback addresses only, so an owner that cannot be learned is refused, not skipped.
   if (Foreign(plat::LoopbackPeerOwner(fd.Get()), first, error)) return {};
   if (!proxy) return fd;
-  if (!SocksHandshake(fd.Get(), target, *proxy, wakeFd, deadline, error.text)) return {};
-  // The proxy's own connection cannot be seen from here; who listens where it goes can.
-  const auto endpoint = plat::TcpEndpoint::From(target.address);
-  if (Foreign(endpoint ? plat::LoopbackListenerOwner(*endpoint) : std::nullopt, target, error)) return {};
+  std::optional<plat::TcpEndpoint> bound;
+  if (!SocksHandshake(fd.Get(), target, *proxy, wakeFd, deadline, bound, error.text)) return {};
+  if (Foreign(OwnerBehindProxy(bound, target), target, error)) return {};
   return fd;
 }
 

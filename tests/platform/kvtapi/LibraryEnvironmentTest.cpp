@@ -24,12 +24,14 @@
 #include "platform/threads/Apc.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/Wait.h"
+#include "tests/platform/kvtapi/SocksProxy.h"
 
 using dalmux_test::DalmuxProcess;
 using dalmux_test::HasType;
 using dalmux_test::KvtClient;
 using dalmux_test::KvtLibrary;
 using dalmux_test::Message;
+using kvttest::SocksProxy;
 namespace kvt = plat::kvt;
 
 TEST(KvtEnvironment, DataThreadWaitsAlertablyOnTheConnectionEvent) {
@@ -120,105 +122,6 @@ TEST(KvtEnvironment, EachSettingsFolderReachesADataManagerOfItsOwn) {
   std::filesystem::remove_all(root);
 }
 
-namespace {
-
-// A SOCKS 5 proxy for one connection: checks the greeting, connects to the named loopback port and
-// relays bytes both ways.
-class SocksProxy {
- public:
-  SocksProxy() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~SocksProxy() {
-    stop_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-  int Port() const { return port_; }
-  std::string Target() const { return target_; }
-  // The SOCKS address type of the target it was asked for: 1 an IPv4 address, 3 a name.
-  int AddressType() const { return addressType_; }
-
- private:
-  static bool ReadAll(int fd, void* data, std::size_t size) {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-      const ssize_t n = ::recv(fd, p, size, 0);
-      if (n <= 0) return false;
-      p += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  void Serve() {
-    const int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) return;
-    unsigned char greeting[3], head[4], ipv4[4];
-    if (!ReadAll(client, greeting, 3) || greeting[0] != 5 || greeting[2] != 0) return (void)::close(client);
-    ::send(client, "\x05\x00", 2, MSG_NOSIGNAL);
-    // The target as an IPv4 address (what the library sends) or a name.
-    if (!ReadAll(client, head, 4) || (head[3] != 1 && head[3] != 3)) return (void)::close(client);
-    addressType_ = head[3];
-    std::string host;
-    if (head[3] == 1) {
-      char text[INET_ADDRSTRLEN] = {};
-      ReadAll(client, ipv4, 4);
-      host = ::inet_ntop(AF_INET, ipv4, text, sizeof text);
-    } else {
-      unsigned char length = 0;
-      ReadAll(client, &length, 1);
-      host.assign(length, '\0');
-      ReadAll(client, host.data(), host.size());
-    }
-    unsigned char port[2];
-    ReadAll(client, port, 2);
-    const int portNumber = port[0] << 8 | port[1];
-    target_ = host + ":" + std::to_string(portNumber);
-    const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(portNumber));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::send(client, "\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10, MSG_NOSIGNAL);
-    char buffer[65536];
-    while (!stop_) {
-      pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
-      if (::poll(fds, 2, 100) <= 0) continue;
-      bool done = false;
-      for (int i = 0; i < 2; ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-        const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-        if (n <= 0) done = true;
-        else ::send(i == 0 ? upstream : client, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
-      }
-      if (done) break;
-    }
-    ::close(upstream);
-    ::close(client);
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::string target_;
-  std::atomic<int> addressType_{0};
-  std::thread thread_;
-};
-
-}  // namespace
-
 TEST(KvtEnvironment, BarConnectionsGoThroughTheSocksProxy) {
   DalmuxProcess server;
   ASSERT_TRUE(server.Start()) << server.Output();
@@ -241,6 +144,14 @@ TEST(KvtEnvironment, BarConnectionsGoThroughTheSocksProxy) {
     EXPECT_TRUE(HasType(messages, kvt::kMsgDailyBars, "IBM"));
     EXPECT_EQ(proxy.Target(), "127.0.0.1:" + std::to_string(server.BarPort()));
     EXPECT_EQ(proxy.AddressType(), 1) << "the proxy is handed the address whose listener was checked, not a name";
+  }
+  {
+    // A proxy that names its own connection to the data manager: that connection is this user's.
+    SocksProxy naming(SocksProxy::Answer::kItsConnection);
+    ASSERT_EQ(lib.SetProxy("127.0.0.1", naming.Port(), 5, "", ""), KVT_OK);
+    KvtClient history(server.BarAddress(), server.Options().user, server.Options().password, KVT_CONN_HISTORY);
+    EXPECT_TRUE(history.WaitStatus(KVT_STATUS_CONNECTED, 10000));
+    EXPECT_GT(naming.Carried(), 0);
   }
   EXPECT_EQ(lib.SetProxy("", 0, 5, "", ""), KVT_OK);
 }
