@@ -1,12 +1,36 @@
 #include "platform/system/LoopbackPeerOwner.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "platform/system/FileDescriptor.h"
 #include "platform/system/ProcNetTable.h"
 #include "platform/system/SockDiagTable.h"
 
 namespace plat {
 namespace {
+
+// Asks the table about a listener of this process's own: once the diagnostics have found a socket,
+// their "missing" is final, so that connections another user resets at once cost a quick question
+// each from the first on, never a read of every socket of the machine.
+void AskAboutOwnListener(const ISocketTable& table) {
+  FileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_storage address{};
+  auto& in = reinterpret_cast<sockaddr_in&>(address);
+  in.sin_family = AF_INET;
+  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof in;
+  if (listener.Get() < 0 || ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener.Get(), 1) != 0 || ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return;
+  }
+  const auto at = TcpEndpoint::From(address);
+  if (!at) return;
+  TcpEndpoint from = *at;
+  from.port = 0;
+  SocketEntry entry;
+  table.Lookup(*at, from, entry);
+}
 
 // The kernel's socket diagnostics, or its socket lists on a kernel without TCP diagnostics; one for
 // the process, so that it learns once whether the diagnostics work.
@@ -14,6 +38,8 @@ const ISocketTable& SystemSocketTable() {
   static const CSockDiagTable diagnostics;
   static const CProcNetTable lists;
   static const CPreferredSocketTable table(diagnostics, lists);
+  static const bool asked = (AskAboutOwnListener(table), true);
+  (void)asked;
   return table;
 }
 
@@ -30,10 +56,11 @@ bool IsTcp(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
 }
 
-// The far end's socket: a connection, never a listener the lookup falls back to.
-std::optional<SocketEntry> FarEnd(const ISocketTable& table, const TcpEndpoint& near, const TcpEndpoint& far) {
+// The socket that takes what near sends to far: the far end's socket, else the listener on far that
+// would take a new connection.
+std::optional<SocketEntry> Receiver(const ISocketTable& table, const TcpEndpoint& near, const TcpEndpoint& far) {
   SocketEntry entry;
-  if (table.Lookup(far, near, entry) != ISocketTable::Answer::Found || entry.state == TCP_LISTEN) return std::nullopt;
+  if (table.Lookup(far, near, entry) != ISocketTable::Answer::Found) return std::nullopt;
   return entry;
 }
 
@@ -48,18 +75,31 @@ std::optional<uid_t> ListenerOwner(const ISocketTable& table, const TcpEndpoint&
   return listener.uid;
 }
 
+struct Ends {
+  TcpEndpoint near, far;
+};
+
+std::optional<Ends> LoopbackEnds(int fd) {
+  const auto near = End(fd, ::getsockname);
+  const auto far = End(fd, ::getpeername);
+  if (!near || !far || !IsTcp(fd) || !far->IsLoopback() || near->family != far->family) return std::nullopt;
+  return Ends{*near, *far};
+}
+
 }  // namespace
 
 std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far, const ISocketTable& table) {
   if (!far.IsLoopback() || near.family != far.family) return std::nullopt;
-  const auto farEnd = FarEnd(table, near, far);
+  const auto farEnd = Receiver(table, near, far);
   if (!farEnd) return std::nullopt;
+  // An open socket holds the far end; or the far end has no socket yet (a handshake the listener has
+  // not finished, its queue being full), and what is sent goes to the listener, who takes it.
   if (farEnd->inode != 0) return farEnd->uid;
   // Not accepted yet: it waits for the listener on the far address, whose owner takes it.
   const auto listener = ListenerOwner(table, far, near);
   if (!listener) return std::nullopt;
   // Taken meanwhile (and the listener perhaps closed and replaced): the holder now answers.
-  const auto again = FarEnd(table, near, far);
+  const auto again = Receiver(table, near, far);
   if (!again) return std::nullopt;
   return again->inode != 0 ? again->uid : *listener;
 }
@@ -69,13 +109,23 @@ std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoin
 }
 
 std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table) {
-  const auto near = End(fd, ::getsockname);
-  const auto far = End(fd, ::getpeername);
-  if (!near || !far || !IsTcp(fd)) return std::nullopt;
-  return LoopbackPeerOwner(*near, *far, table);
+  const auto ends = LoopbackEnds(fd);
+  return ends ? LoopbackPeerOwner(ends->near, ends->far, table) : std::nullopt;
 }
 
 std::optional<uid_t> LoopbackPeerOwner(int fd) { return LoopbackPeerOwner(fd, SystemSocketTable()); }
+
+std::optional<uid_t> LoopbackClientOwner(int fd, const ISocketTable& table) {
+  const auto ends = LoopbackEnds(fd);
+  if (!ends) return std::nullopt;
+  // Only the client's own socket, open: never a listener the lookup falls back to, nor an end that
+  // no process holds any more.
+  const auto client = Receiver(table, ends->near, ends->far);
+  if (!client || client->state == TCP_LISTEN || client->inode == 0) return std::nullopt;
+  return client->uid;
+}
+
+std::optional<uid_t> LoopbackClientOwner(int fd) { return LoopbackClientOwner(fd, SystemSocketTable()); }
 
 std::optional<uid_t> LoopbackListenerOwner(const TcpEndpoint& address, const ISocketTable& table) {
   if (!address.IsLoopback()) return std::nullopt;

@@ -4,9 +4,12 @@
 // local user may bind a free one or connect to any; this answers it the way SO_PEERCRED answers it
 // for a Unix socket.
 //
-// For a connection the far end has not accepted yet (its socket waits in a listener's queue, held by
-// no process), the owner is the listener's, who is the one to accept it. The kernel's socket
-// diagnostics are asked first, the lists in /proc/net second.
+// The two ends are asked differently. A connecting end may be told the listener's owner while its
+// connection has no socket of the far end's process yet (it waits in the listener's queue, or its
+// handshake is not finished there): that listener, and only it, is the one to take it. An accepting
+// end is told only of a far end that is an open socket: a client's end that no process holds any more
+// has been closed by whoever held it, and the address it was bound to says nothing of who that was.
+// The kernel's socket diagnostics are asked first, the lists in /proc/net second.
 
 #include <sys/types.h>
 
@@ -17,9 +20,9 @@
 
 namespace plat {
 
-// The owner of the far end of the connected TCP socket fd when the far end is on a loopback address;
-// nothing when the socket is no TCP connection, its far end is elsewhere, or the owner cannot be
-// learned.
+// For the connecting end fd of a TCP connection: the owner of its far end when the far end is on a
+// loopback address; nothing when the socket is no TCP connection, its far end is elsewhere, or the
+// owner cannot be learned.
 std::optional<uid_t> LoopbackPeerOwner(int fd);
 // The same, asking only the table given.
 std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table);
@@ -27,6 +30,11 @@ std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table);
 // for a caller that knows a connection's addresses and not its socket.
 std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far);
 std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far, const ISocketTable& table);
+
+// For a connection fd accepted from a listener: the owner of the client's end when that end is an
+// open socket on a loopback address; nothing otherwise (a client's end already closed included).
+std::optional<uid_t> LoopbackClientOwner(int fd);
+std::optional<uid_t> LoopbackClientOwner(int fd, const ISocketTable& table);
 
 // The owner of the listener that takes new connections on a loopback address; nothing when none
 // listens there or its owner cannot be learned.

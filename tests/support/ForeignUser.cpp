@@ -1,4 +1,5 @@
 #include "tests/support/ForeignUser.h"
+#include "tests/support/ForeignSockets.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +18,8 @@
 namespace foreignuser {
 namespace {
 
+using detail::AddressOf;
+
 constexpr int kReopenMs = 250;
 
 socklen_t UnixAddress(const std::string& name, sockaddr_storage& storage) {
@@ -30,23 +33,6 @@ socklen_t UnixAddress(const std::string& name, sockaddr_storage& storage) {
   }
   std::memcpy(address.sun_path + 1, name.data(), length);  // abstract: a leading zero byte
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-}
-
-// "host:port" or "[v6 host]:port", numeric; a path or an abstract name otherwise.
-socklen_t AddressOf(const std::string& target, bool tcp, sockaddr_storage& storage) {
-  if (!tcp) return UnixAddress(target, storage);
-  const auto colon = target.rfind(':');
-  std::string host = target.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
-  addrinfo hints{};
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (colon == std::string::npos || ::getaddrinfo(host.c_str(), target.c_str() + colon + 1, &hints, &found) != 0) return 0;
-  std::memcpy(&storage, found->ai_addr, found->ai_addrlen);
-  const auto length = found->ai_addrlen;
-  ::freeaddrinfo(found);
-  return length;
 }
 
 bool IsTcpTarget(const std::string& target) { return target.front() != '/' && target.find(':') != std::string::npos; }
@@ -75,6 +61,28 @@ int Take(const ForeignName& taken) {
 }
 
 }  // namespace
+
+socklen_t detail::AddressOf(const std::string& target, bool tcp, sockaddr_storage& storage) {
+  if (!tcp) return UnixAddress(target, storage);
+  const auto colon = target.rfind(':');
+  std::string host = target.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (colon == std::string::npos || ::getaddrinfo(host.c_str(), target.c_str() + colon + 1, &hints, &found) != 0) return 0;
+  std::memcpy(&storage, found->ai_addr, found->ai_addrlen);
+  const auto length = found->ai_addrlen;
+  ::freeaddrinfo(found);
+  return length;
+}
+
+void detail::Reset(int fd) {
+  const linger abort{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(fd);
+}
 
 void ForeignProcess::Channel::Ready(bool ready) {
   const char status = ready ? 'y' : 'n';

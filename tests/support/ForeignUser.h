@@ -88,4 +88,42 @@ class ForeignConnections : public ForeignProcess {
   static void Hold(Channel& channel, const void* setup);
 };
 
+// Sockets bound, without listening, to one loopback address "host:port" beside whoever binds it later
+// with SO_REUSEADDR (a listener of this user may still bind there and listen). On Go each connects
+// to the target "host:port", sends the bytes given and closes at once, so its end is no open socket
+// by the time the other side looks (Counts: connections made, bytes sent).
+class ForeignBoundClients : public ForeignProcess {
+ public:
+  ForeignBoundClients(const std::string& boundTo, int count, const std::string& target, std::string bytes);
+  // Connects, sends and closes each socket; answers the counts when all are done.
+  std::pair<long, long> Go() const { return Counts(); }
+
+ private:
+  struct Setup {
+    const std::string* boundTo;
+    int count;
+    const std::string* target;
+    const std::string* bytes;
+  };
+  static void Send(Channel& channel, const void* setup);
+};
+
+// Floods loopback TCP ports as fast as it can until the test ends it (Counts: connections made,
+// connections that failed), to the targets in turn, in one of three ways: a few handshakes under way
+// at once, the connections held and never read (the oldest is reset once a few hundred are held);
+// the same, each connection reset at once; or handshakes begun without waiting for any of them to
+// finish, held likewise, so that the listeners' queues stay full.
+class ForeignFlood : public ForeignProcess {
+ public:
+  enum Way { kHoldUnread, kConnectAndReset, kHandshakesOnly };
+  ForeignFlood(const std::vector<std::string>& targets, Way way);
+
+ private:
+  struct Setup {
+    const std::vector<std::string>* targets;
+    Way way;
+  };
+  static void Flood(Channel& channel, const void* setup);
+};
+
 }  // namespace foreignuser

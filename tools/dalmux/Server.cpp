@@ -62,6 +62,14 @@ bool SecretEquals(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
+// Closes with a reset, as closing with unread bytes does: nothing of the connection is kept waiting
+// out its end here.
+void CloseAtOnce(int fd) {
+  const linger abort{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(fd);
+}
+
 }  // namespace
 
 Server::Server(const Settings& settings, Market& market) : settings_(settings), market_(market), service_(market) {}
@@ -196,7 +204,10 @@ bool Server::Run(std::string& error) {
 }
 
 void Server::Accept(int listener, Kind kind) {
-  for (;;) {
+  // A bounded number per wake-up: connections that keep coming on one port (another user may make
+  // them as fast as the machine allows) wait for the next turn, after the other listeners and the
+  // clients have had theirs.
+  for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) PauseAccepting();
@@ -204,14 +215,15 @@ void Server::Accept(int listener, Kind kind) {
     }
     // Every port serves this user's processes only: another user's connection is closed unread, and
     // so never counts among the connections waiting to log in. Any local user can reach a loopback
-    // port; who connected is asked of the kernel. Said before the close, so that whoever sees the
-    // connection end finds it said.
-    if (!kvt::PeerIsSameUser(fd)) {
+    // port; who connected is asked of the kernel, and a client's end that is no open socket of this
+    // user (one already closed included) is another user's. Said before the close, so that whoever
+    // sees the connection end finds it said.
+    if (!kvt::ClientIsSameUser(fd)) {
       if (!foreignWarned_) {
         std::fprintf(stderr, "dalmux: closing a connection from a process of another user\n");
         foreignWarned_ = true;
       }
-      ::close(fd);
+      CloseAtOnce(fd);
       continue;
     }
     if (pendingLogins_ >= kMaxPendingLogins) {

@@ -33,6 +33,8 @@ class Server {
   // request); further ones are closed at once until some of them log in or time out. Another user's
   // connections are closed before they count.
   static constexpr int kMaxPendingLogins = 64;
+  // Connections taken from one listener per wake-up at most.
+  static constexpr int kAcceptsPerTurn = 32;
 
   Server(const Settings& settings, Market& market);
   ~Server();

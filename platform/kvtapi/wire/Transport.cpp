@@ -267,18 +267,32 @@ bool ReceiveAll(int fd, void* data, std::size_t size, int wakeFd, Clock::time_po
   return true;
 }
 
-bool PeerIsSameUser(int fd) {
+namespace {
+
+// Whether the Unix socket fd's far end runs as this user; nothing when fd is no Unix socket.
+std::optional<bool> UnixPeerIsSameUser(int fd) {
   sockaddr_storage address{};
   socklen_t addressLength = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) return false;
-  if (address.ss_family != AF_UNIX) {
-    const auto owner = plat::LoopbackPeerOwner(fd);
-    return owner && *owner == ::geteuid();
-  }
+  if (address.ss_family != AF_UNIX) return std::nullopt;
   ucred peer{};
   socklen_t length = sizeof peer;
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
          peer.uid == ::geteuid();
+}
+
+}  // namespace
+
+bool PeerIsSameUser(int fd) {
+  if (const auto onUnixSocket = UnixPeerIsSameUser(fd)) return *onUnixSocket;
+  const auto owner = plat::LoopbackPeerOwner(fd);
+  return owner && *owner == ::geteuid();
+}
+
+bool ClientIsSameUser(int fd) {
+  if (const auto onUnixSocket = UnixPeerIsSameUser(fd)) return *onUnixSocket;
+  const auto owner = plat::LoopbackClientOwner(fd);
+  return owner && *owner == ::geteuid();
 }
 
 FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::time_point deadline,

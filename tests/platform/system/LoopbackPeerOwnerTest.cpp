@@ -75,6 +75,13 @@ int Connect(const std::string& host, int port) {
   return fd;
 }
 
+// The accepting end's way: only an open socket of the client counts.
+const Reader kClientReaders[] = {
+    {"kernel socket diagnostics", [](int fd) { return plat::LoopbackClientOwner(fd, kDiagnostics); }},
+    {"/proc/net socket lists", [](int fd) { return plat::LoopbackClientOwner(fd, kLists); }},
+    {"both, as the program asks", [](int fd) { return plat::LoopbackClientOwner(fd); }},
+};
+
 std::string InBrackets(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
 // Where a listener listens and where a client connects to reach it.
@@ -107,6 +114,9 @@ TEST(LoopbackPeerOwner, AClientLearnsWhoListensBeforeAndAfterItsConnectionIsAcce
       EXPECT_EQ(reader.ownerOf(client.Get()), ::geteuid()) << route.name << ", accepted, by " << reader.name;
       EXPECT_EQ(reader.ownerOf(accepted.Get()), ::geteuid()) << route.name << ", the server's end, by " << reader.name;
     }
+    for (const Reader& reader : kClientReaders) {
+      EXPECT_EQ(reader.ownerOf(accepted.Get()), ::geteuid()) << route.name << ", its client, by " << reader.name;
+    }
   }
 }
 
@@ -137,6 +147,40 @@ TEST(LoopbackPeerOwner, AnotherUsersListenerAndAnotherUsersClientAreTheirs) {
     for (const Reader& reader : kReaders) {
       EXPECT_EQ(reader.ownerOf(accepted.Get()), foreignuser::kNobody) << route.name << ", its client, by " << reader.name;
     }
+    for (const Reader& reader : kClientReaders) {
+      EXPECT_EQ(reader.ownerOf(accepted.Get()), foreignuser::kNobody) << route.name << ", its client, by " << reader.name;
+    }
+  }
+}
+
+// Any user may bind a socket beside a listener of this user (both with SO_REUSEADDR, the other one
+// not listening), connect from there and close: the client's end left behind is held by no process,
+// and the listener on its address tells nothing of who held it.
+TEST(LoopbackClientOwner, AClientsEndClosedBesideAListenerOfThisUserIsNoOnes) {
+  const int besidePort = FreeLoopbackPort();
+  const int port = FreeLoopbackPort();
+  socklen_t length;
+  const sockaddr_storage beside = AddressOf("127.0.0.1", besidePort, length);
+  const int one = 1;
+  FileDescriptor client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  FileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  for (const int fd : {client.Get(), listener.Get()}) {
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one), 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&beside), length), 0);
+  }
+  ASSERT_EQ(::listen(listener.Get(), 8), 0);
+  FileDescriptor server(Listen("127.0.0.1", port));
+  ASSERT_GE(server.Get(), 0);
+  const sockaddr_storage target = AddressOf("127.0.0.1", port, length);
+  ASSERT_EQ(::connect(client.Get(), reinterpret_cast<const sockaddr*>(&target), length), 0);
+  FileDescriptor accepted(::accept4(server.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+  ASSERT_GE(accepted.Get(), 0);
+  for (const Reader& reader : kClientReaders) {
+    EXPECT_EQ(reader.ownerOf(accepted.Get()), ::geteuid()) << "while open, by " << reader.name;
+  }
+  ::close(client.Release());
+  for (const Reader& reader : kClientReaders) {
+    EXPECT_EQ(reader.ownerOf(accepted.Get()), std::nullopt) << "closed, by " << reader.name;
   }
 }
 
@@ -290,4 +334,53 @@ TEST(PreferredSocketTable, AsksTheOtherReaderOnlyUntilThePreferredOneHasFoundASo
   EXPECT_EQ(table.Lookup(local, remote, entry), Answer::Found) << "a reader that cannot answer passes the question on";
   EXPECT_EQ(other.asked_, 2);
   EXPECT_EQ(preferred.asked_, 103);
+}
+
+namespace {
+
+// A table of one connection's far end and the listener on its address, as the kernel would answer.
+class ConnectionTable final : public plat::ISocketTable {
+ public:
+  ConnectionTable(std::optional<plat::SocketEntry> farEnd, std::optional<plat::SocketEntry> listener)
+      : farEnd_(farEnd), listener_(listener) {}
+  Answer Lookup(const plat::TcpEndpoint&, const plat::TcpEndpoint& remote, plat::SocketEntry& entry) const override {
+    const auto& found = remote.port != 0 && farEnd_ ? farEnd_ : listener_;
+    if (!found) return Answer::Missing;
+    entry = *found;
+    return Answer::Found;
+  }
+
+ private:
+  std::optional<plat::SocketEntry> farEnd_, listener_;
+};
+
+}  // namespace
+
+// The connecting end is told who takes what it sends: the far end's holder, or while the far end is
+// held by no process (waiting in the listener's queue, or its handshake not finished there because
+// the queue is full), the listener's owner.
+TEST(LoopbackPeerOwner, AConnectingEndIsToldWhoTakesItsConnection) {
+  const plat::SocketEntry listener{TCP_LISTEN, 1001, 11};
+  struct Case {
+    const char* name;
+    std::optional<plat::SocketEntry> farEnd, listener;
+    std::optional<uid_t> owner;
+  };
+  const Case cases[] = {
+      {"accepted by a process", plat::SocketEntry{TCP_ESTABLISHED, 1000, 12}, listener, 1000},
+      {"waiting in the listener's queue", plat::SocketEntry{TCP_ESTABLISHED, 0, 0}, listener, 1001},
+      {"its handshake not finished by the listener", plat::SocketEntry{TCP_SYN_RECV, 0, 0}, listener, 1001},
+      {"no socket of the far end yet", std::nullopt, listener, 1001},
+      {"no socket of the far end, no listener", std::nullopt, std::nullopt, std::nullopt},
+      {"waiting, its listener gone", plat::SocketEntry{TCP_ESTABLISHED, 0, 0}, std::nullopt, std::nullopt},
+  };
+  plat::TcpEndpoint near, far;
+  near.family = far.family = AF_INET;
+  near.address = far.address = {127, 0, 0, 1};
+  near.port = 40000;
+  far.port = 7000;
+  for (const Case& c : cases) {
+    const ConnectionTable table(c.farEnd, c.listener);
+    EXPECT_EQ(plat::LoopbackPeerOwner(near, far, table), c.owner) << c.name;
+  }
 }
