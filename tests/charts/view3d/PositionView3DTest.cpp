@@ -420,7 +420,9 @@ TEST_F(PositionView3DTest, TheValueBarKeepsItsPlaceWhenAnotherDocumentIsActivate
   main.MdiArea()->setActiveSubWindow(pThis);
   QCoreApplication::processEvents();
   ASSERT_TRUE(pThis->isMaximized());
-  EXPECT_EQ(pView->ValueBar()->geometry(), placed);
+  const QRect back = pView->ValueBar()->geometry();
+  EXPECT_EQ(back, placed) << "placed at " << placed.x() << "," << placed.y() << ", back at " << back.x() << ","
+                          << back.y();
 
   Doc().CloseChartTabs();
   QCoreApplication::processEvents();
