@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <utility>
+#include <vector>
 
 #include "uikit/docview/Application.h"
 #include "uikit/registrykey/RegistryKey.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
+#include "charts/chart3d/SurfacePalette.h"
 #include "charts/colors/ColorRef.h"
 
 namespace {
@@ -57,10 +59,21 @@ void C3DChartVisualSettings::Write() {
 
 void C3DChartVisualSettings::UpdateValueBar() {
   if (!m_pValueBar) return;
-  if (m_values.colorMode == kSeriesColor)
-    m_pValueBar->SetColors(m_values.seriesColor, m_values.seriesColor);
-  else
-    m_pValueBar->SetColors(m_values.rangeLowColor, m_values.rangeHighColor);
+  switch (m_values.colorMode) {
+    case kSeriesColor:
+      m_pValueBar->SetColors(m_values.seriesColor, m_values.seriesColor);
+      break;
+    case kPalette: {
+      std::vector<COLORREF> bands;
+      for (const QColor& colour : PaletteBandColours(m_values.paletteSteps, m_values.paletteStyle))
+        bands.push_back(RefFromColor(colour));
+      m_pValueBar->SetBands(bands);
+      break;
+    }
+    default:
+      m_pValueBar->SetColors(m_values.rangeLowColor, m_values.rangeHighColor);
+      break;
+  }
 }
 
 void C3DChartVisualSettings::Apply(bool apply) {

@@ -42,7 +42,8 @@ class C3DChartVisualSettings {
   void Read();
   // Writes the seven values and keeps a copy; nothing when the key cannot be made.
   void Write();
-  // The value bar shows the series colour (mode 0) or the range's two colours.
+  // The value bar shows the colours the surface is drawn with: the series colour (mode 0), the
+  // palette's bands (mode 2), or the range's two colours.
   void UpdateValueBar();
   // false: back to the copy last read or written. true: puts the settings to the chart's first
   // surface series, updates the value bar and writes.

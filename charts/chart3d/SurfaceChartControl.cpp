@@ -18,9 +18,11 @@
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
+#include <QtDataVisualization/QValue3DAxisFormatter>
 #include <algorithm>
 #include <cmath>
 
+#include "charts/chart3d/SurfacePalette.h"
 #include "charts/control/Chart3DMouse.h"
 #include "charts/control/ChartPrintPreview.h"
 
@@ -79,12 +81,26 @@ bool PlatformEmbedsWindows() {
          platform == QLatin1String("windows") || platform == QLatin1String("cocoa");
 }
 
-// The palette's colour of band i of n: blue at the low end through green and yellow to red at the top.
-QColor PaletteColour(int band, int bands, bool pale) {
-  const double share = bands > 1 ? static_cast<double>(band) / (bands - 1) : 0.0;
-  const int hue = static_cast<int>(240.0 * (1.0 - share));
-  return QColor::fromHsv(hue, pale ? 90 : 255, pale ? 255 : 230);
-}
+// Labels an axis with its values multiplied by a factor (volatilities held as fractions and read in
+// percent), formatted as the axis's label format says.
+class ScaledAxisFormatter final : public QValue3DAxisFormatter {
+ public:
+  explicit ScaledAxisFormatter(double factor) : m_factor(factor) {}
+  double Factor() const { return m_factor; }
+
+ protected:
+  QValue3DAxisFormatter* createNewInstance() const override { return new ScaledAxisFormatter(m_factor); }
+  QString stringForValue(qreal value, const QString& format) const override {
+    return QValue3DAxisFormatter::stringForValue(value * m_factor, format);
+  }
+  void populateCopy(QValue3DAxisFormatter& copy) const override {
+    QValue3DAxisFormatter::populateCopy(copy);
+    static_cast<ScaledAxisFormatter&>(copy).m_factor = m_factor;
+  }
+
+ private:
+  double m_factor;
+};
 
 }  // namespace
 
@@ -310,14 +326,8 @@ void CSurfaceChartControl::ApplyColours(Series& series) {
   QSurface3DSeries* surface = series.surface;
   surface->setDrawMode(series.wireFrame ? QSurface3DSeries::DrawWireframe : QSurface3DSeries::DrawSurface);
   if (series.usePalette) {
-    // Bands of one colour each: every band's colour holds up to the next band's start.
-    const int bands = std::max(1, series.paletteSteps);
     QLinearGradient gradient(0, 0, 0, 100);
-    for (int band = 0; band < bands; ++band) {
-      const QColor colour = PaletteColour(band, bands, series.paletteStyle == 0);
-      gradient.setColorAt(static_cast<double>(band) / bands, colour);
-      gradient.setColorAt(std::nextafter(static_cast<double>(band + 1) / bands, 0.0), colour);
-    }
+    gradient.setStops(PaletteStops(PaletteBandColours(series.paletteSteps, series.paletteStyle)));
     surface->setBaseGradient(gradient);
     surface->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
   } else if (series.useRange) {
@@ -390,6 +400,15 @@ void CSurfaceChartControl::SetAxisTitle(EChartAxis eAxis, const QString& title) 
     axis->setTitle(title);
     axis->setTitleVisible(!title.isEmpty());
   }
+}
+
+void CSurfaceChartControl::PutAxisLabelScale(EChartAxis eAxis, double dFactor) {
+  QValue3DAxis* axis = AxisOf(eAxis);
+  if (!axis) return;
+  const auto* current = dynamic_cast<const ScaledAxisFormatter*>(axis->formatter());
+  if (current ? current->Factor() == dFactor : dFactor == 1.0) return;
+  // The axis owns its formatter and drops the one it had.
+  axis->setFormatter(dFactor == 1.0 ? new QValue3DAxisFormatter : new ScaledAxisFormatter(dFactor));
 }
 
 void CSurfaceChartControl::SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) {

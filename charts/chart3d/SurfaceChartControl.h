@@ -98,6 +98,7 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   void PutRangeLowColor(int nSeries, const QColor& colour) override;
   void PutPaletteSteps(int nSeries, int nSteps) override;
   void PutPaletteStyle(int nSeries, int nStyle) override;
+  void PutAxisLabelScale(EChartAxis eAxis, double dFactor) override;
   void LockWindowUpdates(bool bLock) override;
 
   // The surface itself (null without OpenGL), for tests that look at the camera.

@@ -66,6 +66,9 @@ class IChart3DControl : public IChartControl {
   // 0 pale, 1 strong.
   virtual void PutPaletteStyle(int nSeries, int nStyle) = 0;
 
+  // The axis's labels show its values multiplied by factor (1 at first); the points keep their values.
+  virtual void PutAxisLabelScale(EChartAxis eAxis, double dFactor) = 0;
+
   // While locked, points are gathered and drawn at once when unlocked.
   virtual void LockWindowUpdates(bool bLock) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,14 @@ CValueBar::CValueBar(QWidget* parent) : CShownTip(parent) {}
 void CValueBar::SetColors(COLORREF crFirst, COLORREF crSecond) {
   m_crFirst = crFirst;
   m_crSecond = crSecond;
+  m_vBands.clear();
+  if (IsShown()) RepaintOrShow();
+}
+
+void CValueBar::SetBands(const std::vector<COLORREF>& bands) {
+  m_vBands = bands;
+  m_crFirst = bands.empty() ? 0 : bands.front();
+  m_crSecond = bands.empty() ? 0 : bands.back();
   if (IsShown()) RepaintOrShow();
 }
 
@@ -55,7 +64,8 @@ void CValueBar::FitToContent() {
   QSize size = WindowSizeFor(content.size() + QSize(8, 8));
   const QRect area = ParentClientRect();
   if (parentWidget() != nullptr) size.setHeight(std::min(size.height(), area.height()));
-  setGeometry(QRect(KeptInParent(pos(), size), size));
+  // From the kept place, not from where a smaller parent pushed it meanwhile.
+  setGeometry(QRect(KeptInParent(m_ptKept.value_or(pos()), size), size));
   update();
 }
 
@@ -63,8 +73,15 @@ bool CValueBar::PlaceInParent() {
   const QWidget* pParent = parentWidget();
   if (pParent == nullptr || !pParent->isVisible() || pParent->rect().isEmpty() || rect().isEmpty()) return false;
   move(pParent->width() - width(), (pParent->height() - height()) / 2);
+  m_ptKept = pos();
   update();
   return true;
+}
+
+void CValueBar::mouseReleaseEvent(QMouseEvent* event) {
+  CShownTip::mouseReleaseEvent(event);
+  // A bar the user dragged stays where it was dropped.
+  if (event->button() == Qt::LeftButton) m_ptKept = pos();
 }
 
 COLORREF CValueBar::Blend(COLORREF crFrom, COLORREF crTo, double t) {
@@ -79,6 +96,10 @@ COLORREF CValueBar::Blend(COLORREF crFrom, COLORREF crTo, double t) {
 
 void CValueBar::FillBar(QPainter& painter, const QRect& bar) const {
   const int nHeight = bar.height();
+  if (m_vBands.size() > 1 && nHeight >= 2 && m_dFirst < m_dSecond) {
+    FillBands(painter, bar);
+    return;
+  }
   if (nHeight < 2 || m_crFirst == m_crSecond || !(m_dFirst < m_dSecond)) {
     painter.fillRect(bar, ColorFromRef(m_crFirst));
     return;
@@ -86,6 +107,19 @@ void CValueBar::FillBar(QPainter& painter, const QRect& bar) const {
   for (int i = 0; i < nHeight; ++i) {
     const double t = static_cast<double>(i) / (nHeight - 1);
     painter.fillRect(QRect(bar.left(), bar.top() + i, bar.width(), 1), ColorFromRef(Blend(m_crSecond, m_crFirst, t)));
+  }
+}
+
+void CValueBar::FillBands(QPainter& painter, const QRect& bar) const {
+  // Row i of h stands at the share 1 - i / (h - 1) of the range, and takes the band that share
+  // falls in, as the surface's colour at that value does.
+  const int nHeight = bar.height();
+  const auto nBands = static_cast<int>(m_vBands.size());
+  for (int i = 0; i < nHeight; ++i) {
+    const double share = 1.0 - static_cast<double>(i) / (nHeight - 1);
+    const int nBand = std::min(nBands - 1, static_cast<int>(std::floor(share * nBands)));
+    painter.fillRect(QRect(bar.left(), bar.top() + i, bar.width(), 1),
+                     ColorFromRef(m_vBands[static_cast<std::size_t>(nBand)]));
   }
 }
 
@@ -100,6 +134,7 @@ void CValueBar::DrawContent(QPainter& painter, const QRect& rect) {
 
   const QRect bar(nLeft, title.bottom() + 1 + 6, kBarWidth, m_rcBar.height());
   FillBar(painter, bar);
+  m_rcBarDrawn = bar;
 
   const int nCount = static_cast<int>(m_vLabels.size());
   if (nCount == 0) return;

@@ -26,6 +26,8 @@ class C3DVolatilityChartView : public CCommon3DChartView {
   bool StartCalculation(int nValue, int nX, int nZ) override;
   std::string GetAxisText(int nCode) override;
   std::string DecorateAxisTitle(const std::string& text, int nCode) override;
+  // The volatilities are fractions; the axis title says percent.
+  double ValueDisplayScale() const override { return 100.0; }
   bool CreateDataSources(const std::string& itemKey, const std::string& itemName, int nReserved, int nValue, int nX,
                          int nZ) override;
 

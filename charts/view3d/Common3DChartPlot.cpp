@@ -113,6 +113,7 @@ void CCommon3DChartView::SetAxisTitles(int nValue, int nX, int nZ) {
   const std::pair<EChartAxis, int> axes[] = {
       {EChartAxis::Left, nValue * 65536}, {EChartAxis::Bottom, nX * 65536 + 1}, {EChartAxis::Depth, nZ * 65536 + 2}};
   for (const auto& [eAxis, nCode] : axes) pControl->SetAxisTitle(eAxis, QText(DecorateAxisTitle(GetAxisText(nCode), nCode)));
+  pControl->PutAxisLabelScale(EChartAxis::Left, ValueDisplayScale());
   SetChartHeader(*pControl, m_strTitle);
 }
 
@@ -165,7 +166,8 @@ void CCommon3DChartView::PlotSurface() {
     }
     SetAxisRange(EChartAxis::Depth, m_lastGrid.z);
     SetAxisRange(EChartAxis::Bottom, m_lastGrid.x);
-    m_pValueBar->SetRange(m_lastGrid.values.start, m_lastGrid.values.end);
+    const double dScale = ValueDisplayScale();
+    m_pValueBar->SetRange(m_lastGrid.values.start * dScale, m_lastGrid.values.end * dScale);
     pControl->SetAxisAutomatic(EChartAxis::Left, true);
     SetState(kShown);
   } else {

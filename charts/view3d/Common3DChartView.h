@@ -82,6 +82,9 @@ class CCommon3DChartView : public CChartViewBase {
   virtual bool CreateDataSources(const std::string& itemKey, const std::string& itemName, int nReserved, int nValue,
                                  int nX, int nZ);
   virtual bool GetSelectedItems(StringArray& items);
+  // What the plotted values are multiplied by where they are read: on the value axis and the value
+  // bar (the points keep their values).
+  virtual double ValueDisplayScale() const { return 1.0; }
 
   // --- IChartSymbolsSite (the rest in CChartItemSite) ---
   bool IsSingleSelect() override;

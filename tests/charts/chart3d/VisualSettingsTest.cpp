@@ -42,7 +42,10 @@ using Values = C3DChartVisualSettings::Values;
 class RecordingLegend final : public IColorLegend {
  public:
   void SetColors(std::uint32_t low, std::uint32_t high) override { calls.push_back({low, high}); }
+  void SetBands(const std::vector<std::uint32_t>& bands) override { bandCalls.push_back(bands); }
+  std::size_t Updates() const { return calls.size() + bandCalls.size(); }
   std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
+  std::vector<std::vector<std::uint32_t>> bandCalls;
 };
 
 // The seven values as the registry holds them, read with the raw registry calls; empty when the key is missing.
@@ -120,22 +123,27 @@ TEST_F(VisualSettings, EachColourModePutsItsOwnValuesToTheFirstSurfaceAndTheValu
   struct Case {
     int mode;
     std::vector<std::string> puts;
-    std::pair<std::uint32_t, std::uint32_t> bar;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bar;
+    std::vector<int> bandHues;  // the palette's bands, lowest first
   };
   // 0x00CCFF is red 255, green 204, blue 0; 0xFFCC99 red 0x99, green 0xCC, blue 0xFF; 0x00CC99 red 0x99.
+  // Seven palette steps: seven bands from blue (hue 240) to red (0), evenly apart.
   const Case cases[] = {
       {0,
        {"PutWireFrame(0, 1)", "PutUseColorRange(0, 0)", "PutUsePalette(0, 0)", "SetSeriesColor(0, #99cc00)"},
-       {0x00CC99, 0x00CC99}},
+       {{0x00CC99, 0x00CC99}},
+       {}},
       {1,
        {"PutWireFrame(0, 1)", "PutUsePalette(0, 0)", "PutUseColorRange(0, 1)", "PutRangeHighColor(0, #99ccff)",
         "PutRangeLowColor(0, #ffcc00)"},
-       {0x00CCFF, 0xFFCC99}},
+       {{0x00CCFF, 0xFFCC99}},
+       {}},
       {2,
        {"PutWireFrame(0, 1)", "PutUseColorRange(0, 0)", "PutUsePalette(0, 1)", "PutPaletteSteps(0, 7)",
         "PutPaletteStyle(0, 0)"},
-       {0x00CCFF, 0xFFCC99}},
-      {3, {"PutWireFrame(0, 1)"}, {0x00CCFF, 0xFFCC99}},
+       {},
+       {240, 200, 160, 120, 80, 40, 0}},
+      {3, {"PutWireFrame(0, 1)"}, {{0x00CCFF, 0xFFCC99}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -149,8 +157,20 @@ TEST_F(VisualSettings, EachColourModePutsItsOwnValuesToTheFirstSurfaceAndTheValu
     log_.clear();
     settings.Apply(true);
     EXPECT_EQ(log_, c.puts);
-    ASSERT_EQ(legend.calls.size(), 1u);
-    EXPECT_EQ(legend.calls[0], c.bar);
+    EXPECT_EQ(legend.calls, c.bar);
+    if (c.bandHues.empty()) {
+      EXPECT_TRUE(legend.bandCalls.empty());
+    } else {
+      ASSERT_EQ(legend.bandCalls.size(), 1u);
+      const std::vector<std::uint32_t>& bands = legend.bandCalls.front();
+      ASSERT_EQ(bands.size(), c.bandHues.size());
+      for (std::size_t i = 0; i < bands.size(); ++i) {
+        const QColor colour = ColorFromRef(bands[i]);
+        EXPECT_NEAR(colour.hsvHue(), c.bandHues[i], 1) << "band " << i;
+        EXPECT_NEAR(colour.hsvSaturation(), 90, 1) << "pale";
+        EXPECT_EQ(colour.value(), 255) << "pale";
+      }
+    }
     EXPECT_EQ(settings.Saved(), settings.Current());
   }
   // Before the control can draw, or without a series, only the value bar and the registry change.
@@ -167,7 +187,7 @@ TEST_F(VisualSettings, EachColourModePutsItsOwnValuesToTheFirstSurfaceAndTheValu
     log_.clear();
     settings.Apply(true);
     EXPECT_TRUE(log_.empty());
-    EXPECT_EQ(legend.calls.size(), 1u);
+    EXPECT_EQ(legend.Updates(), 1u);
     EXPECT_EQ(RegistryValues()[1], (std::pair<std::string, std::uint32_t>{"nPaletteSteps", 9}));
   }
 }

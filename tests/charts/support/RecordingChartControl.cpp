@@ -256,6 +256,11 @@ void RecordingChartControl::SetAxisTitle(EChartAxis eAxis, const QString& title)
   MutableAxis(eAxis).title = title;
 }
 
+void RecordingChartControl::PutAxisLabelScale(EChartAxis eAxis, double dFactor) {
+  Log("PutAxisLabelScale(" + AxisName(eAxis) + ", " + Number(dFactor) + ")");
+  MutableAxis(eAxis).dLabelScale = dFactor;
+}
+
 void RecordingChartControl::SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) {
   Log("SetHeaderFont(" + Text(family) + ", " + std::to_string(nPointSize) + ", " + std::to_string(bBold) + ", " +
       Colour(colour) + ")");

@@ -44,6 +44,7 @@ struct RecordedAxis {
   double dMinimum = 0.0;
   double dMaximum = 0.0;
   QString title;
+  double dLabelScale = 1.0;
 };
 
 class RecordingChartControl final : public IChart3DControl {
@@ -123,6 +124,7 @@ class RecordingChartControl final : public IChart3DControl {
   void PutRangeLowColor(int nSeries, const QColor& colour) override;
   void PutPaletteSteps(int nSeries, int nSteps) override;
   void PutPaletteStyle(int nSeries, int nStyle) override;
+  void PutAxisLabelScale(EChartAxis eAxis, double dFactor) override;
   void LockWindowUpdates(bool bLock) override;
 
   // --- inspection and events ---

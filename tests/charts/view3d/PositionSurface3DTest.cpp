@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QValue3DAxis>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -18,6 +22,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "charts/datawindow/ValueBar.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/charts/support/ChainDocument.h"
@@ -80,6 +85,27 @@ TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   QCoreApplication::processEvents();
 }
 
+// A saved volatility tab of the chain's month, fed through the view's own instance and plotted.
+C3DVolatilityChartView* PlotSavedVolatilityTab(CChainDocument& chain) {
+  CVelmoraDoc& doc = chain.Doc();
+  auto* pView = RestoreSavedTab<C3DVolatilityChartView>(doc, TAB_KIND_3D_VOLATILITY, [&](CArchive& ar) {
+    ar << CExpirationLoader::MonthText(chain.Month()) << std::string("XYZ") << std::int32_t{RES_DAILY}
+       << std::int32_t{1} << std::int32_t{1};
+    ar << std::string("XYZ QQ") << std::int32_t{-1} << std::int32_t{0} << 0.0f << 0.0f << std::int32_t{0}
+       << std::int32_t{0} << std::int32_t{1} << chain.Month().wYear << chain.Month().wMonth;
+  });
+  if (pView == nullptr) return nullptr;
+  IDocumentEngine* pEngine = pView->OwnInstance().Engine();
+  if (pEngine == nullptr || chain.Source().LastClone() == nullptr) return nullptr;
+  CFieldValueList inputs;
+  pEngine->GetColumnInputs(COLUMN_KIND_OPTION, u"Black-Scholes Model", &inputs);
+  if (CFieldValue* pRate = inputs.MutableByName(u"Rate")) pRate->SetDouble(0.0);
+  pEngine->SetIndicatorInput(COLUMN_KIND_OPTION, u"Black-Scholes Model", &inputs);
+  chain.FeedClone(*chain.Source().LastClone());
+  pView->Replot();
+  return CSweepRunner::WaitUntil([&] { return pView->State() == 0; }) ? pView : nullptr;
+}
+
 TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   CChainDocument chain({80, 85, 90, 95, 100, 105, 110, 115, 120});
   ASSERT_TRUE(chain.Build()) << chain.Error();
@@ -88,24 +114,8 @@ TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
 
-  // A saved tab of the chain's month, fed through the view's own instance.
-  auto* pView = RestoreSavedTab<C3DVolatilityChartView>(doc, TAB_KIND_3D_VOLATILITY, [&](CArchive& ar) {
-    ar << CExpirationLoader::MonthText(chain.Month()) << std::string("XYZ") << std::int32_t{RES_DAILY}
-       << std::int32_t{1} << std::int32_t{1};
-    ar << std::string("XYZ QQ") << std::int32_t{-1} << std::int32_t{0} << 0.0f << 0.0f << std::int32_t{0}
-       << std::int32_t{0} << std::int32_t{1} << chain.Month().wYear << chain.Month().wMonth;
-  });
+  C3DVolatilityChartView* pView = PlotSavedVolatilityTab(chain);
   ASSERT_NE(pView, nullptr);
-  IDocumentEngine* pEngine = pView->OwnInstance().Engine();
-  ASSERT_NE(pEngine, nullptr);
-  CFieldValueList inputs;
-  pEngine->GetColumnInputs(COLUMN_KIND_OPTION, u"Black-Scholes Model", &inputs);
-  if (CFieldValue* pRate = inputs.MutableByName(u"Rate")) pRate->SetDouble(0.0);
-  pEngine->SetIndicatorInput(COLUMN_KIND_OPTION, u"Black-Scholes Model", &inputs);
-  ASSERT_NE(chain.Source().LastClone(), nullptr);
-  chain.FeedClone(*chain.Source().LastClone());
-  pView->Replot();
-  ASSERT_TRUE(CSweepRunner::WaitUntil([&] { return pView->State() == 0; }));
   auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
   ASSERT_NE(pSurface, nullptr);
   EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
@@ -115,6 +125,60 @@ TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   for (int y = 0; y < screen.height(); y += 3)
     for (int x = 0; x < screen.width(); x += 3) colours.insert(screen.pixel(x, y));
   EXPECT_GT(colours.size(), 50u) << "a blank chart";
+  doc.CloseChartTabs();
+  QCoreApplication::processEvents();
+}
+
+// The options are priced at 25% for 45 days; over 1 to 21 days the same asks need more: every
+// plotted volatility lies above 25%, the highest (a day to go) at some hundreds of percent. The
+// surface holds them as fractions; its value axis and value bar read them in percent, as the axis
+// title "Volatility (%)" says.
+TEST(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
+  CChainDocument chain({80, 85, 90, 95, 100, 105, 110, 115, 120});
+  ASSERT_TRUE(chain.Build()) << chain.Error();
+  CVelmoraDoc& doc = chain.Doc();
+  CTabKindRegistration kind(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
+  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
+  C3DVolatilityChartView* pView = PlotSavedVolatilityTab(chain);
+  ASSERT_NE(pView, nullptr);
+  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
+  ASSERT_NE(pSurface, nullptr);
+  QTest::qWait(500);
+
+  // The plotted data: volatilities as fractions.
+  double dLowest = 1e9, dHighest = 0.0;
+  for (const SurfaceSample& sample : pView->LastGrid().samples) {
+    dLowest = std::min(dLowest, sample.y);
+    dHighest = std::max(dHighest, sample.y);
+  }
+  EXPECT_GT(dLowest, CChainDocument::kQuotedVolatility);
+  EXPECT_GT(dHighest, 1.0);
+  EXPECT_LT(dHighest, 10.0);
+  const QSurfaceDataArray& data = *pSurface->Graph()->seriesList().front()->dataProxy()->array();
+  float fHighestHeld = 0.0f;
+  for (const QSurfaceDataRow* row : data)
+    for (const QSurfaceDataItem& item : *row) fHighestHeld = std::max(fHighestHeld, item.y());
+  EXPECT_NEAR(fHighestHeld, dHighest, 1e-5) << "the surface holds the volatilities unchanged";
+
+  // The value axis: labels from the lowest to the highest volatility, in percent.
+  EXPECT_EQ(pSurface->Graph()->axisY()->title(), QStringLiteral("Volatility (%)"));
+  const QStringList labels = pSurface->Graph()->axisY()->labels();
+  ASSERT_GE(labels.size(), 2);
+  bool bNumbers = true;
+  const double dFirst = labels.front().toDouble(&bNumbers);
+  EXPECT_TRUE(bNumbers) << labels.front().toStdString();
+  const double dLast = labels.back().toDouble(&bNumbers);
+  EXPECT_TRUE(bNumbers) << labels.back().toStdString();
+  EXPECT_NEAR(dFirst, 100.0 * dLowest, 0.01 * 100.0 * dHighest) << labels.join(' ').toStdString();
+  EXPECT_NEAR(dLast, 100.0 * dHighest, 0.01 * 100.0 * dHighest) << labels.join(' ').toStdString();
+
+  // The value bar: from 0 at the bottom to the highest volatility at the top, in percent.
+  const std::vector<QString>& bar = pView->ValueBar()->Labels();
+  ASSERT_GE(bar.size(), 2u);
+  EXPECT_EQ(bar.back(), QStringLiteral("0.000"));
+  EXPECT_NEAR(bar.front().toDouble(), 100.0 * pView->LastGrid().values.end, 0.0005);
+  EXPECT_NEAR(bar.front().toDouble(), 100.0 * dHighest, 0.01 * 100.0 * dHighest);
   doc.CloseChartTabs();
   QCoreApplication::processEvents();
 }

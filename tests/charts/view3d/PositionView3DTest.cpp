@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "uikit/docview/Archive.h"
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/CmdUI.h"
+#include "uikit/docview/MDIFrame.h"
 #include "app/document/DrainTimer.h"
 #include "app/document/TabKindTable.h"
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
@@ -380,6 +382,54 @@ TEST_F(PositionView3DTest, ASavedTabReplotsOnFirstActivationWithTheFirstTabs) {
   std::string key;
   in >> key;
   EXPECT_EQ(key, "Spread");
+}
+
+// Another document activated restores this maximized one to its own, smaller size behind it; when
+// this one is active and maximized again, the value bar stands where it stood, at the chart's right
+// edge, centred on its height.
+TEST_F(PositionView3DTest, TheValueBarKeepsItsPlaceWhenAnotherDocumentIsActivatedAndThisOneAgain) {
+  CMDIFrame main;
+  main.resize(1200, 900);
+  main.show();
+  CMDIChildFrame* pThis = s_pFrame.get();
+  main.MdiArea()->addSubWindow(pThis);
+  auto* pOther = new CMDIChildFrame;
+  pOther->setWidget(new QLabel(QStringLiteral("Another document")));
+  main.MdiArea()->addSubWindow(pOther);
+  pOther->resize(400, 300);
+  pOther->show();
+  pThis->resize(500, 420);
+  main.MdiArea()->setActiveSubWindow(pThis);
+  pThis->showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForPlot(*pView));
+  ASSERT_EQ(pView->State(), CCommon3DChartView::kShown);
+  QCoreApplication::processEvents();
+  const QWidget& chart = *pView->Chart();
+  const QRect placed = pView->ValueBar()->geometry();
+  ASSERT_TRUE(pView->ValueBar()->isVisible());
+  EXPECT_EQ(placed.right(), chart.width() - 1) << "placed at the chart's right edge";
+  EXPECT_LE(std::abs(placed.center().y() - chart.height() / 2), 1) << "centred on the chart's height";
+
+  main.MdiArea()->setActiveSubWindow(pOther);
+  QCoreApplication::processEvents();
+  EXPECT_LT(chart.width(), placed.right()) << "the document behind is at its own, smaller size";
+  main.MdiArea()->setActiveSubWindow(pThis);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(pThis->isMaximized());
+  const QRect back = pView->ValueBar()->geometry();
+  EXPECT_EQ(back, placed) << "placed at " << placed.x() << "," << placed.y() << ", back at " << back.x() << ","
+                          << back.y();
+
+  Doc().CloseChartTabs();
+  QCoreApplication::processEvents();
+  main.MdiArea()->removeSubWindow(pThis);
+  pThis->showNormal();
+  pThis->resize(1000, 700);
+  pThis->show();
 }
 
 TEST_F(PositionView3DTest, WithoutALastPriceThePriceAxisCannotBePlottedAndTheTipSaysSo) {
