@@ -37,6 +37,7 @@ class CSymbolDisplayPage final : public CPropertyPage {
                                                 "Series, Strike, Type", "Strike, Type, Series", "Strike, Series, Type"};
   static constexpr int kMinStrikes = 1;
   static constexpr int kMaxStrikes = 1000;
+  static constexpr int kMinListHeight = 120;  // pixels: six months show without scrolling
   static constexpr const char* kLoadingText = " loading option root data \n please wait...";
 
   CSymbolDisplayPage();
