@@ -310,6 +310,15 @@ void CMultipleGridView::resizeEvent(QResizeEvent* event) {
   AlignMirror();
 }
 
+void CMultipleGridView::showEvent(QShowEvent* event) {
+  CCommonGridView::showEvent(event);
+  // A side grid resized while the view was hidden (columns built behind another tab) tells its pane
+  // only when it shows: the mirror was aligned on the pane's old range, so the calls side would keep
+  // its strike end out of sight. Aligned again now that the panes know their grids' widths.
+  RecalcLayout();
+  AlignMirror();
+}
+
 void CMultipleGridView::paintEvent(QPaintEvent*) {
   // The strip below the strike column and the corner below the shared bar.
   QPainter painter(this);

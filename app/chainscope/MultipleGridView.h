@@ -85,6 +85,7 @@ class CMultipleGridView : public CCommonGridView {
   std::string RowSymbol(CGridWnd* pGrid, int nRow) override;
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
   bool IsSideGrid(const CGridWnd* pGrid) const;

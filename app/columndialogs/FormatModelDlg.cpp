@@ -62,7 +62,7 @@ void CFormatModelDlg::CreateControls() {
   pLayout->setContentsMargins(12, 12, 12, 12);
   pLayout->setSpacing(10);
   auto* pIntro = new QLabel(QStringLiteral("The Chainscope indicator columns will use the Pricing, Volatility, and "
-                                           "BId/Ask models you can choose here."),
+                                           "Bid/Ask models you can choose here."),
                             this);
   pIntro->setWordWrap(true);
   pLayout->addWidget(pIntro);

@@ -23,7 +23,7 @@ void CDataCompressionPage::CreateControls() {
   m_vCompressionButtons.clear();
   m_vCalculateButtons.clear();
   auto* pLayout = new QVBoxLayout(this);
-  auto* pIntro = new QLabel(QStringLiteral("Select the data compresion for this underlying asset that Chainscope will "
+  auto* pIntro = new QLabel(QStringLiteral("Select the data compression for this underlying asset that Chainscope will "
                                            "use when it calculates values for indicators and models."),
                             this);
   pIntro->setWordWrap(true);

@@ -84,7 +84,10 @@ void CSymbolDisplayPage::CreateControls() {
   m_lcExpirations->header()->resizeSection(0, 140);
   m_lcExpirations->setRootIsDecorated(false);
   m_lcExpirations->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_lcExpirations->setMinimumSize(220, 160);
+  // The list takes the height its row has beside the strike settings. A minimum above what the row
+  // gets (the wrapped introduction above takes a line more than the sheet allowed for) squeezed the
+  // buttons below it over the list's bottom.
+  m_lcExpirations->setMinimumSize(220, kMinListHeight);
   pExpirationLabel->setBuddy(m_lcExpirations);
   auto* pSelectAll = new QPushButton(QStringLiteral("Select all"), this);
   auto* pDeselectAll = new QPushButton(QStringLiteral("Deselect all"), this);

@@ -31,11 +31,13 @@ class QTreeWidget;
 
 class CSymbolDisplayPage final : public CPropertyPage {
  public:
-  // Sort orders of the option rows, in the order of the sort box.
-  static constexpr const char* kSortOrders[] = {"Type, Series, Strike", "Type, Strike, Series", "Series, Type, Strike",
+  // Sort orders of the option rows, in the order of the sort box; each index is the document's
+  // stored value, whose order the engine keeps (index + 1 is the engine's preset).
+  static constexpr const char* kSortOrders[] = {"Type, Strike, Series", "Type, Series, Strike", "Series, Type, Strike",
                                                 "Series, Strike, Type", "Strike, Type, Series", "Strike, Series, Type"};
   static constexpr int kMinStrikes = 1;
   static constexpr int kMaxStrikes = 1000;
+  static constexpr int kMinListHeight = 120;  // pixels: six months show without scrolling
   static constexpr const char* kLoadingText = " loading option root data \n please wait...";
 
   CSymbolDisplayPage();

@@ -109,7 +109,7 @@ void CPositionLookupDlg::CreateControls() {
   m_pTargetPrice = MakeNumberEdit("targetPrice", this);
   addStep("1. Enter the amount of money you want to allocate to the position", "Available &Capital", m_pCapital,
           "$");
-  addStep("2. Specify The amount of time that you want to hold your option position", "Holding &Period",
+  addStep("2. Specify the amount of time that you want to hold your option position", "Holding &Period",
           m_pHoldingPeriod, "days");
   addStep("3. Specify an estimate of the future volatility level of the options", "&Volatility", m_pVolatility, "%");
   addStep("4. Enter the underlying asset target at which the underlying asset will settle at the time the position "

@@ -21,10 +21,14 @@ std::u16string FixedText(double value, int precision, const char* prefix = "", c
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed,
                                     std::min(precision, kMaxDisplayDigits));
   if (result.ec != std::errc()) return kUnavailable;
+  const char* first = digits.data();
+  const char* const last = result.ptr;
+  // A value that rounds to zero is zero on screen, whichever side of it the value lay.
+  if (*first == '-' && std::all_of(first + 1, last, [](char c) { return c == '0' || c == '.'; })) ++first;
   std::u16string text;
-  text.reserve(static_cast<std::size_t>(result.ptr - digits.data()) + 4);
+  text.reserve(static_cast<std::size_t>(last - first) + 4);
   for (const char* p = prefix; *p != '\0'; ++p) text += static_cast<char16_t>(*p);
-  text.append(digits.data(), result.ptr);
+  text.append(first, last);
   for (const char* p = suffix; *p != '\0'; ++p) text += static_cast<char16_t>(*p);
   return text;
 }
@@ -64,9 +68,12 @@ tagFIELDDISPLAY FormatDouble(double value, int format, int precision) {
       return {FixedText(value * 100.0, precision, "", "%")};
     case DISPLAY_FORMAT_CURRENCY:
       return {FixedText(value, precision, "$")};
-    case DISPLAY_FORMAT_ACCOUNTING:
-      if (value < 0) return {FixedText(std::fabs(value), precision, "($", ")"), true};
-      return {FixedText(value, precision, "$")};
+    case DISPLAY_FORMAT_ACCOUNTING: {
+      // Brackets and red only for a loss that shows a digit.
+      std::u16string text = FixedText(value, precision);
+      if (!text.empty() && text.front() == u'-') return {u"($" + text.substr(1) + u")", true};
+      return {text == kUnavailable ? text : u"$" + text};
+    }
     default:
       return {FixedText(value, precision)};
   }

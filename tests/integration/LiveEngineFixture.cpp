@@ -89,7 +89,7 @@ namespace {
 
 // The data manager settings of a private instance on a free bar port, in the Korvane folder of the
 // settings home named, which XDG_CONFIG_HOME names from now on.
-void WriteSettings(const std::string& strSettings) {
+void WriteSettings(const std::string& strSettings, int nTickMilliseconds) {
   ::setenv("XDG_CONFIG_HOME", strSettings.c_str(), 1);
   fs::create_directories(plat::ConfigFolder());
   const int nPort = FreeLoopbackPort();
@@ -98,7 +98,7 @@ void WriteSettings(const std::string& strSettings) {
       << "[dalmux]\nStartPath=" << fs::path(DATA_MANAGER_PROGRAM).parent_path().string() << "/\n"
       << "Instance=livetest" << ::getpid() << "\nInternetAddress=127.0.0.1:" << nPort
       << "\nLookupAddress=127.0.0.1:0\nInternetUserName=trader\nInternetPassword=pw" << ::getpid()
-      << "\nTickMilliseconds=100\nActivity=1\n";
+      << "\nTickMilliseconds=" << nTickMilliseconds << "\nActivity=1\n";
   plat::SetRegistryFolder(plat::ConfigFolder().string());
 }
 
@@ -109,12 +109,12 @@ void LiveEngine::SetUp() {
   ASSERT_NE(::mkdtemp(szFolder), nullptr);
   m_strTemporary = m_strSettings = szFolder;
   // Before the first data source object: it reads its settings from here.
-  WriteSettings(m_strSettings);
+  WriteSettings(m_strSettings, m_nTickMilliseconds);
 }
 
 void LiveEngine::MoveSettingsTo(const std::string& strSubfolder) {
   m_strSettings = m_strTemporary + "/" + strSubfolder;
-  WriteSettings(m_strSettings);
+  WriteSettings(m_strSettings, m_nTickMilliseconds);
 }
 
 void LiveEngine::TearDown() {

@@ -87,6 +87,7 @@ class LiveEngine : public ::testing::Test {
   TemporaryRuntimeScope m_runtime;
   std::string m_strTemporary;  // the test's own folder, removed at its end
   std::string m_strSettings;   // what XDG_CONFIG_HOME names: the settings are in its Korvane folder
+  int m_nTickMilliseconds = 100;  // the data manager's tick; a test's constructor may set another
   CKorvaneDV m_source;
   std::unique_ptr<CEngineManager> m_pManager;
   CEngineInstance* m_pInstance = nullptr;

@@ -309,21 +309,30 @@ double Market::TheoreticalValue(const Instrument& option, std::int64_t now) cons
   return BlackScholesValue(in);
 }
 
-void Market::Reprice(Instrument& i, std::int64_t now) {
+Market::Prices Market::CurrentPrices(const Instrument& i, std::int64_t now) const {
   if (i.isOption) {
     const double value = TheoreticalValue(i, now);
     const double half = std::max(0.025, 0.02 * value);
     const double bid = std::max(0.0, std::floor((value - half) * 100) / 100);
     const double ask = std::max(0.01, std::ceil((value + half) * 100) / 100);
-    Quote(i, bid, ask, std::round(value * 100) / 100, false, 0, now);
-    return;
+    return {bid, ask, std::round(value * 100) / 100};
   }
   const double tick = i.priceCode == kPriceCodeQuarters ? 0.25 : 0.01;
   const double last = std::round(UnderlyingPrice(i) / tick) * tick;
-  Quote(i, last - tick, last + tick, last, false, 0, now);
+  return {last - tick, last + tick, last};
 }
 
-void Market::Quote(Instrument& i, double bid, double ask, double last, bool trade, std::int32_t size,
+void Market::Reprice(Instrument& i, std::int64_t now) {
+  const Prices p = CurrentPrices(i, now);
+  Quote(i, p.bid, p.ask, p.last, LastPrice::Keep, 0, now);
+}
+
+void Market::CatchUp(Instrument& i, std::int64_t now) {
+  const Prices p = CurrentPrices(i, now);
+  Quote(i, p.bid, p.ask, p.last, LastPrice::Move, 0, now);
+}
+
+void Market::Quote(Instrument& i, double bid, double ask, double last, LastPrice how, std::int32_t size,
                    std::int64_t now) {
   QuoteValues& q = i.quote;
   std::uint32_t changed = 0;
@@ -355,11 +364,14 @@ void Market::Quote(Instrument& i, double bid, double ask, double last, bool trad
     q.openInterest = static_cast<std::int32_t>(SplitMix(h) % 20000 + 100);
     q.bidSize = q.askSize = 10 * static_cast<std::int32_t>(SplitMix(h + 1) % 50 + 1);
   }
-  if (trade) {
+  if (how != LastPrice::Keep) {
     const std::int32_t p = packed(last);
     set(q.last, p, kq::kBitLast);
     if (p > q.high) set(q.high, p, kq::kBitHigh);
     if (p < q.low) set(q.low, p, kq::kBitLow);
+  }
+  if (how == LastPrice::Trade) {
+    const std::int32_t p = packed(last);
     if (q.totalVolume == 0) set(q.open, p, kq::kBitOpen);
     q.volume = size;
     q.totalVolume += size;
@@ -393,7 +405,7 @@ void Market::Tick(std::int64_t now, const std::vector<Instrument*>& active) {
       // Underlyings and futures trade on every tick at their new price.
       const double tick = i->priceCode == kPriceCodeQuarters ? 0.25 : 0.01;
       const double last = std::round(UnderlyingPrice(*i) / tick) * tick;
-      Quote(*i, last - tick, last + tick, last, true, stockLots(activityRng_) * 100, now);
+      Quote(*i, last - tick, last + tick, last, LastPrice::Trade, stockLots(activityRng_) * 100, now);
       continue;
     }
     Reprice(*i, now);
@@ -404,7 +416,7 @@ void Market::Tick(std::int64_t now, const std::vector<Instrument*>& active) {
       q.askSize = 10 * sizes(activityRng_);
       i->changed = before | plat::kvt::quote::kBitBidSize | plat::kvt::quote::kBitAskSize;
       const double mid = (q.bid + q.ask) / 200.0;
-      Quote(*i, q.bid / 100.0, q.ask / 100.0, mid, true, optionLots(activityRng_), now);
+      Quote(*i, q.bid / 100.0, q.ask / 100.0, mid, LastPrice::Trade, optionLots(activityRng_), now);
     }
   }
 }

@@ -97,6 +97,10 @@ class Market {
   void Tick(std::int64_t now, const std::vector<Instrument*>& active);
   // Reprices one instrument without trading (a snapshot is current).
   void Reprice(Instrument& instrument, std::int64_t now);
+  // Brings an instrument nobody streams up to the market before its first quote goes out: its bid,
+  // ask and last are its price now (the walk moved its underlying on every tick while only streamed
+  // instruments were quoted); no volume is added.
+  void CatchUp(Instrument& instrument, std::int64_t now);
 
   std::uint64_t Seed() const { return seed_; }
 
@@ -106,7 +110,13 @@ class Market {
   void BuildFutures(Underlying& u, std::int64_t today);
   Instrument* Add(std::unique_ptr<Instrument> instrument);
   void WalkUnderlying(Underlying& u, std::int64_t now);
-  void Quote(Instrument& i, double bid, double ask, double last, bool trade, std::int32_t size, std::int64_t now);
+  // What a quote does with its last price: keeps the last trade, moves it without volume, or trades.
+  enum class LastPrice { Keep, Move, Trade };
+  struct Prices {
+    double bid, ask, last;
+  };
+  Prices CurrentPrices(const Instrument& i, std::int64_t now) const;
+  void Quote(Instrument& i, double bid, double ask, double last, LastPrice how, std::int32_t size, std::int64_t now);
   double TheoreticalValue(const Instrument& option, std::int64_t now) const;
   double UnderlyingPrice(const Instrument& i) const;
 

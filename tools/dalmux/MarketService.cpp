@@ -50,7 +50,12 @@ void MarketService::SendStatus(Session& session, std::string_view symbol, std::s
 }
 
 void MarketService::SendSnapshot(Session& session, Instrument& instrument, std::int64_t now) {
-  market_.Reprice(instrument, now);
+  // A streamed instrument's last trade is current; one nobody streams kept the last price it was
+  // quoted at while the market went on.
+  if (subscribers_.count(&instrument) != 0)
+    market_.Reprice(instrument, now);
+  else
+    market_.CatchUp(instrument, now);
   AppendMessage(session, kvt::kMsgInternationalLong, 0, instrument.symbol, kvt::EncodeLong(instrument.quote));
 }
 
@@ -130,11 +135,11 @@ void MarketService::Subscribe(Session& session, const std::string& text, std::ve
                               std::int64_t now) {
   auto [entry, added] = session.subscriptions.try_emplace(text, std::move(instruments));
   for (Instrument* instrument : entry->second) {
+    SendSnapshot(session, *instrument, now);  // before it streams: a new stream starts at the price now
     if (added && session.streams[instrument]++ == 0) {
       subscribers_[instrument].push_back(&session);
       activeStale_ = true;
     }
-    SendSnapshot(session, *instrument, now);
   }
 }
 

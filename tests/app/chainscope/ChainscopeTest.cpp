@@ -19,7 +19,10 @@
 #include "app/gridview/CellFormat.h"
 #include "uikit/splitter/SplitterWndEx.h"
 #include "app/mainview/VelmoraTabCtrl.h"
+#include "app/spreadfinder/LookupResults.h"
 #include "engine/protocol/EngineEvents.h"
+#include "engine/spreadfinder/TradeLeg.h"
+#include "platform/text/Strings.h"
 #include "tests/app/chainscope/ChainscopeWindow.h"
 
 namespace {
@@ -300,6 +303,76 @@ TEST_F(Chainscope, TheDocumentFindsItsSectionViews) {
     EXPECT_EQ(dynamic_cast<CCommonGridView*>(Doc().GetSectionView(kind))->GetKind(), kind);
   }
   EXPECT_EQ(Doc().GetSectionView(4), nullptr);
+}
+
+// Spreadfinder copies a proposal into the user's positions while its own tab shows: back on the
+// Chainscope, every grid with trade columns has the new position's "Units" and "Price" on screen, in
+// the one options grid or on both sides of the mirror, without the user scrolling.
+class PositionSentFromAnotherTab : public Chainscope {
+ protected:
+  void SendAndTurnBack(bool bMirror) {
+    CTabKindRegistration chart(TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<ChartStandIn>("ChartStandIn"));
+    Doc().SetColumns(kOptions, {"Last", "Bid", "Ask", "Delta", "Volume"});
+    Open();
+    if (bMirror) Command(ID_VIEW_MIRROR_MODE);
+    ASSERT_EQ(Mirror() != nullptr, bMirror);
+    // The window settles before the user turns to another tab.
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    ASSERT_NE(Doc().InsertChart(&Positions(), TAB_KIND_OPTION_PERFORMANCE), nullptr);
+
+    ASSERT_TRUE(Doc().AddPositionByName(kName, 0));
+    CTradeLeg leg;
+    leg.symbol = CHashedString(plat::Utf8ToUtf16(chain_.OptionName(false, 100)));
+    leg.isBuy = 1;
+    leg.quantity = 200;
+    leg.price = 2.5;
+    leg.strike = 100;
+    CLookupResults::AddLegTrades(Doc(), kName, {leg}, chain_.Today());
+    grids_ = {&Single(kAsset).Grid()};
+    if (bMirror) {
+      grids_.push_back(&Mirror()->Calls());
+      grids_.push_back(&Mirror()->Puts());
+    } else {
+      grids_.push_back(&Single(kOptions).Grid());
+    }
+    ASSERT_TRUE(WaitFor([&] {
+      chain_.Flush();
+      Doc().EventProxy().DeliverAll();
+      return std::all_of(grids_.begin(), grids_.end(), [](CGridWnd* grid) { return ColumnOf(*grid, kName) > 0; });
+    }));
+    // The user turns back to the Chainscope a while later.
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    QTabBar* tabs = main_->TabCtrl().tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCoreApplication::processEvents();
+  }
+
+  void ExpectTradeColumnsOnScreen() {
+    for (std::size_t i = 0; i < grids_.size(); ++i) {
+      SCOPED_TRACE("grid " + std::to_string(i) + " (the asset's, then the options')");
+      CGridWnd& grid = *grids_[i];
+      for (const char* output : {"Units", "Price"}) {
+        const int col = ColumnOf(grid, kName, output);
+        ASSERT_GT(col, 0) << output;
+        // What of the cell the user sees: the grid's viewport as its parents clip it.
+        const QRect cell = grid.CellRect(CGridWnd::kHeaderRows, col);
+        EXPECT_EQ(grid.viewport()->visibleRegion().intersected(cell).boundingRect(), cell) << output;
+      }
+    }
+  }
+
+  static constexpr const char* kName = "Call Long";
+  std::vector<CGridWnd*> grids_;
+};
+
+TEST_F(PositionSentFromAnotherTab, ShowsItsTradeColumnsInTheAssetAndOptionsGrids) {
+  SendAndTurnBack(false);
+  ExpectTradeColumnsOnScreen();
+}
+
+TEST_F(PositionSentFromAnotherTab, ShowsItsTradeColumnsOnBothSidesOfTheMirror) {
+  SendAndTurnBack(true);
+  ExpectTradeColumnsOnScreen();
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QCoreApplication>
+#include <QTreeWidget>
+#include <QPushButton>
 #include <algorithm>
 
 #include "uikit/dialog/PropertySheet.h"
@@ -257,6 +260,35 @@ TEST_F(FormatSymbolSheet, WithoutClonesTheSheetStillOpensButAsksNothing) {
   EXPECT_EQ(doc_->GetAssetSymbol(), "IBM");
   source_.WaitIdle();
   EXPECT_EQ(engineClone_->CountCalls("RequestOptions"), 1) << "the engine asks the chain itself";
+}
+
+// The sheet opens on the Symbol page as a new document's does; on the Display page, shown on screen,
+// "Select all" and "Deselect all" sit below the expiration list, clear of it, and within the page.
+TEST_F(FormatSymbolSheet, TheDisplayPagesListButtonsStayClearOfTheExpirationList) {
+  NewDocument([&](Sheet& sheet) {
+    sheet.TypeSymbol("IBM");
+    sheet.ClickTab(2);
+    QCoreApplication::processEvents();
+    QTreeWidget* list = sheet.Expirations();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    QWidget* page = list->parentWidget();
+    const QRect listRect = list->geometry();
+    int buttons = 0;
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+      const QString text = button->text();
+      if (text != "Select all" && text != "Deselect all") continue;
+      ++buttons;
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_TRUE(button->isVisible());
+      EXPECT_FALSE(button->geometry().intersects(listRect))
+          << "button top " << button->geometry().top() << ", list bottom " << listRect.bottom();
+      EXPECT_GT(button->geometry().top(), listRect.bottom());
+      EXPECT_TRUE(page->rect().contains(button->geometry())) << "the button shows whole on the page";
+    }
+    EXPECT_EQ(buttons, 2);
+    sheet.Cancel();
+  });
 }
 
 }  // namespace

@@ -66,6 +66,44 @@ TEST_F(FieldDisplayTest, FormatsEachTypeAndFormat) {
   }
 }
 
+TEST_F(FieldDisplayTest, AValueThatRoundsToZeroShowsNoSign) {
+  // A delta of -0.0004 is nothing at three decimals: no minus (nor red brackets) on a zero; values
+  // that keep a digit keep their sign.
+  const struct {
+    double value;
+    int format;
+    int precision;
+    const char16_t* text;
+    bool red;
+  } kCases[] = {
+      {-0.0004, 0, 3, u"0.000", false},
+      {0.0004, 0, 3, u"0.000", false},
+      {-0.0, 0, 3, u"0.000", false},
+      {-0.004, 0, 2, u"0.00", false},
+      {-0.4, 0, 0, u"0", false},
+      {-1e-9, 0, 6, u"0.000000", false},
+      {-0.0005001, 0, 3, u"-0.001", false},
+      {-0.0006, 0, 3, u"-0.001", false},
+      {0.0006, 0, 3, u"0.001", false},
+      {-0.6, 0, 0, u"-1", false},
+      {-1.25, 0, 2, u"-1.25", false},
+      {-0.00004, DISPLAY_FORMAT_PERCENT, 2, u"0.00%", false},
+      {-0.0004, DISPLAY_FORMAT_PERCENT, 2, u"-0.04%", false},
+      {-0.001, DISPLAY_FORMAT_CURRENCY, 2, u"$0.00", false},
+      {-0.02, DISPLAY_FORMAT_CURRENCY, 2, u"$-0.02", false},
+      {-0.001, DISPLAY_FORMAT_ACCOUNTING, 2, u"$0.00", false},
+      {-0.0, DISPLAY_FORMAT_ACCOUNTING, 2, u"$0.00", false},
+      {-0.02, DISPLAY_FORMAT_ACCOUNTING, 2, u"($0.02)", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.value) + " format " + std::to_string(c.format) + " digits " +
+                 std::to_string(c.precision));
+    const tagFIELDDISPLAY shown = FormatFieldValue(DoubleOf(c.value, c.format), c.precision);
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.negativeRed, c.red);
+  }
+}
+
 TEST_F(FieldDisplayTest, MissingValuesDenormalsAndDigitsBeyondAnyDisplay) {
   const tagFIELDDISPLAY nan = FormatFieldValue(DoubleOf(std::nan(""), 0), 2);
   EXPECT_TRUE(nan.missing);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/kvtapi/wire/Frame.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
+#include "platform/kvtapi/wire/PriceCode.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
 #include "tools/dalmux/Calendar.h"
 #include "tools/dalmux/MarketService.h"
@@ -95,6 +97,44 @@ TEST_F(ServiceFixture, SnapshotOnEverySubscriptionThenOneUpdatePerTick) {
   service.Tick(kNow + 2);
   EXPECT_TRUE(Take(a).empty());
   EXPECT_EQ(service.ActiveInstruments(), 0u);
+}
+
+// The market moves while nobody watches a symbol: the first quote of a later subscription, or of a
+// one-time snapshot, is the instrument's price now, its last trade inside its bid and ask, not the
+// price it had when the data manager started.
+TEST_F(ServiceFixture, AFirstQuoteAfterTheMarketMovedIsTheCurrentPrice) {
+  const double startPrice = market.FindUnderlying("IBM")->price;
+  std::int64_t now = kNow;
+  for (int tick = 0; tick < 3000; ++tick) service.Tick(++now);
+  const double currentPrice = market.FindUnderlying("IBM")->price;
+  ASSERT_GT(std::fabs(currentPrice - startPrice), 0.5) << "the seed's walk moves IBM within the ticks";
+  const std::string option = market.FindRoot("IBM")->contracts.front()->symbol;
+
+  const auto price = [](std::int32_t packed, const kvt::QuoteValues& q) { return kvt::PackedToDouble(packed, q.priceCode); };
+  const struct {
+    int kind;
+    std::string text;
+    std::string symbol;
+  } kRequests[] = {{1, "IBM", "IBM"}, {1, option, option}, {1, "MSFT *", ""}};
+  for (const auto& request : kRequests) {
+    SCOPED_TRACE(request.text);
+    service.OnRequest(a, kvt::TextPayload{static_cast<std::uint8_t>(request.kind), request.text}, now);
+    const auto first = Take(a);
+    ASSERT_FALSE(first.empty());
+    for (const auto& message : first) {
+      if (!request.symbol.empty() && message.symbol != request.symbol) continue;
+      SCOPED_TRACE(message.symbol);
+      const auto q = kvt::DecodeLong(message.data);
+      EXPECT_GE(price(q.last, q), price(q.bid, q));
+      EXPECT_LE(price(q.last, q), price(q.ask, q));
+      if (message.symbol == "IBM") {
+        EXPECT_NEAR(price(q.last, q), currentPrice, 0.005);
+      }
+    }
+  }
+  // What the walk does next reaches the subscribers as before.
+  service.Tick(++now);
+  EXPECT_EQ(Count(Take(a), kvt::kMsgGeneralLong, "IBM"), 1u);
 }
 
 TEST_F(ServiceFixture, ASessionThatFallsBehindSkipsTicksThenGetsWholeQuotes) {
