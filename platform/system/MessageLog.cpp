@@ -1,12 +1,16 @@
 #include "platform/system/MessageLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/system/FileDescriptor.h"
@@ -36,25 +40,41 @@ MessageLog::~MessageLog() {
 
 bool MessageLog::Open() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  // A file opened just as other writers moved it aside twice has no name left: open the new one.
+  for (int attempt = 0; attempt < kMaxTurns; ++attempt) {
+    const int fd = OpenFileAtPath();
+    if (fd == kRemovedMeanwhile) continue;
+    if (fd < 0) return false;
+    fd_ = fd;
+    return true;
+  }
+  return false;
+}
+
+int MessageLog::OpenFileAtPath() const {
   int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   // Started without standard streams, the log would take one of their numbers and get their output.
   if (fd <= STDERR_FILENO) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     ::close(fd);
-    if (moved < 0) return false;
+    if (moved < 0) return -1;
     fd = moved;
   }
   // Only a plain file of this user's own with no other name: never another user's file, nor one
   // linked in from elsewhere.
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+  const bool stated = ::fstat(fd, &status) == 0;
+  if (stated && S_ISREG(status.st_mode) && status.st_nlink == 0) {
+    ::close(fd);
+    return kRemovedMeanwhile;
+  }
+  if (!stated || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
       ((status.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)) {
     ::close(fd);
-    return false;
+    return -1;
   }
-  fd_ = fd;
-  return true;
+  return fd;
 }
 
 bool MessageLog::Fits(std::size_t size) const {
@@ -62,14 +82,43 @@ bool MessageLog::Fits(std::size_t size) const {
   return ::fstat(fd_, &status) == 0 && static_cast<std::size_t>(status.st_size) + size <= cap_;
 }
 
-bool MessageLog::MakeRoomFor(std::size_t size) {
-  // Another process writing the same log may have moved it aside already: write on in its new file.
-  if (!IsFileAt(fd_, path_) && !Open()) return false;
-  if (Fits(size)) return true;
-  const fs::path older = path_.string() + ".1";
-  ::rename(path_.c_str(), older.c_str());
-  // Another process may have begun the new file meanwhile; one already too full takes nothing more.
-  return Open() && Fits(size);
+bool MessageLog::LockCurrentFile() {
+  // A writer holds the lock only while it writes a message or moves the file aside; a holder stopped
+  // meanwhile (a debugger, a stopped job) costs this message, never the caller's progress.
+  const auto until = std::chrono::steady_clock::now() + kLockPatience;
+  auto pause = std::chrono::microseconds(20);
+  for (;;) {
+    if (fd_ < 0 && !Open()) return false;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      // The file moved aside while this writer waited for it: the one now at the path is the log.
+      if (IsFileAt(fd_, path_)) return true;
+      if (!Open()) return false;
+      continue;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(2000));
+  }
+}
+
+bool MessageLog::WriteLocked(const std::string& entry) {
+  // Every writer checks the size, moves the file aside and appends only while it holds the lock of
+  // the file at the path, so a file is moved aside once, when full, and nothing is written to it after.
+  for (int turn = 0; turn < kMaxTurns; ++turn) {
+    if (!LockCurrentFile()) return false;
+    if (Fits(entry.size())) {
+      const bool written = WriteAll(fd_, entry);
+      ::flock(fd_, LOCK_UN);
+      return written;
+    }
+    const fs::path older = path_.string() + ".1";
+    const bool moved = ::rename(path_.c_str(), older.c_str()) == 0;
+    ::flock(fd_, LOCK_UN);
+    // The next turn begins the new file, or writes on in the one another writer has begun meanwhile.
+    if (!moved || !Open()) return false;
+  }
+  return false;
 }
 
 bool MessageLog::Append(std::string_view text) {
@@ -79,7 +128,7 @@ bool MessageLog::Append(std::string_view text) {
   if (entry.back() != '\n') entry += '\n';
   // A message longer than the whole log keeps its end, where the reason usually is.
   if (entry.size() > cap_) entry.erase(0, entry.size() - cap_);
-  return MakeRoomFor(entry.size()) && WriteAll(fd_, entry);
+  return WriteLocked(entry);
 }
 
 }  // namespace plat

@@ -2,10 +2,14 @@
 // Messages kept for this user where a program started in the background has nowhere else to show
 // them: a file of this user, mode 0600, opened without following a symbolic link and refused unless
 // this user owns it. The file never grows past its cap: one that would is moved to <name>.1 (replacing
-// the one before), and a new one is begun. Several processes may append to one log.
+// the one before), and a new one is begun. Several processes may append to one log: each writes and
+// moves the file aside only under the file's lock (flock), so the file kept as <name>.1 is always one
+// that was full, and no message is lost but those the cap pushes out.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace plat {
@@ -24,9 +28,22 @@ class MessageLog {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  // How long a message waits for another writer's lock before it is given up.
+  static constexpr std::chrono::milliseconds kLockPatience{2000};
+  // Files moved aside (or found gone) for one message at most: others may fill each new file first.
+  static constexpr int kMaxTurns = 16;
+
+  static constexpr int kRemovedMeanwhile = -2;
+
   bool Open();
+  // The descriptor of the log file now at the path when it is one to write; -1 when it is not, or
+  // kRemovedMeanwhile when the file opened has no name any more.
+  int OpenFileAtPath() const;
   bool Fits(std::size_t size) const;
-  bool MakeRoomFor(std::size_t size);
+  // Locks the file now at the path, opening it when the one held was moved aside; false when it
+  // cannot be opened or another writer keeps it locked past the patience.
+  bool LockCurrentFile();
+  bool WriteLocked(const std::string& entry);
 
   std::filesystem::path path_;
   std::size_t cap_;

@@ -48,7 +48,7 @@ int Take(const ForeignName& taken) {
     lock.l_type = F_WRLCK;
     return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? fd : -1;
   }
-  const bool tcp = taken.kind == ForeignName::kTcpListener;
+  const bool tcp = taken.kind == ForeignName::kTcpListener || taken.kind == ForeignName::kTcpBound;
   sockaddr_storage address;
   const socklen_t length = AddressOf(taken.name, tcp, address);
   if (length == 0) return -1;
@@ -56,7 +56,8 @@ int Take(const ForeignName& taken) {
   const int no = 0;
   if (address.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) return -1;
-  if (taken.kind != ForeignName::kMarker && ::listen(fd, 64) != 0) return -1;
+  const bool listens = taken.kind != ForeignName::kMarker && taken.kind != ForeignName::kTcpBound;
+  if (listens && ::listen(fd, 64) != 0) return -1;
   return fd;
 }
 
@@ -158,7 +159,7 @@ void ForeignListener::Serve(Channel& channel, const void* data) {
   for (const auto& taken : *setup.names) {
     const int fd = Take(taken);
     ready = ready && fd >= 0;
-    if (taken.kind != ForeignName::kMarker) watched.push_back({fd, POLLIN, 0});
+    if (taken.kind != ForeignName::kMarker && taken.kind != ForeignName::kTcpBound) watched.push_back({fd, POLLIN, 0});
   }
   channel.Ready(ready);
   const std::size_t listeners = watched.size();

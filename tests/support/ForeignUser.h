@@ -53,9 +53,10 @@ class ForeignProcess {
 };
 
 // A name the other user takes: an abstract Unix socket (any user may bind one) or a file path, to
-// listen on or hold as a presence marker, or a loopback TCP address "host:port" to listen on.
+// listen on or hold as a presence marker, or a loopback TCP address "host:port" to listen on or only
+// to be bound to (a socket that neither listens nor connects).
 struct ForeignName {
-  enum Kind { kListener, kMarker, kTcpListener } kind;
+  enum Kind { kListener, kMarker, kTcpListener, kTcpBound } kind;
   std::string name;
 };
 

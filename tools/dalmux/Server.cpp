@@ -16,6 +16,7 @@
 
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/Payloads.h"
+#include "platform/system/LoopbackPortHolder.h"
 #include "tools/dalmux/Calendar.h"
 
 namespace dalmux {
@@ -70,6 +71,18 @@ void CloseAtOnce(int fd) {
   ::close(fd);
 }
 
+// Says which service is out, where, why and, when the port is taken, who holds it.
+void SayServiceOut(const char* service, const std::string& where, const sockaddr_storage& address, int reason) {
+  std::string holder;
+  if (reason == EADDRINUSE) {
+    const auto endpoint = plat::TcpEndpoint::From(address);
+    const auto owner = endpoint ? plat::LoopbackPortHolder(*endpoint) : std::nullopt;
+    holder = owner ? "; the port is held by " + plat::UserText(*owner) : "; who holds the port cannot be learned";
+  }
+  std::fprintf(stderr, "dalmux: %s is out: cannot listen on %s: %s%s; the other services are served\n", service,
+               where.c_str(), std::strerror(reason), holder.c_str());
+}
+
 }  // namespace
 
 Server::Server(const Settings& settings, Market& market) : settings_(settings), market_(market), service_(market) {}
@@ -118,12 +131,17 @@ bool Server::Listen(Kind kind, std::string& error) {
     reinterpret_cast<sockaddr_in6*>(&target.address)->sin6_port = htons(parsed.port);
   }
   kvt::FileDescriptor fd(::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  const int one = 1;
-  if (fd.Valid()) ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&target.address), target.length) != 0 ||
-      ::listen(fd.Get(), 64) != 0) {
+  if (!fd.Valid()) {
     error = "cannot listen on " + text + ": " + std::strerror(errno);
     return false;
+  }
+  const int one = 1;
+  ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&target.address), target.length) != 0 ||
+      ::listen(fd.Get(), 64) != 0) {
+    // Any local user may take a loopback port: only this service is out, the others serve on.
+    SayServiceOut(kind == Kind::Bars ? "the bar service" : "the lookup page", text, target.address, errno);
+    return true;
   }
   (kind == Kind::Bars ? barPort_ : lookupPort_) = BoundPort(fd.Get());
   if (kind == Kind::Lookup) {

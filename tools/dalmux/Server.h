@@ -39,12 +39,16 @@ class Server {
   Server(const Settings& settings, Market& market);
   ~Server();
 
-  // Opens the listeners and the timer; false with a reason when one cannot be made.
+  // Opens the listeners and the timer; false with a reason when one cannot be made. A bar service or
+  // lookup page port that cannot be taken (another program holds it) leaves only that service out,
+  // said on standard error with the port's holder, and its port reads 0. The local socket is the one
+  // every quote goes through: without it the server does not open.
   bool Open(std::string& error);
   // Serves until SIGINT, SIGTERM or SIGHUP arrives (true), or until waiting for events fails (false,
   // with the reason in error).
   bool Run(std::string& error);
 
+  // 0 for a service that is out.
   std::uint16_t BarPort() const { return barPort_; }
   std::uint16_t LookupPort() const { return lookupPort_; }
 

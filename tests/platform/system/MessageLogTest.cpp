@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
@@ -85,6 +92,120 @@ TEST_F(PlatMessageLog, TwoWritersOfOneLogKeepTheMessagesMovedAside) {
   EXPECT_NE(ReadWholeFile(older).find("second: before the turn"), std::string::npos) << "the messages moved aside were lost";
   EXPECT_NE(ReadWholeFile(file).find("second: after the turn"), std::string::npos);
   EXPECT_LE(fs::file_size(file), kCap);
+}
+
+namespace {
+
+// Processes that each append their numbered messages to one log at once, started together.
+class Writers {
+ public:
+  Writers(const fs::path& file, std::size_t cap, int processes, int messages) {
+    int start[2];
+    if (::pipe(start) != 0) return;
+    for (int writer = 0; writer < processes; ++writer) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(start[1]);
+        char go;
+        [[maybe_unused]] const auto got = ::read(start[0], &go, 1);
+        plat::MessageLog log(file, cap);
+        bool written = true;
+        for (int i = 0; i < messages; ++i) written = log.Append(Message(writer, i)) && written;
+        ::_exit(written ? 0 : 1);
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // every writer's read returns: they begin together
+  }
+  // Whether every writer is done; failed counts those that ended without writing all their messages.
+  bool Done(int& failed) {
+    for (auto it = pids_.begin(); it != pids_.end();) {
+      int status = 0;
+      if (::waitpid(*it, &status, WNOHANG) == 0) {
+        ++it;
+        continue;
+      }
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+      it = pids_.erase(it);
+    }
+    return pids_.empty();
+  }
+  // "writer W message NNNNNNNN", 29 characters: with the time in front and its line end, 50 bytes.
+  static std::string Message(int writer, int i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "writer %d message %012d", writer, i);
+    return text;
+  }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// Each writer's message numbers in the text, in the order they stand.
+std::map<int, std::vector<int>> MessagesByWriter(const std::string& text) {
+  std::map<int, std::vector<int>> found;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int writer = -1, i = -1;
+    if (line.size() > 20 && std::sscanf(line.c_str() + 20, "writer %d message %d", &writer, &i) == 2) {
+      found[writer].push_back(i);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// Several processes writing one log: only one of them at a time moves a full file aside, so the kept
+// file is always a full one (never a fresh file moved over it), and the two files hold the newest
+// messages of every writer, none lost between them.
+TEST_F(PlatMessageLog, SeveralWritingProcessesKeepAFullOlderFileAndLoseNoMessage) {
+  // 50-byte entries, 40 to a full file: a file is moved aside exactly when it holds 2,000 bytes.
+  constexpr std::size_t kCap = 2000, kEntry = 50;
+  constexpr int kProcesses = 4, kMessages = 4000;
+  ASSERT_EQ(20 + Writers::Message(0, 0).size() + 1, kEntry);
+  const fs::path file = folder_ / "dalmux.log";
+  const fs::path older = folder_ / "dalmux.log.1";
+  Writers writers(file, kCap, kProcesses, kMessages);
+  int looks = 0, notFull = 0, failed = 0;
+  std::size_t smallest = kCap;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool done = false;
+  while (!(done = writers.Done(failed)) && std::chrono::steady_clock::now() < until) {
+    std::ifstream in(older, std::ios::binary);
+    if (!in) continue;  // none moved aside yet
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++looks;
+    if (kept.size() != kCap) {
+      ++notFull;
+      smallest = std::min(smallest, kept.size());
+    }
+  }
+  ASSERT_TRUE(done) << "the writers did not finish within a minute";
+  EXPECT_EQ(failed, 0) << "writers that could not write every message";
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(notFull, 0) << "of " << looks << " looks the kept file was not full, down to " << smallest << " bytes";
+
+  const std::string kept = ReadWholeFile(older), current = ReadWholeFile(file);
+  EXPECT_EQ(kept.size(), kCap);
+  EXPECT_LE(current.size(), kCap);
+  EXPECT_EQ(current.size() % kEntry, 0u) << "a message was torn";
+  // Whatever the order the writers took turns in, the two files together are the last messages
+  // written: for each writer a run of its numbers without a gap, ending with its last one.
+  const auto both = MessagesByWriter(kept + current);
+  std::size_t total = 0;
+  for (const auto& [writer, numbers] : both) {
+    SCOPED_TRACE("writer " + std::to_string(writer));
+    total += numbers.size();
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.back(), kMessages - 1);
+    for (std::size_t k = 1; k < numbers.size(); ++k) {
+      ASSERT_EQ(numbers[k], numbers[k - 1] + 1) << "messages lost between " << numbers[k - 1] << " and " << numbers[k];
+    }
+  }
+  EXPECT_EQ(total * kEntry, kept.size() + current.size());
 }
 
 TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {

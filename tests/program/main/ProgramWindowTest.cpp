@@ -159,9 +159,9 @@ TEST_F(ProgramWindow, ANewDocumentConnectsTheDataSourceAndThePaneTurnsGreenThenT
 }
 
 // Another user of the machine listens on the bar service's port before the program starts (the data
-// manager, finding it taken, cannot start): the program sends that listener no byte, no login and no
-// password, and says why in the log beside its settings, where a user who started it from the
-// desktop finds it.
+// manager, finding it taken, serves without its bar service): the program sends that listener no
+// byte, no login and no password, and says why in the log beside its settings, where a user who
+// started it from the desktop finds it, beside the data manager's line naming the port and its holder.
 TEST_F(ProgramWindow, AnotherUsersListenerOnTheBarPortGetsNoByteAndTheLogSaysWhy) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's listener as the user nobody";
   const std::string bars = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
@@ -182,6 +182,11 @@ TEST_F(ProgramWindow, AnotherUsersListenerOnTheBarPortGetsNoByteAndTheLogSaysWhy
     return said.find("kvtapi:") != std::string::npos && said.find("another user") != std::string::npos &&
            said.find(bars) != std::string::npos;
   })) << "the log: " << ReadWholeFile(log);
+  EXPECT_NE(ReadWholeFile(log).find("dalmux: the bar service is out: cannot listen on " + bars +
+                                    ": Address already in use; the port is held by user nobody (uid 65534)"),
+            std::string::npos)
+      << "the log: " << ReadWholeFile(log);
+  EXPECT_EQ(DataManagersOf(home_).size(), 1u) << "the data manager serves its other services";
   EXPECT_GE(foreign.Counts().first, 1) << "the program tried the port";
   EXPECT_EQ(foreign.Counts().second, 0) << "bytes the other user's listener received";
 }

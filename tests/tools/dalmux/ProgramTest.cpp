@@ -22,6 +22,7 @@
 #include "platform/kvtapi/wire/Payloads.h"
 #include "platform/system/PresenceMarker.h"
 #include "tests/support/ForeignUser.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 #include "tests/support/UnprivilegedScope.h"
 #include "tools/dalmux/Settings.h"
@@ -108,30 +109,99 @@ TEST(DalmuxProgram, AStopRequestedWhileItStartsLeavesNoFilesBehind) {
   }
 }
 
-// A data manager started by the program has no standard error to show: why it did not start is in
-// its log beside its settings file, a file of the user's own that stays within its cap.
-TEST(DalmuxProgram, SaysInItsLogWhyItDidNotStart) {
+namespace {
+
+std::string ReadLog(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A data manager started by the program has no standard error to show: why it did not start, or why
+// one of its services is out, is in its log beside its settings file, a file of the user's own that
+// stays within its cap. A bar service port already taken (here by this user's other data manager)
+// leaves that service out, and the data manager serves on its local socket all the same.
+TEST(DalmuxProgram, SaysInItsLogWhyItDidNotStartOrWhichServiceIsOut) {
   DalmuxProcess first;
   ASSERT_TRUE(first.Start()) << first.Output();
-  for (const bool bNearlyFull : {false, true}) {
-    SCOPED_TRACE(bNearlyFull ? "a log nearly at its cap, open to others" : "no log yet");
-    DalmuxOptions samePort;
-    samePort.extraArguments = {"--bars", first.BarAddress()};
-    DalmuxProcess second(samePort);
-    const std::filesystem::path log = std::filesystem::path(second.Folder()) / "dalmux.log";
-    const std::size_t kCap = 1u << 20;
-    if (bNearlyFull) {
-      std::ofstream(log) << std::string(kCap - 10, 'x');
-      ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
+  const struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exitCode;  // -1: it starts
+    std::string said;
+  } cases[] = {
+      {"a bar service port already taken", {"--bars", first.BarAddress()}, -1,
+       "dalmux: the bar service is out: cannot listen on " + first.BarAddress() +
+           ": Address already in use; the port is held by user root (uid 0)"},
+      {"a bar service address that is not loopback", {"--bars", "192.0.2.1:7000"}, 4, "192.0.2.1"},
+  };
+  for (const Case& c : cases) {
+    for (const bool bNearlyFull : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (bNearlyFull ? ", a log nearly at its cap, open to others" : ", no log yet"));
+      DalmuxOptions options;
+      options.extraArguments = c.arguments;
+      DalmuxProcess second(options);
+      const std::filesystem::path log = std::filesystem::path(second.Folder()) / "dalmux.log";
+      const std::size_t kCap = 1u << 20;
+      if (bNearlyFull) {
+        std::ofstream(log) << std::string(kCap - 10, 'x');
+        ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
+      }
+      if (c.exitCode >= 0) {
+        EXPECT_EQ(second.RunToEnd(), c.exitCode);
+      } else {
+        ASSERT_TRUE(second.Start()) << second.Output();
+        EXPECT_EQ(second.BarPort(), 0) << "the port of a service that is out";
+        ExpectStillServing(second);
+      }
+      const std::string text = ReadLog(log);
+      EXPECT_NE(text.find(c.said), std::string::npos) << text;
+      EXPECT_LE(text.size(), kCap);
+      struct stat status {};
+      ASSERT_EQ(::stat(log.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0600u);
     }
-    EXPECT_EQ(second.RunToEnd(), 4);
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("dalmux: cannot listen on " + first.BarAddress()), std::string::npos) << text;
-    EXPECT_LE(text.size(), kCap);
-    struct stat status {};
-    ASSERT_EQ(::stat(log.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
+  }
+  ExpectStillServing(first);
+}
+
+// Another local user may take the bar service's or the lookup page's loopback port before the data
+// manager starts, listening there or only bound to it. Only that service is out: the data manager
+// serves its quotes on the local socket all the same, and its log names the service, the address and
+// the user who holds it.
+TEST(DalmuxProgram, APortAnotherUserHoldsLeavesOnlyItsServiceOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take the port as the user nobody";
+  TemporaryRuntimeScope runtime;
+  const struct Case {
+    const char* what;
+    const char* option;
+    const char* service;
+    foreignuser::ForeignName::Kind holds;
+  } cases[] = {
+      {"listens on the lookup page's port", "--lookup", "the lookup page", foreignuser::ForeignName::kTcpListener},
+      {"listens on the bar service's port", "--bars", "the bar service", foreignuser::ForeignName::kTcpListener},
+      {"is bound to the bar service's port", "--bars", "the bar service", foreignuser::ForeignName::kTcpBound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string address = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    foreignuser::ForeignListener foreign({}, {{c.holds, address}});
+    ASSERT_TRUE(foreign.Ready());
+    DalmuxOptions options;
+    options.extraArguments = {c.option, address};
+    DalmuxProcess server(options);
+    ASSERT_TRUE(server.Start()) << server.Output();
+    EXPECT_EQ(std::string(c.option) == "--bars" ? server.BarPort() : server.LookupPort(), 0);
+    EXPECT_NE(std::string(c.option) == "--bars" ? server.LookupPort() : server.BarPort(), 0) << "the other port";
+    ExpectStillServing(server);
+    const std::string said = "dalmux: " + std::string(c.service) + " is out: cannot listen on " + address +
+                             ": Address already in use; the port is held by user nobody (uid 65534)";
+    EXPECT_NE(server.Output().find(said), std::string::npos) << server.Output();
+    const std::string log = ReadLog(std::filesystem::path(server.Folder()) / "dalmux.log");
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(foreign.Counts().second, 0) << "bytes the other user received";
+    EXPECT_EQ(server.Stop(), 0);
   }
 }
 
