@@ -177,15 +177,14 @@ TEST_F(ProgramWindow, AnotherUsersListenerOnTheBarPortGetsNoByteAndTheLogSaysWhy
   ReleaseDataManager();
   StartProgram();
   const fs::path log = home_ / "Korvane" / "dalmux.log";
+  // The program may try the bar port before its data manager has written why it left that service out.
+  const std::string serviceOut = "dalmux: the bar service is out: cannot listen on " + bars +
+                                 ": Address already in use; the port is held by user nobody (uid 65534)";
   EXPECT_TRUE(WaitFor(std::chrono::seconds(60), [&] {
     const std::string said = ReadWholeFile(log);
     return said.find("kvtapi:") != std::string::npos && said.find("another user") != std::string::npos &&
-           said.find(bars) != std::string::npos;
+           said.find(bars) != std::string::npos && said.find(serviceOut) != std::string::npos;
   })) << "the log: " << ReadWholeFile(log);
-  EXPECT_NE(ReadWholeFile(log).find("dalmux: the bar service is out: cannot listen on " + bars +
-                                    ": Address already in use; the port is held by user nobody (uid 65534)"),
-            std::string::npos)
-      << "the log: " << ReadWholeFile(log);
   EXPECT_EQ(DataManagersOf(home_).size(), 1u) << "the data manager serves its other services";
   EXPECT_GE(foreign.Counts().first, 1) << "the program tried the port";
   EXPECT_EQ(foreign.Counts().second, 0) << "bytes the other user's listener received";
