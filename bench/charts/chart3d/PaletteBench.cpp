@@ -4,14 +4,13 @@
 // than that many bands: 36, 99999 and 2147483647 steps should all stay well under a millisecond.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <climits>
 
+#include "bench/support/OffscreenBench.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/SurfacePalette.h"
 #include "charts/datawindow/ValueBar.h"
@@ -49,12 +48,4 @@ BENCHMARK(BM_ValueBarPaletteBands)->Arg(36)->Arg(99999)->Arg(INT_MAX)->Unit(benc
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

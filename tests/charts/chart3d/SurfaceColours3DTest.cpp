@@ -25,6 +25,7 @@
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ChartEditorPage.h"
+#include "tests/charts/chart3d/PageSheetRunner.h"
 #include "charts/chart3d/SurfaceChartControl.h"
 #include "charts/colors/ColorRef.h"
 #include "charts/datawindow/ValueBar.h"
@@ -110,22 +111,6 @@ class SurfaceColours3D : public ::testing::Test {
     return clock.elapsed();
   }
 
-  // Runs a sheet holding the page; act drives it while it runs and closes it.
-  static void RunSheet(CChartEditorPage& page, const std::function<void(CPropertySheet&)>& act) {
-    CPropertySheet sheet(QStringLiteral("Chart Properties"));
-    sheet.AddPage(&page);
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-      acted = true;
-      act(sheet);
-    });
-    sheet.DoModal();
-    EXPECT_TRUE(acted);
-  }
-  static QPushButton* Button(CPropertySheet& sheet, QDialogButtonBox::StandardButton which) {
-    return sheet.findChild<QDialogButtonBox*>()->button(which);
-  }
-
   // The value bar's bar as drawn, one colour per pixel row from the top.
   std::vector<QColor> BarRows() const {
     const QImage image = valueBar_->grab().toImage();
@@ -174,14 +159,14 @@ TEST_F(SurfaceColours3D, AnyPaletteStepsFromThePageDrawAtOnceInAFewHundredBandsA
   settings.SetValueBar(valueBar_);
   CChartEditorPage page(&settings);
   qint64 applyMs = -1;
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunPageSheet(page, [&](CPropertySheet& sheet) {
     QTest::mouseClick(page.ColorModeButton(2), Qt::LeftButton);
     page.StepsEdit()->SelectAllText();
     QTest::keyClicks(page.StepsEdit(), QString::number(INT_MAX));
     EXPECT_EQ(page.StepsEdit()->Text(), QString::number(INT_MAX));
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(Button(sheet, QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(SheetButton(sheet, QDialogButtonBox::Ok), Qt::LeftButton);
     applyMs = clock.elapsed();
   });
   EXPECT_GE(applyMs, 0);

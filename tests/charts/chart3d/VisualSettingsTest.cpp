@@ -26,6 +26,7 @@
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/3DChartVisualSettings.h"
 #include "charts/chart3d/ChartEditorPage.h"
+#include "tests/charts/chart3d/PageSheetRunner.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/chart3d/ColorPicker.h"
 #include "charts/colors/ColorCellPopup.h"
@@ -79,22 +80,6 @@ class VisualSettings : public ::testing::Test {
   }
   void TearDown() override { plat::SetRegistryFolder({}); }
 
-  // Runs a sheet holding the page; act drives it while it runs and closes it.
-  void RunSheet(CChartEditorPage& page, const std::function<void(CPropertySheet&)>& act) {
-    CPropertySheet sheet(QStringLiteral("Chart Properties"));
-    sheet.AddPage(&page);
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-      ASSERT_EQ(QApplication::activeModalWidget(), &sheet);
-      acted = true;
-      act(sheet);
-    });
-    sheet.DoModal();
-    EXPECT_TRUE(acted);
-  }
-  static QPushButton* Button(CPropertySheet& sheet, QDialogButtonBox::StandardButton which) {
-    return sheet.findChild<QDialogButtonBox*>()->button(which);
-  }
   bool UserFileExists() const { return std::filesystem::exists(folder_.Path() / "user.reg"); }
 
   TempFolder folder_;
@@ -196,7 +181,7 @@ TEST_F(VisualSettings, CancelOnThePageRestoresEverythingAndWritesNothing) {
   C3DChartVisualSettings settings(chart_);
   settings.Read();
   CChartEditorPage page(&settings);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunPageSheet(page, [&](CPropertySheet& sheet) {
     EXPECT_TRUE(page.ColorModeButton(1)->isChecked());
     EXPECT_EQ(page.StepsEdit()->Text().toStdString(), "36");
     EXPECT_EQ(page.StyleCombo()->currentText().toStdString(), "Strong");
@@ -210,8 +195,8 @@ TEST_F(VisualSettings, CancelOnThePageRestoresEverythingAndWritesNothing) {
     page.StepsEdit()->SelectAllText();
     QTest::keyClicks(page.StepsEdit(), QStringLiteral("50x00"));  // the letter is refused
     EXPECT_EQ(page.StepsEdit()->Text().toStdString(), "5000");
-    EXPECT_TRUE(Button(sheet, QDialogButtonBox::Apply)->isEnabled());
-    QTest::mouseClick(Button(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(SheetButton(sheet, QDialogButtonBox::Apply)->isEnabled());
+    QTest::mouseClick(SheetButton(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
   });
   EXPECT_EQ(settings.Current(), Values{});
   EXPECT_FALSE(UserFileExists());
@@ -222,10 +207,10 @@ TEST_F(VisualSettings, TheStepsBoxShowsTheLargestCountItTakesWhole) {
   C3DChartVisualSettings settings(chart_);
   settings.Read();
   CChartEditorPage page(&settings);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunPageSheet(page, [&](CPropertySheet& sheet) {
     std::string why;
     EXPECT_TRUE(numberbox::ShowsWhole(page.StepsEdit(), QString::number(INT_MAX), why)) << why;
-    QTest::mouseClick(Button(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
+    QTest::mouseClick(SheetButton(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
   });
 }
 
@@ -235,19 +220,19 @@ TEST_F(VisualSettings, ApplyWritesSevenDwordsThatOnlyALaterSettingsObjectReads) 
   C3DChartVisualSettings settings(chart_);
   settings.Read();
   CChartEditorPage page(&settings);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunPageSheet(page, [&](CPropertySheet& sheet) {
     QTest::mouseClick(page.ColorModeButton(2), Qt::LeftButton);
     QTest::mouseClick(page.DrawingModeButton(1), Qt::LeftButton);
     page.SeriesPicker()->Accept(QColor(0x10, 0x20, 0x30));
     page.StepsEdit()->SelectAllText();
     QTest::keyClicks(page.StepsEdit(), QStringLiteral("5000"));
-    QTest::mouseClick(Button(sheet, QDialogButtonBox::Apply), Qt::LeftButton);
+    QTest::mouseClick(SheetButton(sheet, QDialogButtonBox::Apply), Qt::LeftButton);
     // The arrows stop at the top of the range.
     page.StepsEdit()->SelectAllText();
     QTest::keyClicks(page.StepsEdit(), QStringLiteral("998"));
     for (int press = 0; press < 3; ++press) QTest::keyClick(page.StepsEdit(), Qt::Key_Up);
     EXPECT_EQ(page.StepsEdit()->Text().toStdString(), "1000");
-    QTest::mouseClick(Button(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
+    QTest::mouseClick(SheetButton(sheet, QDialogButtonBox::Cancel), Qt::LeftButton);
   });
   const std::vector<std::pair<std::string, std::uint32_t>> expected = {
       {"ColorMode", 2}, {"nPaletteSteps", 5000}, {"PaletteStyle", 1}, {"crSeries", 0x302010},
@@ -283,15 +268,15 @@ TEST_F(VisualSettings, ColourButtonsPickThroughTheSharedColourPopup) {
   C3DChartVisualSettings settings(chart_);
   settings.Read();
   CChartEditorPage page(&settings);
-  RunSheet(page, [&](CPropertySheet& sheet) {
-    EXPECT_FALSE(Button(sheet, QDialogButtonBox::Apply)->isEnabled());
+  RunPageSheet(page, [&](CPropertySheet& sheet) {
+    EXPECT_FALSE(SheetButton(sheet, QDialogButtonBox::Apply)->isEnabled());
     CColorCellPopup* popup = OpenPopup(page.SeriesPicker());
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(Swatch(*popup, QStringLiteral("Sea Green")), nullptr);
     QTest::mouseClick(Swatch(*popup, QStringLiteral("Sea Green")), Qt::LeftButton);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a choice closes the pop-up";
     EXPECT_EQ(RefFromColor(page.SeriesPicker()->Color()), 0x669933u);
-    EXPECT_TRUE(Button(sheet, QDialogButtonBox::Apply)->isEnabled());
+    EXPECT_TRUE(SheetButton(sheet, QDialogButtonBox::Apply)->isEnabled());
 
     popup = OpenPopup(page.RangeLowPicker());
     ASSERT_NE(popup, nullptr);
@@ -306,7 +291,7 @@ TEST_F(VisualSettings, ColourButtonsPickThroughTheSharedColourPopup) {
     QTest::mouseClick(popup->findChild<QPushButton*>(QStringLiteral("default")), Qt::LeftButton);
     EXPECT_EQ(RefFromColor(page.RangeHighPicker()->Color()), 0u) << "the default is black";
 
-    QTest::mouseClick(Button(sheet, QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(SheetButton(sheet, QDialogButtonBox::Ok), Qt::LeftButton);
   });
   const std::vector<std::pair<std::string, std::uint32_t>> expected = {
       {"ColorMode", 1}, {"nPaletteSteps", 36}, {"PaletteStyle", 1}, {"crSeries", 0x669933},
