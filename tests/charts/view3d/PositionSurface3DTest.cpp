@@ -245,8 +245,9 @@ TEST(PositionSurface3D, AVolatilityAxisShowsPercentOverTheUnchangedSurface) {
     const QStringList labels = e.pAxis->labels();
     ASSERT_GE(labels.size(), 2) << e.pszTitle;
     const double dSpan = e.dLast - e.dFirst;
-    EXPECT_NEAR(LabelNumber(labels.front()), e.dFirst, 0.01 * dSpan) << e.pszTitle << ": " << labels.join(' ').toStdString();
-    EXPECT_NEAR(LabelNumber(labels.back()), e.dLast, 0.01 * dSpan) << e.pszTitle << ": " << labels.join(' ').toStdString();
+    const std::string shown = e.pszTitle + std::string(": ") + labels.join(' ').toStdString();
+    EXPECT_NEAR(LabelNumber(labels.front()), e.dFirst, 0.01 * dSpan) << shown;
+    EXPECT_NEAR(LabelNumber(labels.back()), e.dLast, 0.01 * dSpan) << shown;
   };
   Q3DSurface& graph = *pSurface->Graph();
 
