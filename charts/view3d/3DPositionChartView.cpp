@@ -66,6 +66,12 @@ std::string C3DPositionChartView::DecorateAxisTitle(const std::string& text, int
   return text;
 }
 
+double C3DPositionChartView::AxisDisplayScale(int nCode) const {
+  const int nAxis = nCode % 65536;
+  const bool bVolatility = nCode / 65536 == static_cast<int>(EWhatIfField::Volatility);
+  return (nAxis == 1 || nAxis == 2) && bVolatility ? 100.0 : CCommon3DChartView::AxisDisplayScale(nCode);
+}
+
 bool C3DPositionChartView::ReadLastPrice(double& dLast) {
   CVelmoraDoc* pDoc = GetDocument();
   return pDoc != nullptr && pDoc->GetOutputDouble(COLUMN_KIND_ASSET, pDoc->GetAssetSymbol().c_str(), "Last", "Last",

@@ -11,6 +11,8 @@ class C3DPositionChartView : public CCommon3DChartView {
   C3DPositionChartView();
 
   std::string DecorateAxisTitle(const std::string& text, int nCode) override;
+  // The volatility is swept as a fraction; its axis title says percent.
+  double AxisDisplayScale(int nCode) const override;
   bool CreateDataSources(const std::string& itemKey, const std::string& itemName, int nReserved, int nValue, int nX,
                          int nZ) override;
 

@@ -30,6 +30,8 @@ std::string CCommon3DChartView::GetAxisText(int nCode) {
 
 std::string CCommon3DChartView::DecorateAxisTitle(const std::string& text, int) { return text; }
 
+double CCommon3DChartView::AxisDisplayScale(int nCode) const { return nCode % 65536 == 0 ? ValueDisplayScale() : 1.0; }
+
 bool CCommon3DChartView::CreateDataSources(const std::string&, const std::string&, int, int, int, int) {
   return false;
 }
@@ -112,8 +114,10 @@ void CCommon3DChartView::SetAxisTitles(int nValue, int nX, int nZ) {
   if (pControl == nullptr) return;
   const std::pair<EChartAxis, int> axes[] = {
       {EChartAxis::Left, nValue * 65536}, {EChartAxis::Bottom, nX * 65536 + 1}, {EChartAxis::Depth, nZ * 65536 + 2}};
-  for (const auto& [eAxis, nCode] : axes) pControl->SetAxisTitle(eAxis, QText(DecorateAxisTitle(GetAxisText(nCode), nCode)));
-  pControl->PutAxisLabelScale(EChartAxis::Left, ValueDisplayScale());
+  for (const auto& [eAxis, nCode] : axes) {
+    pControl->SetAxisTitle(eAxis, QText(DecorateAxisTitle(GetAxisText(nCode), nCode)));
+    pControl->PutAxisLabelScale(eAxis, AxisDisplayScale(nCode));
+  }
   SetChartHeader(*pControl, m_strTitle);
 }
 

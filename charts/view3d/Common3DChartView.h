@@ -85,6 +85,9 @@ class CCommon3DChartView : public CChartViewBase {
   // What the plotted values are multiplied by where they are read: on the value axis and the value
   // bar (the points keep their values).
   virtual double ValueDisplayScale() const { return 1.0; }
+  // What an axis's labels multiply its values by (code as for GetAxisText): the value axis's is
+  // ValueDisplayScale, an X or Z axis's 1 unless a subclass reads its field in other units.
+  virtual double AxisDisplayScale(int nCode) const;
 
   // --- IChartSymbolsSite (the rest in CChartItemSite) ---
   bool IsSingleSelect() override;

@@ -254,6 +254,33 @@ TEST_F(LookupChain, SendingCopiesAProposalUnderTheFirstFreeNameOfItsStrategy) {
   results.Clear(Doc());
 }
 
+// Contract counts whose hundredths have no exact binary fraction (0.15, 0.29, ...) reach the user's
+// position whole: a spread of n contracts bought and n sold shows n and -n in its "Units" column.
+TEST_F(LookupChain, ASentSpreadArrivesWithWholeContractCounts) {
+  CLookupResults results(key_.Value());
+  results.BeginSearch(Doc(), {100.0, 10, 25.0});
+  const std::string call105 = CChainDocument::OptionName(false, 105);
+  for (const int nContracts : {15, 29, 57, 115, 1001}) {
+    const std::string full = results.Add(
+        Doc(), Match(u"Bull Call Spread", {Leg(kCall100, false, true, nContracts * 100, 2.5),
+                                           Leg(call105, false, false, nContracts * 100, 0.9)}));
+    const std::string sent = results.SendToChainscope(Doc(), full);
+    ASSERT_FALSE(sent.empty()) << nContracts;
+    struct Expected {
+      std::string option;
+      int nUnits;
+    };
+    for (const Expected& expected : {Expected{kCall100, nContracts}, Expected{call105, -nContracts}}) {
+      CValueRecord record;
+      ASSERT_TRUE(Doc().GetFieldValue(COLUMN_KIND_OPTION, expected.option.c_str(), sent.c_str(), record, 0, true));
+      const CFieldValue& units = record.Values().FindByName(u"Units");
+      EXPECT_EQ(units.Type(), FIELD_TYPE_INT) << sent;
+      EXPECT_EQ(units.IntValue(), expected.nUnits) << sent << " " << expected.option;
+    }
+  }
+  results.Clear(Doc());
+}
+
 TEST(LookupNames, TheVisibleAndTheBaseNameOfAFullName) {
   struct Case {
     const char* full;

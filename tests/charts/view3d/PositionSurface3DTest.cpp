@@ -12,11 +12,13 @@
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QValue3DAxis>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
 #include "uikit/docview/Archive.h"
 #include "uikit/docview/ChildFrame.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
 #include "app/document/TabKindTable.h"
 #include "app/mainview/VelmoraView.h"
 #include "columns/base/ColumnKinds.h"
@@ -179,6 +181,95 @@ TEST(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
   EXPECT_EQ(bar.back(), QStringLiteral("0.000"));
   EXPECT_NEAR(bar.front().toDouble(), 100.0 * pView->LastGrid().values.end, 0.0005);
   EXPECT_NEAR(bar.front().toDouble(), 100.0 * dHighest, 0.01 * 100.0 * dHighest);
+  doc.CloseChartTabs();
+  QCoreApplication::processEvents();
+}
+
+// The number a label reads; NaN for a label that is no number.
+double LabelNumber(const QString& label) {
+  bool bNumber = false;
+  const double dValue = label.toDouble(&bNumber);
+  return bNumber ? dValue : std::nan("");
+}
+
+// The lowest and highest X (or Z) the surface holds.
+std::pair<float, float> HeldRange(const CSurfaceChartControl& surface, bool bX) {
+  float fLow = 1e9f, fHigh = -1e9f;
+  for (const QSurfaceDataRow* row : *surface.Graph()->seriesList().front()->dataProxy()->array()) {
+    for (const QSurfaceDataItem& item : *row) {
+      fLow = std::min(fLow, bX ? item.x() : item.z());
+      fHigh = std::max(fHigh, bX ? item.x() : item.z());
+    }
+  }
+  return {fLow, fHigh};
+}
+
+// The position tab's surface holds the volatility as a fraction (its X sweep runs 0.01 to 1.00, its
+// Z rows 0.1 to 1.9); an axis of volatility titled "Volatility (%)" labels it in percent: 1 to 100,
+// and 10 to 190. The price axis beside it keeps its points: the rows are computed at the prices
+// 1 + 9.95 k, k from 1 to 21.
+TEST(PositionSurface3D, AVolatilityAxisShowsPercentOverTheUnchangedSurface) {
+  CChainDocument chain({90, 95, 100, 105, 110});
+  ASSERT_TRUE(chain.Build()) << chain.Error();
+  CVelmoraDoc& doc = chain.Doc();
+  ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
+  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQC100", 2, 5.0, true, chain.Today()), 0);
+  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQP95", 1, 2.0, false, chain.Today()), 0);
+  chain.Flush();
+  CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
+  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
+  auto* pView = RestoreKeyedTab<C3DPositionChartView>(doc, TAB_KIND_3D_POSITION, "Spread");
+  ASSERT_NE(pView, nullptr);
+  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
+  ASSERT_NE(pSurface, nullptr);
+  ASSERT_NE(pSurface->Graph(), nullptr) << "no OpenGL on this display";
+  const auto plotted = [&] {
+    return CSweepRunner::WaitUntil(
+        [&] { return !pView->IsReplotPending() && pView->PendingCount() == 0 && pView->State() == 0; });
+  };
+  ASSERT_TRUE(plotted());
+  QCoreApplication::processEvents();
+  const auto click = [](CCustXTFlatTabCtrl* pStrip, int nTab) {
+    QRect tab;
+    ASSERT_TRUE(pStrip != nullptr && pStrip->GetItemRect(nTab, tab));
+    QTest::mouseClick(pStrip, Qt::LeftButton, {}, tab.center());
+  };
+  struct Expected {
+    QValue3DAxis* pAxis;
+    const char* pszTitle;
+    double dFirst, dLast;
+  };
+  const auto expectLabels = [](const Expected& e) {
+    EXPECT_EQ(e.pAxis->title(), QString::fromLatin1(e.pszTitle));
+    const QStringList labels = e.pAxis->labels();
+    ASSERT_GE(labels.size(), 2) << e.pszTitle;
+    const double dSpan = e.dLast - e.dFirst;
+    const std::string shown = e.pszTitle + std::string(": ") + labels.join(' ').toStdString();
+    EXPECT_NEAR(LabelNumber(labels.front()), e.dFirst, 0.01 * dSpan) << shown;
+    EXPECT_NEAR(LabelNumber(labels.back()), e.dLast, 0.01 * dSpan) << shown;
+  };
+  Q3DSurface& graph = *pSurface->Graph();
+
+  click(pView->XTabs(), 2);
+  ASSERT_TRUE(plotted());
+  QTest::qWait(300);
+  expectLabels({graph.axisX(), "Volatility (%)", 1.0, 100.0});
+  expectLabels({graph.axisZ(), "Days to Exp (Days)", 1.0, 21.0});
+  const auto [fLowX, fHighX] = HeldRange(*pSurface, true);
+  EXPECT_NEAR(fLowX, 0.01, 1e-6) << "the surface holds fractions";
+  EXPECT_NEAR(fHighX, 1.0, 1e-6) << "the surface holds fractions";
+
+  click(pView->XTabs(), 0);
+  ASSERT_TRUE(plotted());
+  click(pView->ZTabs(), 2);
+  ASSERT_TRUE(plotted());
+  QTest::qWait(300);
+  expectLabels({graph.axisZ(), "Volatility (%)", 10.0, 190.0});
+  expectLabels({graph.axisX(), "Underlying Price (Points)", 10.95, 209.95});
+  const auto [fLowZ, fHighZ] = HeldRange(*pSurface, false);
+  EXPECT_NEAR(fLowZ, 0.1, 1e-6) << "the surface holds fractions";
+  EXPECT_NEAR(fHighZ, 1.9, 1e-6) << "the surface holds fractions";
   doc.CloseChartTabs();
   QCoreApplication::processEvents();
 }

@@ -321,6 +321,44 @@ TEST_F(PositionView3DTest, TheVolatilityRowsRunFromATenthToOnePointNine) {
   }
 }
 
+// The volatility is swept as a fraction (0.35 is 35%): on whichever axis it stands, the axis reads
+// it in percent, as its title says; the price, days and profit axes read their values as plotted.
+TEST_F(PositionView3DTest, AVolatilityAxisIsLabelledInPercentAndTheOthersAsPlotted) {
+  C3DPositionChartView* pView = OpenWithSheet();
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForPlot(*pView));
+  struct Case {
+    bool bXStrip;
+    int nTab;
+    const char* pszBottom;
+    const char* pszDepth;
+    double dBottomScale, dDepthScale;
+  };
+  const Case cases[] = {
+      {true, 2, "Volatility (%)", "Days to Exp (Days)", 100.0, 1.0},
+      {true, 0, "Underlying Price (Points)", "Days to Exp (Days)", 1.0, 1.0},
+      {false, 2, "Underlying Price (Points)", "Volatility (%)", 1.0, 100.0},
+      {true, 1, "Days to Exp (Days)", "Volatility (%)", 1.0, 100.0},
+  };
+  for (const Case& c : cases) {
+    ClickTab(c.bXStrip ? *pView->XTabs() : *pView->ZTabs(), c.nTab);
+    ASSERT_TRUE(WaitForPlot(*pView));
+    ASSERT_EQ(pView->State(), CCommon3DChartView::kShown) << c.pszBottom << " / " << c.pszDepth;
+    EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).title, QString::fromLatin1(c.pszBottom));
+    EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QString::fromLatin1(c.pszDepth));
+    EXPECT_EQ(m_pControl->Axis(EChartAxis::Bottom).dLabelScale, c.dBottomScale) << c.pszBottom;
+    EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).dLabelScale, c.dDepthScale) << c.pszDepth;
+    EXPECT_EQ(m_pControl->Axis(EChartAxis::Left).dLabelScale, 1.0) << "profit in dollars";
+  }
+  // The points keep the volatility as a fraction: the rows' Z values run from 0.1 to 1.9.
+  EXPECT_NEAR(m_pControl->Axis(EChartAxis::Depth).dMinimum, 0.1, 1e-12);
+  EXPECT_NEAR(m_pControl->Axis(EChartAxis::Depth).dMaximum, 1.9, 1e-9);
+  const RecordedSeries& surface = Surface();
+  ASSERT_EQ(surface.surfacePoints.size(), 21u * 21u);
+  EXPECT_NEAR(surface.surfacePoints.front().z, 0.1, 1e-12);
+  EXPECT_NEAR(surface.surfacePoints.back().z, 1.9, 1e-9);
+}
+
 TEST_F(PositionView3DTest, ZoomCommandsStepAndStopAtTheirLimits) {
   C3DPositionChartView* pView = OpenWithSheet();
   ASSERT_NE(pView, nullptr);
