@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "uikit/docview/Archive.h"
@@ -53,27 +54,51 @@ QImage GrabWindow(QWidget& window, const char* pszSaveVariable) {
   return screen;
 }
 
-TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
-  CChainDocument chain({90, 95, 100, 105, 110});
-  ASSERT_TRUE(chain.Build()) << chain.Error();
+// The position "Spread": two calls bought and a put sold, and 100 shares bought when asked.
+void AddSpread(CChainDocument& chain, bool bWithStock) {
   CVelmoraDoc& doc = chain.Doc();
   ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
   ASSERT_GE(doc.AddTrade("Spread", "XYZ QQC100", 2, 5.0, true, chain.Today()), 0);
   ASSERT_GE(doc.AddTrade("Spread", "XYZ QQP95", 1, 2.0, false, chain.Today()), 0);
-  ASSERT_GE(doc.AddTrade("Spread", "XYZ", 100, 99.0, true, chain.Today()), 0);
+  if (bWithStock) {
+    ASSERT_GE(doc.AddTrade("Spread", "XYZ", 100, 99.0, true, chain.Today()), 0);
+  }
   chain.Flush();
+}
+
+// Whether the view's plot has come to its end.
+bool Plotted(C3DPositionChartView& view) {
+  return CSweepRunner::WaitUntil(
+      [&] { return !view.IsReplotPending() && view.PendingCount() == 0 && view.State() == 0; });
+}
+
+// The document in a window on the screen with its saved position tab of "Spread" reopened on the real
+// surface and plotted.
+struct ShownPositionTab {
+  std::unique_ptr<CMDIChildFrame> pFrame;
+  C3DPositionChartView* pView = nullptr;
+  CSurfaceChartControl* pSurface = nullptr;
+};
+void ShowPositionTab(CVelmoraDoc& doc, ShownPositionTab& shown) {
+  shown.pFrame = ShowDocument(doc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.pFrame.get()));
+  shown.pView = RestoreKeyedTab<C3DPositionChartView>(doc, TAB_KIND_3D_POSITION, "Spread");
+  ASSERT_NE(shown.pView, nullptr);
+  shown.pSurface = dynamic_cast<CSurfaceChartControl*>(shown.pView->Control());
+  ASSERT_NE(shown.pSurface, nullptr);
+  ASSERT_NE(shown.pSurface->Graph(), nullptr) << "no OpenGL on this display";
+  ASSERT_TRUE(Plotted(*shown.pView));
+}
+
+TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
+  CChainDocument chain({90, 95, 100, 105, 110});
+  ASSERT_TRUE(chain.Build()) << chain.Error();
+  CVelmoraDoc& doc = chain.Doc();
+  ASSERT_NO_FATAL_FAILURE(AddSpread(chain, true));
   CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
-
-  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
-
-  auto* pView = RestoreKeyedTab<C3DPositionChartView>(doc, TAB_KIND_3D_POSITION, "Spread");
-  ASSERT_NE(pView, nullptr);
-  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
-  ASSERT_NE(pSurface, nullptr);
-  ASSERT_NE(pSurface->Graph(), nullptr) << "no OpenGL on this display";
-  ASSERT_TRUE(CSweepRunner::WaitUntil(
-      [&] { return !pView->IsReplotPending() && pView->PendingCount() == 0 && pView->State() == 0; }));
+  ShownPositionTab shown;
+  ASSERT_NO_FATAL_FAILURE(ShowPositionTab(doc, shown));
+  const auto& [pFrame, pView, pSurface] = shown;
   EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
   QTest::qWait(1500);
 
@@ -108,44 +133,48 @@ C3DVolatilityChartView* PlotSavedVolatilityTab(CChainDocument& chain) {
   return CSweepRunner::WaitUntil([&] { return pView->State() == 0; }) ? pView : nullptr;
 }
 
-TEST(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
-  CChainDocument chain({80, 85, 90, 95, 100, 105, 110, 115, 120});
-  ASSERT_TRUE(chain.Build()) << chain.Error();
-  CVelmoraDoc& doc = chain.Doc();
-  CTabKindRegistration kind(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
-  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
+// A document of a chain with its saved volatility tab of the chain's month shown on the real surface.
+class VolatilitySurface3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(chain_.Build()) << chain_.Error();
+    kind_.emplace(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
+    pFrame_ = ShowDocument(chain_.Doc());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame_.get()));
+    pView_ = PlotSavedVolatilityTab(chain_);
+    ASSERT_NE(pView_, nullptr);
+    pSurface_ = dynamic_cast<CSurfaceChartControl*>(pView_->Control());
+    ASSERT_NE(pSurface_, nullptr);
+  }
+  void TearDown() override {
+    chain_.Doc().CloseChartTabs();
+    QCoreApplication::processEvents();
+  }
 
-  C3DVolatilityChartView* pView = PlotSavedVolatilityTab(chain);
-  ASSERT_NE(pView, nullptr);
-  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
-  ASSERT_NE(pSurface, nullptr);
-  EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
+  CChainDocument chain_{{80, 85, 90, 95, 100, 105, 110, 115, 120}};
+  std::optional<CTabKindRegistration> kind_;
+  std::unique_ptr<CMDIChildFrame> pFrame_;
+  C3DVolatilityChartView* pView_ = nullptr;
+  CSurfaceChartControl* pSurface_ = nullptr;
+};
+
+TEST_F(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
+  EXPECT_EQ(pSurface_->PointCount(0), 21 * 21);
   QTest::qWait(1500);
-  const QImage screen = GrabWindow(*pFrame, "VELMORA_3D_SHOT_VOLATILITY");
+  const QImage screen = GrabWindow(*pFrame_, "VELMORA_3D_SHOT_VOLATILITY");
   std::set<QRgb> colours;
   for (int y = 0; y < screen.height(); y += 3)
     for (int x = 0; x < screen.width(); x += 3) colours.insert(screen.pixel(x, y));
   EXPECT_GT(colours.size(), 50u) << "a blank chart";
-  doc.CloseChartTabs();
-  QCoreApplication::processEvents();
 }
 
 // The options are priced at 25% for 45 days; over 1 to 21 days the same asks need more: every
 // plotted volatility lies above 25%, the highest (a day to go) at some hundreds of percent. The
 // surface holds them as fractions; its value axis and value bar read them in percent, as the axis
 // title "Volatility (%)" says.
-TEST(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
-  CChainDocument chain({80, 85, 90, 95, 100, 105, 110, 115, 120});
-  ASSERT_TRUE(chain.Build()) << chain.Error();
-  CVelmoraDoc& doc = chain.Doc();
-  CTabKindRegistration kind(TAB_KIND_3D_VOLATILITY, CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView"));
-  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
-  C3DVolatilityChartView* pView = PlotSavedVolatilityTab(chain);
-  ASSERT_NE(pView, nullptr);
-  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
-  ASSERT_NE(pSurface, nullptr);
+TEST_F(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
+  C3DVolatilityChartView* pView = pView_;
+  CSurfaceChartControl* pSurface = pSurface_;
   QTest::qWait(500);
 
   // The plotted data: volatilities as fractions.
@@ -181,8 +210,6 @@ TEST(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
   EXPECT_EQ(bar.back(), QStringLiteral("0.000"));
   EXPECT_NEAR(bar.front().toDouble(), 100.0 * pView->LastGrid().values.end, 0.0005);
   EXPECT_NEAR(bar.front().toDouble(), 100.0 * dHighest, 0.01 * 100.0 * dHighest);
-  doc.CloseChartTabs();
-  QCoreApplication::processEvents();
 }
 
 // The number a label reads; NaN for a label that is no number.
@@ -212,23 +239,13 @@ TEST(PositionSurface3D, AVolatilityAxisShowsPercentOverTheUnchangedSurface) {
   CChainDocument chain({90, 95, 100, 105, 110});
   ASSERT_TRUE(chain.Build()) << chain.Error();
   CVelmoraDoc& doc = chain.Doc();
-  ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
-  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQC100", 2, 5.0, true, chain.Today()), 0);
-  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQP95", 1, 2.0, false, chain.Today()), 0);
-  chain.Flush();
+  ASSERT_NO_FATAL_FAILURE(AddSpread(chain, false));
   CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
-  const std::unique_ptr<CMDIChildFrame> pFrame = ShowDocument(doc);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
-  auto* pView = RestoreKeyedTab<C3DPositionChartView>(doc, TAB_KIND_3D_POSITION, "Spread");
-  ASSERT_NE(pView, nullptr);
-  auto* pSurface = dynamic_cast<CSurfaceChartControl*>(pView->Control());
-  ASSERT_NE(pSurface, nullptr);
-  ASSERT_NE(pSurface->Graph(), nullptr) << "no OpenGL on this display";
-  const auto plotted = [&] {
-    return CSweepRunner::WaitUntil(
-        [&] { return !pView->IsReplotPending() && pView->PendingCount() == 0 && pView->State() == 0; });
-  };
-  ASSERT_TRUE(plotted());
+  ShownPositionTab shown;
+  ASSERT_NO_FATAL_FAILURE(ShowPositionTab(doc, shown));
+  C3DPositionChartView* pView = shown.pView;
+  CSurfaceChartControl* pSurface = shown.pSurface;
+  const auto plotted = [&] { return Plotted(*pView); };
   QCoreApplication::processEvents();
   const auto click = [](CCustXTFlatTabCtrl* pStrip, int nTab) {
     QRect tab;
