@@ -45,8 +45,23 @@ int CVelmoraTabCtrl::FindView(const CView* pView) const {
 bool CVelmoraTabCtrl::RemoveView(CView* pView, bool bDestroy) {
   const int nIndex = FindView(pView);
   if (nIndex < 0) return false;
-  removeTab(nIndex);
-  pView->setParent(nullptr);
-  if (bDestroy) delete pView;
+  RemoveTabAt(nIndex, bDestroy);
   return true;
+}
+
+void CVelmoraTabCtrl::DestroyAllViews() {
+  // Taking out the current tab would show a neighbour, which makes its widgets' windows (a 3D chart
+  // has native ones) up a chain of parents that may be going away: the tabs behind go first.
+  while (count() > 1) RemoveTabAt(currentIndex() == count() - 1 ? 0 : count() - 1, true);
+  if (count() == 1) RemoveTabAt(0, true);
+}
+
+void CVelmoraTabCtrl::RemoveTabAt(int nIndex, bool bDestroy) {
+  QWidget* pWidget = widget(nIndex);
+  removeTab(nIndex);
+  // A view about to be deleted is not made a window of its own first.
+  if (bDestroy)
+    delete pWidget;
+  else
+    pWidget->setParent(nullptr);
 }

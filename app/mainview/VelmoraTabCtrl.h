@@ -26,12 +26,16 @@ class CVelmoraTabCtrl : public QTabWidget {
   // Takes pView's tab out; the neighbouring tab becomes current. With bDestroy the view is deleted,
   // otherwise it is handed back to the caller (without parent). False when no tab holds pView.
   bool RemoveView(CView* pView, bool bDestroy);
+  // Takes every tab out and deletes its view without showing any other tab on the way.
+  void DestroyAllViews();
 
   // What the close button does.
   void SetCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
   QToolButton* CloseButton() const { return m_pCloseButton; }
 
  private:
+  void RemoveTabAt(int nIndex, bool bDestroy);
+
   QToolButton* m_pCloseButton;
   std::function<void()> m_onClose;
 };

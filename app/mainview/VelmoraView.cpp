@@ -22,10 +22,12 @@ CVelmoraView::CVelmoraView(std::function<CView*()> makeFirstTab) : m_pTabCtrl(ne
   QObject::connect(m_pTabCtrl, &QTabWidget::currentChanged, [this](int) { ActivateCurrentTab(); });
 }
 
-// The tab views go first, while the window they may refer to still stands.
+// The tab views go first, while the window they may refer to still stands; none of them becomes
+// current or active on the way.
 CVelmoraView::~CVelmoraView() {
+  QObject::disconnect(m_pTabCtrl, &QTabWidget::currentChanged, nullptr, nullptr);
   if (CMDIChildFrame* frame = GetParentFrame()) frame->SetActiveView(nullptr);
-  while (m_pTabCtrl->count() > 0) m_pTabCtrl->RemoveView(m_pTabCtrl->GetView(0), true);
+  m_pTabCtrl->DestroyAllViews();
 }
 
 void CVelmoraView::OnInitialUpdate() {

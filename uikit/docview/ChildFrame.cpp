@@ -30,6 +30,7 @@ CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
 CMDIChildFrame::~CMDIChildFrame() {
   // Focus moves while the children go; this frame is no longer there to follow it.
   QObject::disconnect(m_focusConnection);
+  HandActivationBack();
   if (!m_bLeftDocument) LeaveDocument();
 }
 
@@ -105,8 +106,21 @@ void CMDIChildFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  HandActivationBack();
   LeaveDocument();
   QMdiSubWindow::closeEvent(event);
+}
+
+void CMDIChildFrame::HandActivationBack() {
+  // Left to itself the area would activate the window made after this one (or the first one made).
+  QMdiArea* area = mdiArea();
+  if (area == nullptr || area->currentSubWindow() != this) return;
+  const QList<QMdiSubWindow*> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto window = used.crbegin(); window != used.crend(); ++window)
+    if (*window != this && !(*window)->isHidden()) {
+      area->setActiveSubWindow(*window);
+      return;
+    }
 }
 
 void CMDIChildFrame::LeaveDocument() {

@@ -2,7 +2,8 @@
 // A document window inside the main frame's MDI area. It holds one view (its widget), which is also
 // its first active view; commands reach the active view first, then the frame. Closing the frame
 // takes its views out of their document, and a document left without views closes; before the last
-// window of a modified document closes, the document asks whether to save it.
+// window of a modified document closes, the document asks whether to save it; the window used last
+// before a closing active one becomes active.
 
 #include <QMdiSubWindow>
 #include <QMetaObject>
@@ -46,6 +47,8 @@ class CMDIChildFrame : public QMdiSubWindow, public CCmdTarget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // When this is the active window and goes: the window used last before it becomes active.
+  void HandActivationBack();
   void LeaveDocument();
   void OnFocusChanged(QWidget* pNow);
 

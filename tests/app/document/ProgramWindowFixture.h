@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/vmfile/CompoundFile.h"
 #include "app/document/ManagerEngine.h"
@@ -88,7 +90,10 @@ class ProgramWindowFixture : public ::testing::Test {
 
   std::string Path(const char* name) const { return (folder_.Path() / name).string(); }
 
-  CVelmoraApp& StartWith(const std::string& file) {
+  CVelmoraApp& StartWith(const std::string& file) { return StartWithArguments({file}); }
+
+  // Starts the program with the command line's arguments (none: a new document's sheet shows first).
+  CVelmoraApp& StartWithArguments(std::vector<std::string> arguments) {
     auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
                                                              [] { return std::u16string(u"TestFeed"); });
     VelmoraServices services;
@@ -97,7 +102,7 @@ class ProgramWindowFixture : public ::testing::Test {
     auto chooser = std::make_unique<prompt::ScriptedFileChooser>();
     chooser_ = chooser.get();
     services.fileChooser = std::move(chooser);
-    app_ = std::make_unique<CVelmoraApp>(std::move(services), std::vector<std::string>{file});
+    app_ = std::make_unique<CVelmoraApp>(std::move(services), std::move(arguments));
     EXPECT_TRUE(app_->InitInstance()) << app_->StartupError();
     return *app_;
   }
