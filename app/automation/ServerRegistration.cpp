@@ -17,6 +17,7 @@
 #include "app/automation/AutomationNames.h"
 #include "uikit/images/ProgramImages.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/SearchPath.h"
 #include "resources/automation/InterfaceDescription.h"
 
 namespace fs = std::filesystem;
@@ -77,9 +78,19 @@ std::string FileContent(const fs::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The absolute folders of the search path: an empty or relative entry would name a folder below
+// wherever the program was started, which another user may fill.
+QStringList AbsoluteSearchFolders() {
+  QStringList folders;
+  for (const fs::path& folder : plat::SearchPathFolders()) folders << QString::fromStdString(folder.string());
+  return folders;
+}
+
 // Runs a cache tool of the desktop on a folder when the tool is installed; its failure is not ours.
 void RefreshCache(const char* tool, const fs::path& folder, CacheRefresh refresh) {
-  const QString program = QStandardPaths::findExecutable(QString::fromUtf8(tool));
+  const QStringList folders = AbsoluteSearchFolders();
+  if (folders.isEmpty()) return;
+  const QString program = QStandardPaths::findExecutable(QString::fromUtf8(tool), folders);
   if (program.isEmpty()) return;
   if (refresh == CacheRefresh::background) {
     QProcess::startDetached(program, {QString::fromStdString(folder.string())});
