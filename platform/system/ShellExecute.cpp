@@ -29,9 +29,13 @@ std::intptr_t ResultForErrno(int error) {
   }
 }
 
-// The program file that will run: a name without '/' from the search path, any other as given.
+// The program file that will run: a name without '/' from the absolute folders of the search path, a
+// path from the root as given; nothing for a relative path, which names wherever the process stands.
 std::filesystem::path Resolve(const std::filesystem::path& program) {
-  if (program.native().find('/') != std::string::npos) return std::filesystem::absolute(program);
+  if (program.native().find('/') != std::string::npos) {
+    if (IsAbsoluteFolder(program.native())) return program;
+    return {};
+  }
   for (const auto& folder : SearchPathFolders()) {
     const std::filesystem::path candidate = folder / program;
     if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))

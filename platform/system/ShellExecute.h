@@ -24,7 +24,8 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 
 // Starts program with the given arguments (argv[0] is the program path), in workingFolder when one is
-// given. A program name without '/' is looked for in the search path.
+// given. A program name without '/' is looked for in the absolute folders of the search path; a
+// relative path is not started (SE_ERR_FNF).
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                            const std::filesystem::path& workingFolder = {});
 

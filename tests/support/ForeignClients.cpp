@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -17,6 +18,8 @@ namespace {
 
 using detail::AddressOf;
 using detail::Reset;
+using detail::Target;
+using detail::TargetsOf;
 
 // The connections a flood holds unread at most; the oldest is reset to make room for the next.
 constexpr std::size_t kFloodHeld = 256;
@@ -77,18 +80,9 @@ ForeignFlood::ForeignFlood(const std::vector<std::string>& targets, Way way) {
 
 void ForeignFlood::Flood(Channel& channel, const void* data) {
   const auto& setup = *static_cast<const Setup*>(data);
-  struct Target {
-    sockaddr_storage address;
-    socklen_t length;
-  };
-  std::vector<Target> targets;
-  bool ready = !setup.targets->empty();
-  for (const auto& text : *setup.targets) {
-    Target target{};
-    target.length = AddressOf(text, true, target.address);
-    ready = ready && target.length != 0;
-    targets.push_back(target);
-  }
+  const std::vector<Target> targets = TargetsOf(*setup.targets, [](const std::string&) { return true; });
+  const bool ready = !targets.empty() &&
+                     std::all_of(targets.begin(), targets.end(), [](const Target& target) { return target.length != 0; });
   channel.Ready(ready);
   using Clock = std::chrono::steady_clock;
   // Slot 0 is the test's question; then the connections whose handshake is under way.

@@ -19,6 +19,8 @@ namespace foreignuser {
 namespace {
 
 using detail::AddressOf;
+using detail::Target;
+using detail::TargetsOf;
 
 constexpr int kReopenMs = 250;
 
@@ -77,6 +79,16 @@ socklen_t detail::AddressOf(const std::string& target, bool tcp, sockaddr_storag
   const auto length = found->ai_addrlen;
   ::freeaddrinfo(found);
   return length;
+}
+
+std::vector<Target> detail::TargetsOf(const std::vector<std::string>& targets, bool (*tcp)(const std::string&)) {
+  std::vector<Target> addresses;
+  for (const auto& text : targets) {
+    Target target{};
+    target.length = AddressOf(text, tcp(text), target.address);
+    addresses.push_back(target);
+  }
+  return addresses;
 }
 
 void detail::Reset(int fd) {
@@ -194,16 +206,7 @@ ForeignConnections::ForeignConnections(const std::vector<std::string>& targets, 
 
 void ForeignConnections::Hold(Channel& channel, const void* data) {
   const auto& setup = *static_cast<const Setup*>(data);
-  struct Target {
-    sockaddr_storage address;
-    socklen_t length;
-  };
-  std::vector<Target> targets;
-  for (const auto& text : *setup.targets) {
-    Target target{};
-    target.length = AddressOf(text, IsTcpTarget(text), target.address);
-    targets.push_back(target);
-  }
+  const std::vector<Target> targets = TargetsOf(*setup.targets, &IsTcpTarget);
   // Slot 0 is the test's question; then perTarget slots for each target, -1 while closed.
   std::vector<pollfd> slots{{channel.AskFd(), POLLIN, 0}};
   slots.resize(1 + targets.size() * static_cast<std::size_t>(setup.perTarget), pollfd{-1, POLLIN, 0});

@@ -369,13 +369,12 @@ void Market::Quote(Instrument& i, double bid, double ask, double last, LastPrice
     set(q.last, p, kq::kBitLast);
     if (p > q.high) set(q.high, p, kq::kBitHigh);
     if (p < q.low) set(q.low, p, kq::kBitLow);
-  }
-  if (how == LastPrice::Trade) {
-    const std::int32_t p = packed(last);
-    if (q.totalVolume == 0) set(q.open, p, kq::kBitOpen);
-    q.volume = size;
-    q.totalVolume += size;
-    changed |= kq::kBitVolume | kq::kBitTotalVolume;
+    if (how == LastPrice::Trade) {
+      if (q.totalVolume == 0) set(q.open, p, kq::kBitOpen);
+      q.volume = size;
+      q.totalVolume += size;
+      changed |= kq::kBitVolume | kq::kBitTotalVolume;
+    }
   }
   if (changed != 0 || firstQuote) {
     const std::int64_t second = now % kDay;
@@ -403,9 +402,8 @@ void Market::Tick(std::int64_t now, const std::vector<Instrument*>& active) {
   for (Instrument* i : active) {
     if (!i->isOption) {
       // Underlyings and futures trade on every tick at their new price.
-      const double tick = i->priceCode == kPriceCodeQuarters ? 0.25 : 0.01;
-      const double last = std::round(UnderlyingPrice(*i) / tick) * tick;
-      Quote(*i, last - tick, last + tick, last, LastPrice::Trade, stockLots(activityRng_) * 100, now);
+      const Prices p = CurrentPrices(*i, now);
+      Quote(*i, p.bid, p.ask, p.last, LastPrice::Trade, stockLots(activityRng_) * 100, now);
       continue;
     }
     Reprice(*i, now);

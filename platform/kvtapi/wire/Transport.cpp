@@ -283,12 +283,6 @@ std::optional<bool> UnixPeerIsSameUser(int fd) {
 
 }  // namespace
 
-bool PeerIsSameUser(int fd) {
-  if (const auto onUnixSocket = UnixPeerIsSameUser(fd)) return *onUnixSocket;
-  const auto owner = plat::LoopbackPeerOwner(fd);
-  return owner && *owner == ::geteuid();
-}
-
 bool ClientIsSameUser(int fd) {
   if (const auto onUnixSocket = UnixPeerIsSameUser(fd)) return *onUnixSocket;
   const auto owner = plat::LoopbackClientOwner(fd);
@@ -312,7 +306,7 @@ FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::ti
   fd = FinishConnect(std::move(fd), reinterpret_cast<sockaddr*>(&address), sizeof address, wakeFd, deadline,
                      error.text);
   // The login carries the password: it goes only to a data manager of this user.
-  if (fd.Valid() && !PeerIsSameUser(fd.Get())) {
+  if (fd.Valid() && !UnixPeerIsSameUser(fd.Get()).value_or(false)) {
     error = {"another user listens on the data manager's socket " + socketPath, true};
     return {};
   }

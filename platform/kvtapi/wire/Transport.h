@@ -65,12 +65,9 @@ FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::ti
 FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,
                           Clock::time_point deadline, ConnectError& error);
 
-// Whether the process at the other end of a connection this process made, on a Unix socket or to a
-// loopback TCP address, runs as this user (the user who listens there). False when that cannot be
-// learned.
-bool PeerIsSameUser(int fd);
-// Whether the client of a connection a listener of this process accepted runs as this user: its end
-// must be an open socket of this user. False when that cannot be learned.
+// Whether the client of a connection a listener of this process accepted, on a Unix socket or from a
+// loopback TCP address, runs as this user: its end must be an open socket of this user. False when
+// that cannot be learned.
 bool ClientIsSameUser(int fd);
 
 // Waits for fd to become readable (or writable) or wakeFd readable: 1 ready, 0 deadline, -1 woken or error.

@@ -131,6 +131,23 @@ TEST_F(PlatShellExecute, ABareProgramNameIsLookedForOnlyInAbsoluteFolders) {
   ::setenv("PATH", savedPath.c_str(), 1);
 }
 
+// A program named by a relative path would be found from wherever the process stands, perhaps a
+// folder another user can write: only a path from the root starts one.
+TEST_F(PlatShellExecute, AProgramNamedByARelativePathIsNotStarted) {
+  const std::filesystem::path here = folder_.Path() / "here";
+  const std::filesystem::path started = folder_.Path() / "started";
+  std::filesystem::create_directories(here / "bin");
+  const std::filesystem::path script = WriteScript(here / "bin", "probe", "touch \"" + started.string() + "\"\n");
+  const std::filesystem::path savedFolder = std::filesystem::current_path();
+  std::filesystem::current_path(here);
+  for (const char* relative : {"bin/probe", "./bin/probe", "../here/bin/probe"})
+    EXPECT_EQ(ShellExecute(nullptr, "open", relative, nullptr, nullptr, SW_SHOWNORMAL), SE_ERR_FNF) << relative;
+  EXPECT_GT(ShellExecute(nullptr, "open", script.c_str(), nullptr, nullptr, SW_SHOWNORMAL), 32)
+      << "the same program named from the root starts";
+  EXPECT_TRUE(AppearsWithin(started, std::chrono::seconds(20)));
+  std::filesystem::current_path(savedFolder);
+}
+
 TEST(PlatShellParameters, SplitAtBlanksWithQuotesGrouping) {
   struct Case {
     const char* parameters;
