@@ -401,6 +401,26 @@ TEST_F(GridViewTest, DigitsRepaintAndOnlyItsOwnKindsColumnChangeRebuildsTheView)
   EXPECT_EQ(ColumnOf(view, "Strike"), 2);
 }
 
+// A put far out of the money has a delta a hair below zero: at the two digits the grid shows, its
+// cell reads as zero, with no minus sign, as the grid draws it.
+TEST_F(GridViewTest, ADeltaJustBelowZeroShowsAsZeroWithoutASign) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Delta"});
+  const std::string put95 = chain_.OptionName(true, 95);
+  const int row = RowOf(view, put95);
+  ASSERT_GT(row, 0);
+  const int delta = ColumnOf(view, "Delta");
+  ASSERT_GT(delta, 0);
+  // Quoted at 4% volatility, the put 5% below the asset, 45 days out, has a delta of about -0.0001
+  // (d1 = ln(100/95) / (0.04 * sqrt(45/365)) + 0.04 * sqrt(45/365) / 2 = 3.66, N(-3.66) = 0.00013).
+  chain_.QuoteExpiration(0, 0.04);
+  ASSERT_TRUE(WaitFor([&] {
+    const double dDelta = chain_.Value(kOptions, put95, "Delta");
+    return dDelta < 0.0 && dDelta > -0.005;
+  })) << "delta " << chain_.Value(kOptions, put95, "Delta");
+  ASSERT_TRUE(WaitFor([&] { return view.Grid().ComposeStyle(row, delta).Text() != QStringLiteral("-"); }));
+  EXPECT_EQ(view.Grid().ComposeStyle(row, delta).Text(), QStringLiteral("0.00"));
+}
+
 TEST_F(GridViewTest, PositionDescriptionWithoutASelectedPositionDoesNothing) {
   TestGridView& view = MakeView(kPositions, "Positions", {"Position ID"});
   bool bOpened = false;
