@@ -14,9 +14,10 @@ QColor BandColour(int band, int bands, bool pale) {
   return QColor::fromHsv(hue, pale ? 90 : 255, pale ? 255 : 230);
 }
 
-}  // namespace
-
+// The number of bands drawn for a count of steps.
 int PaletteBandCount(std::int32_t steps) { return std::clamp<std::int32_t>(steps, 1, kMaxPaletteBands); }
+
+}  // namespace
 
 std::vector<QColor> PaletteBandColours(std::int32_t steps, std::int32_t style) {
   const int bands = PaletteBandCount(steps);

@@ -12,9 +12,8 @@
 
 constexpr int kMaxPaletteBands = 256;
 
-// The number of bands drawn for a count of steps: 1 to kMaxPaletteBands.
-int PaletteBandCount(std::int32_t steps);
-// The bands' colours, the lowest values' first; style 0 pale, any other strong.
+// The bands' colours, the lowest values' first, 1 to kMaxPaletteBands of them; style 0 pale, any
+// other strong.
 std::vector<QColor> PaletteBandColours(std::int32_t steps, std::int32_t style);
 // Two stops per band, made in one pass: each band's colour holds up to the next band's start.
 QGradientStops PaletteStops(const std::vector<QColor>& bands);

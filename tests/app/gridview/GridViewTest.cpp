@@ -18,6 +18,7 @@
 #include "app/automation/AutomationNames.h"
 #include "app/automation/DocumentCommandTarget.h"
 #include "app/columndialogs/InsertColumnDlg.h"
+#include "app/formatsymbol/SymbolDisplayPage.h"
 #include "uikit/docview/OleCommands.h"
 #include "app/document/ManagerEngine.h"
 #include "app/document/CommandIds.h"
@@ -399,6 +400,58 @@ TEST_F(GridViewTest, DigitsRepaintAndOnlyItsOwnKindsColumnChangeRebuildsTheView)
   EXPECT_EQ(ColumnOf(view, "Strike"), 1) << "another group's columns leave this view alone";
   Doc().SetColumns(kOptions, {"Last", "Strike"});
   EXPECT_EQ(ColumnOf(view, "Strike"), 2);
+}
+
+// A put far out of the money has a delta a hair below zero: at the two digits the grid shows, its
+// cell reads as zero, with no minus sign, as the grid draws it.
+TEST_F(GridViewTest, ADeltaJustBelowZeroShowsAsZeroWithoutASign) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Delta"});
+  const std::string put95 = chain_.OptionName(true, 95);
+  const int row = RowOf(view, put95);
+  ASSERT_GT(row, 0);
+  const int delta = ColumnOf(view, "Delta");
+  ASSERT_GT(delta, 0);
+  // Quoted at 4% volatility, the put 5% below the asset, 45 days out, has a delta of about -0.0001
+  // (d1 = ln(100/95) / (0.04 * sqrt(45/365)) + 0.04 * sqrt(45/365) / 2 = 3.66, N(-3.66) = 0.00013).
+  chain_.QuoteExpiration(0, 0.04);
+  ASSERT_TRUE(WaitFor([&] {
+    const double dDelta = chain_.Value(kOptions, put95, "Delta");
+    return dDelta < 0.0 && dDelta > -0.005;
+  })) << "delta " << chain_.Value(kOptions, put95, "Delta");
+  ASSERT_TRUE(WaitFor([&] { return view.Grid().ComposeStyle(row, delta).Text() != QStringLiteral("-"); }));
+  EXPECT_EQ(view.Grid().ComposeStyle(row, delta).Text(), QStringLiteral("0.00"));
+}
+
+// The Display page's first two sort orders, as the options grid lists its rows: "Type, Strike,
+// Series" keeps a strike's two months together, "Type, Series, Strike" a month's three strikes.
+TEST_F(GridViewTest, TheOptionsGridListsItsRowsInTheOrderTheFirstTwoSortChoicesName) {
+  const auto name = [](bool bPut, int nStrike, int nMonth) {
+    return CChainDocument::OptionName(bPut, nStrike, nMonth);
+  };
+  StringArray byStrikeThenSeries, bySeriesThenStrike;
+  for (const bool bPut : {false, true}) {
+    for (const int nStrike : {95, 100, 105})
+      for (const int nMonth : {0, 1}) byStrikeThenSeries.push_back(name(bPut, nStrike, nMonth));
+    for (const int nMonth : {0, 1})
+      for (const int nStrike : {95, 100, 105}) bySeriesThenStrike.push_back(name(bPut, nStrike, nMonth));
+  }
+  const struct {
+    const char* label;
+    const StringArray& rows;
+  } kChoices[] = {{"Type, Strike, Series", byStrikeThenSeries}, {"Type, Series, Strike", bySeriesThenStrike}};
+  // The choice at each place of the sort box, by the label the user reads there.
+  for (int index = 0; index < 2; ++index) {
+    const std::string label = CSymbolDisplayPage::kSortOrders[index];
+    SCOPED_TRACE(label);
+    const auto choice =
+        std::find_if(std::begin(kChoices), std::end(kChoices), [&](const auto& c) { return label == c.label; });
+    ASSERT_NE(choice, std::end(kChoices)) << "the first two places name type first";
+    Doc().SetSortOptions(index);
+    TestGridView& view = MakeView(kOptions, "Options", {"Strike"});
+    StringArray shown;
+    for (int row = CGridWnd::kHeaderRows; row < view.Grid().GetRowCount(); ++row) shown.push_back(Text(view, row, 0));
+    EXPECT_EQ(shown, choice->rows);
+  }
 }
 
 TEST_F(GridViewTest, PositionDescriptionWithoutASelectedPositionDoesNothing) {

@@ -22,6 +22,7 @@
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/ChartOverlay.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "tests/charts/chart3d/SurfaceChartInWindow.h"
 #include "tests/uikit/dialog/MessageBoxText.h"
 
 namespace {
@@ -49,11 +50,7 @@ class Surface3D : public ::testing::Test {
   void SetUp() override {
     window_ = std::make_unique<QWidget>();
     window_->setGeometry(50, 50, 420, 420);
-    chart_ = new C3DChart;
-    ASSERT_TRUE(chart_->Create(QStringLiteral("TChartWnd"), QRect(10, 10, 400, 400), window_.get(), 1013));
-    surface_ = dynamic_cast<CSurfaceChartControl*>(chart_->Control3D());
-    ASSERT_NE(surface_, nullptr);
-    ASSERT_NE(surface_->Graph(), nullptr) << "no OpenGL on this display";
+    ASSERT_NO_FATAL_FAILURE(MakeSurfaceChart(*window_, QRect(10, 10, 400, 400), chart_, surface_));
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(surface_->Graph()));

@@ -27,6 +27,7 @@
 #include "charts/chart3d/ChartEditorPage.h"
 #include "tests/charts/chart3d/PageSheetRunner.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "tests/charts/chart3d/SurfaceChartInWindow.h"
 #include "charts/colors/ColorRef.h"
 #include "charts/datawindow/ValueBar.h"
 #include "platform/registry/Registry.h"
@@ -79,11 +80,7 @@ class SurfaceColours3D : public ::testing::Test {
     plat::SetRegistryFolder(folder_.Path());
     window_ = std::make_unique<QWidget>();
     window_->setGeometry(50, 50, 520, 460);
-    chart_ = new C3DChart;
-    ASSERT_TRUE(chart_->Create(QStringLiteral("TChartWnd"), QRect(10, 10, 500, 440), window_.get(), 1013));
-    surface_ = dynamic_cast<CSurfaceChartControl*>(chart_->Control3D());
-    ASSERT_NE(surface_, nullptr);
-    ASSERT_NE(surface_->Graph(), nullptr) << "no OpenGL on this display";
+    ASSERT_NO_FATAL_FAILURE(MakeSurfaceChart(*window_, QRect(10, 10, 500, 440), chart_, surface_));
     ASSERT_EQ(surface_->AddSeries(CHART_SERIES_SURFACE), 0);
     surface_->LockWindowUpdates(true);
     for (int z = 0; z < 3; ++z)
