@@ -11,6 +11,7 @@
 #include "charts/performance/PositionChartView.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
+#include "tests/app/document/SavedTabKinds.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 
 namespace {
@@ -139,13 +140,7 @@ class DamagedChartTabOnTheCommandLine : public ProgramWindowFixture,
     return Path("chart.vm");
   }
 
-  CTabKindRegistration positionChart_{TAB_KIND_POSITION_PERFORMANCE,
-                                      CRuntimeClass::Of<CPositionChartView>(CPositionChartView::kClassName)};
-  CTabKindRegistration positionSurface_{TAB_KIND_3D_POSITION,
-                                        CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView")};
-  CTabKindRegistration volatilitySurface_{TAB_KIND_3D_VOLATILITY,
-                                          CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView")};
-  CTabKindRegistration spreadfinder_{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};
+  SavedTabKinds tabKinds_;
 };
 
 TEST_P(DamagedChartTabOnTheCommandLine, OpensWithItsPositionsItsOtherTabAndWhatTheChartRead) {

@@ -24,6 +24,7 @@
 #include "charts/performance/PositionChartView.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
+#include "tests/app/document/SavedTabKinds.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 #include "tests/app/formatsymbol/SheetDriver.h"
 #include "tests/uikit/dialog/ModalDriver.h"
@@ -224,13 +225,7 @@ class CloseDocumentWindow : public ProgramWindowFixture {
                                           CRuntimeClass::Of<COptionChartView2>(COptionChartView2::kClassName)};
   CTabKindRegistration optionChain_{TAB_KIND_OPTION_CHAIN,
                                     CRuntimeClass::Of<COptionChartView>(COptionChartView::kClassName)};
-  CTabKindRegistration positionChart_{TAB_KIND_POSITION_PERFORMANCE,
-                                      CRuntimeClass::Of<CPositionChartView>(CPositionChartView::kClassName)};
-  CTabKindRegistration positionSurface_{TAB_KIND_3D_POSITION,
-                                        CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView")};
-  CTabKindRegistration volatilitySurface_{TAB_KIND_3D_VOLATILITY,
-                                          CRuntimeClass::Of<C3DVolatilityChartView>("C3DVolatilityChartView")};
-  CTabKindRegistration spreadfinder_{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};
+  SavedTabKinds savedTabKinds_;
 };
 
 class ClosingAfterOpening : public CloseDocumentWindow, public ::testing::WithParamInterface<Opening> {};
