@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/system/SearchPath.h"
+#include "platform/system/TrustedSearch.h"
 
 namespace plat {
 namespace {
@@ -29,24 +30,30 @@ bool LoaderSearchesAbsoluteFoldersOnly() {
 }
 
 // The file to load for name: an absolute path as it is, a bare name from the absolute folders of the
-// search path, else left to the system's loader. Empty, with error saying why, when the name would
-// be looked up relative to the current folder.
+// search path, else left to the system's loader; only a file no other user can change. Empty, with
+// error saying why, when the name would be looked up relative to the current folder or the file
+// could be another user's.
 std::string Locate(std::string_view name, std::string& error) {
   if (name.find('/') != std::string_view::npos) {
-    if (IsAbsoluteFolder(name)) return std::string(name);
-    error = "the library " + std::string(name) + " is not named by an absolute path";
+    if (!IsAbsoluteFolder(name)) {
+      error = "the library " + std::string(name) + " is not named by an absolute path";
+      return {};
+    }
+    const std::string why = RefuseIfAnotherUserCouldChange(std::string(name));
+    if (why.empty()) return std::string(name);
+    error = "the library " + std::string(name) + " is not loaded: " + why;
     return {};
   }
-  for (const auto& folder : SearchPathFolders()) {
-    const std::filesystem::path candidate = folder / name;
-    if (::access(candidate.c_str(), R_OK) == 0 && std::filesystem::is_regular_file(candidate))
-      return candidate.string();
-  }
+  std::string notInSearchPath;
+  const std::filesystem::path found = FindInSearchPath(name, CodeKind::library, notInSearchPath);
+  if (!found.empty()) return found.string();
   if (!LoaderSearchesAbsoluteFoldersOnly()) {
     error = "the library " + std::string(name) +
             " is not in an absolute folder of PATH, and LD_LIBRARY_PATH holds a folder that is not absolute";
     return {};
   }
+  // The system's loader looks in its own folders; if it finds nothing, the refusal is the reason.
+  error = notInSearchPath;
   return std::string(name);
 }
 
@@ -62,9 +69,12 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std:
   void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();
+    const std::string refused = error;
     error = why ? why : "cannot load " + file;
+    if (!refused.empty()) error += "; " + refused;
     return nullptr;
   }
+  error.clear();
   std::unique_ptr<DynamicLibrary> library(new DynamicLibrary(handle, file));
   library->ReadOrdinalTable();
   return library;

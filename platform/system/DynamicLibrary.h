@@ -3,7 +3,8 @@
 // A bare file name is looked for in the absolute folders of the process search path first, as a DLL
 // is, then where the system's loader looks. Code is loaded only from absolute folders: a path that is
 // not absolute is refused, and so is the system loader's search while its own search path
-// (LD_LIBRARY_PATH) holds a relative folder.
+// (LD_LIBRARY_PATH) holds a relative folder. A library file of PATH or named by its path is loaded
+// only when no other user can change it (TrustedSearch.h).
 
 #include <filesystem>
 #include <memory>

@@ -11,8 +11,7 @@
 #include <cstring>
 
 #include "platform/system/SearchPath.h"
-
-extern char** environ;
+#include "platform/system/TrustedSearch.h"
 
 namespace plat {
 namespace {
@@ -36,12 +35,8 @@ std::filesystem::path Resolve(const std::filesystem::path& program) {
     if (IsAbsoluteFolder(program.native())) return program;
     return {};
   }
-  for (const auto& folder : SearchPathFolders()) {
-    const std::filesystem::path candidate = folder / program;
-    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
-      return std::filesystem::absolute(candidate);
-  }
-  return {};
+  std::string why;
+  return FindInSearchPath(program.native(), CodeKind::program, why);
 }
 
 // Checks the file before starting anything, so that the common failures need no child process.
@@ -77,9 +72,9 @@ class SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-  int Spawn(const char* file, char* const argv[]) {
+  int Spawn(const char* file, char* const argv[], char* const envp[]) {
     pid_t child = 0;
-    return ::posix_spawn(&child, file, &actions_, &attributes_, argv, environ);
+    return ::posix_spawn(&child, file, &actions_, &attributes_, argv, envp);
   }
 
  private:
@@ -97,6 +92,10 @@ int SpawnDetached(const std::filesystem::path& file, const std::vector<std::stri
   std::vector<char*> argv;
   for (auto& argument : argumentCopies) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = EnvironmentForStartedPrograms();
+  std::vector<char*> envp;
+  for (auto& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   SpawnSetup setup(folder);
 
   int pipeEnds[2];
@@ -110,7 +109,7 @@ int SpawnDetached(const std::filesystem::path& file, const std::vector<std::stri
   }
   if (intermediate == 0) {
     ::close(pipeEnds[0]);
-    const int result = setup.Spawn(argumentCopies.front().c_str(), argv.data());
+    const int result = setup.Spawn(argumentCopies.front().c_str(), argv.data(), envp.data());
     [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], &result, sizeof result);
     ::_exit(0);
   }
@@ -139,7 +138,15 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
     return ResultForErrno(error);
   }
   if (!workingFolder.empty() && !std::filesystem::is_directory(workingFolder)) return SE_ERR_PNF;
+  // A program found by its bare name was judged as it was found; one named by its path is judged here.
+  const bool namedByPath = program.native().find('/') != std::string::npos;
+  if (namedByPath && !RefuseIfAnotherUserCouldChange(file).empty()) return SE_ERR_ACCESSDENIED;
   return ResultForErrno(SpawnDetached(file, arguments, workingFolder));
+}
+
+bool OpenWithDesktop(const std::string& target) {
+  if (target.empty() || target.front() == '-') return false;  // the opener would take it for an option
+  return StartProgram("xdg-open", {target}) > SE_ERR_NOASSOC;
 }
 
 std::vector<std::string> SplitParameters(const char* parameters) {

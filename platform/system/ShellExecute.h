@@ -2,7 +2,8 @@
 // Starting another program, as the shell's "open" of a program file does: the program runs on its
 // own (its own session, standard streams on /dev/null, no zombie left behind when it ends) and the
 // caller learns at once whether it could be started. Arguments go to the program as they are; no
-// shell ever sees them.
+// shell ever sees them. Programs come only from files no other user can change (TrustedSearch.h),
+// and get a PATH of only such folders.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,9 +26,15 @@ inline constexpr int SW_SHOWNORMAL = 1;
 
 // Starts program with the given arguments (argv[0] is the program path), in workingFolder when one is
 // given. A program name without '/' is looked for in the absolute folders of the search path; a
-// relative path is not started (SE_ERR_FNF).
+// relative path is not started (SE_ERR_FNF); a file another user could change is not started
+// (SE_ERR_ACCESSDENIED, or SE_ERR_FNF when a bare name finds no other).
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                            const std::filesystem::path& workingFolder = {});
+
+// Hands a document or web address to the desktop's opener, xdg-open, found and started as any
+// program is, with target as its one argument; as the shell's "open" of a document does. False when
+// no opener can be found or it could not start (what it does then is its own).
+bool OpenWithDesktop(const std::string& target);
 
 // The shell's call: operation null or "open"; parameters split at blanks, double quotes grouping
 // (\" is a quote); directory may be null. window and showCommand are accepted and not used.

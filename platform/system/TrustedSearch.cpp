@@ -1,0 +1,67 @@
+#include "platform/system/TrustedSearch.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/system/FileTrust.h"
+#include "platform/system/SearchPath.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+bool IsOfKind(const std::filesystem::path& file, CodeKind kind) {
+  std::error_code error;
+  if (kind == CodeKind::library) return ::access(file.c_str(), R_OK) == 0 && std::filesystem::is_regular_file(file, error);
+  return ::access(file.c_str(), X_OK) == 0 && !std::filesystem::is_directory(file, error);
+}
+
+}  // namespace
+
+std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file) {
+  const std::string why = WhyAnotherUserCouldChange(file);
+  // A file that is not there is no refusal worth a line: the caller says it is missing.
+  if (!why.empty() && ::access(file.c_str(), F_OK) == 0)
+    std::fprintf(stderr, "%s: %s is not run or loaded: %s\n", program_invocation_short_name, file.c_str(), why.c_str());
+  return why;
+}
+
+std::filesystem::path FindInSearchPath(std::string_view name, CodeKind kind, std::string& why) {
+  std::string refused;
+  for (const auto& folder : SearchPathFolders()) {
+    const std::filesystem::path candidate = folder / name;
+    if (!IsOfKind(candidate, kind)) continue;
+    const std::string reason = RefuseIfAnotherUserCouldChange(candidate);
+    if (reason.empty()) return candidate;
+    if (refused.empty()) refused = candidate.string() + " is not used: " + reason;
+  }
+  why = refused.empty() ? std::string(name) + " is in no absolute folder of PATH" : refused;
+  return {};
+}
+
+std::string TrustedSearchPath() {
+  std::string path;
+  const auto add = [&path](const std::filesystem::path& folder) {
+    if (!WhyAnotherUserCouldChange(folder).empty()) return;
+    if (!path.empty()) path += ':';
+    path += folder.string();
+  };
+  for (const auto& folder : SearchPathFolders()) add(folder);
+  // An empty PATH is no safe value: a shell takes its empty entry for the current folder.
+  if (path.empty())
+    for (const char* system : {"/usr/bin", "/bin"}) add(system);
+  return path.empty() ? "/nonexistent" : path;
+}
+
+std::vector<std::string> EnvironmentForStartedPrograms() {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable)
+    if (!std::string_view(*variable).starts_with("PATH=")) environment.emplace_back(*variable);
+  environment.push_back("PATH=" + TrustedSearchPath());
+  return environment;
+}
+
+}  // namespace plat

@@ -1,0 +1,31 @@
+#pragma once
+// Finding the code this process runs or loads. A program or library is taken only from a file that
+// no other user can change (see FileTrust.h): named from the root, or found by its bare name in the
+// absolute folders of the search path. A file refused on the way is logged on standard error with
+// the reason, since the caller may only learn that nothing was found.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class CodeKind { program, library };
+
+// Empty when file may be run or loaded; otherwise why not, which is also logged.
+std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file);
+
+// The file of the bare name (no '/') in the first absolute folder of PATH that holds one of the
+// kind (an executable file, a readable file) which no other user can change; a file another user
+// could change is skipped and logged. Empty, with why saying why, when there is none.
+std::filesystem::path FindInSearchPath(std::string_view name, CodeKind kind, std::string& why);
+
+// The environment for a program this process starts: ours, with PATH holding only its absolute
+// folders that no other user can change, so that a program that looks up others in turn (the
+// desktop's opener is a script that looks for browsers) cannot be led to another user's.
+std::vector<std::string> EnvironmentForStartedPrograms();
+// That PATH's value.
+std::string TrustedSearchPath();
+
+}  // namespace plat
