@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +17,8 @@
 #include "app/automation/AutomationNames.h"
 #include "uikit/images/ProgramImages.h"
 #include "platform/system/AtomicFile.h"
-#include "platform/system/SearchPath.h"
+#include "platform/system/ShellExecute.h"
+#include "platform/system/TrustedSearch.h"
 #include "resources/automation/InterfaceDescription.h"
 
 namespace fs = std::filesystem;
@@ -78,28 +79,23 @@ std::string FileContent(const fs::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The absolute folders of the search path: an empty or relative entry would name a folder below
-// wherever the program was started, which another user may fill.
-QStringList AbsoluteSearchFolders() {
-  QStringList folders;
-  for (const fs::path& folder : plat::SearchPathFolders()) folders << QString::fromStdString(folder.string());
-  return folders;
-}
-
 // Runs a cache tool of the desktop on a folder when the tool is installed; its failure is not ours.
+// The tool is found and started as every program this process starts.
 void RefreshCache(const char* tool, const fs::path& folder, CacheRefresh refresh) {
-  const QStringList folders = AbsoluteSearchFolders();
-  if (folders.isEmpty()) return;
-  const QString program = QStandardPaths::findExecutable(QString::fromUtf8(tool), folders);
-  if (program.isEmpty()) return;
   if (refresh == CacheRefresh::background) {
-    QProcess::startDetached(program, {QString::fromStdString(folder.string())});
+    plat::StartProgram(tool, {folder.string()});
     return;
   }
+  std::string why;
+  const fs::path program = plat::FindInSearchPath(tool, plat::CodeKind::program, why);
+  if (program.empty()) return;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PATH"), QString::fromStdString(plat::TrustedSearchPath()));
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.setStandardOutputFile(QProcess::nullDevice());
-  process.start(program, {QString::fromStdString(folder.string())});
+  process.start(QString::fromStdString(program.string()), {QString::fromStdString(folder.string())});
   if (!process.waitForFinished(kCacheToolMilliseconds)) process.kill();
   process.waitForFinished();
 }

@@ -5,7 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -25,6 +25,7 @@
 #include "app/frame/ConnectionState.h"
 #include "uikit/images/ProgramImages.h"
 #include "uikit/profile/AppProfile.h"
+#include "platform/system/ShellExecute.h"
 
 namespace {
 
@@ -274,10 +275,23 @@ void CMainFrame::RefreshConnectionState() {
 }
 
 void CMainFrame::OnHelp() {
-  if (m_helpFile.isEmpty()) return;
+  if (m_helpFile.isEmpty()) {
+    AfxMessageBox("The help cannot be shown: the program cannot tell where its help file is.",
+                  prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
+    return;
+  }
+  const std::string file = m_helpFile.toStdString();
+  if (!QFileInfo(m_helpFile).isFile()) {
+    AfxMessageBox("The help cannot be shown: the help file " + file + " does not exist.",
+                  prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+  const bool opened = plat::OpenWithDesktop(QUrl::fromLocalFile(m_helpFile).toString(QUrl::FullyEncoded).toStdString());
   QApplication::restoreOverrideCursor();
+  if (!opened)
+    AfxMessageBox("The help file " + file + " cannot be shown: " + plat::kNoDesktopOpener + ".",
+                  prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::LoadBarState() {

@@ -17,6 +17,7 @@
 #include "uikit/docview/Application.h"
 #include "uikit/prompt/Prompt.h"
 #include "marketdata/contract/VendorEnums.h"
+#include "platform/system/ShellExecute.h"
 
 namespace {
 
@@ -188,7 +189,11 @@ void CSymbolLookupDlg::OnInformation() {
                   prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
     return;
   }
-  m_pOpener->OpenUrl(url);
+  if (!m_pOpener->OpenUrl(url))
+    AfxMessageBox("The description page of " + pRow->text(0).toStdString() +
+                      " cannot be shown: " + plat::kNoDesktopOpener + ":\n" +
+                      strLink.toStdString(),
+                  prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
 }
 
 void CSymbolLookupDlg::OnItemActivated() {

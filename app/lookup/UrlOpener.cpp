@@ -2,9 +2,13 @@
 
 #include "app/lookup/UrlOpener.h"
 
-#include <QDesktopServices>
+#include "platform/system/ShellExecute.h"
 
-bool CDesktopUrlOpener::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+// Not Qt's own opener: it looks for the desktop's opener and browsers in every entry of PATH, the
+// current folder included.
+bool CDesktopUrlOpener::OpenUrl(const QUrl& url) {
+  return url.isValid() && plat::OpenWithDesktop(url.toString(QUrl::FullyEncoded).toStdString());
+}
 
 bool IsWebPageUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();

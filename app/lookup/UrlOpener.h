@@ -10,7 +10,7 @@ class IUrlOpener {
   virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
-// The desktop's browser (QDesktopServices::openUrl).
+// The desktop's browser, reached through its opener (plat::OpenWithDesktop).
 class CDesktopUrlOpener final : public IUrlOpener {
  public:
   bool OpenUrl(const QUrl& url) override;

@@ -35,6 +35,10 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
 // program is, with target as its one argument; as the shell's "open" of a document does. False when
 // no opener can be found or it could not start (what it does then is its own).
 bool OpenWithDesktop(const std::string& target);
+// Why OpenWithDesktop answered false, in words for the user.
+inline constexpr char kNoDesktopOpener[] =
+    "no program to show it was found (the desktop's opener, xdg-open, in a folder of PATH that only you or the "
+    "system can change), or it could not be started";
 
 // The shell's call: operation null or "open"; parameters split at blanks, double quotes grouping
 // (\" is a quote); directory may be null. window and showCommand are accepted and not used.

@@ -87,31 +87,40 @@ TEST_F(RegistrationFolder, RightFilesAreLeftAloneAndAChangedOneIsWrittenAgain) {
 // The desktop's cache tools run after a change are looked for in the absolute folders of PATH only: a
 // tool of that name in the current folder, which '.' or a relative entry would name, is never run.
 TEST_F(RegistrationFolder, NoCacheToolIsRunFromTheCurrentFolderOrARelativeOne) {
-  const fs::path here = data_ / "here";
+  const fs::path here = data_ / "here", open = data_ / "open", absolute = data_ / "absolute";
   const fs::path mark = data_ / "ran.txt";
-  for (const fs::path& folder : {here, here / "bin"}) {
+  for (const fs::path& folder : {here, here / "bin", open, absolute}) {
     fs::create_directories(folder);
     for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
       std::ofstream(folder / tool) << "#!/bin/sh\necho \"$0\" >> '" << mark.string() << "'\n";
       fs::permissions(folder / tool, fs::perms::owner_all);
     }
   }
+  ::chmod(open.c_str(), 01777);  // any user may put a tool there
   const fs::path empty = data_ / "empty";
   fs::create_directories(empty);
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   const fs::path oldFolder = fs::current_path();
   fs::current_path(here);
-  for (const std::string& path : {".:" + empty.string(), "bin:" + empty.string(), "./:" + empty.string()}) {
+  const auto registerWith = [this](const std::string& path) {
     SCOPED_TRACE(path);
     ::setenv("PATH", path.c_str(), 1);
     std::string why;
     EXPECT_TRUE(RegisterServer(data_ / ("data" + std::to_string(path.size())), "/opt/velmora/velmora",
                                CacheRefresh::wait, why))
         << why;
-  }
+  };
+  for (const std::string& path : {".:" + empty.string(), "bin:" + empty.string(), "./:" + empty.string(),
+                                  ":" + empty.string(), open.string()})
+    registerWith(path);
+  EXPECT_FALSE(fs::exists(mark)) << "a cache tool ran from a relative or open folder: " << ReadWholeFile(mark);
+
+  // The same tools in an absolute folder of this user still run, after the entries that may not serve.
+  registerWith(".:bin::" + open.string() + ":" + absolute.string());
   ::setenv("PATH", oldPath.c_str(), 1);
   fs::current_path(oldFolder);
-  EXPECT_FALSE(fs::exists(mark)) << "a cache tool ran from a relative folder: " << ReadWholeFile(mark);
+  EXPECT_EQ(ReadWholeFile(mark), (absolute / "update-mime-database").string() + "\n" +
+                                     (absolute / "update-desktop-database").string() + "\n");
 }
 
 // The desktop reads the entry's quoting itself: GLib's launcher (gio) starts a program in a folder

@@ -296,4 +296,18 @@ TEST_F(FrameWindow, ClosingTheActiveDocumentActivatesTheOneUsedLastBeforeIt) {
   }
 }
 
+// Help with no help file beside the program says so, naming the file as written.
+TEST_F(FrameWindow, HelpTopicsWithoutAHelpFileSaysSoNamingTheFile) {
+  StartWith(Path("first.vm"));
+  ASSERT_FALSE(std::filesystem::exists(app_->HelpFilePath()));
+  QMenu* menu = OpenMenu(Qt::Key_H);
+  ASSERT_NE(menu, nullptr) << "the Help menu did not open";
+  boxtext::ShownBox shown;
+  boxtext::ReadNextBox(shown);
+  QTest::keyClick(menu, Qt::Key_H);
+  ASSERT_TRUE(shown.shown) << "Help Topics showed nothing";
+  EXPECT_NE(shown.text.find(app_->HelpFilePath() + " does not exist"), std::string::npos) << shown.text;
+  EXPECT_TRUE(shown.asWritten);
+}
+
 }  // namespace

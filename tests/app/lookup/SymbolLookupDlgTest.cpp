@@ -37,9 +37,10 @@ class RecordingOpener final : public IUrlOpener {
  public:
   bool OpenUrl(const QUrl& url) override {
     opened.push_back(url.toString().toStdString());
-    return true;
+    return answer;
   }
   std::vector<std::string> opened;
+  bool answer = true;  // whether the page reached a browser
 };
 
 // A shown, active dialog over the fake source; rows are raised by the test.
@@ -198,6 +199,22 @@ TEST_F(SymbolLookupDlgFake, InformationOpensOnlyWebPages) {
   EXPECT_EQ(m_opener.opened.size(), 1u) << "a file and a relative link are refused";
   ASSERT_EQ(m_app.Texts().size(), 2u);
   EXPECT_NE(m_app.Texts()[0].find("file:///etc/passwd"), std::string::npos);
+  EXPECT_TRUE(m_pDialog->isVisible());
+}
+
+// With no browser to reach, the user hears so, with the page's address.
+TEST_F(SymbolLookupDlgFake, InformationSaysSoWhenNothingCanShowThePage) {
+  Controls& c = *m_pControls;
+  m_opener.answer = false;
+  const long nId = Lookup("corp");
+  Raise(u"IBM", u"http://127.0.0.1:1/quote?symbol=IBM", u"International Business Machines Corp", nId);
+  Raise(nullptr, nullptr, nullptr, nId);
+  ASSERT_TRUE(WaitCaption(c, "Found 1 items:"));
+  c.ClickRow(0);
+  QTest::mouseClick(c.information, Qt::LeftButton);
+  ASSERT_EQ(m_app.Texts().size(), 1u) << "nothing said";
+  EXPECT_NE(m_app.Texts()[0].find("IBM cannot be shown"), std::string::npos) << m_app.Texts()[0];
+  EXPECT_NE(m_app.Texts()[0].find("http://127.0.0.1:1/quote?symbol=IBM"), std::string::npos) << m_app.Texts()[0];
   EXPECT_TRUE(m_pDialog->isVisible());
 }
 
