@@ -9,22 +9,13 @@
 
 #include "platform/system/SearchPath.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/platform/system/SavedSearchPath.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace plat;
-
-// Restores PATH after a test that changes it.
-class SavedSearchPath {
- public:
-  SavedSearchPath() : saved_(GetSearchPath()) {}
-  ~SavedSearchPath() { ::setenv("PATH", saved_.c_str(), 1); }
-
- private:
-  std::string saved_;
-};
 
 TEST(PlatDynamicLibrary, FunctionsAreReachedByOrdinal) {
   HMODULE module = LoadLibrary(ORDINAL_TEST_LIBRARY);

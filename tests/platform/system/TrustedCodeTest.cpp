@@ -17,6 +17,7 @@
 #include "platform/system/SearchPath.h"
 #include "platform/system/ShellExecute.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/platform/system/SavedSearchPath.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
 
@@ -28,15 +29,6 @@ using namespace plat;
 constexpr gid_t kNogroup = 65534;  // nobody's group
 constexpr char kLibrary[] = "libproxydll.so";
 constexpr char kProgram[] = "velmora-trust-probe";
-
-class SavedSearchPath {
- public:
-  SavedSearchPath() : saved_(GetSearchPath()) {}
-  ~SavedSearchPath() { ::setenv("PATH", saved_.c_str(), 1); }
-
- private:
-  std::string saved_;
-};
 
 bool AppearsWithin(const fs::path& file, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
