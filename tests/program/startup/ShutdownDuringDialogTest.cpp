@@ -1,8 +1,9 @@
 // The program asked to end while one of a document's dialogs is open, on the real program window
-// over the real engine: every way of ending (the system's signals, the main window's close) lets the
-// dialog's caller return with its document still there, then ends the program the orderly way, the
-// modified document saved as the save question at shut-down is answered. Run under AddressSanitizer,
-// a document deleted under a caller is a report.
+// over the real engine: every way of ending (the system's signals, the main window's close, a quit
+// such as the automation service's when its bus goes) lets the dialog's caller return with its
+// document still there, then ends the program the orderly way, the modified document saved as the
+// save question at shut-down is answered. Run under AddressSanitizer, a document deleted under a
+// caller is a report.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ using handwritten::Bytes;
 // and the name with its length byte.
 const Bytes kPositionChartState = {0x01, 0x00, 0x04, 'P', 'o', 's', '1'};
 
-enum class Ending { sigterm, sigint, sighup, mainWindowClose };
+enum class Ending { sigterm, sigint, sighup, mainWindowClose, quit };
 
 struct EndingCase {
   const char* name;
@@ -51,6 +52,9 @@ const EndingCase kEndings[] = {
     {"SIGINT", Ending::sigint},
     {"SIGHUP", Ending::sighup},
     {"MainWindowClose", Ending::mainWindowClose},
+    // As the automation service quits when its bus goes, or anything else that asks the application
+    // to quit: every window is asked to close, the dialog first.
+    {"Quit", Ending::quit},
 };
 
 class ShutdownDuringDialog;
@@ -170,6 +174,7 @@ TEST_P(ShutdownDuringDialog, TheCallerReturnsWithItsDocumentAndTheProgramEndsInO
       case Ending::sigterm: ::raise(SIGTERM); break;
       case Ending::sigint: ::raise(SIGINT); break;
       case Ending::sighup: ::raise(SIGHUP); break;
+      case Ending::quit: QCoreApplication::quit(); break;
       case Ending::mainWindowClose:
         app_->MainFrame()->close();
         QTimer::singleShot(50, [&] {
