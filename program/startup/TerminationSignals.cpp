@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+
+#include "uikit/docview/ModalLoops.h"
 
 namespace {
 
@@ -61,10 +61,17 @@ void TerminationSignals::OnRequest() {
   }
   m_bRequested = true;
   // A modal dialog runs a loop of its own: it is cancelled, innermost first, so its caller goes on.
-  while (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-    if (!pDialog->isVisible()) break;
-    pDialog->reject();
-    if (pDialog->isVisible()) break;  // it refused to close
-  }
-  QCoreApplication::quit();
+  CancelModalLoops();
+  if (m_bQuitWaiting) return;
+  // Quitting closes the windows and their documents at once; the callers of the dialogs just
+  // cancelled go on with theirs once their loops return, so the quit waits for them (a dialog a
+  // caller opens on the way out is cancelled too).
+  m_bQuitWaiting = true;
+  WhenNoModalLoop(
+      this,
+      [this] {
+        m_bQuitWaiting = false;
+        QCoreApplication::quit();
+      },
+      CancelModalLoops);
 }

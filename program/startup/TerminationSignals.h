@@ -1,8 +1,9 @@
 #pragma once
 // Ends the program the orderly way when the system asks it to (SIGTERM, SIGINT, SIGHUP: a log-out, a
 // Ctrl-C in the terminal that started it): the signal only marks the request, and the event loop
-// then quits (modal dialogs cancelled first), so shut-down runs as after closing the main window (documents closed, the data source
-// uninitialised, the window layout saved).
+// then quits (modal dialogs cancelled first, and the quit waiting until their callers have returned),
+// so shut-down runs as after closing the main window (documents closed, the data source uninitialised,
+// the window layout saved).
 
 #include <QObject>
 
@@ -24,4 +25,5 @@ class TerminationSignals : public QObject {
 
   QSocketNotifier* m_pNotifier = nullptr;
   bool m_bRequested = false;
+  bool m_bQuitWaiting = false;
 };

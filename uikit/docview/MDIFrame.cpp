@@ -19,6 +19,7 @@
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/CmdUI.h"
 #include "uikit/docview/FileCommands.h"
+#include "uikit/docview/ModalLoops.h"
 
 namespace {
 
@@ -191,6 +192,20 @@ void CMDIFrame::AppendRoute(std::vector<CCmdTarget*>& route) {
 }
 
 void CMDIFrame::closeEvent(QCloseEvent* event) {
+  // Asked from inside a dialog's loop (the program quitting), the documents would close under the
+  // dialog's caller, which goes on with its document once the dialog returns: the window closes
+  // once every such caller has returned.
+  if (InModalLoop()) {
+    event->ignore();
+    if (!m_bCloseWaiting) {
+      m_bCloseWaiting = true;
+      WhenNoModalLoop(this, [this] {
+        m_bCloseWaiting = false;
+        close();
+      });
+    }
+    return;
+  }
   // Every modified document is asked about before any window goes, so a Cancel keeps them all.
   CApplication* app = CApplication::Current();
   if (app && !app->SaveAllModified()) {

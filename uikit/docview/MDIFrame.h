@@ -72,7 +72,8 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
 
  protected:
   // Asks about every modified document first (a Cancel, or a save that fails, keeps the frame and
-  // every window open), then closes every document window.
+  // every window open), then closes every document window. Asked while a modal loop runs, it closes
+  // once the loops have returned (see ModalLoops.h).
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -89,4 +90,6 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   QAction* m_pNextWindow = nullptr;
   QAction* m_pPreviousWindow = nullptr;
   bool m_bChildMaximized = false;
+  // A close asked for inside a modal loop waits for the loops to return.
+  bool m_bCloseWaiting = false;
 };

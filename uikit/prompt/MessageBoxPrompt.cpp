@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace prompt {
@@ -50,9 +51,10 @@ int MessageBoxPrompt::Ask(const PromptRequest& request) {
   const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const int answer : answers)
     if (ButtonOf(answer) == chosen) return answer;
-  // Closed without a button (Esc): the box's cancel-like answer, else its only button.
-  for (const int answer : answers)
-    if (answer == IDCANCEL || answer == IDNO) return answer;
+  // Closed without a button (Esc, or cancelled as the program ends): Cancel where the box offers it,
+  // so a question whether to save is never taken for No; else No; else its first button.
+  for (const int cancelLike : {IDCANCEL, IDNO})
+    if (std::find(answers.begin(), answers.end(), cancelLike) != answers.end()) return cancelLike;
   return answers.front();
 }
 

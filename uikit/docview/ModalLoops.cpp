@@ -1,0 +1,51 @@
+// Telling whether a caller waits in a nested loop, cancelling those loops, and waiting them out.
+
+#include "uikit/docview/ModalLoops.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// How often a waiting piece of work looks whether the nested loops have returned.
+constexpr int kWaitMilliseconds = 10;
+
+}  // namespace
+
+bool InModalLoop() { return QThread::currentThread()->loopLevel() > 1; }
+
+void CancelModalLoops() {
+  while (QWidget* pPopup = QApplication::activePopupWidget()) {
+    if (!pPopup->close()) break;
+  }
+  // Closed as with the window's close button, not rejected: a message box then answers with its
+  // escape button, so a question whether to save answers Cancel rather than No.
+  while (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (!pDialog->isVisible()) break;
+    pDialog->close();
+    if (pDialog->isVisible()) break;  // it refused to close
+  }
+}
+
+void WhenNoModalLoop(QObject* context, std::function<void()> work, std::function<void()> meanwhile) {
+  if (!InModalLoop()) {
+    work();
+    return;
+  }
+  // A timer runs in whichever loop runs; at the outermost one every nested loop's caller has returned.
+  auto* pTimer = new QTimer(context);
+  pTimer->setInterval(kWaitMilliseconds);
+  QObject::connect(pTimer, &QTimer::timeout, context,
+                   [pTimer, work = std::move(work), meanwhile = std::move(meanwhile)] {
+                     if (InModalLoop()) {
+                       if (meanwhile) meanwhile();
+                       return;
+                     }
+                     pTimer->stop();
+                     pTimer->deleteLater();
+                     work();
+                   });
+  pTimer->start();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The modal loops of the program's event loop. A dialog, a message box, a file chooser, a print
+// preview or a context menu runs a loop of its own nested in the program's, and its caller goes on
+// with its document or view once that loop returns: a document must not close while any such caller
+// still waits. What would close documents from inside a nested loop (the program's end, the main
+// window's close) waits here until every caller has returned.
+
+#include <QObject>
+#include <functional>
+
+// True while a loop runs nested in the program's event loop (whose own loop is the outermost one).
+bool InModalLoop();
+
+// Ends every modal loop the user could end: menus closed, then modal dialogs closed innermost first,
+// each as with its window's close button (a dialog cancelled, a message box answered with its
+// escape button: Cancel where it offers one); a dialog that refuses to close is left open.
+void CancelModalLoops();
+
+// Runs work from the outermost event loop once no modal loop runs, at once when none runs now.
+// While it waits, meanwhile (when given) runs now and then, from inside the nested loops. Nothing
+// runs when context goes first.
+void WhenNoModalLoop(QObject* context, std::function<void()> work, std::function<void()> meanwhile = {});
