@@ -460,12 +460,31 @@ void CSurfaceChartControl::LockWindowUpdates(bool bLock) {
 }
 
 void CSurfaceChartControl::Draw(QPainter& painter, const QRect& target) {
-  if (!m_pGraph) {
-    painter.fillRect(target, Qt::white);
-    painter.drawText(target, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
-    return;
+  // Laid out on the page as on the screen and scaled into target: at a printer's own resolution the
+  // software renderer would take seconds for a square of some ten thousand pixels.
+  QImage page(kChartPageSize, kChartPageSize, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter pagePainter(&page);
+    const int nTop = DrawHeader(pagePainter, page.rect());
+    const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
+    if (m_pGraph) {
+      pagePainter.drawImage(chart.topLeft(), m_pGraph->renderToImage(0, chart.size()));
+    } else {
+      pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
+    }
   }
-  painter.drawImage(target, m_pGraph->renderToImage(0, target.size()));
+  painter.drawImage(target, page);
+}
+
+int CSurfaceChartControl::DrawHeader(QPainter& painter, const QRect& page) const {
+  if (m_headerLines.isEmpty()) return 0;
+  painter.setFont(m_pHeader->font());
+  painter.setPen(m_pHeader->palette().color(QPalette::WindowText));
+  QRect drawn;
+  painter.drawText(page.adjusted(0, 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop, m_headerLines.join(QLatin1Char('\n')),
+                   &drawn);
+  return drawn.bottom() + 1 + 4;
 }
 
 void CSurfaceChartControl::PrintPreview() {

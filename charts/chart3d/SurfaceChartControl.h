@@ -145,6 +145,8 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   void ApplyColours(Series& series);
   void HandOverData(Series& series);
   void SetUpLook();
+  // Draws the header lines at the top of the page; the height they take.
+  int DrawHeader(QPainter& painter, const QRect& page) const;
 
   QWidget* m_pWindow;
   QLabel* m_pHeader;

@@ -24,7 +24,6 @@
 namespace {
 
 // The page the control lays a drawn chart out on before scaling it into the target.
-constexpr int kDrawPageSize = 800;
 // A drag shorter than this (pixels) is a click.
 constexpr int kDragThreshold = 4;
 // About this many labelled ticks along an axis.
@@ -525,8 +524,8 @@ void CQtChartControl::Draw(QPainter& painter, const QRect& target) {
   // Laid out on the page size, drawn scaled into the target, then laid out for the window again.
   const QSizeF shown = m_pChart->size();
   const QPointF at = m_pChart->pos();
-  m_pChart->setGeometry(QRectF(0, 0, kDrawPageSize, kDrawPageSize));
-  m_pView->scene()->render(&painter, QRectF(target), QRectF(0, 0, kDrawPageSize, kDrawPageSize));
+  m_pChart->setGeometry(QRectF(0, 0, kChartPageSize, kChartPageSize));
+  m_pView->scene()->render(&painter, QRectF(target), QRectF(0, 0, kChartPageSize, kChartPageSize));
   m_pChart->setGeometry(QRectF(at, shown));
 }
 
