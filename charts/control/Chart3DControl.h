@@ -70,9 +70,6 @@ class IChart3DControl : public IChartControl {
   // or when low is not below high, the colours run over the value axis.
   virtual void PutColorValueRange(int nSeries, double dLow, double dHigh) = 0;
 
-  // The axis's labels show its values multiplied by factor (1 at first); the points keep their values.
-  virtual void PutAxisLabelScale(EChartAxis eAxis, double dFactor) = 0;
-
   // While locked, points are gathered and drawn at once when unlocked.
   virtual void LockWindowUpdates(bool bLock) = 0;
 };

@@ -94,6 +94,8 @@ class IChartControl {
   virtual void SetAxisMinimum(EChartAxis eAxis, double dMinimum) = 0;
   virtual void SetAxisMaximum(EChartAxis eAxis, double dMaximum) = 0;
   virtual void SetAxisTitle(EChartAxis eAxis, const QString& title) = 0;
+  // The axis's labels show its values multiplied by factor (1 at first); the points keep their values.
+  virtual void PutAxisLabelScale(EChartAxis eAxis, double dFactor) = 0;
 
   // --- header ---
   virtual void SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) = 0;
