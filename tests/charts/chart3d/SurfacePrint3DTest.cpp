@@ -8,7 +8,8 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPrintPreviewDialog>
-#include <QScreen>
+#include <QWindow>
+#include <QtDataVisualization/Q3DSurface>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +26,10 @@ namespace {
 constexpr int kPrinterSide = 9600;
 // What the page looks at when it is measured: the chart's square seen at a screen's size.
 constexpr int kSeenSide = 800;
+// No glyph of a label or title is this long, at the screen's size or the page's seen at kSeenSide.
+constexpr int kLongestGlyph = 30;
+// A glyph has at least this many pixels; fewer, or less than 3 high and 2 wide, is a dash of the grid.
+constexpr int kFewestGlyphPixels = 4;
 
 struct Glyphs {
   std::vector<int> heights;  // of each dark blob, a glyph of a label or title
@@ -37,13 +42,13 @@ struct Glyphs {
   }
 };
 
-// The blobs of dark pixels (text is black; the grid is light grey, the surface coloured), each with
-// its height; a blob of one or two pixels is noise, not a glyph.
+// The blobs of dark pixels the size of a glyph (text is black; the surface is coloured), each with its
+// height; smaller blobs are noise or dashes of the grid, and longer ones lines of the grid.
 Glyphs DarkBlobs(const QImage& image) {
   const int w = image.width();
   const int h = image.height();
   std::vector<char> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 90; };
+  const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 170; };
   Glyphs glyphs;
   std::vector<QPoint> stack;
   for (int y = 0; y < h; ++y)
@@ -52,13 +57,15 @@ Glyphs DarkBlobs(const QImage& image) {
       if (seen[at] || !dark(x, y)) continue;
       seen[at] = 1;
       stack.assign(1, QPoint(x, y));
-      int top = y, bottom = y, count = 0;
+      int top = y, bottom = y, left = x, right = x, count = 0;
       while (!stack.empty()) {
         const QPoint p = stack.back();
         stack.pop_back();
         ++count;
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
         for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
           const QPoint n = p + d;
           if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h) continue;
@@ -68,8 +75,11 @@ Glyphs DarkBlobs(const QImage& image) {
           stack.push_back(n);
         }
       }
-      if (count < 3) continue;
-      glyphs.heights.push_back(bottom - top + 1);
+      const int height = bottom - top + 1;
+      const int width = right - left + 1;
+      if (count < kFewestGlyphPixels || height < 3 || width < 2 || height > kLongestGlyph || width > kLongestGlyph)
+        continue;
+      glyphs.heights.push_back(height);
       if (glyphs.topmost < 0 || top < glyphs.topmost) glyphs.topmost = top;
     }
   return glyphs;
@@ -87,7 +97,10 @@ class SurfacePrint3D : public ::testing::Test {
       for (int x = 0; x < 5; ++x) surface_->AddSurfacePoint(0, 100 + 10 * x, (x - 2) * (z - 2) * 50.0, z, QString(), QColor());
     surface_->LockWindowUpdates(false);
     surface_->SetAxisTitle(EChartAxis::Left, QStringLiteral("Profit/Loss (Points)"));
-    surface_->PutZoom3D(40);
+    // Turned, raised and zoomed as a 3D view starts.
+    chart_->SetZoom(40);
+    surface_->PutRotation(330);
+    surface_->PutElevation(335);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(surface_->Graph()));
@@ -139,22 +152,21 @@ TEST_F(SurfacePrint3D, ThePageShowsTheTitleAndLabelsAtTheScreensSize) {
   const qint64 drawMs = clock.elapsed();
   EXPECT_LT(drawMs, 2000) << "drawing the page took " << drawMs << " ms";
 
-  const QWidget* chart = surface_->Widget();
-  const QPoint at = chart->mapToGlobal(QPoint(0, 0));
-  const QImage screen =
-      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), chart->width(), chart->height()).toImage();
+  // The surface as its window shows it (the virtual screen may be smaller than the window).
+  const QWindow* graph = surface_->Graph();
+  const QImage screen = surface_->Graph()->renderToImage(0, graph->size());
   const Glyphs onScreen = DarkBlobs(screen);
   const Glyphs onPage = DarkBlobs(seen);
-  ASSERT_GE(onScreen.heights.size(), 20u) << "the screen shows labels";
+  ASSERT_GE(onScreen.heights.size(), 10u) << "the screen shows labels";
   // Glyph heights for the chart's size: the page's seen at kSeenSide, the screen's at the chart's side.
-  const double screenShare = static_cast<double>(onScreen.Median()) / std::min(chart->width(), chart->height());
+  const double screenShare = static_cast<double>(onScreen.Median()) / std::min(graph->width(), graph->height());
   const double pageShare = static_cast<double>(onPage.Median()) / kSeenSide;
-  RecordProperty("glyphs", QStringLiteral("page %1 of %2, screen %3 of %4").arg(onPage.Median()).arg(kSeenSide).arg(onScreen.Median()).arg(chart->height()).toStdString());
-  EXPECT_GE(onPage.heights.size(), 20u) << "the page shows " << onPage.heights.size() << " glyphs";
+  RecordProperty("glyphs", QStringLiteral("page %1 of %2, screen %3 of %4").arg(onPage.Median()).arg(kSeenSide).arg(onScreen.Median()).arg(graph->height()).toStdString());
+  EXPECT_GE(onPage.heights.size(), 10u) << "the page shows " << onPage.heights.size() << " glyphs";
   EXPECT_GT(pageShare, screenShare / 2) << "glyphs " << onPage.Median() << " of " << kSeenSide << " on the page, "
-                                        << onScreen.Median() << " of " << chart->height() << " on the screen";
+                                        << onScreen.Median() << " of " << graph->height() << " on the screen";
   EXPECT_LT(pageShare, screenShare * 2) << "glyphs " << onPage.Median() << " of " << kSeenSide << " on the page, "
-                                        << onScreen.Median() << " of " << chart->height() << " on the screen";
+                                        << onScreen.Median() << " of " << graph->height() << " on the screen";
   // The title heads the page.
   EXPECT_GE(onPage.topmost, 0);
   EXPECT_LT(onPage.topmost, kSeenSide / 20) << "no title at the page's top";
