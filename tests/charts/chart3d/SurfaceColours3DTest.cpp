@@ -30,6 +30,7 @@
 #include "charts/chart3d/ChartEditorPage.h"
 #include "tests/charts/chart3d/PageSheetRunner.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "charts/chart3d/SurfacePalette.h"
 #include "tests/charts/chart3d/SurfaceChartInWindow.h"
 #include "charts/colors/ColorRef.h"
 #include "charts/datawindow/ValueBar.h"
@@ -51,23 +52,6 @@ std::set<QRgb> DistinctColours(const QGradientStops& stops) {
   std::set<QRgb> colours;
   for (const QGradientStop& stop : stops) colours.insert(stop.second.rgb());
   return colours;
-}
-
-// The colour a gradient gives at position p: the stops' colours blended linearly between the stops
-// around p, the end stops' colours beyond them.
-QColor GradientColourAt(const QGradientStops& stops, double p) {
-  if (stops.isEmpty()) return {};
-  if (p <= stops.front().first) return stops.front().second;
-  for (qsizetype i = 1; i < stops.size(); ++i) {
-    if (p > stops[i].first) continue;
-    const QGradientStop& a = stops[i - 1];
-    const QGradientStop& b = stops[i];
-    const double t = b.first > a.first ? (p - a.first) / (b.first - a.first) : 1.0;
-    const auto mix = [t](int x, int y) { return static_cast<int>(x + t * (y - x)); };
-    return QColor(mix(a.second.red(), b.second.red()), mix(a.second.green(), b.second.green()),
-                  mix(a.second.blue(), b.second.blue()));
-  }
-  return stops.back().second;
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance) {
