@@ -14,7 +14,8 @@ COptionChartView::COptionChartView()
   m_nItemKind = COLUMN_KIND_OPTION;
   m_strTitle = "Option Chain";
   m_valueNames = {"Option Price", "Delta", "Gamma", "Theta", "Vega", "Volatility"};
-  m_valueUnits = {"Points", "%", "%", "", "", ""};
+  // The greeks read as plain numbers, as in the grid, and the volatilities in percent.
+  m_valueUnits = {"Points", "", "", "", "", "%"};
   m_xNamesLong = {"Strike"};
   m_xUnits = {"Points"};
 }

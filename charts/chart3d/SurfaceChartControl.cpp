@@ -148,6 +148,11 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
   camera->setWrapXRotation(true);
   SetUpLook();
   ApplyCamera();
+  // The surface spreads its gradient over the value axis, which follows the data: each new range
+  // moves the colours back onto the values they stand for.
+  QObject::connect(m_pGraph->axisY(), &QValue3DAxis::rangeChanged, this, [this] {
+    for (Series& series : m_series) ApplyColours(series);
+  });
 }
 
 CSurfaceChartControl::~CSurfaceChartControl() {
@@ -325,21 +330,19 @@ void CSurfaceChartControl::ApplyColours(Series& series) {
   if (!series.surface) return;
   QSurface3DSeries* surface = series.surface;
   surface->setDrawMode(series.wireFrame ? QSurface3DSeries::DrawWireframe : QSurface3DSeries::DrawSurface);
-  if (series.usePalette) {
-    QLinearGradient gradient(0, 0, 0, 100);
-    gradient.setStops(PaletteStops(PaletteBandColours(series.paletteSteps, series.paletteStyle)));
-    surface->setBaseGradient(gradient);
-    surface->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
-  } else if (series.useRange) {
-    QLinearGradient gradient(0, 0, 0, 100);
-    gradient.setColorAt(0.0, series.rangeLow);
-    gradient.setColorAt(1.0, series.rangeHigh);
-    surface->setBaseGradient(gradient);
-    surface->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
-  } else {
+  if (!series.usePalette && !series.useRange) {
     surface->setBaseColor(series.colour);
     surface->setColorStyle(Q3DTheme::ColorStyleUniform);
+    return;
   }
+  const QGradientStops stops = series.usePalette
+                                   ? PaletteStops(PaletteBandColours(series.paletteSteps, series.paletteStyle))
+                                   : QGradientStops{{0.0, series.rangeLow}, {1.0, series.rangeHigh}};
+  const QValue3DAxis* axis = m_pGraph->axisY();
+  QLinearGradient gradient(0, 0, 0, 100);
+  gradient.setStops(StopsOverAxis(stops, series.colourLow, series.colourHigh, axis->min(), axis->max()));
+  surface->setBaseGradient(gradient);
+  surface->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
 }
 
 void CSurfaceChartControl::PutWireFrame(int nSeries, bool bOn) { SetLook(nSeries, &Series::wireFrame, bOn); }
@@ -355,6 +358,14 @@ void CSurfaceChartControl::PutRangeLowColor(int nSeries, const QColor& colour) {
 void CSurfaceChartControl::PutPaletteSteps(int nSeries, int nSteps) { SetLook(nSeries, &Series::paletteSteps, nSteps); }
 
 void CSurfaceChartControl::PutPaletteStyle(int nSeries, int nStyle) { SetLook(nSeries, &Series::paletteStyle, nStyle); }
+
+void CSurfaceChartControl::PutColorValueRange(int nSeries, double dLow, double dHigh) {
+  if (Series* found = Find(nSeries)) {
+    found->colourLow = dLow;
+    found->colourHigh = dHigh;
+    ApplyColours(*found);
+  }
+}
 
 QValue3DAxis* CSurfaceChartControl::AxisOf(EChartAxis eAxis) const {
   if (!m_pGraph) return nullptr;
@@ -449,12 +460,31 @@ void CSurfaceChartControl::LockWindowUpdates(bool bLock) {
 }
 
 void CSurfaceChartControl::Draw(QPainter& painter, const QRect& target) {
-  if (!m_pGraph) {
-    painter.fillRect(target, Qt::white);
-    painter.drawText(target, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
-    return;
+  // Laid out on the page as on the screen and scaled into target: at a printer's own resolution the
+  // software renderer would take seconds for a square of some ten thousand pixels.
+  QImage page(kChartPageSize, kChartPageSize, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter pagePainter(&page);
+    const int nTop = DrawHeader(pagePainter, page.rect());
+    const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
+    if (m_pGraph) {
+      pagePainter.drawImage(chart.topLeft(), m_pGraph->renderToImage(0, chart.size()));
+    } else {
+      pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
+    }
   }
-  painter.drawImage(target, m_pGraph->renderToImage(0, target.size()));
+  painter.drawImage(target, page);
+}
+
+int CSurfaceChartControl::DrawHeader(QPainter& painter, const QRect& page) const {
+  if (m_headerLines.isEmpty()) return 0;
+  painter.setFont(m_pHeader->font());
+  painter.setPen(m_pHeader->palette().color(QPalette::WindowText));
+  QRect drawn;
+  painter.drawText(page.adjusted(0, 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop, m_headerLines.join(QLatin1Char('\n')),
+                   &drawn);
+  return drawn.bottom() + 1 + 4;
 }
 
 void CSurfaceChartControl::PrintPreview() {

@@ -98,6 +98,7 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   void PutRangeLowColor(int nSeries, const QColor& colour) override;
   void PutPaletteSteps(int nSeries, int nSteps) override;
   void PutPaletteStyle(int nSeries, int nStyle) override;
+  void PutColorValueRange(int nSeries, double dLow, double dHigh) override;
   void PutAxisLabelScale(EChartAxis eAxis, double dFactor) override;
   void LockWindowUpdates(bool bLock) override;
 
@@ -126,6 +127,7 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
     bool wireFrame = false, useRange = false, usePalette = false;
     QColor rangeHigh, rangeLow;
     int paletteSteps = 1, paletteStyle = 1;
+    double colourLow = 0.0, colourHigh = 0.0;  // the values the colours run over; none while equal
     std::vector<Row> rows;
     bool dataChanged = false;
   };
@@ -143,6 +145,8 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   void ApplyColours(Series& series);
   void HandOverData(Series& series);
   void SetUpLook();
+  // Draws the header lines at the top of the page; the height they take.
+  int DrawHeader(QPainter& painter, const QRect& page) const;
 
   QWidget* m_pWindow;
   QLabel* m_pHeader;

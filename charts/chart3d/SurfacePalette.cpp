@@ -37,3 +37,40 @@ QGradientStops PaletteStops(const std::vector<QColor>& bands) {
   }
   return stops;
 }
+
+QColor GradientColourAt(const QGradientStops& stops, double p) {
+  if (stops.isEmpty()) return {};
+  if (p <= stops.front().first) return stops.front().second;
+  for (qsizetype i = 1; i < stops.size(); ++i) {
+    if (p > stops[i].first) continue;
+    const QGradientStop& a = stops[i - 1];
+    const QGradientStop& b = stops[i];
+    const double t = b.first > a.first ? (p - a.first) / (b.first - a.first) : 1.0;
+    const auto mix = [t](float x, float y) { return x + static_cast<float>(t) * (y - x); };
+    return QColor::fromRgbF(mix(a.second.redF(), b.second.redF()), mix(a.second.greenF(), b.second.greenF()),
+                            mix(a.second.blueF(), b.second.blueF()));
+  }
+  return stops.back().second;
+}
+
+QGradientStops StopsOverAxis(const QGradientStops& stops, double colourLow, double colourHigh, double axisMin,
+                             double axisMax) {
+  if (stops.isEmpty() || !(colourLow < colourHigh) || !(axisMin < axisMax) || !std::isfinite(colourHigh - colourLow) ||
+      !std::isfinite(axisMax - axisMin))
+    return stops;
+  // Position p on the axis is the value axisMin + p * (axisMax - axisMin), at q on the colours' span.
+  const auto onColours = [&](double p) { return (axisMin + p * (axisMax - axisMin) - colourLow) / (colourHigh - colourLow); };
+  const auto onAxis = [&](double q) { return (colourLow + q * (colourHigh - colourLow) - axisMin) / (axisMax - axisMin); };
+  QGradientStops moved;
+  moved.append({0.0, GradientColourAt(stops, onColours(0.0))});
+  for (const QGradientStop& stop : stops) {
+    const double p = onAxis(stop.first);
+    if (!(p > 0.0 && p < 1.0)) continue;
+    // A band's end and the next band's start can round to one place; a gradient keeps only one stop
+    // of a place, which would blend the band into the next: its end goes just before.
+    if (moved.size() > 1 && moved.back().first >= p) moved.back().first = std::nextafter(p, 0.0);
+    moved.append({p, stop.second});
+  }
+  moved.append({1.0, GradientColourAt(stops, onColours(1.0))});
+  return moved;
+}

@@ -17,3 +17,10 @@ constexpr int kMaxPaletteBands = 256;
 std::vector<QColor> PaletteBandColours(std::int32_t steps, std::int32_t style);
 // Two stops per band, made in one pass: each band's colour holds up to the next band's start.
 QGradientStops PaletteStops(const std::vector<QColor>& bands);
+// The colour the stops give at position p: blended between the stops around it, the end stops'
+// beyond them.
+QColor GradientColourAt(const QGradientStops& stops, double p);
+// The stops laid over (colourLow, colourHigh) moved onto an axis running from axisMin to axisMax, so
+// that each value of the axis keeps its colour; the stops themselves when either span is not proper.
+QGradientStops StopsOverAxis(const QGradientStops& stops, double colourLow, double colourHigh, double axisMin,
+                             double axisMax);

@@ -65,9 +65,10 @@ class IChart3DControl : public IChartControl {
   virtual void PutPaletteSteps(int nSeries, int nSteps) = 0;
   // 0 pale, 1 strong.
   virtual void PutPaletteStyle(int nSeries, int nStyle) = 0;
-
-  // The axis's labels show its values multiplied by factor (1 at first); the points keep their values.
-  virtual void PutAxisLabelScale(EChartAxis eAxis, double dFactor) = 0;
+  // The values the range's or palette's colours run over, low to high (the value bar's); each value
+  // takes on the surface the colour it has there, wherever the value axis starts and ends. Until put,
+  // or when low is not below high, the colours run over the value axis.
+  virtual void PutColorValueRange(int nSeries, double dLow, double dHigh) = 0;
 
   // While locked, points are gathered and drawn at once when unlocked.
   virtual void LockWindowUpdates(bool bLock) = 0;

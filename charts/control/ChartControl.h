@@ -21,6 +21,9 @@ class QRect;
 class QWidget;
 
 // Point styles of a points series.
+// The side of the square page a chart is laid out on when drawn or printed, in logical units.
+inline constexpr int kChartPageSize = 800;
+
 inline constexpr int CHART_POINT_RECTANGLE = 0;
 inline constexpr int CHART_POINT_CIRCLE = 3;
 
@@ -91,6 +94,8 @@ class IChartControl {
   virtual void SetAxisMinimum(EChartAxis eAxis, double dMinimum) = 0;
   virtual void SetAxisMaximum(EChartAxis eAxis, double dMaximum) = 0;
   virtual void SetAxisTitle(EChartAxis eAxis, const QString& title) = 0;
+  // The axis's labels show its values multiplied by factor (1 at first); the points keep their values.
+  virtual void PutAxisLabelScale(EChartAxis eAxis, double dFactor) = 0;
 
   // --- header ---
   virtual void SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) = 0;
@@ -102,7 +107,7 @@ class IChartControl {
   virtual void Zoom(double dPercent) = 0;
   virtual void ResetZoom() = 0;
   virtual void PrintPreview() = 0;
-  // Draws the chart as laid out on an 800 x 800 page, scaled into target.
+  // Draws the chart as laid out on a kChartPageSize square page, scaled into target.
   virtual void Draw(QPainter& painter, const QRect& target) = 0;
 
   // --- the cursor tool ---

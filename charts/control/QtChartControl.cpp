@@ -24,7 +24,6 @@
 namespace {
 
 // The page the control lays a drawn chart out on before scaling it into the target.
-constexpr int kDrawPageSize = 800;
 // A drag shorter than this (pixels) is a click.
 constexpr int kDragThreshold = 4;
 // About this many labelled ticks along an axis.
@@ -40,6 +39,13 @@ double RoundTickInterval(double dSpan) {
   return dFactor * dMagnitude;
 }
 
+// What an axis's labels multiply its values by (volatilities held as fractions read in percent).
+constexpr const char* kLabelScaleProperty = "labelScale";
+double LabelScale(const QCategoryAxis* pAxis) {
+  const QVariant scale = pAxis->property(kLabelScaleProperty);
+  return scale.isValid() ? scale.toDouble() : 1.0;
+}
+
 // Ticks at round values, wherever the range ends; the interval is also the step of the labels.
 void KeepRoundTicks(QValueAxis* pAxis) {
   pAxis->setTickType(QValueAxis::TicksDynamic);
@@ -51,15 +57,17 @@ void KeepRoundTicks(QValueAxis* pAxis) {
 // holds (0.1, 0.2) a walk up from -1 reaches zero only within rounding, which "%g" shows as
 // "-5.55112e-17".
 void LabelRoundTicks(QCategoryAxis* pAxis) {
-  const double dInterval = pAxis->tickInterval();
-  const double dFirst = std::ceil(pAxis->min() / dInterval - 1e-9);
-  const double dLast = std::floor(pAxis->max() / dInterval + 1e-9);
+  // Worked out in the labels' units, where the ticks are round; placed at the values they stand for.
+  const double dScale = LabelScale(pAxis);
+  const double dInterval = pAxis->tickInterval() * dScale;
+  const double dFirst = std::ceil(pAxis->min() * dScale / dInterval - 1e-9);
+  const double dLast = std::floor(pAxis->max() * dScale / dInterval + 1e-9);
   QStringList labels;
   QList<double> values;
   for (double dTick = dFirst; dTick <= dLast; ++dTick) {
-    const double dValue = dTick == 0.0 ? 0.0 : dTick * dInterval;  // not "-0"
-    labels.append(QString::asprintf("%g", dValue));
-    values.append(dValue);
+    const double dLabel = dTick == 0.0 ? 0.0 : dTick * dInterval;  // not "-0"
+    labels.append(QString::asprintf("%g", dLabel));
+    values.append(dLabel / dScale);
   }
   // Replotting keeps the range: the labels it has stay, and so does the chart's layout.
   if (pAxis->startValue() == pAxis->min() && pAxis->categoriesLabels() == labels) return;
@@ -76,9 +84,11 @@ void LabelRoundTicks(QCategoryAxis* pAxis) {
 // labels at the range's ragged ends, too long for the axis. The chart is then laid out at once too,
 // so that the axis is as wide as its new labels and does not cut them short.
 void SetRoundRange(QChart* pChart, QCategoryAxis* pAxis, double dMinimum, double dMaximum) {
-  pAxis->setTickInterval(RoundTickInterval(dMaximum - dMinimum));
+  const double dScale = LabelScale(pAxis);
+  pAxis->setTickInterval(RoundTickInterval((dMaximum - dMinimum) * dScale) / dScale);
   pAxis->setRange(dMinimum, dMaximum);
-  pAxis->setTickInterval(RoundTickInterval(pAxis->max() - pAxis->min()));  // as the axis took the range
+  // As the axis took the range.
+  pAxis->setTickInterval(RoundTickInterval((pAxis->max() - pAxis->min()) * dScale) / dScale);
   LabelRoundTicks(pAxis);
   if (QGraphicsLayout* pLayout = pChart->layout()) pLayout->activate();
 }
@@ -177,6 +187,7 @@ class CQtChartControl final : public IChartControl {
     KeepShownRange(eAxis);
   }
   void SetAxisTitle(EChartAxis eAxis, const QString& title) override { Axis(eAxis)->setTitleText(title); }
+  void PutAxisLabelScale(EChartAxis eAxis, double dFactor) override;
 
   void SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) override;
   void ClearHeaderLines() override {
@@ -427,6 +438,13 @@ void CQtChartControl::SetAxisAutomatic(EChartAxis eAxis, bool bAutomatic) {
   ApplyAxes();
 }
 
+void CQtChartControl::PutAxisLabelScale(EChartAxis eAxis, double dFactor) {
+  QCategoryAxis* pAxis = Axis(eAxis);
+  if (!(dFactor > 0.0) || LabelScale(pAxis) == dFactor) return;
+  pAxis->setProperty(kLabelScaleProperty, dFactor);
+  SetRoundRange(m_pChart, pAxis, pAxis->min(), pAxis->max());
+}
+
 void CQtChartControl::SetAxisRange(EChartAxis eAxis, double dMinimum, double dMaximum) {
   AxisSetting& setting = Setting(eAxis);
   setting.bAutomatic = false;
@@ -525,8 +543,8 @@ void CQtChartControl::Draw(QPainter& painter, const QRect& target) {
   // Laid out on the page size, drawn scaled into the target, then laid out for the window again.
   const QSizeF shown = m_pChart->size();
   const QPointF at = m_pChart->pos();
-  m_pChart->setGeometry(QRectF(0, 0, kDrawPageSize, kDrawPageSize));
-  m_pView->scene()->render(&painter, QRectF(target), QRectF(0, 0, kDrawPageSize, kDrawPageSize));
+  m_pChart->setGeometry(QRectF(0, 0, kChartPageSize, kChartPageSize));
+  m_pView->scene()->render(&painter, QRectF(target), QRectF(0, 0, kChartPageSize, kChartPageSize));
   m_pChart->setGeometry(QRectF(at, shown));
 }
 

@@ -19,8 +19,8 @@ QString FormatValue(double dValue) { return QString::asprintf("%.3f", dValue); }
 CChartDataWindow::CChartDataWindow(QWidget* parent) : CShownTip(parent) {}
 
 void CChartDataWindow::FormatValues() {
-  m_strX = FormatValue(m_dX);
-  m_strY = FormatValue(m_dY);
+  m_strX = FormatValue(m_dX * m_dXScale);
+  m_strY = FormatValue(m_dY * m_dYScale);
 }
 
 void CChartDataWindow::SetValues(double dX, double dY) {

@@ -20,6 +20,12 @@ class CChartDataWindow : public CShownTip {
   // that succeeded once, so a window the user dragged stays) and repaints or shows it.
   void SetValues(double dX, double dY);
 
+  // What the shown values are multiplied by, as the axes' labels are (the stored values keep theirs).
+  void SetValueScales(double dXScale, double dYScale) {
+    m_dXScale = dXScale;
+    m_dYScale = dYScale;
+    SetValues(m_dX, m_dY);
+  }
   void SetXCaption(const QString& caption) { m_strXCaption = caption; }
   void SetYCaption(const QString& caption) { m_strYCaption = caption; }
   const QString& XCaption() const { return m_strXCaption; }
@@ -42,6 +48,8 @@ class CChartDataWindow : public CShownTip {
 
   double m_dX = 0.0;
   double m_dY = 0.0;
+  double m_dXScale = 1.0;
+  double m_dYScale = 1.0;
   QString m_strX;
   QString m_strY;
   QRect m_rcTitle;

@@ -13,7 +13,8 @@ COptionChartView2::COptionChartView2() : CPerformanceChartView({std::begin(kColu
   m_nItemKind = COLUMN_KIND_OPTION;
   m_strTitle = "Option Performance";
   m_valueNames = {"Option Price", "Delta", "Gamma", "Theta", "Vega"};
-  m_valueUnits = {"Points", "%", "%", "%", "%"};
+  // The greeks read as plain numbers, as in the grid.
+  m_valueUnits = {"Points", "", "", "", ""};
 }
 
 bool COptionChartView2::CreatePriceSource(const std::string& item, const char* pszColumn, int nFlag, int) {

@@ -27,13 +27,21 @@ QIcon Swatch(const QColor& colour) {
   return QIcon(pixmap);
 }
 
+std::string UnitOf(const StringArray& units, int nIndex) {
+  return nIndex >= 0 && nIndex < static_cast<int>(units.size()) ? units[static_cast<std::size_t>(nIndex)] : "";
+}
+
 std::string Label(const StringArray& names, const StringArray& units, int nIndex, const char* pszDefault) {
   if (nIndex < 0 || nIndex >= static_cast<int>(names.size())) return pszDefault;
   std::string text = names[static_cast<std::size_t>(nIndex)];
-  const std::string unit = nIndex < static_cast<int>(units.size()) ? units[static_cast<std::size_t>(nIndex)] : "";
+  const std::string unit = UnitOf(units, nIndex);
   if (!unit.empty()) text += " (" + unit + ")";
   return text;
 }
+
+// The charts hold percentages (volatilities) as fractions, as the engine does: an axis titled in
+// percent reads them multiplied by 100, as the grid shows them.
+double UnitScale(const StringArray& units, int nIndex) { return UnitOf(units, nIndex) == "%" ? 100.0 : 1.0; }
 
 }  // namespace
 
@@ -323,8 +331,13 @@ void CCommonChartView::SetAxisTitles(int nY, int nX) {
   const std::string xTitle = Label(m_xNamesLong, m_xUnits, nX, "X");
   if (nY >= 0 && nY < static_cast<int>(m_valueNames.size())) pChart->SetAxisTitle(EChartAxis::Left, QText(yTitle));
   if (nX >= 0 && nX < static_cast<int>(m_xNamesLong.size())) pChart->SetAxisTitle(EChartAxis::Bottom, QText(xTitle));
+  const double dYScale = UnitScale(m_valueUnits, nY);
+  const double dXScale = UnitScale(m_xUnits, nX);
+  pChart->PutAxisLabelScale(EChartAxis::Left, dYScale);
+  pChart->PutAxisLabelScale(EChartAxis::Bottom, dXScale);
   m_pDataWindow->SetYCaption(QText(yTitle));
   m_pDataWindow->SetXCaption(QText(xTitle));
+  m_pDataWindow->SetValueScales(dXScale, dYScale);
   SetChartHeader(*pChart, m_strTitle);
 }
 

@@ -172,6 +172,9 @@ void CCommon3DChartView::PlotSurface() {
     SetAxisRange(EChartAxis::Bottom, m_lastGrid.x);
     const double dScale = ValueDisplayScale();
     m_pValueBar->SetRange(m_lastGrid.values.start * dScale, m_lastGrid.values.end * dScale);
+    // The bar's range reaches 0 where the surface may not: the surface takes each colour where the
+    // bar puts it, not spread over its own values.
+    pControl->PutColorValueRange(pRecord->nIndex, m_lastGrid.values.start, m_lastGrid.values.end);
     pControl->SetAxisAutomatic(EChartAxis::Left, true);
     SetState(kShown);
   } else {

@@ -19,6 +19,7 @@
 #include "charts/chainchart/OptionChartView.h"
 #include "app/mainview/VelmoraTabCtrl.h"
 #include "charts/pages/ChartSymbols.h"
+#include "tests/charts/support/ShownUnits.h"
 #include "tests/charts/support/ChartTabWindow.h"
 
 namespace {
@@ -196,12 +197,15 @@ TEST_F(OptionChainChartTest, TheMonthAppliedLoadsTheChartsOwnInstanceAndPlotsPut
   ASSERT_TRUE(Doc().GetSeriesSelection(after));
   EXPECT_EQ(after, documentSeries) << "the document keeps its own chain";
 
-  // The implied volatility has no unit on its axis.
+  // The greeks read as plain numbers, as the grid shows them; the implied volatilities in percent, as
+  // the grid shows them too (the options are quoted at 25%).
+  CChartTabWindow::ClickTab(pView->ValueTabs(), 1);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
+  ExpectAxisReadsInItsUnit(*pView, Qt::Vertical, {QStringLiteral("Delta"), 1.0, -1.5, 1.5, 0.2});
+  ExpectAxisReadsInItsUnit(*pView, Qt::Horizontal, {QStringLiteral("Strike (Points)"), 1.0, 50.0, 150.0, 100.0});
   CChartTabWindow::ClickTab(pView->ValueTabs(), 5);
   ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
-  auto* pLeft = qobject_cast<QValueAxis*>(
-      pView->ChartWnd()->findChild<QChartView*>()->chart()->axes(Qt::Vertical).front());
-  EXPECT_EQ(pLeft->titleText(), QStringLiteral("Volatility"));
+  ExpectAxisReadsInItsUnit(*pView, Qt::Vertical, {QStringLiteral("Volatility (%)"), 100.0, 1.0, 1000.0, 10.0});
 }
 
 TEST_F(OptionChainChartTest, ApplyingThePlottedMonthChangesNothingAndOneMonthMustBeChosen) {

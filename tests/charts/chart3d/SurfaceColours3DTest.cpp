@@ -1,7 +1,8 @@
 // The surface's colours on the real QtDataVisualization surface (virtual X display, software OpenGL):
 // a palette of any number of steps, typed on the "Visual Settings" page or read from the stored
 // settings, is drawn at once with a few hundred bands at most (the count itself kept as typed), and
-// the value bar over the chart shows the colours the surface is drawn with in every colour mode.
+// the value bar over the chart shows the colours the surface is drawn with in every colour mode, and
+// each value takes on the surface the colour the bar gives it, also where the values exclude 0.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QValue3DAxis>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -27,6 +30,7 @@
 #include "charts/chart3d/ChartEditorPage.h"
 #include "tests/charts/chart3d/PageSheetRunner.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "charts/chart3d/SurfacePalette.h"
 #include "tests/charts/chart3d/SurfaceChartInWindow.h"
 #include "charts/colors/ColorRef.h"
 #include "charts/datawindow/ValueBar.h"
@@ -48,23 +52,6 @@ std::set<QRgb> DistinctColours(const QGradientStops& stops) {
   std::set<QRgb> colours;
   for (const QGradientStop& stop : stops) colours.insert(stop.second.rgb());
   return colours;
-}
-
-// The colour a gradient gives at position p: the stops' colours blended linearly between the stops
-// around p, the end stops' colours beyond them.
-QColor GradientColourAt(const QGradientStops& stops, double p) {
-  if (stops.isEmpty()) return {};
-  if (p <= stops.front().first) return stops.front().second;
-  for (qsizetype i = 1; i < stops.size(); ++i) {
-    if (p > stops[i].first) continue;
-    const QGradientStop& a = stops[i - 1];
-    const QGradientStop& b = stops[i];
-    const double t = b.first > a.first ? (p - a.first) / (b.first - a.first) : 1.0;
-    const auto mix = [t](int x, int y) { return static_cast<int>(x + t * (y - x)); };
-    return QColor(mix(a.second.red(), b.second.red()), mix(a.second.green(), b.second.green()),
-                  mix(a.second.blue(), b.second.blue()));
-  }
-  return stops.back().second;
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance) {
@@ -251,6 +238,82 @@ TEST_F(SurfaceColours3D, TheValueBarShowsTheColoursTheSurfaceIsDrawnWithInEveryC
       // The palette runs from blue at the bottom of the range to red at its top.
       EXPECT_NEAR(rows.back().hsvHue(), 240, 2) << Describe(rows.back());
       EXPECT_NEAR(rows.front().hsvHue(), 0, 2) << Describe(rows.front());
+    }
+  }
+}
+
+// A surface whose values all lie on one side of 0, its value bar from 0 as a 3D view gives it: the
+// colour the surface gives each plotted value is the bar's colour at that value, in Range and Palette
+// modes; and the drawn picture shows only the hues of the bar's part the values cover (a palette of
+// ten strong bands: blue to green below the middle, yellow to red above it).
+TEST_F(SurfaceColours3D, EachPointTakesTheValueBarsColourAtItsValueWhenTheValuesExcludeZero) {
+  struct Surface {
+    const char* name;
+    double low, high;                // the plotted values
+    int fromHue, toHue;              // the hues the bar gives those values in the palette
+  };
+  const Surface surfaces[] = {
+      {"all below 0", -15840.0, -8002.0, 130, 240},
+      {"all above 0", 8002.0, 15840.0, 0, 110},
+  };
+  const std::int32_t modes[] = {C3DChartVisualSettings::kColorRange, C3DChartVisualSettings::kPalette};
+  for (const Surface& surface : surfaces) {
+    surface_->LockWindowUpdates(true);
+    surface_->ClearSeries(0);
+    for (int z = 0; z < 5; ++z)
+      for (int x = 0; x < 5; ++x)
+        surface_->AddSurfacePoint(0, x, surface.low + (surface.high - surface.low) * (x + z) / 8.0, z, QString(), QColor());
+    surface_->LockWindowUpdates(false);
+    const double barLow = std::min(0.0, surface.low);
+    const double barHigh = std::max(0.0, surface.high);
+    valueBar_->SetRange(barLow, barHigh);
+    surface_->PutColorValueRange(0, barLow, barHigh);
+    const QValue3DAxis* axis = surface_->Graph()->axisY();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return axis->min() == surface.low && axis->max() == surface.high; }, 5000))
+        << surface.name << ": the value axis runs " << axis->min() << " to " << axis->max();
+    for (const std::int32_t mode : modes) {
+      SCOPED_TRACE(std::string(surface.name) + (mode == C3DChartVisualSettings::kPalette ? ", palette" : ", range"));
+      C3DChartVisualSettings settings(chart_);
+      settings.SetValueBar(valueBar_);
+      settings.Current().colorMode = mode;
+      settings.Current().paletteSteps = 10;
+      settings.Current().paletteStyle = C3DChartVisualSettings::kStrong;
+      settings.Apply(true);
+      QTest::qWait(300);
+
+      // The surface's colour at a value: its gradient spread over the value axis.
+      const QGradientStops stops = Series()->baseGradient().stops();
+      const std::vector<QColor> rows = BarRows();
+      ASSERT_GE(rows.size(), 100u);
+      const int h = static_cast<int>(rows.size());
+      int wrong = 0;
+      for (int k = 0; k <= 8; ++k) {
+        const double value = surface.low + (surface.high - surface.low) * k / 8.0;
+        const QColor onSurface = GradientColourAt(stops, (value - axis->min()) / (axis->max() - axis->min()));
+        const int row = static_cast<int>(std::lround((barHigh - value) / (barHigh - barLow) * (h - 1)));
+        bool matches = false;
+        for (int r = std::max(0, row - 1); r <= std::min(h - 1, row + 1); ++r)
+          matches = matches || Near(rows[static_cast<std::size_t>(r)], onSurface, 2);
+        if (!matches && ++wrong <= 3)
+          ADD_FAILURE() << "the value " << value << " is " << Describe(onSurface) << " on the surface, "
+                        << Describe(rows[static_cast<std::size_t>(row)]) << " on the bar";
+      }
+      EXPECT_EQ(wrong, 0);
+
+      if (mode != C3DChartVisualSettings::kPalette) continue;
+      const QImage drawn = surface_->Graph()->renderToImage(0, QSize(400, 400));
+      int coloured = 0, outside = 0;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+          const QColor pixel = drawn.pixelColor(x, y);
+          if (pixel.hsvSaturation() < 120 || pixel.value() < 60) continue;  // background, grid, labels
+          ++coloured;
+          const int hue = pixel.hsvHue();
+          if (hue < surface.fromHue - 12 || hue > surface.toHue + 12) ++outside;
+        }
+      EXPECT_GT(coloured, 2000) << "the surface is drawn";
+      EXPECT_LT(outside, coloured / 200) << outside << " of " << coloured
+                                         << " drawn pixels take hues the bar gives to values the surface never reaches";
     }
   }
 }

@@ -15,6 +15,7 @@
 
 #include "charts/performance/OptionChartView2.h"
 #include "columns/base/ColumnKinds.h"
+#include "tests/charts/support/ShownUnits.h"
 #include "tests/charts/support/ChartTabWindow.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
@@ -194,6 +195,23 @@ TEST_F(OptionChartViewTest, AlongTheDaysThePointsRunToTheOptionsDaysWhichAreMark
   for (const ChartPoint& p : whatIf) {
     EXPECT_NEAR(p.y, ZeroRateValue(false, 100.0, 100, static_cast<int>(p.x), 0.3), kOptionValueTolerance) << p.x;
   }
+}
+
+// The volatility axis reads in percent (the sweep runs from 0 to 2, held as fractions), the option
+// price in points and the delta as the plain number the grid shows.
+TEST_F(OptionChartViewTest, EveryAxisReadsInTheUnitItsTitleNames) {
+  COptionChartView2* pView = Open({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  CChartTabWindow::ClickTab(pView->AxisTabs(), COptionChartView2::kVolatility);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
+  ExpectAxisReadsInItsUnit(*pView, Qt::Horizontal, {QStringLiteral("Volatility (%)"), 100.0, 0.0, 200.0, 100.0});
+  ExpectAxisReadsInItsUnit(*pView, Qt::Vertical, {QStringLiteral("Option Price (Points)"), 1.0, -5.0, 200.0, 5.0});
+  CChartTabWindow::ClickTab(pView->ValueTabs(), 1);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
+  ExpectAxisReadsInItsUnit(*pView, Qt::Vertical, {QStringLiteral("Delta"), 1.0, -1.5, 1.5, 0.5});
+  CChartTabWindow::ClickTab(pView->AxisTabs(), COptionChartView2::kPrice);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
+  ExpectAxisReadsInItsUnit(*pView, Qt::Horizontal, {QStringLiteral("Underlying Price (Points)"), 1.0, 10.0, 300.0, 100.0});
 }
 
 TEST_F(OptionChartViewTest, AnOptionWhoseStrikeCannotBeReadGetsNoSource) {

@@ -15,6 +15,7 @@
 
 #include "charts/performance/PositionChartView.h"
 #include "columns/base/ColumnKinds.h"
+#include "tests/charts/support/ShownUnits.h"
 #include "tests/charts/support/ChartTabSuite.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
 
@@ -210,6 +211,17 @@ TEST_F(PositionChartViewTest, DaysAndVolatilityRowsOpenOnlyForOnePositionOfOneEx
     EXPECT_TRUE(IsEditable(*pView, CPositionChartView::kPrice)) << items.size();
     Doc().CloseTabView(pView, true);
   }
+}
+
+// Along the volatility (swept from 0 to 2, held as fractions) the axis and the Data Window read in
+// percent, as the title says; the profit stays in dollars.
+TEST_F(PositionChartViewTest, AlongTheVolatilityTheAxisAndDataWindowReadInPercent) {
+  CPositionChartView* pView = Open({"Single"});
+  ASSERT_NE(pView, nullptr);
+  CChartTabWindow::ClickTab(pView->AxisTabs(), CPositionChartView::kVolatility);
+  ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
+  ExpectAxisReadsInItsUnit(*pView, Qt::Horizontal, {QStringLiteral("Volatility (%)"), 100.0, 0.0, 200.0, 100.0});
+  ExpectAxisReadsInItsUnit(*pView, Qt::Vertical, {QStringLiteral("Profit/Loss ($)"), 1.0, -1e6, 1e6, -1e6});
 }
 
 }  // namespace

@@ -376,4 +376,12 @@ void RecordingChartControl::PutPaletteStyle(int nSeries, int nStyle) {
   if (RecordedSeries* series = Find(nSeries)) series->nPaletteStyle = nStyle;
 }
 
+void RecordingChartControl::PutColorValueRange(int nSeries, double dLow, double dHigh) {
+  Log("PutColorValueRange(" + std::to_string(nSeries) + ", " + Number(dLow) + ", " + Number(dHigh) + ")");
+  if (RecordedSeries* series = Find(nSeries)) {
+    series->dColourLow = dLow;
+    series->dColourHigh = dHigh;
+  }
+}
+
 void RecordingChartControl::LockWindowUpdates(bool bLock) { Log("LockWindowUpdates(" + std::to_string(bLock) + ")"); }

@@ -28,6 +28,8 @@ struct RecordedSeries {
   QColor rangeLow;
   int nPaletteSteps = 0;
   int nPaletteStyle = 0;
+  double dColourLow = 0.0;
+  double dColourHigh = 0.0;
   QString title;
   bool bPointLabels = true;
   bool bInLegend = true;
@@ -124,6 +126,7 @@ class RecordingChartControl final : public IChart3DControl {
   void PutRangeLowColor(int nSeries, const QColor& colour) override;
   void PutPaletteSteps(int nSeries, int nSteps) override;
   void PutPaletteStyle(int nSeries, int nStyle) override;
+  void PutColorValueRange(int nSeries, double dLow, double dHigh) override;
   void PutAxisLabelScale(EChartAxis eAxis, double dFactor) override;
   void LockWindowUpdates(bool bLock) override;
 

@@ -214,6 +214,16 @@ TEST_F(VolatilityView3DTest, AMonthChosenOnThePagePlotsTheVolatilitiesOfItsPutsT
   EXPECT_EQ(m_pControl->Axis(EChartAxis::Depth).title, QStringLiteral("Days to Exp (Days)"));
   ASSERT_EQ(m_pControl->Series().size(), 1u);
   EXPECT_EQ(m_pControl->Series().front().surfacePoints.size(), 21u * 21u);
+  // The surface's colours run over the value bar's values, 0 to the highest volatility (the bar reads
+  // them in percent, the surface holds fractions), not over the surface's own values above 0.
+  const RecordedSeries& plotted = m_pControl->Series().front();
+  double dLowest = 1e9;
+  for (const RecordedSurfacePoint& point : plotted.surfacePoints) dLowest = std::min(dLowest, point.y);
+  EXPECT_GT(dLowest, 0.0);
+  EXPECT_EQ(plotted.dColourLow, 0.0);
+  ASSERT_FALSE(pView->ValueBar()->Labels().empty());
+  EXPECT_EQ(QString::asprintf("%.3f", plotted.dColourHigh * 100.0), pView->ValueBar()->Labels().front());
+  EXPECT_EQ(QStringLiteral("0.000"), pView->ValueBar()->Labels().back());
 
   // "Call": the calls alone.
   QRect tab;
