@@ -117,7 +117,12 @@ DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
 }  // namespace
 
 std::filesystem::path ProfileFilePath(std::string_view fileName) {
-  if (fileName.find('/') != std::string_view::npos) return std::filesystem::path(fileName);
+  // A name given with a folder is the caller's own choice; it is judged by where it lies all the same.
+  if (fileName.find('/') != std::string_view::npos) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(fileName), error);
+    return error ? std::filesystem::path(fileName) : absolute;
+  }
   return ConfigFolder() / fileName;
 }
 

@@ -22,7 +22,8 @@ namespace plat {
 using DWORD = std::uint32_t;
 
 // A bare file name ("dalmux.ini") stands for that file in the Korvane settings folder
-// (platform/system/ConfigFolder.h); a name with a '/' is used as it is.
+// (platform/system/ConfigFolder.h); a name with a '/' is used as it is, from the current folder when
+// it is relative.
 std::filesystem::path ProfileFilePath(std::string_view fileName);
 
 // Empty when the file may be read (or is not there); otherwise a sentence saying that it is not read
