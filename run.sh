@@ -19,9 +19,12 @@ cmake --build "$build_dir" -j "${VELMORA_JOBS:-$(nproc)}" --target velmora dalmu
 bin_dir=$build_dir/bin
 
 # The settings folder, as the programs find it: $XDG_CONFIG_HOME/Korvane when that is an absolute
-# path, else ~/.config/Korvane.
+# path, else .config/Korvane in $HOME when that is one, else in the home folder of the user's password
+# entry (never the current folder).
 config_home=${XDG_CONFIG_HOME:-}
-[[ $config_home == /* ]] || config_home=$HOME/.config
+home=${HOME:-}
+[[ $home == /* ]] || home=$(getent passwd "$(id -u)" | cut -d: -f6)
+[[ $config_home == /* ]] || config_home=$home/.config
 settings_dir=$config_home/Korvane
 settings=$settings_dir/dalmux.ini
 

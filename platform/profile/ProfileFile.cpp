@@ -1,11 +1,18 @@
 #include "platform/profile/ProfileFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/system/ConfigFolder.h"
+#include "platform/system/FileTrust.h"
 #include "platform/text/Strings.h"
 
 namespace plat {
@@ -30,8 +37,20 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// Settings are read often; each refusal is told once.
+void ReportOnce(const std::string& refusal) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  const std::lock_guard lock(mutex);
+  if (told.insert(refusal).second) std::fprintf(stderr, "%s\n", refusal.c_str());
+}
+
 std::vector<Entry> ReadEntries(std::string_view fileName, std::vector<std::string>* sections = nullptr) {
   std::vector<Entry> entries;
+  if (const std::string refusal = WhyProfileFileIsRefused(fileName); !refusal.empty()) {
+    ReportOnce(refusal);
+    return entries;
+  }
   std::ifstream in(ProfileFilePath(fileName), std::ios::binary);
   if (!in) return entries;
   std::string line;
@@ -98,8 +117,21 @@ DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
 }  // namespace
 
 std::filesystem::path ProfileFilePath(std::string_view fileName) {
-  if (fileName.find('/') != std::string_view::npos) return std::filesystem::path(fileName);
+  // A name given with a folder is the caller's own choice; it is judged by where it lies all the same.
+  if (fileName.find('/') != std::string_view::npos) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(fileName), error);
+    return error ? std::filesystem::path(fileName) : absolute;
+  }
   return ConfigFolder() / fileName;
+}
+
+std::string WhyProfileFileIsRefused(std::string_view fileName) {
+  const std::filesystem::path path = ProfileFilePath(fileName);
+  struct stat info {};
+  if (path.is_absolute() && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return {};
+  const std::string why = WhyAnotherUserCouldChange(path);
+  return why.empty() ? why : "the settings file " + path.string() + " is not read: " + why;
 }
 
 std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,

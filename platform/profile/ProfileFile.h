@@ -5,6 +5,10 @@
 // comments, and a line that is none of these is skipped (after a broken section line, its keys are
 // skipped too rather than taken for the section before). The first occurrence of a key wins. Files
 // are UTF-8 and are never written.
+//
+// Settings name the programs and libraries we start and load, so a file that another user could
+// have written (platform/system/FileTrust.h) is not read at all: it reads as empty, and standard
+// error says once which file and why.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +22,14 @@ namespace plat {
 using DWORD = std::uint32_t;
 
 // A bare file name ("dalmux.ini") stands for that file in the Korvane settings folder
-// (platform/system/ConfigFolder.h); a name with a '/' is used as it is.
+// (platform/system/ConfigFolder.h); a name with a '/' is used as it is, from the current folder when
+// it is relative.
 std::filesystem::path ProfileFilePath(std::string_view fileName);
+
+// Empty when the file may be read (or is not there); otherwise a sentence saying that it is not read
+// and why ("the settings file /tmp/x/dalmux.ini is not read: the folder /tmp/x belongs to another user
+// (uid 65534)").
+std::string WhyProfileFileIsRefused(std::string_view fileName);
 
 // The value of key in section; nullopt when the file, the section or the key is missing.
 std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,

@@ -13,6 +13,7 @@
 #include "platform/registry/RegFileText.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/FileTrust.h"
 
 namespace plat {
 namespace {
@@ -61,6 +62,13 @@ RegistryStore::FileStamp RegistryStore::Stamp() const {
 
 RegistryStore::Loaded RegistryStore::Load() const {
   Loaded loaded;
+  // Another user's settings, or settings another user could have changed, are no one's to act on.
+  struct stat there {};
+  const bool missing = file_.is_absolute() && ::lstat(file_.c_str(), &there) != 0 && errno == ENOENT;
+  if (const std::string why = missing ? std::string() : WhyAnotherUserCouldChange(file_); !why.empty()) {
+    loaded.problem = "registry file " + file_.string() + " is not read: " + why;
+    return loaded;
+  }
   FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno != ENOENT) loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(errno);
@@ -103,6 +111,11 @@ std::string RegistryStore::Save(const RegistryKeyNode& root, int& errorNumber) c
 }
 
 LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure) {
+  // Nothing goes where another user could change it or have put something in its way.
+  if (const std::string why = WhyAnotherUserCouldChangeOrMake(file_); !why.empty()) {
+    failure = "the registry file " + file_.string() + " is not saved: " + why;
+    return ERROR_ACCESS_DENIED;
+  }
   std::error_code error;
   std::filesystem::create_directories(file_.parent_path(), error);
   if (error) {

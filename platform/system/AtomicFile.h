@@ -4,7 +4,10 @@
 // file is renamed over the target; then the folder is synced so that the rename itself lasts.
 //
 // - A target that is a symbolic link is followed (also through several links): the file it points
-//   to is replaced, beside that file, and the link stays a link.
+//   to is replaced, beside that file, and the link stays a link. A link is followed only where the
+//   system would follow it for this user: another user's link in a sticky folder every user may
+//   write (unless that user owns the folder) is not, and the write is refused, the link and its
+//   target left as they were. Relative link texts are taken from the link's own folder.
 // - An existing target's permission bits are kept; a new file gets the options' mode (by default
 //   0666) less the process's umask, as any newly created file would.
 // - On any failure the temporary file is removed and the target stays exactly as it was.
@@ -36,10 +39,5 @@ struct AtomicWriteOptions {
 
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                       const AtomicWriteOptions& options = {});
-
-// The file a path names once every symbolic link on the way to it is followed, also when that file
-// does not exist yet (a dangling link names the file it would create). Relative link texts are taken
-// from the link's own folder. Gives up (answering the path as far as it got) after 40 links.
-std::filesystem::path ResolveLinkTarget(const std::filesystem::path& path);
 
 }  // namespace plat

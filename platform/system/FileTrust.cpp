@@ -66,7 +66,7 @@ std::string WhyWritableByAnother(const fs::path& path, const struct stat& info) 
 
 // Why another user could change what path names through path's own folders, as written (links
 // are followed as the system would follow them, but each folder an entry stands in is looked at).
-std::string WhyAlongPath(const fs::path& path) {
+std::string WhyAlongPath(const fs::path& path, bool mayBeMissing = false) {
   fs::path folder = path.root_path();
   const fs::path relative = path.relative_path();
   for (auto part = relative.begin(); part != relative.end(); ++part) {
@@ -87,7 +87,10 @@ std::string WhyAlongPath(const fs::path& path) {
     folder = entry;
   }
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return path.string() + " cannot be examined: " + std::strerror(errno);
+  if (::stat(path.c_str(), &info) != 0) {
+    if (mayBeMissing && errno == ENOENT) return {};
+    return path.string() + " cannot be examined: " + std::strerror(errno);
+  }
   return WhyWritableByAnother(path, info);
 }
 
@@ -102,6 +105,27 @@ std::string WhyAnotherUserCouldChange(const fs::path& path) {
   const fs::path resolved = fs::canonical(written, error);
   if (error) return written.string() + " cannot be examined: " + error.message();
   return resolved == written ? std::string() : WhyAlongPath(resolved);
+}
+
+std::string WhyAnotherUserCouldChangeOrMake(const fs::path& path) {
+  if (!path.is_absolute()) return path.string() + " is not named from the root";
+  fs::path missing = path.lexically_normal();
+  if (!missing.has_filename()) missing = missing.parent_path();
+  struct stat info {};
+  if (::lstat(missing.c_str(), &info) == 0 || errno != ENOENT) return WhyAnotherUserCouldChange(missing);
+  // What is made goes into the nearest folder that is there, which no other user may write, then;
+  // the folders on the way are judged as folders on the way to it, where a sticky bit protects.
+  fs::path folder = missing.parent_path();
+  while (::lstat(folder.c_str(), &info) != 0 && errno == ENOENT && folder.has_relative_path()) {
+    missing = folder;
+    folder = folder.parent_path();
+  }
+  std::string why = WhyAlongPath(missing, true);
+  if (!why.empty()) return why;
+  std::error_code error;
+  const fs::path resolved = fs::canonical(folder, error);
+  if (error) return folder.string() + " cannot be examined: " + error.message();
+  return resolved == folder ? std::string() : WhyAlongPath(resolved / missing.filename(), true);
 }
 
 }  // namespace plat

@@ -20,4 +20,9 @@ namespace plat {
 //   under a name we would look for.
 std::string WhyAnotherUserCouldChange(const std::filesystem::path& path);
 
+// The same for a path that may not be there yet, which is about to be made or written: judged by
+// the path itself when it is there, else by the nearest folder on the way that is, since whoever
+// can change that folder can make what we would make there first.
+std::string WhyAnotherUserCouldChangeOrMake(const std::filesystem::path& path);
+
 }  // namespace plat

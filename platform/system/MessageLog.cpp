@@ -30,12 +30,32 @@ std::string TimeStamp() {
   return std::string(text, length);
 }
 
+// Opens path for this process's writing. Started without standard streams, the file would take one of
+// their numbers and get their output, so it gets a higher one.
+int OpenAboveStandardStreams(const fs::path& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+// Only a plain file of this user's own with no other name: never another user's file, nor one linked
+// in from elsewhere.
+bool IsOwnPlainFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
 }  // namespace
 
-MessageLog::MessageLog(fs::path path, std::size_t cap) : path_(std::move(path)), cap_(cap) { Open(); }
+MessageLog::MessageLog(fs::path path, std::size_t cap)
+    : path_(std::move(path)), lockPath_(path_.string() + ".lock"), cap_(cap) {
+  Open();
+}
 
 MessageLog::~MessageLog() {
   if (fd_ >= 0) ::close(fd_);
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool MessageLog::Open() {
@@ -52,29 +72,34 @@ bool MessageLog::Open() {
 }
 
 int MessageLog::OpenFileAtPath() const {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  const int fd = OpenAboveStandardStreams(path_, O_WRONLY | O_APPEND | O_NONBLOCK);
   if (fd < 0) return -1;
-  // Started without standard streams, the log would take one of their numbers and get their output.
-  if (fd <= STDERR_FILENO) {
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    ::close(fd);
-    if (moved < 0) return -1;
-    fd = moved;
-  }
-  // Only a plain file of this user's own with no other name: never another user's file, nor one
-  // linked in from elsewhere.
   struct stat status {};
   const bool stated = ::fstat(fd, &status) == 0;
   if (stated && S_ISREG(status.st_mode) && status.st_nlink == 0) {
     ::close(fd);
     return kRemovedMeanwhile;
   }
-  if (!stated || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
-      ((status.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)) {
+  if (!stated || !IsOwnPlainFile(status) || ((status.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+int MessageLog::OpenLockFile() const {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = OpenAboveStandardStreams(lockPath_, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat status {};
+    const bool own = ::fstat(fd, &status) == 0 && IsOwnPlainFile(status);
+    if (own && (status.st_mode & 077) == 0) return fd;
+    ::close(fd);
+    // Another user may have opened a lock file that was ever open to others and hold it still: only
+    // a new one is safe. It holds nothing, so it is simply made again.
+    if (!own || ::unlink(lockPath_.c_str()) != 0) return -1;
+  }
+  return -1;
 }
 
 bool MessageLog::Fits(std::size_t size) const {
@@ -88,12 +113,17 @@ bool MessageLog::LockCurrentFile() {
   const auto until = std::chrono::steady_clock::now() + kLockPatience;
   auto pause = std::chrono::microseconds(20);
   for (;;) {
-    if (fd_ < 0 && !Open()) return false;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      // The file moved aside while this writer waited for it: the one now at the path is the log.
-      if (IsFileAt(fd_, path_)) return true;
-      if (!Open()) return false;
-      continue;
+    if (lockFd_ < 0 && (lockFd_ = OpenLockFile()) < 0) return false;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+      // A lock file made anew meanwhile is the one every other writer takes now.
+      if (!IsFileAt(lockFd_, lockPath_)) {
+        ::close(std::exchange(lockFd_, -1));
+        continue;
+      }
+      // The file moved aside while this writer waited for the lock: the one now at the path is the log.
+      if ((fd_ >= 0 && IsFileAt(fd_, path_)) || Open()) return true;
+      ::flock(lockFd_, LOCK_UN);
+      return false;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -103,18 +133,18 @@ bool MessageLog::LockCurrentFile() {
 }
 
 bool MessageLog::WriteLocked(const std::string& entry) {
-  // Every writer checks the size, moves the file aside and appends only while it holds the lock of
-  // the file at the path, so a file is moved aside once, when full, and nothing is written to it after.
+  // Every writer checks the size, moves the file aside and appends only while it holds the log's
+  // lock, so a file is moved aside once, when full, and nothing is written to it after.
   for (int turn = 0; turn < kMaxTurns; ++turn) {
     if (!LockCurrentFile()) return false;
     if (Fits(entry.size())) {
       const bool written = WriteAll(fd_, entry);
-      ::flock(fd_, LOCK_UN);
+      ::flock(lockFd_, LOCK_UN);
       return written;
     }
     const fs::path older = path_.string() + ".1";
     const bool moved = ::rename(path_.c_str(), older.c_str()) == 0;
-    ::flock(fd_, LOCK_UN);
+    ::flock(lockFd_, LOCK_UN);
     // The next turn begins the new file, or writes on in the one another writer has begun meanwhile.
     if (!moved || !Open()) return false;
   }

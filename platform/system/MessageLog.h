@@ -3,8 +3,12 @@
 // them: a file of this user, mode 0600, opened without following a symbolic link and refused unless
 // this user owns it. The file never grows past its cap: one that would is moved to <name>.1 (replacing
 // the one before), and a new one is begun. Several processes may append to one log: each writes and
-// moves the file aside only under the file's lock (flock), so the file kept as <name>.1 is always one
-// that was full, and no message is lost but those the cap pushes out.
+// moves the file aside only under the log's lock, so the file kept as <name>.1 is always one that was
+// full, and no message is lost but those the cap pushes out.
+//
+// The lock is taken on <name>.lock, a file no other user can open: a lock on the log itself could be
+// taken through any descriptor of it, also one another user opened for reading while the log was
+// still readable by others, and so held against every message.
 
 #include <chrono>
 #include <cstddef>
@@ -39,15 +43,19 @@ class MessageLog {
   // The descriptor of the log file now at the path when it is one to write; -1 when it is not, or
   // kRemovedMeanwhile when the file opened has no name any more.
   int OpenFileAtPath() const;
+  // The descriptor of the lock file, made when missing, and made anew when it was ever open to others.
+  int OpenLockFile() const;
   bool Fits(std::size_t size) const;
-  // Locks the file now at the path, opening it when the one held was moved aside; false when it
-  // cannot be opened or another writer keeps it locked past the patience.
+  // Takes the lock and opens the log file now at the path when the one held was moved aside; false
+  // when either cannot be opened or another writer keeps the lock past the patience.
   bool LockCurrentFile();
   bool WriteLocked(const std::string& entry);
 
   std::filesystem::path path_;
+  std::filesystem::path lockPath_;
   std::size_t cap_;
   int fd_ = -1;
+  int lockFd_ = -1;
 };
 
 }  // namespace plat

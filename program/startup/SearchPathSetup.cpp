@@ -2,6 +2,8 @@
 
 #include "program/startup/SearchPathSetup.h"
 
+#include <utility>
+
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/SearchPath.h"
 
@@ -20,6 +22,10 @@ std::string SearchPathFolder(std::string_view startPath) {
 bool ExtendSearchPath(std::string& error) {
   if (plat::GetSearchPath().empty()) {
     error = "the search path (PATH) is not set";
+    return false;
+  }
+  if (std::string refusal = plat::WhyProfileFileIsRefused("dalmux.ini"); !refusal.empty()) {
+    error = std::move(refusal);
     return false;
   }
   char startPath[kMaxPath] = {};

@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -155,6 +156,20 @@ std::pair<long, long> ForeignProcess::Counts() const {
   long counts[2] = {-1, -1};
   if (::write(ask_, "?", 1) != 1 || ::read(answer_, counts, sizeof counts) != sizeof counts) return {-1, -1};
   return {counts[0], counts[1]};
+}
+
+ForeignFileLocks::ForeignFileLocks(const std::vector<std::string>& files) { Start(&ForeignFileLocks::Hold, &files); }
+
+void ForeignFileLocks::Hold(Channel& channel, const void* setup) {
+  bool ready = true;
+  for (const std::string& file : *static_cast<const std::vector<std::string>*>(setup)) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    struct flock whole {};
+    whole.l_type = F_RDLCK;
+    ready = ready && fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+  }
+  channel.Ready(ready);
+  while (channel.Asked()) channel.Answer(0, 0);
 }
 
 ForeignListener::ForeignListener(const std::vector<std::string>& folders, const std::vector<ForeignName>& names) {

@@ -74,6 +74,16 @@ class ForeignListener : public ForeignProcess {
   static void Serve(Channel& channel, const void* setup);
 };
 
+// Opens files for reading, as any user may while they are readable by others, and holds every lock
+// such a descriptor can take on them (flock, and a read lock over the whole file) until the test ends.
+class ForeignFileLocks : public ForeignProcess {
+ public:
+  explicit ForeignFileLocks(const std::vector<std::string>& files);
+
+ private:
+  static void Hold(Channel& channel, const void* setup);
+};
+
 // Holds idle connections that never send a byte: perTarget of them to each target (a loopback TCP
 // address "host:port", or a Unix socket path), opening again every few hundred milliseconds those
 // that were closed or could not be made (Counts: connections made, connections the other end closed).

@@ -30,9 +30,11 @@ fs::path MessageLogPath(const std::vector<std::string>& arguments) {
     if (arguments[i] == "--config") configFile = arguments[i + 1];
   }
   const fs::path settingsFile = plat::ProfileFilePath(configFile);
+  // Without a log (its folder is one another user could change) messages go to standard error only.
+  fs::path log = plat::kvt::MessageLogPath(settingsFile);
   std::error_code ignored;
-  if (settingsFile.has_parent_path()) fs::create_directories(settingsFile.parent_path(), ignored);
-  return plat::kvt::MessageLogPath(settingsFile);
+  if (!log.empty()) fs::create_directories(log.parent_path(), ignored);
+  return log;
 }
 
 StandardErrorCopy::StandardErrorCopy(plat::MessageLog& log) : original_(stderr) {

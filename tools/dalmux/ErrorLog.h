@@ -12,7 +12,8 @@
 namespace dalmux {
 
 // The log of the settings file the command line names (dalmux.ini in the settings folder unless
-// --config names another), made with that folder when the folder is missing.
+// --config names another), made with that folder when the folder is missing; empty when another user
+// could change that folder.
 std::filesystem::path MessageLogPath(const std::vector<std::string>& arguments);
 
 // While it lives, whatever the program writes to standard error also goes to the log.

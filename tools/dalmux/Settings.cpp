@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/profile/ProfileFile.h"
@@ -108,6 +109,10 @@ std::optional<Settings> LoadSettings(const std::vector<std::string>& arguments, 
     commandLine.erase(it);
   }
   const auto path = plat::ProfileFilePath(s.configFile).string();
+  if (std::string refusal = plat::WhyProfileFileIsRefused(path); !refusal.empty()) {
+    error = std::move(refusal);
+    return std::nullopt;
+  }
   auto read = [&path](const char* key) { return plat::ReadProfileString(kSection, key, "", path); };
   s.user = read("InternetUserName");
   s.password = read("InternetPassword");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/system/FileTrust.h"
 #include "platform/system/PresenceMarker.h"
 #include "platform/system/RuntimeFolder.h"
 
@@ -25,7 +26,9 @@ std::string DataManagerKey(std::string_view instance, const std::filesystem::pat
 }
 
 std::filesystem::path MessageLogPath(const std::filesystem::path& settingsFile) {
-  return settingsFile.parent_path() / "dalmux.log";
+  std::filesystem::path log = settingsFile.parent_path() / "dalmux.log";
+  if (!WhyAnotherUserCouldChangeOrMake(log).empty()) return {};
+  return log;
 }
 
 std::string DataManagerTitle(std::string_view instance) {

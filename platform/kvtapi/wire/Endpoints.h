@@ -23,6 +23,7 @@ std::string DataManagerKey(std::string_view instance, const std::filesystem::pat
 std::string DataManagerTitle(std::string_view instance);
 // The log beside a settings file where the data manager of that file and the data library keep what a
 // user should be able to read later: why the data manager did not start, why a login was not sent.
+// Empty when another user could change that folder (such a log could be read or stood in for).
 std::filesystem::path MessageLogPath(const std::filesystem::path& settingsFile);
 // The file name of a data manager's socket in the private runtime folder.
 std::string DataManagerSocketFileName(std::string_view key);

@@ -329,6 +329,28 @@ TEST_F(DocumentFile, ASaveThatFailsLeavesThePreviousFileTheNameAndTheModifiedMar
   }
 }
 
+// Another user plants the name the user saves under, in a folder every user may write, as a link to a
+// file only the user may write: the save is refused with the reason shown, and that file is untouched.
+TEST_F(DocumentFile, ASaveUnderAnotherUsersLinkInASharedFolderIsRefusedAndSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const fs::path shared = folder_.Path() / "shared", secret = folder_.Path() / "secret";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteWholeFile(secret, "the user's own file");
+  const fs::path path = shared / "IBM.vm";
+  fs::create_symlink(secret, path);
+  ASSERT_EQ(::lchown(path.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+
+  Window window = MakeSmallDocument();
+  EXPECT_FALSE(window.doc->OnSaveDocument(path.string()));
+  EXPECT_EQ(ReadFile(secret), "the user's own file");
+  EXPECT_EQ(fs::read_symlink(path), secret);
+  EXPECT_EQ(Listing(shared), std::set<std::string>{"IBM.vm"});
+  const std::string& message = app_.prompt->Requests().back().text;
+  EXPECT_EQ(message.rfind("Cannot save \"" + path.string() + "\": ", 0), 0u) << message;
+  EXPECT_NE(message.find("another user's link"), std::string::npos) << message;
+}
+
 TEST_F(DocumentFile, ASymbolChangeThatDropsTradedPositionsSavesFirstWhenTheUserSaysYes) {
   for (const bool saveFails : {false, true}) {
     SCOPED_TRACE(saveFails ? "the save fails" : "the save succeeds");

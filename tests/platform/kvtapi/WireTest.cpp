@@ -2,17 +2,20 @@
 // codes and the fixed message layouts.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <cstring>
 
 #include "platform/kvtapi/wire/ByteCodec.h"
+#include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/Frame.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
 #include "platform/kvtapi/wire/PriceCode.h"
 #include "platform/kvtapi/wire/RecordCodec.h"
 #include "tests/platform/kvtapi/HeaderBytes.h"
+#include "tests/platform/registry/TempFolder.h"
 
 namespace kvt = plat::kvt;
 
@@ -272,4 +275,18 @@ TEST(MessageLayout, OptionBlock) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&block[64 + 232 + 16]), "P");
   EXPECT_STREQ(reinterpret_cast<const char*>(&block[64 + 36]), "20270115");
   EXPECT_DOUBLE_EQ(kvt::LoadF64(&block[64 + 48]), 150.0);
+}
+
+// The log beside the settings file is kept only where no other user can read it in or stand in for it.
+TEST(Endpoints, TheMessageLogIsKeptOnlyInAFolderNoOtherUserCanChange) {
+  TempFolder folder;
+  const std::filesystem::path own = folder.Path() / "own" / "dalmux.ini", open = folder.Path() / "open" / "dalmux.ini";
+  std::filesystem::create_directories(own.parent_path());
+  std::filesystem::create_directories(open.parent_path());
+  ASSERT_EQ(::chmod(open.parent_path().c_str(), 01777), 0);
+  EXPECT_EQ(plat::kvt::MessageLogPath(own), own.parent_path() / "dalmux.log");
+  EXPECT_EQ(plat::kvt::MessageLogPath(folder.Path() / "own" / "new" / "dalmux.ini"),
+            folder.Path() / "own" / "new" / "dalmux.log");
+  EXPECT_EQ(plat::kvt::MessageLogPath(open), std::filesystem::path());
+  EXPECT_EQ(plat::kvt::MessageLogPath(folder.Path() / "open" / "new" / "dalmux.ini"), std::filesystem::path());
 }

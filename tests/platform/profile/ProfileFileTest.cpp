@@ -1,11 +1,20 @@
 #include "platform/profile/ProfileFile.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/system/ConfigFolder.h"
 
 namespace {
 
@@ -128,3 +137,116 @@ TEST_F(PlatProfile, ListsSectionAndKeyNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets or unsets environment variables for a scope, putting back what was there.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
+    }
+  }
+  ~EnvironmentScope() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::filesystem::path PasswordEntryHome() {
+  const passwd* user = ::getpwuid(::geteuid());
+  return user ? std::filesystem::path(user->pw_dir) : std::filesystem::path();
+}
+
+}  // namespace
+
+// The current folder may be one any user chose for us: a HOME or XDG_CONFIG_HOME that is unset, empty
+// or relative gives way to the next absolute choice, and at last to the password entry's home folder.
+TEST_F(PlatProfile, TheSettingsFolderIsNeverTakenFromTheCurrentFolder) {
+  const std::filesystem::path passwordHome = PasswordEntryHome();
+  ASSERT_FALSE(passwordHome.empty());
+  const struct {
+    const char* config;
+    const char* home;
+    std::filesystem::path expected;
+  } cases[] = {
+      {nullptr, nullptr, passwordHome / ".config" / "Korvane"},
+      {"", "", passwordHome / ".config" / "Korvane"},
+      {".", ".", passwordHome / ".config" / "Korvane"},
+      {".config", "home/user", passwordHome / ".config" / "Korvane"},
+      {"relative", "/home/elsewhere", "/home/elsewhere/.config/Korvane"},
+      {"/settings", nullptr, "/settings/Korvane"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
+    EnvironmentScope environment({{"XDG_CONFIG_HOME", c.config}, {"HOME", c.home}});
+    EXPECT_EQ(ProfileFilePath("dalmux.ini"), c.expected / "dalmux.ini");
+    EXPECT_EQ(HomeFolder(), c.home && c.home[0] == '/' ? std::filesystem::path(c.home) : passwordHome);
+  }
+}
+
+// Settings name the code we load and run: a file that another user owns or could have written, or one
+// in a folder another user could write, reads as empty, and standard error says once which and why.
+TEST_F(PlatProfile, ASettingsFileAnotherUserCouldHaveWrittenIsNotReadAndSaysWhy) {
+  int number = 0;
+  const struct {
+    const char* what;
+    bool needsRoot;
+    mode_t fileMode, folderMode;
+    uid_t owner;  // of the file
+    const char* why;  // nullptr: read
+  } cases[] = {
+      {"this user's own file", false, 0600, 0700, ::geteuid(), nullptr},
+      {"a file every user may write", false, 0666, 0700, ::geteuid(), "is writable by every user"},
+      {"a file in a folder every user may write", false, 0600, 0777, ::geteuid(), "is writable by every user"},
+      {"a file in a sticky folder every user may write", false, 0600, 01777, ::geteuid(), "is writable by every user"},
+      {"another user's file in this user's folder", true, 0644, 0700, 65534, "belongs to another user (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a file to another user\n", c.what);
+      continue;
+    }
+    // A name of its own each time: each refusal is told once in a process.
+    const std::string name = "dalmux" + std::to_string(++number) + ".ini";
+    const std::filesystem::path file = folder_ / "Korvane" / name;
+    WriteIni("[dalmux]\nStartPath=/their/folder/\n", name);
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(file.parent_path().c_str(), c.folderMode), 0);
+    if (c.owner != ::geteuid()) {
+      ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+    }
+    ::testing::internal::CaptureStderr();
+    const std::string first = ReadProfileString("dalmux", "StartPath", "", name);
+    const std::string second = ReadProfileString("dalmux", "StartPath", "", name);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string refusal = WhyProfileFileIsRefused(name);
+    ::chmod(file.parent_path().c_str(), 0700);
+    std::filesystem::remove(file);
+    if (!c.why) {
+      EXPECT_EQ(first, "/their/folder/");
+      EXPECT_EQ(refusal, "");
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(refusal.rfind("the settings file " + file.string() + " is not read: ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find(c.why), std::string::npos) << refusal;
+    EXPECT_EQ(said, refusal + "\n") << "said once";
+  }
+}

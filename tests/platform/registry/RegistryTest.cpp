@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <cstring>
@@ -283,6 +286,56 @@ TEST_F(PlatRegistry, FolderDefaultsToKorvaneUnderXdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
   else
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The profile store keeps what the program acts on: one that another user owns or could have
+// changed is not read, and no change is saved into it or beside it.
+TEST_F(PlatRegistry, AStoreAnotherUserCouldChangeIsNeitherReadNorWritten) {
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  const std::string kept = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"x\"=dword:00000007\n";
+  const struct {
+    const char* what;
+    bool needsRoot;
+    mode_t folderMode;
+    bool fileThere;
+    uid_t owner;
+    const char* why;
+  } cases[] = {
+      {"a store in a folder every user may write", false, 0777, true, ::geteuid(), "is writable by every user"},
+      {"no store yet, in a sticky folder every user may write", false, 01777, false, ::geteuid(), "is writable by every user"},
+      {"another user's store in this user's folder", true, 0700, true, 65534, "belongs to another user (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a file to another user\n", c.what);
+      continue;
+    }
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), c.folderMode), 0);
+    if (c.fileThere) {
+      WriteWholeFile(file, kept);
+      ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+      EXPECT_NE(RegStoreProblem(HKEY_CURRENT_USER).find(c.why), std::string::npos) << RegStoreProblem(HKEY_CURRENT_USER);
+      DWORD type = 0;
+      Bytes data;
+      HKEY key = nullptr;
+      if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        EXPECT_NE(Query(key, u"x", type, data), ERROR_SUCCESS) << "a value of the store was read";
+        RegCloseKey(key);
+      }
+    }
+    HKEY created = nullptr;
+    EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Korvane", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                             nullptr, &created, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_NE(RegLastFailureText().find(c.why), std::string::npos) << RegLastFailureText();
+    if (created) RegCloseKey(created);
+    ::chmod(folder_.Path().c_str(), 0700);
+    EXPECT_EQ(c.fileThere ? ReadWholeFile(file) : std::string(), c.fileThere ? kept : std::string());
+    EXPECT_EQ(std::filesystem::exists(file), c.fileThere);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "user.reg.lock")) << "written beside the store";
+    std::filesystem::remove(file);
+  }
 }
 
 TEST_F(PlatRegistry, MissingFileIsAnEmptyStoreAndReadsCreateNothing) {

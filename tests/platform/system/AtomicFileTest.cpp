@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <set>
 
 #include "tests/platform/registry/TempFolder.h"
@@ -117,6 +118,71 @@ TEST(AtomicFile, ALinkIsFollowedToTheFileItNamesWhichIsReplacedBesideItself) {
       EXPECT_EQ(ModeOf(real), 0600u);
     }
     EXPECT_EQ(Listing(real.parent_path()), std::set<std::string>{"real.vm"});
+  }
+}
+
+// Another user may plant a link in a shared folder under a name we are about to save: it is followed
+// only where the system would follow it for us, so such a save never lands in a file of our choosing
+// that they could not write themselves.
+TEST(AtomicFile, ALinkIsFollowedOnlyWhereTheSystemWouldFollowItForThisUser) {
+  enum class Owner { thisUser, another };
+  struct Case {
+    const char* name;
+    const char* save;        // the name saved, from the test folder
+    bool sharedIsWorldWritable;  // shared is 1777, else 0700
+    Owner link;              // owner of shared/IBM.vm, a link to the target file
+    bool written;
+  };
+  const Case cases[] = {
+      {"another user's link in a folder every user may write", "shared/IBM.vm", true, Owner::another, false},
+      {"this user's link there", "shared/IBM.vm", true, Owner::thisUser, true},
+      {"another user's link in this user's own folder", "shared/IBM.vm", false, Owner::another, true},
+      {"this user's link to another user's link there", "mine.vm", true, Owner::another, false},
+      {"this user's link to this user's link there", "mine.vm", true, Owner::thisUser, true},
+      {"another user's link as a folder on the way", "folder/IBM.vm", true, Owner::another, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.link == Owner::another && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a link to another user\n", c.name);
+      continue;
+    }
+    TempFolder folder;
+    const fs::path shared = folder.Path() / "shared", secret = folder.Path() / "private" / "secret.vm";
+    WriteWholeFile(secret, "root only");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), c.sharedIsWorldWritable ? 01777 : 0700), 0);
+    // shared/IBM.vm leads to the secret file, and shared/private to its folder; this user's own
+    // links (mine.vm, folder) lead through them.
+    const fs::path planted = shared / "IBM.vm", plantedFolder = shared / "private";
+    fs::create_symlink(secret, planted);
+    fs::create_symlink(secret.parent_path(), plantedFolder);
+    fs::create_symlink(planted, folder.Path() / "mine.vm");
+    fs::create_symlink(shared / "private", folder.Path() / "folder");
+    if (c.link == Owner::another) {
+      for (const fs::path& link : {planted, plantedFolder}) {
+        ASSERT_EQ(::lchown(link.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+      }
+    }
+    const fs::path saved = folder.Path() / c.save;
+    const fs::path target = c.save == std::string("folder/IBM.vm") ? secret.parent_path() / "IBM.vm" : secret;
+
+    const auto result = plat::WriteFileAtomically(saved, "the document");
+    EXPECT_EQ(result.Succeeded(), c.written) << result.failure;
+    EXPECT_TRUE(fs::is_symlink(planted)) << "the link stays a link";
+    EXPECT_EQ(fs::read_symlink(planted), secret);
+    if (c.written) {
+      EXPECT_EQ(ReadWholeFile(target), "the document");
+      continue;
+    }
+    EXPECT_EQ(result.errorNumber, EACCES);
+    EXPECT_NE(result.failure.find(saved.string()), std::string::npos) << "names the file saved: " << result.failure;
+    EXPECT_NE(result.failure.find("another user"), std::string::npos) << result.failure;
+    EXPECT_EQ(ReadWholeFile(secret), "root only");
+    EXPECT_EQ(ModeOf(secret), 0600u);
+    EXPECT_EQ(Listing(secret.parent_path()), std::set<std::string>{"secret.vm"});
+    EXPECT_EQ(Listing(shared), (std::set<std::string>{"IBM.vm", "private"}));
   }
 }
 

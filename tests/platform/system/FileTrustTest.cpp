@@ -37,6 +37,23 @@ fs::path MakeFolder(const fs::path& folder, mode_t mode) {
   return folder;
 }
 
+// Lays out each case in a fresh folder and checks what judge says of the path it answers.
+void ExpectJudged(const std::vector<TrustCase>& cases, std::string (*judge)(const fs::path&)) {
+  for (const TrustCase& trustCase : cases) {
+    SCOPED_TRACE(trustCase.what);
+    if (trustCase.needsRoot && ::geteuid() != 0) {
+      std::cout << "[ skipped  ] " << trustCase.what << ": only root can give a file to another user\n";
+      continue;
+    }
+    TempFolder folder;
+    const std::string why = judge(trustCase.layOut(folder.Path()));
+    if (trustCase.refusedBecause)
+      EXPECT_NE(why.find(trustCase.refusedBecause), std::string::npos) << why;
+    else
+      EXPECT_EQ(why, "");
+  }
+}
+
 TEST(FileTrust, OnlyFilesNoOtherUserCanChangeAreTrusted) {
   const std::vector<TrustCase> cases = {
       {"this user's file in this user's folder", false,
@@ -99,19 +116,40 @@ TEST(FileTrust, OnlyFilesNoOtherUserCanChangeAreTrusted) {
        },
        "is writable by every user"},
   };
-  for (const TrustCase& trustCase : cases) {
-    SCOPED_TRACE(trustCase.what);
-    if (trustCase.needsRoot && ::geteuid() != 0) {
-      std::cout << "[ skipped  ] " << trustCase.what << ": only root can give a file to another user\n";
-      continue;
-    }
-    TempFolder folder;
-    const std::string why = WhyAnotherUserCouldChange(trustCase.layOut(folder.Path()));
-    if (trustCase.refusedBecause)
-      EXPECT_NE(why.find(trustCase.refusedBecause), std::string::npos) << why;
-    else
-      EXPECT_EQ(why, "");
-  }
+  ExpectJudged(cases, WhyAnotherUserCouldChange);
+}
+
+// A path about to be made (a log, a settings folder) is judged by the nearest folder that is there,
+// which must be closed to other users while the folders on the way to it may be sticky.
+TEST(FileTrust, APathAboutToBeMadeIsJudgedByTheFolderItGoesIn) {
+  const std::vector<TrustCase> cases = {
+      {"a new file in this user's folder", false, [](const fs::path& root) { return root / "new.log"; }, nullptr},
+      {"new folders below this user's folder inside a sticky folder every user may write", false,
+       [](const fs::path& root) {
+         return MakeFolder(MakeFolder(root / "open", 01777) / "mine", 0755) / "a" / "b" / "new.log";
+       },
+       nullptr},
+      {"a new file in a sticky folder every user may write", false,
+       [](const fs::path& root) { return MakeFolder(root / "open", 01777) / "new.log"; }, "is writable by every user"},
+      {"new folders in a folder every user may write", false,
+       [](const fs::path& root) { return MakeFolder(root / "open", 0777) / "a" / "new.log"; },
+       "is writable by every user"},
+      {"a relative name", false, [](const fs::path&) { return fs::path("new.log"); }, "not named from the root"},
+      {"a file there already, of another user", true,
+       [](const fs::path& root) {
+         const fs::path file = MakeFile(root / "mine" / "old.log");
+         ::chown(file.c_str(), foreignuser::kNobody, kNogroup);
+         return file;
+       },
+       "belongs to another user"},
+      {"a new file in a folder of another user", true,
+       [](const fs::path& root) {
+         ::chown(MakeFolder(root / "theirs", 0755).c_str(), foreignuser::kNobody, kNogroup);
+         return root / "theirs" / "new.log";
+       },
+       "belongs to another user"},
+  };
+  ExpectJudged(cases, plat::WhyAnotherUserCouldChangeOrMake);
 }
 
 }  // namespace

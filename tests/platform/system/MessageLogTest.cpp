@@ -237,3 +237,32 @@ TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
     EXPECT_EQ(ReadWholeFile(elsewhere), "untouched");
   }
 }
+
+TEST_F(PlatMessageLog, AnotherUserHoldingTheLogOpenForReadingNeitherLosesNorDelaysAMessage) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  // The log, and a lock file beside it that was once readable by others too.
+  const fs::path file = folder_ / "dalmux.log", lock = folder_ / "dalmux.log.lock";
+  for (const fs::path& made : {file, lock}) {
+    std::ofstream{made};
+    ASSERT_EQ(::chmod(made.c_str(), 0644), 0);
+  }
+  foreignuser::ForeignFileLocks reader({file.string(), lock.string()});
+  ASSERT_TRUE(reader.Ready());
+
+  constexpr int kMessages = 10;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    plat::MessageLog log(file);
+    for (int i = 0; i < kMessages; ++i) EXPECT_TRUE(log.Append("dalmux: message " + std::to_string(i))) << i;
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(took.count(), 200) << "the messages waited for another user's lock";
+  const std::string text = ReadWholeFile(file);
+  for (int i = 0; i < kMessages; ++i) {
+    EXPECT_NE(text.find("dalmux: message " + std::to_string(i) + "\n"), std::string::npos) << i;
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}

@@ -2,9 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -195,6 +200,113 @@ TEST_F(ProgramFixture, ADamagedSettingsFileIsReportedAndLeftAsItIs) {
   EXPECT_EQ(WaitForExit(pid), 0) << WholeFile(output);
   guard.pid = -1;
   EXPECT_TRUE(WholeFile(settings) == damaged);
+}
+
+// The files below folder, each with its owner and size, to tell whether anything was added or changed.
+std::string Inventory(const std::filesystem::path& folder) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    listing += entry.path().string() + " " + std::to_string(info.st_uid) + " " + std::to_string(info.st_size) + "\n";
+  }
+  return listing;
+}
+
+void GiveToNobody(const std::filesystem::path& path) {
+  ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+// Starts the program hidden from folder, with neither HOME nor any XDG_ variable set, the home folder
+// of this user's password entry standing on home for the program alone (a mount only it sees), its
+// output going to output; answers its exit status (-1 when it did not end within 30 s), or -2 when
+// the system allows no mount of the program's own.
+int RunFromFolderWithoutHome(const std::filesystem::path& folder, const std::filesystem::path& home,
+                             const std::filesystem::path& output, const std::string& loadMark) {
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user == nullptr) return -2;
+  const std::string passwordHome = user->pw_dir;
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return -2;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool mounted = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount(home.c_str(), passwordHome.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    const char answer = mounted ? 'y' : 'n';
+    [[maybe_unused]] const auto told = ::write(ready[1], &answer, 1);
+    if (!mounted || ::chdir(folder.c_str()) != 0) ::_exit(127);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::string mark = "VELMORA_LOAD_MARK=" + loadMark, display = "QT_QPA_PLATFORM=offscreen", path = "PATH=/usr/bin:/bin";
+    char* envp[] = {mark.data(), display.data(), path.data(), nullptr};
+    std::string program = VELMORA_PROGRAM, hidden = "-Embedding";
+    char* argv[] = {program.data(), hidden.data(), nullptr};
+    ::execve(program.c_str(), argv, envp);
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  char answer = 'n';
+  const bool mounted = pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+  ::close(ready[0]);
+  const int status = pid > 0 ? WaitForExit(pid) : -1;
+  return mounted ? status : -2;
+}
+
+// In a folder every user may write, another user left .config/Korvane/dalmux.ini naming that folder as
+// the data manager's, with a data library and a data manager of their own there. This user starts the
+// program from that folder with neither HOME nor XDG_CONFIG_HOME set: the settings come from the home
+// folder of this user's password entry, nothing of the other user's runs and nothing is written into
+// their folder; and a settings file of the other user in this user's own settings folder is refused,
+// the message saying which and why.
+TEST_F(ProgramFixture, WithoutHomeNoSettingsAreTakenFromTheCurrentFolderNorFromAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to lay out the files of the user nobody";
+  namespace fs = std::filesystem;
+  const fs::path shared = home_ / "shared", home = home_ / "home", output = home_ / "output.txt";
+  fs::create_directories(shared / ".config" / "Korvane");
+  fs::create_directories(home);
+  ASSERT_EQ(::chmod(home_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string theirSettings = "[dalmux]\nStartPath=" + shared.string() + "/\n";
+  std::ofstream(shared / ".config" / "Korvane" / "dalmux.ini") << theirSettings;
+  fs::copy_file(LOAD_MARK_LIBRARY, shared / "libkvtapi.so");
+  std::ofstream(shared / "dalmux.exe") << "#!/bin/sh\ntouch '" << (shared / "program-ran").string() << "'\n";
+  ASSERT_EQ(::chmod((shared / "dalmux.exe").c_str(), 0755), 0);
+  for (const fs::path& theirs : {shared / ".config", shared / ".config" / "Korvane", shared / ".config" / "Korvane" / "dalmux.ini",
+                                 shared / "libkvtapi.so", shared / "dalmux.exe"})
+    GiveToNobody(theirs);
+  const std::string passwordHome = ::getpwuid(::geteuid())->pw_dir;
+  const fs::path ownSettings = fs::path(passwordHome) / ".config" / "Korvane" / "dalmux.ini";
+
+  const struct {
+    const char* what;
+    bool theirFileInOwnFolder;
+    std::string said;
+  } cases[] = {
+      {"no settings in the user's own folder", false, "\"StartPath\" of section \"dalmux\" is missing in " + ownSettings.string()},
+      {"the other user's settings file in the user's own folder", true,
+       "the settings file " + ownSettings.string() + " is not read: the file " + ownSettings.string() +
+           " belongs to another user (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home / ".config");
+    if (c.theirFileInOwnFolder) {
+      fs::create_directories(home / ".config" / "Korvane");
+      std::ofstream(home / ".config" / "Korvane" / "dalmux.ini") << theirSettings;
+      GiveToNobody(home / ".config" / "Korvane" / "dalmux.ini");
+    }
+    const std::string before = Inventory(shared);
+    const fs::path loadMark = shared / "library-loaded";
+    const int exitCode = RunFromFolderWithoutHome(shared, home, output, loadMark.string());
+    if (exitCode == -2) GTEST_SKIP() << "the system allows no mount namespace for the program";
+    const std::string said = WholeFile(output);
+    EXPECT_EQ(exitCode, 1) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(loadMark)) << "the other user's library was loaded";
+    EXPECT_FALSE(fs::exists(shared / "program-ran")) << "the other user's program ran";
+    EXPECT_EQ(Inventory(shared), before) << "written into the other user's folder";
+  }
 }
 
 }  // namespace

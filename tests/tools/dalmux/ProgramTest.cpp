@@ -166,6 +166,30 @@ TEST(DalmuxProgram, SaysInItsLogWhyItDidNotStartOrWhichServiceIsOut) {
   ExpectStillServing(first);
 }
 
+// Another user opened the data manager's log for reading while it was readable by others and holds
+// every lock that descriptor can take: the data manager logs each line all the same, and its service
+// never waits for the log.
+TEST(DalmuxProgram, AnotherUserHoldingItsLogOpenNeitherLosesALineNorSlowsItsService) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to open the log as the user nobody";
+  DalmuxProcess server;
+  ASSERT_EQ(::chmod(server.Folder().c_str(), 0755), 0);
+  const std::filesystem::path log = std::filesystem::path(server.Folder()) / "dalmux.log";
+  std::ofstream{log};
+  ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
+  foreignuser::ForeignFileLocks reader({log.string()});
+  ASSERT_TRUE(reader.Ready());
+
+  ASSERT_TRUE(server.Start()) << server.Output();
+  ExpectStillServing(server);
+  const auto stopping = std::chrono::steady_clock::now();
+  EXPECT_EQ(server.Stop(), 0);
+  const auto stop = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopping);
+  EXPECT_LT(stop.count(), 1000) << "the stop waited for the log";
+  const std::string text = ReadLog(log);
+  EXPECT_NE(text.find("dalmux ready instance=" + server.Instance()), std::string::npos) << text;
+  EXPECT_NE(text.find("dalmux: stopped"), std::string::npos) << text;
+}
+
 // Another local user may take the bar service's or the lookup page's loopback port before the data
 // manager starts, listening there or only bound to it. Only that service is out: the data manager
 // serves its quotes on the local socket all the same, and its log names the service, the address and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,4 +83,14 @@ TEST_F(SettingsFile, BadSettingsAreRefusedWithAReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find("secret"), std::string::npos) << "the password never appears in a message";
   }
+}
+
+// The settings hold the login the data manager serves: a file another user could have written gives
+// none of it, and the refusal says which file and why.
+TEST_F(SettingsFile, AFileAnotherUserCouldHaveWrittenIsRefusedWithTheReason) {
+  const std::string path = Write("[dalmux]\nInternetUserName=trader\nInternetPassword=secret\n");
+  ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+  std::string error;
+  EXPECT_FALSE(LoadSettings({"--config", path}, error));
+  EXPECT_EQ(error, "the settings file " + path + " is not read: the folder " + folder_ + " is writable by every user");
 }
