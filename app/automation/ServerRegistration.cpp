@@ -17,6 +17,7 @@
 #include "app/automation/AutomationNames.h"
 #include "uikit/images/ProgramImages.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/ConfigFolder.h"
 #include "platform/system/ShellExecute.h"
 #include "platform/system/TrustedSearch.h"
 #include "resources/automation/InterfaceDescription.h"
@@ -140,9 +141,9 @@ bool MakeRegistrationFiles(const fs::path& programPath, std::vector<Registration
 fs::path UserDataFolder() {
   // Only an absolute folder counts; otherwise the default below the home folder.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') return data;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
-  return fs::path(home) / ".local" / "share";
+  const fs::path home = plat::HomeFolder();
+  if (home.empty()) return {};
+  return home / ".local" / "share";
 }
 
 bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, CacheRefresh refresh, std::string& why) {

@@ -3,6 +3,8 @@
 // content is right left alone, and unregistering taking every file away.
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +155,8 @@ TEST_F(RegistrationFolder, TheDesktopStartsTheProgramOfTheEntryWithTheFile) {
 TEST(RegistrationFolderChoice, TheDataFolderIsXdgDataHomeWhenAbsoluteElseBelowHome) {
   const char* savedData = std::getenv("XDG_DATA_HOME");
   const std::string saved = savedData != nullptr ? savedData : "";
+  const char* savedHome = std::getenv("HOME");
+  const std::string savedHomeValue = savedHome != nullptr ? savedHome : "";
   ::setenv("HOME", "/home/trader", 1);
   ::setenv("XDG_DATA_HOME", "/data/trader", 1);
   EXPECT_EQ(UserDataFolder(), fs::path("/data/trader"));
@@ -160,7 +164,21 @@ TEST(RegistrationFolderChoice, TheDataFolderIsXdgDataHomeWhenAbsoluteElseBelowHo
   EXPECT_EQ(UserDataFolder(), fs::path("/home/trader/.local/share"));
   ::setenv("XDG_DATA_HOME", "", 1);
   EXPECT_EQ(UserDataFolder(), fs::path("/home/trader/.local/share"));
+  // Without a usable HOME the folder is below the home of the user's password entry, never below
+  // the folder the program was started from.
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const fs::path entryData = fs::path(user->pw_dir) / ".local" / "share";
+  ::unsetenv("HOME");
+  EXPECT_EQ(UserDataFolder(), entryData);
+  for (const char* home : {"", ".", "relative/home"}) {
+    ::setenv("HOME", home, 1);
+    EXPECT_EQ(UserDataFolder(), entryData) << "HOME=" << home;
+  }
+  if (savedHome != nullptr) ::setenv("HOME", savedHomeValue.c_str(), 1);
+  else ::unsetenv("HOME");
   if (savedData != nullptr) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
