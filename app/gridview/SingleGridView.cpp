@@ -2,8 +2,11 @@
 
 #include "app/gridview/SingleGridView.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "uikit/docview/Application.h"
 #include "uikit/docview/OleCommands.h"
@@ -199,10 +202,20 @@ int CSingleGridView::InsertCalculationColumn(CGridWnd& grid, int nCol, const std
   return nOutputs;
 }
 
+int CSingleGridView::FontScaledWidth(int nWidth) {
+  static const double dScale = [] {
+    const double dDigits = QFontMetricsF(GridFont()).horizontalAdvance(QStringLiteral("0123456789"));
+    return std::max(1.0, dDigits / (10 * kDesignedDigitWidth));
+  }();
+  return static_cast<int>(std::ceil(nWidth * dScale));
+}
+
 void CSingleGridView::SetWidthFromDocument(CGridWnd& grid, int nCol, const std::string& column,
                                            const std::string& output, CVelmoraDoc* pDoc, int nKind) {
   int nWidth = 0;
-  if (pDoc != nullptr && pDoc->GetColumnWidth(nKind, column, output, &nWidth)) grid.SetColWidth(nCol, nWidth);
+  if (pDoc == nullptr || !pDoc->GetColumnWidth(nKind, column, output, &nWidth)) return;
+  const bool bStored = pDoc->GetColumnWidths().count(CVelmoraDoc::ColumnWidthKey(nKind, column, output)) != 0;
+  grid.SetColWidth(nCol, bStored ? nWidth : FontScaledWidth(nWidth));
 }
 
 // --- trade columns ---
