@@ -79,6 +79,8 @@ class CSingleGridView : public CCommonGridView {
   void InitGrid();
   int FirstCalculationColumn();
   void AppendCalculationColumn(const std::string& name);
+  // Scrolls the grid sideways as little as shows the trade pair at nCol whole.
+  void ScrollPairIntoView(int nCol);
   static void SetWidthFromDocument(CGridWnd& grid, int nCol, const std::string& column, const std::string& output,
                                    CVelmoraDoc* pDoc, int nKind);
 
