@@ -202,6 +202,7 @@ std::vector<Instrument*> Market::AddFutureOptions(Underlying& u, const Instrumen
 void Market::ListStrikesAround(Underlying& u, std::int64_t now) {
   std::vector<Instrument*> added;
   for (OptionRoot& root : u.roots) {
+    const std::size_t before = added.size();
     for (double strike : StrikeGrid(u.price, root.strikeStep, root.strikeCount)) {
       if (Listed(root.strikes, strike, root.strikeStep) || root.strikes.size() >= kStrikeCodes.size()) continue;
       for (std::int64_t expiry : root.expiryDays) {
@@ -209,7 +210,7 @@ void Market::ListStrikesAround(Underlying& u, std::int64_t now) {
       }
       root.strikes.insert(std::upper_bound(root.strikes.begin(), root.strikes.end(), strike), strike);
     }
-    SortOptions(root.contracts);
+    if (added.size() != before) SortOptions(root.contracts);
   }
   const double step = u.listing.futureStrikeStep;
   for (const Instrument* future : u.futures) {

@@ -367,4 +367,22 @@ TEST_F(MovedMarket, ANewChainListsStrikesAroundThePriceNowAndKeepsTheFirstOnes) 
     }
   }
   EXPECT_EQ(moved.size(), std::size(cases)) << "the walk kept some underlying within its first strikes";
+
+  // The strikes listed later have symbols of their own, which a subscription finds.
+  for (const char* underlying : {"IBM", "$SPX"}) {
+    const std::vector<double>& first = atStart[underlying];
+    std::set<std::string> symbols;
+    std::string later;  // an option of a strike listed later
+    for (const Instrument* o : market.Wildcard(underlying, false)) {
+      EXPECT_TRUE(symbols.insert(o->symbol).second) << "repeated " << o->symbol;
+      EXPECT_LE(o->symbol.size(), 7u) << o->symbol;
+      if (!std::binary_search(first.begin(), first.end(), o->strike)) later = o->symbol;
+    }
+    ASSERT_FALSE(later.empty()) << underlying << " listed no strike later";
+    Request(b, 1, later);
+    const auto snapshot = Take(b);
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0].type, kvt::kMsgInternationalLong) << later;
+    EXPECT_EQ(snapshot[0].symbol, later);
+  }
 }
