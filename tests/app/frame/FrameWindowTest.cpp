@@ -262,42 +262,6 @@ TEST_F(FrameWindow, ADocumentOpenedFromAFilePrintsItsAssetSectionBeforeAnyClickA
 // Closing the active document hands the area to the window used last before it, not to the next or
 // first one made. Three windows (numbered as the Window menu lists them, in the order they were made)
 // are chosen from the Window menu in a known order; Ctrl+W closes the last chosen.
-TEST_F(FrameWindow, ClosingTheActiveDocumentActivatesTheOneUsedLastBeforeIt) {
-  const struct {
-    std::vector<int> chosen;  // Window menu numbers, in the order chosen
-    int expected;             // the one active once the last chosen closed
-  } cases[] = {
-      {{2, 3}, 2},     // the newest closed: the one used before it, not the first made
-      {{3, 1}, 3},     // the first made closed: the one used before it, not the next made
-      {{1, 2}, 1},     // one in the middle closed: the one used before it, not the next made
-      {{2, 1, 3}, 1},  // the one used just before, not the one used earlier
-  };
-  std::filesystem::copy_file(Path("plain.vm"), Path("second.vm"), std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(Path("plain.vm"), Path("third.vm"), std::filesystem::copy_options::overwrite_existing);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.chosen));
-    StartWith(Path("plain.vm"));
-    for (const char* name : {"second.vm", "third.vm"}) {
-      chooser_->QueueAnswer(Path(name));
-      Press(QKeySequence::Open);
-    }
-    const QList<QMdiSubWindow*> made = app_->MainFrame()->MdiArea()->subWindowList(QMdiArea::CreationOrder);
-    ASSERT_EQ(made.size(), 3);
-    for (const int number : c.chosen) {
-      QMenu* menu = OpenMenu(Qt::Key_W);
-      ASSERT_NE(menu, nullptr);
-      QTest::keyClick(menu, static_cast<Qt::Key>(Qt::Key_0 + number));
-      ASSERT_EQ(app_->MainFrame()->MdiArea()->currentSubWindow(), made[number - 1]);
-    }
-    ActiveDocument()->SetModifiedFlag(false);
-    Press(QKeySequence::Close);
-    ASSERT_EQ(Windows().size(), 2);
-    EXPECT_EQ(app_->MainFrame()->MdiArea()->currentSubWindow(), made[c.expected - 1]);
-    EXPECT_EQ(app_->MainFrame()->MDIGetActive(), made[c.expected - 1]);
-    app_.reset();
-  }
-}
-
 // Whether some grid of the window shows data rows below its headers.
 bool ShowsGridRows(QMdiSubWindow& window) {
   for (const CGridWnd* grid : window.findChildren<CGridWnd*>()) {
@@ -356,6 +320,42 @@ TEST_F(FrameWindow, CascadeStepsUsableWindowsATitleBarApartWithinTheAreaAndTileS
     EXPECT_TRUE(bounds.contains(window->geometry()));
     for (QMdiSubWindow* other : Windows())
       EXPECT_TRUE(other == window || !other->geometry().intersects(window->geometry())) << "tiles overlap";
+  }
+}
+
+TEST_F(FrameWindow, ClosingTheActiveDocumentActivatesTheOneUsedLastBeforeIt) {
+  const struct {
+    std::vector<int> chosen;  // Window menu numbers, in the order chosen
+    int expected;             // the one active once the last chosen closed
+  } cases[] = {
+      {{2, 3}, 2},     // the newest closed: the one used before it, not the first made
+      {{3, 1}, 3},     // the first made closed: the one used before it, not the next made
+      {{1, 2}, 1},     // one in the middle closed: the one used before it, not the next made
+      {{2, 1, 3}, 1},  // the one used just before, not the one used earlier
+  };
+  std::filesystem::copy_file(Path("plain.vm"), Path("second.vm"), std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(Path("plain.vm"), Path("third.vm"), std::filesystem::copy_options::overwrite_existing);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.chosen));
+    StartWith(Path("plain.vm"));
+    for (const char* name : {"second.vm", "third.vm"}) {
+      chooser_->QueueAnswer(Path(name));
+      Press(QKeySequence::Open);
+    }
+    const QList<QMdiSubWindow*> made = app_->MainFrame()->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(made.size(), 3);
+    for (const int number : c.chosen) {
+      QMenu* menu = OpenMenu(Qt::Key_W);
+      ASSERT_NE(menu, nullptr);
+      QTest::keyClick(menu, static_cast<Qt::Key>(Qt::Key_0 + number));
+      ASSERT_EQ(app_->MainFrame()->MdiArea()->currentSubWindow(), made[number - 1]);
+    }
+    ActiveDocument()->SetModifiedFlag(false);
+    Press(QKeySequence::Close);
+    ASSERT_EQ(Windows().size(), 2);
+    EXPECT_EQ(app_->MainFrame()->MdiArea()->currentSubWindow(), made[c.expected - 1]);
+    EXPECT_EQ(app_->MainFrame()->MDIGetActive(), made[c.expected - 1]);
+    app_.reset();
   }
 }
 
