@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "columns/base/ColumnKinds.h"
-#include "platform/system/ConfigFolder.h"
 #include "tests/integration/LiveEngineFixture.h"
 
 using liveengine::LiveEngine;
@@ -34,19 +32,12 @@ class MovedFuture : public LiveEngine {
   MovedFuture() { m_nTickMilliseconds = 100; }
   void SetUp() override {
     LiveEngine::SetUp();
-    const auto universe = plat::ConfigFolder() / "future.universe";
-    std::ofstream(universe) << kVolatileFuture;
-    std::ofstream(plat::ConfigFolder() / "dalmux.ini", std::ios::app) << "UniverseFile=" << universe.string() << "\n";
+    UseUniverse("future.universe", kVolatileFuture);
   }
 };
 
 TEST_F(MovedFuture, ANewChainOfAFutureThatLeftItsFirstStrikesHasStrikesOnBothSidesOfItsPrice) {
-  StartInstance({});
-  m_mShown[COLUMN_KIND_ASSET] = {u"Last"};
-  m_mShown[COLUMN_KIND_OPTION] = {u"Strike"};
-  for (const int nKind : {COLUMN_KIND_ASSET, COLUMN_KIND_OPTION})
-    ASSERT_EQ(m_pInstance->SetActiveIndicators(nKind, &m_mShown[nKind]), 1);
-  ASSERT_EQ(m_pInstance->SelectDataSource(u"Korvane"), 1);
+  ASSERT_TRUE(StartConnectedShowing({{COLUMN_KIND_ASSET, {u"Last"}}, {COLUMN_KIND_OPTION, {u"Strike"}}}));
   ASSERT_EQ(m_pInstance->SetAsset(u"ES", RES_DAILY, 0, 1.0), 1);
   const EngineNameList vAsset{u"ES"};
   ASSERT_EQ(m_pInstance->SetActiveSymbols(COLUMN_KIND_ASSET, &vAsset), 1);
@@ -66,22 +57,11 @@ TEST_F(MovedFuture, ANewChainOfAFutureThatLeftItsFirstStrikesHasStrikesOnBothSid
 
   constexpr int kEachSide = 3;
   ASSERT_EQ(m_pInstance->RequestOptionChain(kEachSide, 1), 1);
-  EngineNameList vOptions;
-  ASSERT_TRUE(WaitUntil([&] {
-    vOptions = Rows(COLUMN_KIND_OPTION);
-    return vOptions.size() >= 4 * kEachSide;
-  })) << "option rows: " << vOptions.size() << " for ES at " << *before << " (it started at " << *start << ")";
-  ASSERT_EQ(m_pInstance->SetActiveSymbols(COLUMN_KIND_OPTION, &vOptions), 1);
-  std::vector<double> vStrikes;
-  ASSERT_TRUE(WaitUntil([&] {
-    vStrikes.clear();
-    for (const auto& strRow : vOptions) {
-      const auto strike = Value(COLUMN_KIND_OPTION, strRow, u"Strike");
-      if (!strike) return false;
-      vStrikes.push_back(*strike);
-    }
-    return true;
-  }));
+  const EngineNameList vOptions = ActiveOptionRows(kEachSide);
+  ASSERT_GE(vOptions.size(), 4u * kEachSide)
+      << "option rows: " << vOptions.size() << " for ES at " << *before << " (it started at " << *start << ")";
+  const std::vector<double> vStrikes = ValuesOnEveryRow(COLUMN_KIND_OPTION, vOptions, u"Strike");
+  ASSERT_FALSE(vStrikes.empty());
   const auto [lowest, highest] = std::minmax_element(vStrikes.begin(), vStrikes.end());
   EXPECT_LT(*lowest, *before) << "no strike below ES at " << *before;
   EXPECT_GT(*highest, *before) << "no strike above ES at " << *before;
