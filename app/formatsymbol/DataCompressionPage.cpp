@@ -49,7 +49,7 @@ void CDataCompressionPage::CreateControls() {
   pLayout->addWidget(pCompression);
 
   pLayout->addWidget(
-      new QLabel(QStringLiteral("Set a timer to determinate when to calculate the theoretical values"), this));
+      new QLabel(QStringLiteral("Set a timer to determine when to calculate the theoretical values"), this));
   auto* pCalculate = new QGroupBox(QStringLiteral("Calculate Dependencies"), this);
   auto* pCalculateLayout = new QGridLayout(pCalculate);
   for (const char* text : {"Calculate every", "Calculate real-time"}) {

@@ -28,7 +28,7 @@ class CSymbolPage final : public CPropertyPage {
   static constexpr const char* kLastSymbolsEntry = "LastSymbols";
   static constexpr const char* kLookupSymbolsEntry = "Symbols";
   static constexpr const char* kEmptySymbolMessage = "Fill symbol name first";
-  static constexpr const char* kBlankSymbolMessage = "Futures data is temporary unavailable.";
+  static constexpr const char* kBlankSymbolMessage = "Futures data is temporarily unavailable.";
   static constexpr const char* kPointValueExplanation =
       "The dollar value represented by a full point of price movement. In the case of stocks, the Point Value is "
       "usually 1, in that one point of movement represents one dollar. However, it can vary. For example, the Point "

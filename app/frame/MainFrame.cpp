@@ -20,6 +20,7 @@
 
 #include "uikit/docview/Application.h"
 #include "uikit/docview/CmdUI.h"
+#include "uikit/docview/MdiCascade.h"
 #include "app/frame/ColorStatic.h"
 #include "app/document/CommandIds.h"
 #include "app/frame/ConnectionState.h"
@@ -66,7 +67,7 @@ bool CMainFrame::Create() {
   connect(m_pStatusTimer, &QTimer::timeout, this, [this] { OnTimer(); });
   m_pStatusTimer->start();
 
-  OnCommand(ID_WINDOW_CASCADE, [this] { MdiArea()->cascadeSubWindows(); });
+  OnCommand(ID_WINDOW_CASCADE, [this] { CascadeDocumentWindows(*MdiArea()); });
   OnCommand(ID_WINDOW_TILE_HORZ, [this] { MdiArea()->tileSubWindows(); });
   OnCommand(ID_WINDOW_TILE_VERT, [this] { MdiArea()->tileSubWindows(); });
   OnCommand(ID_WINDOW_ARRANGE, [this] { MdiArea()->tileSubWindows(); });

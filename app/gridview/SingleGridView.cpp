@@ -2,8 +2,12 @@
 
 #include "app/gridview/SingleGridView.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 #include "uikit/docview/Application.h"
 #include "uikit/docview/OleCommands.h"
@@ -199,10 +203,20 @@ int CSingleGridView::InsertCalculationColumn(CGridWnd& grid, int nCol, const std
   return nOutputs;
 }
 
+int CSingleGridView::FontScaledWidth(int nWidth) {
+  static const double dScale = [] {
+    const double dDigits = QFontMetricsF(GridFont()).horizontalAdvance(QStringLiteral("0123456789"));
+    return std::max(1.0, dDigits / (10 * kDesignedDigitWidth));
+  }();
+  return static_cast<int>(std::ceil(nWidth * dScale));
+}
+
 void CSingleGridView::SetWidthFromDocument(CGridWnd& grid, int nCol, const std::string& column,
                                            const std::string& output, CVelmoraDoc* pDoc, int nKind) {
   int nWidth = 0;
-  if (pDoc != nullptr && pDoc->GetColumnWidth(nKind, column, output, &nWidth)) grid.SetColWidth(nCol, nWidth);
+  if (pDoc == nullptr || !pDoc->GetColumnWidth(nKind, column, output, &nWidth)) return;
+  const bool bStored = pDoc->GetColumnWidths().count(CVelmoraDoc::ColumnWidthKey(nKind, column, output)) != 0;
+  grid.SetColWidth(nCol, bStored ? nWidth : FontScaledWidth(nWidth));
 }
 
 // --- trade columns ---
@@ -220,6 +234,10 @@ void CSingleGridView::RebuildTradeColumns() {
     m_pGrid->Redraw();
     return;
   }
+  std::set<std::string> shown;
+  for (int nPair = 0; nPair < nPairs; ++nPair) shown.insert(m_pGrid->GetValueRowCol(0, 1 + 2 * nPair).toStdString());
+  const bool bScrolled = m_pGrid->GetLeftCol() > 1;
+  int nAddedCol = -1;  // the first pair of a position the grid did not show
   int nCol = 1;
   for (const std::string& position : positions) {
     if (nPairs > 0) {
@@ -231,10 +249,23 @@ void CSingleGridView::RebuildTradeColumns() {
     } else {
       InsertTradePair(*m_pGrid, nCol, position, pDoc, m_nKind);
     }
+    if (nAddedCol < 0 && shown.count(position) == 0) nAddedCol = nCol;
     nCol += 2;
   }
   if (nPairs > 0) m_pGrid->RemoveCols(nCol, nCol + 2 * nPairs - 1);
+  // A position added while the user looks at columns further right would land out of sight (the
+  // grid keeps its first scrolled column by number): its pair is brought into view.
+  if (bScrolled && nAddedCol > 0) ScrollPairIntoView(nAddedCol);
   m_pGrid->Redraw();
+}
+
+void CSingleGridView::ScrollPairIntoView(int nCol) {
+  if (nCol < m_pGrid->GetLeftCol()) {
+    m_pGrid->SetLeftCol(nCol);
+    return;
+  }
+  const int nRight = m_pGrid->VisibleRange().right;
+  if (nCol + 1 > nRight) m_pGrid->SetLeftCol(m_pGrid->GetLeftCol() + (nCol + 1 - nRight));
 }
 
 void CSingleGridView::BuildTradePair(CGridWnd& grid, int nCol, const std::string& position) {

@@ -53,6 +53,12 @@ class CSingleGridView : public CCommonGridView {
 
   // The grid's font: "Tahoma", 8 points, normal weight, in every cell style.
   static QFont GridFont();
+  // How wide a digit of that font is on the 96-dpi desktop the document's default column widths
+  // were made on.
+  static constexpr double kDesignedDigitWidth = 6.0;
+  // A default width made for that font, widened by as much as the grid's font is wider here (where
+  // the font is missing, its stand-in is), so that the texts that fitted there fit here.
+  static int FontScaledWidth(int nWidth);
   // The grid columns of one calculation column with these outputs inserted at nCol: one column with a
   // two-row header when its single output has the column's own name, else one column per output
   // under the name; widths the document keeps for the kind. How many columns were inserted.
@@ -73,6 +79,8 @@ class CSingleGridView : public CCommonGridView {
   void InitGrid();
   int FirstCalculationColumn();
   void AppendCalculationColumn(const std::string& name);
+  // Scrolls the grid sideways as little as shows the trade pair at nCol whole.
+  void ScrollPairIntoView(int nCol);
   static void SetWidthFromDocument(CGridWnd& grid, int nCol, const std::string& column, const std::string& output,
                                    CVelmoraDoc* pDoc, int nKind);
 

@@ -67,7 +67,7 @@ CSymbolLookupDlg::~CSymbolLookupDlg() {
 }
 
 void CSymbolLookupDlg::CreateControls() {
-  auto* pIntro = new QLabel(QStringLiteral("Type any part of the company name or mutual fund you want to lookup and "
+  auto* pIntro = new QLabel(QStringLiteral("Type any part of the company name or mutual fund you want to look up and "
                                            "then click Lookup."),
                             this);
   pIntro->setWordWrap(true);

@@ -23,7 +23,7 @@ class QPushButton;
 class CPositionLookupDlg : public CDialog {
  public:
   // The user's messages.
-  static constexpr const char* kEmptyName = "Position name don't must be empty. Please enter valid value.";
+  static constexpr const char* kEmptyName = "Position name must not be empty. Please enter valid value.";
   static constexpr unsigned kEmptyNameId = 106;
   static constexpr const char* kNoStrategies = "No strategies are selected";
   static constexpr const char* kTipTitle = "Strategy Description";

@@ -31,7 +31,7 @@ class CNewTradeDlg : public CDialog {
  public:
   // The user's messages, by string id.
   static constexpr const char* kInsertFailed = "Failed to insert new trade(s).";  // 101
-  static constexpr const char* kPriceNotPositive = "Price must be more then zero. Please enter valid price.";  // 103
+  static constexpr const char* kPriceNotPositive = "Price must be more than zero. Please enter valid price.";  // 103
   static constexpr const char* kUnitsZero =
       "Units can't be zero. Please enter number of units you want to trade.";  // 104
   static constexpr const char* kNoSymbol = "Please select a symbol.";

@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <thread>
 
 #include "columns/base/ColumnKinds.h"
-#include "platform/system/ConfigFolder.h"
 #include "tests/integration/LiveEngineFixture.h"
 
 using liveengine::LiveEngine;
@@ -33,9 +31,7 @@ class FirstQuote : public LiveEngine {
   FirstQuote() { m_nTickMilliseconds = 200; }
   void SetUp() override {
     LiveEngine::SetUp();
-    const auto universe = plat::ConfigFolder() / "volatile.universe";
-    std::ofstream(universe) << kUniverse;
-    std::ofstream(plat::ConfigFolder() / "dalmux.ini", std::ios::app) << "UniverseFile=" << universe.string() << "\n";
+    UseUniverse("volatile.universe", kUniverse);
   }
 
   // The price of IBM now, as its newest minute bar closes (asking bars subscribes to nothing).
@@ -47,13 +43,7 @@ class FirstQuote : public LiveEngine {
 };
 
 TEST_F(FirstQuote, ASymbolOpenedAfterTheMarketMovedShowsThePriceNowAndAChainAroundIt) {
-  StartInstance({});
-  m_mShown[COLUMN_KIND_ASSET] = {u"Last"};
-  m_mShown[COLUMN_KIND_OPTION] = {u"Strike"};
-  for (const int nKind : {COLUMN_KIND_ASSET, COLUMN_KIND_OPTION})
-    ASSERT_EQ(m_pInstance->SetActiveIndicators(nKind, &m_mShown[nKind]), 1);
-  // Selecting the data source connects it, which starts the data manager from "StartPath".
-  ASSERT_EQ(m_pInstance->SelectDataSource(u"Korvane"), 1);
+  ASSERT_TRUE(StartConnectedShowing({{COLUMN_KIND_ASSET, {u"Last"}}, {COLUMN_KIND_OPTION, {u"Strike"}}}));
 
   // Nobody subscribes IBM until it has moved two strikes from where it started.
   std::optional<double> before;
@@ -68,23 +58,11 @@ TEST_F(FirstQuote, ASymbolOpenedAfterTheMarketMovedShowsThePriceNowAndAChainArou
   ASSERT_EQ(m_pInstance->RequestOptionChain(kStrikesEachSide, 1), 1);
   const EngineNameList vAsset{u"IBM"};
   ASSERT_EQ(m_pInstance->SetActiveSymbols(COLUMN_KIND_ASSET, &vAsset), 1);
-  EngineNameList vOptions;
-  ASSERT_TRUE(WaitUntil([&] {
-    vOptions = Rows(COLUMN_KIND_OPTION);
-    return vOptions.size() >= 4 * kStrikesEachSide;
-  })) << "option rows: " << vOptions.size();
-  ASSERT_EQ(m_pInstance->SetActiveSymbols(COLUMN_KIND_OPTION, &vOptions), 1);
+  const EngineNameList vOptions = ActiveOptionRows(kStrikesEachSide);
+  ASSERT_GE(vOptions.size(), 4u * kStrikesEachSide) << "option rows: " << vOptions.size();
 
-  std::vector<double> vStrikes;
-  ASSERT_TRUE(WaitUntil([&] {
-    vStrikes.clear();
-    for (const auto& strRow : vOptions) {
-      const auto strike = Value(COLUMN_KIND_OPTION, strRow, u"Strike");
-      if (!strike) return false;
-      vStrikes.push_back(*strike);
-    }
-    return true;
-  }));
+  const std::vector<double> vStrikes = ValuesOnEveryRow(COLUMN_KIND_OPTION, vOptions, u"Strike");
+  ASSERT_FALSE(vStrikes.empty());
   const auto last = Value(COLUMN_KIND_ASSET, u"IBM", u"Last");
   ASSERT_TRUE(last);
   // The chain is centred on the price IBM had when it was opened (a tick or two may have come since),

@@ -189,6 +189,45 @@ std::optional<double> LiveEngine::Value(int nKind, const std::u16string& strRow,
   return std::isfinite(dValue) ? std::optional<double>(dValue) : std::nullopt;
 }
 
+bool LiveEngine::StartConnectedShowing(const std::map<int, std::vector<std::u16string>>& mColumns) {
+  StartInstance({});
+  for (const auto& [nKind, vColumns] : mColumns) {
+    m_mShown[nKind] = vColumns;
+    if (m_pInstance->SetActiveIndicators(nKind, &m_mShown[nKind]) != 1) return false;
+  }
+  return m_pInstance->SelectDataSource(u"Korvane") == 1;
+}
+
+void LiveEngine::UseUniverse(const std::string& strFileName, const char* pszUniverse) {
+  const auto universe = plat::ConfigFolder() / strFileName;
+  std::ofstream(universe) << pszUniverse;
+  std::ofstream(plat::ConfigFolder() / "dalmux.ini", std::ios::app) << "UniverseFile=" << universe.string() << "\n";
+}
+
+EngineNameList LiveEngine::ActiveOptionRows(int nStrikesEachSide) {
+  EngineNameList vOptions;
+  const bool bCame = WaitUntil([&] {
+    vOptions = Rows(COLUMN_KIND_OPTION);
+    return vOptions.size() >= static_cast<std::size_t>(4 * nStrikesEachSide);
+  });
+  if (bCame) m_pInstance->SetActiveSymbols(COLUMN_KIND_OPTION, &vOptions);
+  return vOptions;
+}
+
+std::vector<double> LiveEngine::ValuesOnEveryRow(int nKind, const EngineNameList& vRows, const std::u16string& strColumn) {
+  std::vector<double> vValues;
+  const bool bCame = WaitUntil([&] {
+    vValues.clear();
+    for (const auto& strRow : vRows) {
+      const auto value = Value(nKind, strRow, strColumn);
+      if (!value) return false;
+      vValues.push_back(*value);
+    }
+    return true;
+  });
+  return bCame ? vValues : std::vector<double>{};
+}
+
 std::optional<std::map<std::u16string, double>> LiveEngine::AllValues(int nKind) const {
   std::map<std::u16string, double> mValues;
   // The position the test trades, not the empty one every instance starts with.

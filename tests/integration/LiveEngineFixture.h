@@ -65,8 +65,14 @@ class LiveEngine : public ::testing::Test {
   // Moves the settings to a new folder of that name below the test's own (before the data source
   // starts): for settings paths of a given length.
   void MoveSettingsTo(const std::string& strSubfolder);
+  // Gives the data manager this universe instead of its default market (before the data source
+  // starts): the text goes to a file of that name in the settings folder, which its settings name.
+  void UseUniverse(const std::string& strFileName, const char* pszUniverse);
   // Starts the engine on the data source and an instance showing the wanted columns of the kinds.
   void StartInstance(const std::vector<int>& vKinds);
+  // Starts an instance showing these columns of each kind and connects it, which starts the data
+  // manager from "StartPath"; false when the instance refused a step.
+  bool StartConnectedShowing(const std::map<int, std::vector<std::u16string>>& mColumns);
   // Connects the instance (which starts the data manager), takes IBM with five strikes on each side
   // of the nearest month, and shows the asset and the option rows; answers the option rows.
   EngineNameList OpenChain();
@@ -75,6 +81,12 @@ class LiveEngine : public ::testing::Test {
   EngineNameList Rows(int nKind) const;
   // The column's first output on the row when it is current; nothing otherwise.
   std::optional<double> Value(int nKind, const std::u16string& strRow, const std::u16string& strColumn) const;
+  // The option rows, made the active ones, once a call and a put of every strike asked for on each
+  // side of the price have come; the rows there were when they did not come within the patience.
+  EngineNameList ActiveOptionRows(int nStrikesEachSide);
+  // The column's first output on each row, once every row has a current one; empty when they did not
+  // within the patience.
+  std::vector<double> ValuesOnEveryRow(int nKind, const EngineNameList& vRows, const std::u16string& strColumn);
   // Every shown column of every row of the kind, or nothing while one of them has no value.
   std::optional<std::map<std::u16string, double>> AllValues(int nKind) const;
   // The last bars of the symbol through a clone of the data source (nothing when none came).

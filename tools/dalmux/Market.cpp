@@ -54,9 +54,26 @@ std::vector<double> StrikeGrid(double price, double step, int count) {
   return strikes;
 }
 
-// Root, one space, month code (A-L calls, M-X puts) and strike code (position in the grid).
-std::string OptionSymbol(const std::string& root, int month, bool call, std::size_t strikeIndex) {
-  return root + ' ' + static_cast<char>((call ? 'A' : 'M') + month - 1) + static_cast<char>('A' + strikeIndex);
+// A root's strike codes, in the order its strikes are listed.
+constexpr std::string_view kStrikeCodes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Root, one space, month code (A-L calls, M-X puts) and strike code.
+std::string OptionSymbol(const std::string& root, int month, bool call, std::size_t strikeCode) {
+  return root + ' ' + static_cast<char>((call ? 'A' : 'M') + month - 1) + kStrikeCodes[strikeCode];
+}
+
+bool Listed(const std::vector<double>& sortedStrikes, double strike, double step) {
+  const auto it = std::lower_bound(sortedStrikes.begin(), sortedStrikes.end(), strike - step * 1e-6);
+  return it != sortedStrikes.end() && std::fabs(*it - strike) < step * 1e-6;
+}
+
+// Options by expiration, then strike, calls before puts.
+void SortOptions(std::vector<Instrument*>& options) {
+  std::stable_sort(options.begin(), options.end(), [](const Instrument* a, const Instrument* b) {
+    if (a->expiryDay != b->expiryDay) return a->expiryDay < b->expiryDay;
+    if (a->strike != b->strike) return a->strike < b->strike;
+    return a->call && !b->call;
+  });
 }
 
 // Day number of the first monthly expiration not yet past, and its year and month.
@@ -129,29 +146,89 @@ void Market::BuildRoots(Underlying& u, std::int64_t today) {
     root.name = listing.name;
     root.marker = u.listing.kind == UnderlyingKind::Index ? "EU" : "EL";
     root.strikeStep = listing.strikeStep;
+    root.strikeCount = listing.strikeCount;
     root.strikes = StrikeGrid(u.price, listing.strikeStep, listing.strikeCount);
     for (int ahead : listing.monthsAhead) {
       int year = firstYear, month = firstMonth;
       AddMonths(year, month, ahead - 1);
       const std::int64_t expiry = ThirdFriday(year, month);
       root.expiryDays.push_back(expiry);
-      for (std::size_t s = 0; s < root.strikes.size(); ++s) {
-        for (bool call : {true, false}) {
-          auto i = std::make_unique<Instrument>();
-          i->symbol = OptionSymbol(listing.name, month, call, s);
-          i->category = kCategoryOption;
-          i->priceCode = kPriceCodeCents;
-          i->underlying = &u;
-          i->expiryDay = expiry;
-          i->isOption = true;
-          i->call = call;
-          i->strike = root.strikes[s];
-          i->root = listing.name;
-          root.contracts.push_back(Add(std::move(i)));
-        }
-      }
+      for (std::size_t s = 0; s < root.strikes.size(); ++s) AddRootOptions(u, root, expiry, root.strikes[s], s);
     }
     u.roots.push_back(std::move(root));
+  }
+}
+
+std::vector<Instrument*> Market::AddRootOptions(Underlying& u, OptionRoot& root, std::int64_t expiry, double strike,
+                                                std::size_t strikeCode) {
+  std::vector<Instrument*> added;
+  for (bool call : {true, false}) {
+    auto i = std::make_unique<Instrument>();
+    i->symbol = OptionSymbol(root.name, CivilFromDays(expiry).month, call, strikeCode);
+    i->category = kCategoryOption;
+    i->priceCode = kPriceCodeCents;
+    i->underlying = &u;
+    i->expiryDay = expiry;
+    i->isOption = true;
+    i->call = call;
+    i->strike = strike;
+    i->root = root.name;
+    added.push_back(Add(std::move(i)));
+    root.contracts.push_back(added.back());
+  }
+  return added;
+}
+
+std::vector<Instrument*> Market::AddFutureOptions(Underlying& u, const Instrument& future, double strike) {
+  std::vector<Instrument*> added;
+  for (bool call : {true, false}) {
+    auto i = std::make_unique<Instrument>();
+    i->symbol = future.symbol + (call ? "C" : "P") + StrikeText(strike);
+    i->category = kCategoryFutureOption;
+    i->priceCode = kPriceCodeCents;
+    i->underlying = &u;
+    i->expiryDay = future.expiryDay;
+    i->isOption = true;
+    i->call = call;
+    i->strike = strike;
+    i->root = u.listing.symbol;
+    i->future = &future;
+    added.push_back(Add(std::move(i)));
+    u.futureOptions.push_back(added.back());
+  }
+  return added;
+}
+
+void Market::ListStrikesAround(Underlying& u, std::int64_t now) {
+  std::vector<Instrument*> added;
+  for (OptionRoot& root : u.roots) {
+    const std::size_t before = added.size();
+    for (double strike : StrikeGrid(u.price, root.strikeStep, root.strikeCount)) {
+      if (Listed(root.strikes, strike, root.strikeStep) || root.strikes.size() >= kStrikeCodes.size()) continue;
+      for (std::int64_t expiry : root.expiryDays) {
+        for (Instrument* option : AddRootOptions(u, root, expiry, strike, root.strikes.size())) added.push_back(option);
+      }
+      root.strikes.insert(std::upper_bound(root.strikes.begin(), root.strikes.end(), strike), strike);
+    }
+    if (added.size() != before) SortOptions(root.contracts);
+  }
+  const double step = u.listing.futureStrikeStep;
+  for (const Instrument* future : u.futures) {
+    std::vector<double> listed;
+    for (const Instrument* option : u.futureOptions) {
+      if (option->future == future && option->call) listed.push_back(option->strike);
+    }
+    std::sort(listed.begin(), listed.end());
+    for (double strike : StrikeGrid(u.price * future->carry, step, u.listing.futureStrikeCount)) {
+      if (Listed(listed, strike, step)) continue;
+      for (Instrument* option : AddFutureOptions(u, *future, strike)) added.push_back(option);
+    }
+  }
+  if (added.empty()) return;
+  SortOptions(u.futureOptions);
+  for (Instrument* option : added) {
+    Reprice(*option, now);
+    option->changed = 0;
   }
 }
 
@@ -172,22 +249,8 @@ void Market::BuildFutures(Underlying& u, std::int64_t today) {
     f->root = u.listing.symbol;
     Instrument* future = Add(std::move(f));
     u.futures.push_back(future);
-    for (double strike : StrikeGrid(u.price * future->carry, u.listing.futureStrikeStep, u.listing.futureStrikeCount)) {
-      for (bool call : {true, false}) {
-        auto i = std::make_unique<Instrument>();
-        i->symbol = future->symbol + (call ? "C" : "P") + StrikeText(strike);
-        i->category = kCategoryFutureOption;
-        i->priceCode = kPriceCodeCents;
-        i->underlying = &u;
-        i->expiryDay = expiry;
-        i->isOption = true;
-        i->call = call;
-        i->strike = strike;
-        i->root = u.listing.symbol;
-        i->future = future;
-        u.futureOptions.push_back(Add(std::move(i)));
-      }
-    }
+    for (double strike : StrikeGrid(u.price * future->carry, u.listing.futureStrikeStep, u.listing.futureStrikeCount))
+      AddFutureOptions(u, *future, strike);
   }
   // The future's own symbol is quoted as its nearest contract, the way a trader names the future:
   // with a future's category, it is asked for its contracts' options.
@@ -394,7 +457,10 @@ void Market::Quote(Instrument& i, double bid, double ask, double last, LastPrice
 }
 
 void Market::Tick(std::int64_t now, const std::vector<Instrument*>& active) {
-  for (auto& u : underlyings_) WalkUnderlying(*u, now);
+  for (auto& u : underlyings_) {
+    WalkUnderlying(*u, now);
+    ListStrikesAround(*u, now);
+  }
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::uniform_int_distribution<std::int32_t> optionLots(1, 50);
   std::uniform_int_distribution<std::int32_t> stockLots(1, 50);

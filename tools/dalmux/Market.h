@@ -52,8 +52,9 @@ struct OptionRoot {
   std::string name;
   std::string marker;  // "EL" for options on an equity, "EU" on an index
   double strikeStep = 0;
+  int strikeCount = 0;  // how many strikes are listed around the price
   std::vector<std::int64_t> expiryDays;
-  std::vector<double> strikes;
+  std::vector<double> strikes;         // every strike listed so far, lowest first
   std::vector<Instrument*> contracts;  // by expiration, then strike, calls before puts
 };
 
@@ -64,7 +65,7 @@ struct Underlying {
   Instrument* instrument = nullptr;         // its own symbol (a future's: quoted as its nearest contract)
   std::vector<OptionRoot> roots;
   std::vector<Instrument*> futures;         // futures contracts, nearest first
-  std::vector<Instrument*> futureOptions;   // of every contract
+  std::vector<Instrument*> futureOptions;   // of every contract: by expiration, then strike, calls first
   std::unique_ptr<PriceHistory> history;
 };
 
@@ -92,7 +93,8 @@ class Market {
   std::vector<std::string> RootTexts(const Underlying& u) const;
   std::vector<std::string> ContractTexts(const Underlying& u) const;
 
-  // One tick at local second now: walks the underlyings and reprices the given instruments (the
+  // One tick at local second now: walks the underlyings, lists the strikes their new prices call for
+  // (as exchanges do, strikes once listed stay listed) and reprices the given instruments (the
   // subscribed ones); their changed bits say what moved.
   void Tick(std::int64_t now, const std::vector<Instrument*>& active);
   // Reprices one instrument without trading (a snapshot is current).
@@ -109,6 +111,14 @@ class Market {
   void BuildRoots(Underlying& u, std::int64_t today);
   void BuildFutures(Underlying& u, std::int64_t today);
   Instrument* Add(std::unique_ptr<Instrument> instrument);
+  // The call and the put of a strike (and an expiration of the root), added to the root's or the
+  // underlying's options.
+  std::vector<Instrument*> AddRootOptions(Underlying& u, OptionRoot& root, std::int64_t expiry, double strike,
+                                          std::size_t strikeCode);
+  std::vector<Instrument*> AddFutureOptions(Underlying& u, const Instrument& future, double strike);
+  // Lists every strike of the grid around the underlying's price that is not listed yet, for each
+  // expiration of each root (while strike codes remain) and for each futures contract.
+  void ListStrikesAround(Underlying& u, std::int64_t now);
   void WalkUnderlying(Underlying& u, std::int64_t now);
   // What a quote does with its last price: keeps the last trade, moves it without volume, or trades.
   enum class LastPrice { Keep, Move, Trade };

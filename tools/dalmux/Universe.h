@@ -11,7 +11,9 @@
 //
 // Blank lines and text after '#' are ignored. An equity or index option's symbol is its root, one space,
 // a month code (A-L calls, M-X puts, January to December) and a strike code (A-Z, the position in the
-// root's strike grid): "IBM AL". A root's months lie within twelve consecutive months, so these symbols
+// root's strike grid): "IBM AL". Strikes listed later, as the price moves away from the grid, take the
+// codes after the grid's in the order they are listed (through Z, then 0-9), so a root lists at most
+// 36 strikes. A root's months lie within twelve consecutive months, so these symbols
 // never repeat within a root, and a root of at most four letters keeps them within seven characters,
 // the room an option block gives a symbol. The program keeps only options whose root begins their
 // underlying's symbol (an index's without its '$'): a root that does not ("root MSQ" for MSFT) is

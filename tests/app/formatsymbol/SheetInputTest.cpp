@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include "app/formatsymbol/DataCompressionPage.h"
@@ -44,7 +45,7 @@ TEST_F(SheetInput, RefusedInputKeepsTheSheetOnItsPageAndCancelChangesNothing) {
   };
   const Case cases[] = {
       {"empty symbol", symbolAndPointValue("", "1"), CSymbolPage::kEmptySymbolMessage, 0},
-      {"symbol with a blank", symbolAndPointValue("ES H5", "1"), CSymbolPage::kBlankSymbolMessage, 0},
+      {"symbol with a blank", symbolAndPointValue("ES H5", "1"), "Futures data is temporarily unavailable.", 0},
       {"point value abc", symbolAndPointValue("IBM", "abc"), "Please enter a number.", 0},
       {"point value 0.5", symbolAndPointValue("IBM", "0.5"), "Please enter a number between 1 and 10000.", 0},
       {"point value 20000", symbolAndPointValue("IBM", "20000"), "Please enter a number between 1 and 10000.", 0},
@@ -149,6 +150,20 @@ TEST_F(SheetInput, LookupsMergeTheirSymbolsIntoTheProfileInHashOrder) {
     ASSERT_EQ(lookup->sources.size(), 3u);
     EXPECT_EQ(static_cast<FakeDataVendor*>(lookup->sources[0])->Id(), source_.LastClone()->Id() - 1)
         << "the lookup runs over the Symbol page's clone";
+    sheet.Cancel();
+  });
+}
+
+// The pages' guiding texts read as plain English.
+TEST_F(SheetInput, TheCompressionPageSaysWhatItsTimerIsFor) {
+  NewDocument([](Sheet& sheet) {
+    sheet.TypeSymbol("IBM");
+    sheet.ClickTab(1);
+    QStringList shown;
+    for (const QLabel* label : sheet.dialog.findChildren<QLabel*>())
+      if (label->isVisible()) shown << label->text();
+    EXPECT_TRUE(shown.contains("Set a timer to determine when to calculate the theoretical values"))
+        << shown.join(" | ").toStdString();
     sheet.Cancel();
   });
 }

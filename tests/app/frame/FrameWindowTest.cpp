@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/document/CommandIds.h"
 #include "app/gridview/GridPrintJob.h"
 #include "uikit/docview/ChildFrame.h"
+#include "uikit/grid/GridWnd.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 #include "tests/app/formatsymbol/SheetDriver.h"
 #include "tests/uikit/dialog/ModalDriver.h"
@@ -260,6 +262,67 @@ TEST_F(FrameWindow, ADocumentOpenedFromAFilePrintsItsAssetSectionBeforeAnyClickA
 // Closing the active document hands the area to the window used last before it, not to the next or
 // first one made. Three windows (numbered as the Window menu lists them, in the order they were made)
 // are chosen from the Window menu in a known order; Ctrl+W closes the last chosen.
+// Whether some grid of the window shows data rows below its headers.
+bool ShowsGridRows(QMdiSubWindow& window) {
+  for (const CGridWnd* grid : window.findChildren<CGridWnd*>()) {
+    if (!grid->isVisible() || grid->GetRowCount() <= CGridWnd::kHeaderRows) continue;
+    const CGridRange shown = grid->VisibleRange();
+    if (shown.bottom >= shown.top && shown.bottom >= CGridWnd::kHeaderRows) return true;
+  }
+  return false;
+}
+
+// Window > Cascade with four documents: each window keeps a size its grids are usable at, lies within
+// the area, a title bar lower and to the right of the one before, the active one in front; Tile then
+// still shares the area out without overlaps.
+TEST_F(FrameWindow, CascadeStepsUsableWindowsATitleBarApartWithinTheAreaAndTileStillShares) {
+  StartWith(Path("plain.vm"));
+  app_->MainFrame()->resize(1200, 900);
+  for (const char* name : {"second.vm", "third.vm", "fourth.vm"}) {
+    std::filesystem::copy_file(Path("plain.vm"), Path(name), std::filesystem::copy_options::overwrite_existing);
+    chooser_->QueueAnswer(Path(name));
+    Press(QKeySequence::Open);
+  }
+  ASSERT_EQ(Windows().size(), 4);
+  QMdiArea* area = app_->MainFrame()->MdiArea();
+  QMdiSubWindow* active = area->currentSubWindow();
+
+  QMenu* menu = OpenMenu(Qt::Key_W);
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_C);
+  QApplication::processEvents();
+
+  QList<QMdiSubWindow*> windows = Windows();
+  std::sort(windows.begin(), windows.end(),
+            [](const QMdiSubWindow* a, const QMdiSubWindow* b) { return a->y() < b->y(); });
+  const QRect bounds = area->viewport()->rect();
+  const int titleBar = windows.front()->widget()->geometry().top();
+  ASSERT_GT(titleBar, 10);
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows[i];
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(window->isMaximized() || window->isMinimized());
+    EXPECT_TRUE(bounds.contains(window->geometry())) << "outside the area " << window->x() << "," << window->y()
+                                                     << " " << window->width() << "x" << window->height();
+    EXPECT_GE(window->width(), bounds.width() / 2);
+    EXPECT_GE(window->height(), bounds.height() / 2);
+    EXPECT_TRUE(ShowsGridRows(*window)) << "only " << window->width() << "x" << window->height();
+    if (i > 0) {
+      EXPECT_EQ(window->pos() - windows[i - 1]->pos(), QPoint(titleBar, titleBar));
+    }
+  }
+  EXPECT_EQ(windows.back(), active) << "the active window is the front one";
+  EXPECT_EQ(area->currentSubWindow(), active);
+
+  app_->MainFrame()->FindCommandAction(ID_WINDOW_TILE_HORZ)->trigger();
+  QApplication::processEvents();
+  for (QMdiSubWindow* window : Windows()) {
+    EXPECT_TRUE(bounds.contains(window->geometry()));
+    for (QMdiSubWindow* other : Windows())
+      EXPECT_TRUE(other == window || !other->geometry().intersects(window->geometry())) << "tiles overlap";
+  }
+}
+
 TEST_F(FrameWindow, ClosingTheActiveDocumentActivatesTheOneUsedLastBeforeIt) {
   const struct {
     std::vector<int> chosen;  // Window menu numbers, in the order chosen

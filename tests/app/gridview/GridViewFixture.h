@@ -1,6 +1,6 @@
 #pragma once
 // Grid views of a document on the real engine, fed by the fake data source: the underlying "XYZ"
-// with two expirations of calls and puts at 95, 100 and 105, and positions added as the user would.
+// with two expirations of calls and puts at 95, 100 and 105 (or the strikes a test gives), and positions added as the user would.
 // Each view is a small subclass of the single-grid view for its kind, shown offscreen; its context
 // menu is read instead of shown, and commands sent to the main window are noted there.
 
@@ -65,6 +65,9 @@ class GridViewFixture : public ::testing::Test {
  protected:
   static constexpr int kAsset = 1, kOptions = 2, kPositions = 3;
 
+  GridViewFixture() : GridViewFixture({95, 100, 105}) {}
+  explicit GridViewFixture(std::vector<int> strikes) : chain_(std::move(strikes), 2) {}
+
   void SetUp() override {
     ASSERT_TRUE(chain_.Build()) << chain_.Error();
     Doc().SetDecimalDigits(2);
@@ -115,6 +118,6 @@ class GridViewFixture : public ::testing::Test {
   }
 
   testmodal::PromptingApplication app_;
-  CChainDocument chain_{{95, 100, 105}, 2};
+  CChainDocument chain_;
   std::vector<std::unique_ptr<TestGridView>> views_;
 };

@@ -130,6 +130,38 @@ TEST_F(GridViewTest, TheLastPriceIsGreenAfterAnUpTickAndDarkRedAfterADownTickAnd
   EXPECT_EQ(Text(view, 1, 2), "Price");
 }
 
+// An index's strikes have four digits: "Dec 2026 5275.00 Call" shows whole in the option description's
+// default width, which grows with the grid's font; a width the user stored stays as stored.
+class FourDigitStrikes : public GridViewFixture {
+ protected:
+  FourDigitStrikes() : GridViewFixture({5200, 5275}) {}
+};
+
+TEST_F(FourDigitStrikes, EveryOptionDescriptionShowsWholeAndAStoredWidthStaysAsStored) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Option Description"});
+  const int col = ColumnOf(view, "Option Description");
+  ASSERT_GE(col, 1);
+  ASSERT_TRUE(WaitFor([&] { return view.Grid().GetRowCount() == CGridWnd::kHeaderRows + 8; }));
+  std::vector<std::string> shown;
+  ASSERT_TRUE(WaitFor([&] {
+    view.Grid().repaint();
+    shown.clear();
+    for (int row = CGridWnd::kHeaderRows; row < view.Grid().GetRowCount(); ++row)
+      shown.push_back(view.Grid().ShownText(row, col).toStdString());
+    return std::none_of(shown.begin(), shown.end(), [](const std::string& text) { return text.empty(); });
+  }));
+  for (const std::string& text : shown) {
+    EXPECT_TRUE(text.ends_with(" Call") || text.ends_with(" Put")) << "cut to \"" << text << "\" in "
+                                                                    << view.Grid().GetColWidth(col) << " pixels";
+    EXPECT_NE(text.find(" 5"), std::string::npos) << text;
+  }
+  views_.clear();
+
+  Doc().SetColumnWidth(kOptions, "Option Description", "Option Description", 90);
+  TestGridView& stored = MakeView(kOptions, "Options", {"Option Description"});
+  EXPECT_EQ(stored.Grid().GetColWidth(ColumnOf(stored, "Option Description")), 90);
+}
+
 TEST_F(GridViewTest, DeletingTwoOfThreePositionsLeavesOnePairAndPositionColumnsOffLeavesNone) {
   AddPosition("Pos1", chain_.OptionName(false, 100), 1);
   AddPosition("Pos2", chain_.OptionName(true, 95), -2);

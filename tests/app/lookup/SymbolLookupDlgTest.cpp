@@ -85,6 +85,13 @@ class SymbolLookupDlgFake : public testing::Test {
 
 }  // namespace
 
+TEST_F(SymbolLookupDlgFake, TheIntroductionTellsTheUserWhatToTypeInPlainEnglish) {
+  QStringList shown;
+  for (const QLabel* label : m_pDialog->findChildren<QLabel*>()) shown << label->text().simplified();
+  EXPECT_TRUE(shown.contains("Type any part of the company name or mutual fund you want to look up and then click Lookup."))
+      << shown.join(" | ").toStdString();
+}
+
 TEST_F(SymbolLookupDlgFake, ALookupThatFindsNothingKeepsTheFocusInTheSearchBox) {
   Controls& c = *m_pControls;
   EXPECT_EQ(c.results->text(), "Results:");

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <chrono>
 #include <map>
@@ -21,6 +23,8 @@
 
 #include "app/automation/AutomationNames.h"
 #include "app/automation/DocumentCommandTarget.h"
+#include "app/chainscope/ChainscopeView.h"
+#include "app/gridview/SingleGridView.h"
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/CmdUI.h"
 #include "uikit/docview/OleCommands.h"
@@ -97,7 +101,7 @@ class LookupView : public ::testing::Test {
     ASSERT_TRUE(chain_.Build()) << chain_.Error();
     Doc().RemovePositionByName("Pos1");  // a new asset's empty first position
     frame_ = std::make_unique<CMDIChildFrame>();
-    main_ = new CVelmoraView([] { return new CView; });
+    main_ = new CVelmoraView(firstTab_);
     frame_->SetView(main_);
     main_->SetDocument(&Doc());
     main_->OnInitialUpdate();
@@ -158,6 +162,7 @@ class LookupView : public ::testing::Test {
   testmodal::PromptingApplication app_;
   CTabKindRegistration kind_{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};
   CChainDocument chain_;
+  std::function<CView*()> firstTab_ = [] { return new CView; };
   std::unique_ptr<CMDIChildFrame> frame_;
   CVelmoraView* main_ = nullptr;
 };
@@ -493,6 +498,65 @@ TEST_F(LookupView, TheContextMenuOffersSendingAndTheChartsThatCanOpen) {
 namespace {
 
 // A document whose asset has no last price (no engine at all): the search cannot run.
+// The Chainscope as the document's first tab, beside the Spreadfinder.
+class LookupBesideChainscope : public LookupView {
+ protected:
+  LookupBesideChainscope() { firstTab_ = [] { return new CGridView; }; }
+
+  CSingleGridView* OptionsView() {
+    for (QWidget* widget : main_->findChildren<QWidget*>())
+      if (auto* view = dynamic_cast<CSingleGridView*>(widget); view != nullptr && view->GetSectionName() == "Options")
+        return view;
+    return nullptr;
+  }
+  static int ColumnOf(CGridWnd& grid, const std::string& name) {
+    for (int col = 1; col < grid.GetColCount(); ++col)
+      if (grid.GetValueRowCol(0, col).toStdString() == name) return col;
+    return -1;
+  }
+};
+
+// The Options grid scrolled sideways, a proposal sent from the Spreadfinder: back on the Chainscope,
+// the new position's Units and Price cells are in view beside the row names, not scrolled off.
+TEST_F(LookupBesideChainscope, APositionSentWhileTheOptionsGridIsScrolledShowsItsColumns) {
+  Doc().SetColumns(COLUMN_KIND_OPTION, {"Option Description", "Symbol", "Last", "Bid", "Ask", "Volume", "Open Interest",
+                                        "Theoretical Value", "Delta", "Gamma", "Theta", "Vega", "Strike"});
+  ASSERT_TRUE(Doc().AddPositionByName("Pos1", 0));
+  ASSERT_GE(Doc().AddTrade("Pos1", CChainDocument::OptionName(false, 100).c_str(), 1, 2.5, true, chain_.Today()), 0);
+  CSingleGridView* options = OptionsView();
+  ASSERT_NE(options, nullptr);
+  CGridWnd& grid = options->Grid();
+  ASSERT_TRUE(RunUntil([&] { return ColumnOf(grid, "Pos1") == 1 && grid.GetRowCount() > CGridWnd::kHeaderRows; }));
+  QScrollBar* bar = grid.horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 2) << "the options grid is wide enough to scroll";
+  bar->setValue(bar->maximum());
+  ASSERT_GT(grid.GetLeftCol(), 3);
+
+  CLookupPositionView* pView = Open(Choose({"Call Long"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return !Rows(*pView).empty(); }));
+  SelectRow(*pView, CGridWnd::kHeaderRows);
+  app_.Prompts().QueueAnswer(prompt::IDOK);
+  pView->RouteCommand(ID_SEND_POSITION_TO_CHAINSCOPE);
+  ASSERT_EQ(Positions(0).size(), 2u);
+  const std::string sent = Positions(0)[0] == "Pos1" ? Positions(0)[1] : Positions(0)[0];
+
+  QTest::mouseClick(Tabs().tabBar(), Qt::LeftButton, {}, Tabs().tabBar()->tabRect(0).center());
+  ASSERT_TRUE(RunUntil([&] { return options->isVisible() && ColumnOf(grid, sent) >= 1; }));
+  QApplication::processEvents();
+  grid.repaint();
+  const int col = ColumnOf(grid, sent);
+  const QRect shown = grid.viewport()->rect();
+  for (const int c : {col, col + 1}) {
+    SCOPED_TRACE(grid.GetValueRowCol(1, c).toStdString());
+    const QRect cell = grid.CellRect(CGridWnd::kHeaderRows, c);
+    EXPECT_FALSE(cell.isEmpty()) << sent << " at column " << c << ", the grid starts at " << grid.GetLeftCol();
+    EXPECT_TRUE(shown.contains(cell)) << "off the viewport";
+    EXPECT_GE(cell.left(), grid.CellRect(CGridWnd::kHeaderRows, 0).right()) << "behind the row names";
+  }
+}
+
 TEST(LookupViewWithoutPrices, TheSearchCannotRunAndTheTabIsRefused) {
   testmodal::PromptingApplication app;
   CTabKindRegistration kind{TAB_KIND_SPREADFINDER, LookupPositionViewClass()};

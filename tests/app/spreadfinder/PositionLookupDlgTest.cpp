@@ -174,7 +174,7 @@ TEST_F(LookupDialog, ABadValueKeepsTheDialogOpenWithItsMessageAndTheFocusOnTheEd
       {"holdingPeriod", "1.5", "Please enter an integer."},
       {"volatility", "25,5", "Please enter a number."},
       {"targetPrice", "abc", "Please enter a number."},
-      {"name", "", "Position name don't must be empty. Please enter valid value."},
+      {"name", "", "Position name must not be empty. Please enter valid value."},
   };
   for (const Case& test : cases) {
     const std::size_t nBefore = app_.Texts().size();

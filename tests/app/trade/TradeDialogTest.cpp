@@ -269,7 +269,7 @@ TEST_F(TradeDialog, BadInputIsRefusedWithItsMessageOnItsControlAndTheEngineUncha
          c.TypeQuantity("4");
          c.TypePrice("0");
        },
-       CNewTradeDlg::kPriceNotPositive, [](TradeControls& t) -> QWidget* { return t.price; }},
+       "Price must be more than zero. Please enter valid price.", [](TradeControls& t) -> QWidget* { return t.price; }},
       {"no symbol", "",
        [](TradeControls& c) {
          c.TypeQuantity("4");

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string_view>
 
 #include "platform/kvtapi/wire/Frame.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
@@ -20,7 +24,8 @@ namespace {
 
 class ServiceFixture : public ::testing::Test {
  protected:
-  ServiceFixture() : market(Load(), 3, kNow, 1.0), service(market) {
+  explicit ServiceFixture(std::string_view universe = DefaultUniverseText())
+      : market(Load(universe), 3, kNow, 1.0), service(market) {
     for (Session* s : {&a, &b}) {
       s->connectionType = kvt::kConnDataManager;
       service.OnLogin(*s);
@@ -29,9 +34,9 @@ class ServiceFixture : public ::testing::Test {
     Take(b);
   }
 
-  static Universe Load() {
+  static Universe Load(std::string_view text) {
     std::string error;
-    return *ParseUniverse(DefaultUniverseText(), error);
+    return *ParseUniverse(text, error);
   }
 
   // The messages in a session's output, which is then emptied as if it had been written.
@@ -242,5 +247,142 @@ TEST_F(ServiceFixture, StrikeListsNameOptionsAsTheyAreSubscribed) {
       ASSERT_EQ(snapshot.size(), 1u) << c.symbol;
       EXPECT_EQ(snapshot[0].symbol, c.symbol);
     }
+  }
+}
+
+namespace {
+
+// The default market's underlyings, as volatile as a market may be: each soon trades beyond the
+// strikes it started with.
+constexpr std::string_view kVolatileUniverse =
+    "underlying IBM equity 152.40 1.5 International Business Machines Corp\n"
+    "root IBM 5 17 1-6\n"
+    "underlying $SPX index 5200.00 1.5 S and P 500 Index\n"
+    "root SPX 25 19 1-6\n"
+    "underlying ES future 5230.00 1.5 E-mini S and P 500 Future\n"
+    "contracts 4 25 17\n";
+
+class MovedMarket : public ServiceFixture {
+ protected:
+  MovedMarket() : ServiceFixture(kVolatileUniverse) {}
+
+  // The last price a snapshot of the symbol shows.
+  double LastPrice(const std::string& symbol) {
+    Request(a, 3, "LIST_" + symbol);
+    const auto out = Take(a);
+    EXPECT_GE(out.size(), 2u) << symbol;
+    if (out.empty() || out[0].type != kvt::kMsgInternationalLong) return 0;
+    const auto quote = kvt::DecodeLong(out[0].data);
+    return kvt::PackedToDouble(quote.last, quote.priceCode);
+  }
+
+  // The strikes of each expiration (lowest first) a new document's strike request for the root gets,
+  // within the range.
+  std::vector<std::vector<double>> RootStrikes(const std::string& root, double low, double high) {
+    char range[96];
+    std::snprintf(range, sizeof range, " (STRIKE>=%f STRIKE<=%f)", low, high);
+    Request(a, 3, "LIST_" + root + " *" + range);
+    std::vector<std::vector<double>> expirations;
+    for (const auto& m : Take(a)) {
+      if (m.type != kvt::kMsgRecord) continue;
+      kvt::ParsedRecord record;
+      std::string error;
+      std::vector<kvt::OptionContract> contracts;
+      EXPECT_TRUE(kvt::ParseRecord(m.data, record, error) && kvt::DecodeOptionBlock(record.fields.at(0).value, contracts));
+      std::vector<double> strikes;
+      for (const auto& c : contracts) strikes.push_back(c.strike);
+      std::sort(strikes.begin(), strikes.end());
+      strikes.erase(std::unique(strikes.begin(), strikes.end()), strikes.end());
+      expirations.push_back(strikes);
+    }
+    return expirations;
+  }
+
+  // The strikes of the future's options in the month a new document on the contract asks for.
+  std::vector<double> ContractStrikes(const std::string& future, int contract) {
+    const CivilDate expiry = CivilFromDays(market.FindUnderlying(future)->futures[contract]->expiryDay);
+    Request(a, 3, "LIST_" + future + " *FO (" + kMonthNames[expiry.month - 1] + std::to_string(expiry.year) + ")");
+    std::vector<double> strikes;
+    for (const auto& m : Take(a)) {
+      if (m.type != kvt::kMsgInternationalLong) continue;
+      const std::size_t kind = m.symbol.find_last_of("CP");
+      strikes.push_back(std::stod(m.symbol.substr(kind + 1)));
+      EXPECT_GT(kvt::DecodeLong(m.data).ask, 0) << m.symbol << " is quoted";
+    }
+    std::sort(strikes.begin(), strikes.end());
+    strikes.erase(std::unique(strikes.begin(), strikes.end()), strikes.end());
+    return strikes;
+  }
+};
+
+std::size_t CountBelow(const std::vector<double>& strikes, double price) {
+  return static_cast<std::size_t>(std::count_if(strikes.begin(), strikes.end(), [&](double s) { return s < price; }));
+}
+std::size_t CountAbove(const std::vector<double>& strikes, double price) {
+  return static_cast<std::size_t>(std::count_if(strikes.begin(), strikes.end(), [&](double s) { return s > price; }));
+}
+
+}  // namespace
+
+// The market moves until each underlying trades beyond the strikes it started with: a new document's
+// chain of it then holds strikes on both sides of the price now, as exchanges list them, and every
+// strike listed at the start is still listed.
+TEST_F(MovedMarket, ANewChainListsStrikesAroundThePriceNowAndKeepsTheFirstOnes) {
+  const struct {
+    std::string symbol, root;  // no root: a future, its nearest contract's options
+    double step;
+    std::size_t strikesEachSide;
+  } cases[] = {{"IBM", "IBM", 5, 8}, {"$SPX", "SPX", 25, 9}, {"ES", "", 25, 8}};
+  const std::string esContract = market.FindUnderlying("ES")->futures[0]->symbol;
+  // The strikes a new document on the underlying finds, each expiration's lowest first.
+  const auto chains = [&](const auto& c, double low, double high) {
+    return c.root.empty() ? std::vector<std::vector<double>>{ContractStrikes(c.symbol, 0)} : RootStrikes(c.root, low, high);
+  };
+  const auto priceOf = [&](const auto& c) { return LastPrice(c.root.empty() ? esContract : c.symbol); };
+  std::map<std::string, std::vector<double>> atStart;
+  for (const auto& c : cases) {
+    atStart[c.symbol] = chains(c, 0, 1e9).at(0);
+    ASSERT_EQ(atStart[c.symbol].size(), 2 * c.strikesEachSide + 1) << c.symbol;
+  }
+
+  std::set<std::string> moved;
+  std::int64_t now = kNow;
+  for (int tick = 0; tick < 20000 && moved.size() < std::size(cases); ++tick) {
+    service.Tick(++now);
+    for (const auto& c : cases) {
+      const std::vector<double>& first = atStart[c.symbol];
+      const double price = priceOf(c);
+      if (moved.count(c.symbol) != 0 || (price >= first.front() && price <= first.back())) continue;
+      moved.insert(c.symbol);
+      SCOPED_TRACE(c.symbol + " at " + std::to_string(price) + ", its first strikes " + std::to_string(first.front()) +
+                   " to " + std::to_string(first.back()));
+      const double reach = (c.strikesEachSide + 0.5) * c.step;
+      for (const auto& strikes : chains(c, price - reach, price + reach)) {
+        ASSERT_FALSE(strikes.empty());
+        EXPECT_GE(CountBelow(strikes, price), c.strikesEachSide - 1) << "lists from " << strikes.front();
+        EXPECT_GE(CountAbove(strikes, price), c.strikesEachSide - 1) << "lists up to " << strikes.back();
+      }
+      const std::vector<double> all = chains(c, 0, 1e9).at(0);
+      EXPECT_TRUE(std::includes(all.begin(), all.end(), first.begin(), first.end())) << "a first strike went";
+    }
+  }
+  EXPECT_EQ(moved.size(), std::size(cases)) << "the walk kept some underlying within its first strikes";
+
+  // The strikes listed later have symbols of their own, which a subscription finds.
+  for (const char* underlying : {"IBM", "$SPX"}) {
+    const std::vector<double>& first = atStart[underlying];
+    std::set<std::string> symbols;
+    std::string later;  // an option of a strike listed later
+    for (const Instrument* o : market.Wildcard(underlying, false)) {
+      EXPECT_TRUE(symbols.insert(o->symbol).second) << "repeated " << o->symbol;
+      EXPECT_LE(o->symbol.size(), 7u) << o->symbol;
+      if (!std::binary_search(first.begin(), first.end(), o->strike)) later = o->symbol;
+    }
+    ASSERT_FALSE(later.empty()) << underlying << " listed no strike later";
+    Request(b, 1, later);
+    const auto snapshot = Take(b);
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0].type, kvt::kMsgInternationalLong) << later;
+    EXPECT_EQ(snapshot[0].symbol, later);
   }
 }
