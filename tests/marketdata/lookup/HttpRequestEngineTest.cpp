@@ -253,6 +253,74 @@ TEST(HttpRequestEngine, ALoopbackHostIsNeverReachedThroughTheEnvironmentsProxy) 
   ::unsetenv("HTTP_PROXY");
 }
 
+// A host elsewhere (an address reserved for documentation, never reached here) goes through the
+// proxy, however the proxy is named and whichever kind it is.
+constexpr char kElsewhere[] = "http://192.0.2.1/page";
+
+// Proxies on a loopback port in their spellings and kinds, with the login the proxy asks for.
+std::vector<std::string> LoopbackProxies(int nPort) {
+  std::vector<std::string> proxies;
+  for (const char* szScheme : {"http", "socks5", "socks5h", "socks4"}) {
+    for (const char* szHost : {"127.0.0.1", "localhost", "0.0.0.0"}) {
+      proxies.push_back(std::string(szScheme) + "://alice:secret@" + szHost + ":" + std::to_string(nPort));
+    }
+  }
+  return proxies;
+}
+
+// Another user listening on the loopback port of the user's proxy (the user's usual one, not running)
+// gets a connection and not one byte: neither a SOCKS greeting nor the proxy's login, nor the request.
+// The proxy comes from the environment or is given to the engine.
+TEST(HttpRequestEngine, AProxyOfAnotherUserOnLoopbackGetsNoByte) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's proxy as the user nobody";
+  const int nPort = FreeLoopbackPort();
+  ASSERT_NE(nPort, 0);
+  foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener, "127.0.0.1:" + std::to_string(nPort)}});
+  ASSERT_TRUE(foreign.Ready());
+  for (const std::string& strProxy : LoopbackProxies(nPort)) {
+    for (const bool bFromEnvironment : {true, false}) {
+      SCOPED_TRACE(strProxy + (bFromEnvironment ? " from all_proxy" : " given to the engine"));
+      const auto before = foreign.Counts();
+      if (bFromEnvironment) ::setenv("all_proxy", strProxy.c_str(), 1);
+      RunningEngine running;
+      if (!bFromEnvironment) {
+        ASSERT_EQ(running.engine.OpenInternet(kAgent, CHttpRequestEngine::INTERNET_OPEN_TYPE_PROXY, strProxy.c_str(),
+                                              nullptr, 0),
+                  1);
+      }
+      ASSERT_NE(running.Post(kElsewhere, 5, "CompName=secret"), 0u);
+      const auto calls = running.sink.WaitCalls(1);
+      ::unsetenv("all_proxy");
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Failed);
+      EXPECT_NE(calls[0].end.strReason.find("another user"), std::string::npos) << calls[0].end.strReason;
+      for (int i = 0; i < 200 && foreign.Counts().first == before.first; ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(foreign.Counts(), (std::pair<long, long>{before.first + 1, before.second}))
+          << "connections and bytes the other user received";
+    }
+  }
+}
+
+// This user's own proxy on loopback, however it is named, carries a request for a host elsewhere.
+TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhere) {
+  ScriptedHttpServer proxy({{{HttpResponse(200, "through the proxy")}}});
+  for (const char* szHost : {"127.0.0.1", "localhost", "0.0.0.0"}) {
+    const std::string strProxy = std::string("http://") + szHost + ":" + std::to_string(proxy.Port());
+    SCOPED_TRACE(strProxy);
+    ::setenv("http_proxy", strProxy.c_str(), 1);
+    RunningEngine running;
+    ASSERT_NE(running.Post(kElsewhere, 6), 0u);
+    const auto calls = running.sink.WaitCalls(1);
+    ::unsetenv("http_proxy");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
+    EXPECT_EQ(calls[0].bytes, "through the proxy");
+  }
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& request : requests) EXPECT_EQ(request.head.rfind("POST http://192.0.2.1/page HTTP/1.1\r\n", 0), 0u);
+}
+
 TEST(HttpRequestEngine, ACancelCallsTheSinkOnTheCancellingThreadWithTheBytesSoFar) {
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n";
   ScriptedHttpServer server({{{head + "0123456789", 5000}, {std::string(90, 'x')}}});
