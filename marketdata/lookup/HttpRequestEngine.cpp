@@ -259,8 +259,10 @@ struct CHttpRequestEngine::tagSTATE {
   }
 
   // Every connection curl makes, to the host or to a proxy, is opened here. One to this machine is
-  // connected here too, and handed to curl only when the listener that took it is this user's: a
-  // SOCKS proxy's greeting and login, the first bytes sent, go out before curl asks OnConnected.
+  // connected here too (the worker waits for it, at most the connect time, as a loopback connection
+  // is made at once unless its listener's queue is full), and handed to curl only when the listener
+  // that took it is this user's: a SOCKS proxy's greeting and login, the first bytes sent, go out
+  // before curl asks OnConnected.
   static curl_socket_t OnOpenSocket(void* pData, curlsocktype purpose, curl_sockaddr* pAddress) {
     auto* p = static_cast<tagCONTEXT*>(pData);
     const int fd = ::socket(pAddress->family, pAddress->socktype | SOCK_CLOEXEC, pAddress->protocol);

@@ -17,6 +17,7 @@
 
 #include "marketdata/lookup/HttpRequestEngine.h"
 #include "platform/threads/Event.h"
+#include "tests/marketdata/lookup/ScopedVariable.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LoopbackPort.h"
@@ -281,7 +282,7 @@ TEST(HttpRequestEngine, AProxyOfAnotherUserOnLoopbackGetsNoByte) {
     for (const bool bFromEnvironment : {true, false}) {
       SCOPED_TRACE(strProxy + (bFromEnvironment ? " from all_proxy" : " given to the engine"));
       const auto before = foreign.Counts();
-      if (bFromEnvironment) ::setenv("all_proxy", strProxy.c_str(), 1);
+      ScopedVariable proxy("all_proxy", bFromEnvironment ? strProxy : "");
       RunningEngine running;
       if (!bFromEnvironment) {
         ASSERT_EQ(running.engine.OpenInternet(kAgent, CHttpRequestEngine::INTERNET_OPEN_TYPE_PROXY, strProxy.c_str(),
@@ -290,7 +291,6 @@ TEST(HttpRequestEngine, AProxyOfAnotherUserOnLoopbackGetsNoByte) {
       }
       ASSERT_NE(running.Post(kElsewhere, 5, "CompName=secret"), 0u);
       const auto calls = running.sink.WaitCalls(1);
-      ::unsetenv("all_proxy");
       ASSERT_EQ(calls.size(), 1u);
       EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Failed);
       EXPECT_NE(calls[0].end.strReason.find("another user"), std::string::npos) << calls[0].end.strReason;
@@ -307,11 +307,10 @@ TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhe
   for (const char* szHost : {"127.0.0.1", "localhost", "0.0.0.0"}) {
     const std::string strProxy = std::string("http://") + szHost + ":" + std::to_string(proxy.Port());
     SCOPED_TRACE(strProxy);
-    ::setenv("http_proxy", strProxy.c_str(), 1);
+    ScopedVariable variable("http_proxy", strProxy);
     RunningEngine running;
     ASSERT_NE(running.Post(kElsewhere, 6), 0u);
     const auto calls = running.sink.WaitCalls(1);
-    ::unsetenv("http_proxy");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
     EXPECT_EQ(calls[0].bytes, "through the proxy");

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "marketdata/lookup/KorvaneSymbolLookup.h"
 #include "marketdata/lookup/LookupPageParser.h"
 #include "tests/marketdata/lookup/LookupRowSink.h"
+#include "tests/marketdata/lookup/ScopedVariable.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LoopbackPort.h"
@@ -231,25 +231,6 @@ bool ResolvesToLoopbackOnly(const std::string& host) {
   ::freeaddrinfo(found);
   return loopback;
 }
-
-// Sets one environment variable for a scope, and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* szName, const std::string& value) : m_name(szName) {
-    if (const char* szOld = std::getenv(szName)) m_old = szOld;
-    ::setenv(szName, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    else ::unsetenv(m_name.c_str());
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
 
 void PrintTo(const HostSpelling& spelling, std::ostream* pOut) { *pOut << spelling.label; }
 void PrintTo(const ProxyVariable& variable, std::ostream* pOut) { *pOut << variable.name << "=" << variable.scheme; }
