@@ -1,7 +1,10 @@
 // The HTTP request engine against a scripted server on loopback: what the sink gets for good pages,
 // failures, cancellations and a stop, on which thread, and exactly once per request.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -318,6 +321,86 @@ TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhe
   const auto requests = proxy.Requests();
   ASSERT_EQ(requests.size(), 3u);
   for (const auto& request : requests) EXPECT_EQ(request.head.rfind("POST http://192.0.2.1/page HTTP/1.1\r\n", 0), 0u);
+}
+
+// A SOCKS 5 proxy of this user on loopback for one connection: it asks for a login, lets the
+// connection through to wherever it is asked, and answers the request itself. What it was sent
+// before the request (the greeting, the login and the connect request) is kept.
+class OwnSocksProxy {
+ public:
+  explicit OwnSocksProxy(std::string answer) : m_answer(std::move(answer)) {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, 4) == 0 &&
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
+      m_nPort = ntohs(address.sin_port);
+    }
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~OwnSocksProxy() {
+    ::shutdown(m_listener, SHUT_RDWR);
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_listener);
+  }
+  int Port() const { return m_nPort; }
+  // What arrived before the request, once the proxy is done with its connection.
+  const std::string& Handshake() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_handshake;
+  }
+
+ private:
+  void Serve() {
+    const int fd = ::accept(m_listener, nullptr, nullptr);
+    if (fd < 0) return;
+    const timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const bool bOk = Take(fd, 2) && Take(fd, static_cast<unsigned char>(m_handshake[1])) && Send(fd, "\x05\x02") &&
+                     Take(fd, 2) && Take(fd, static_cast<unsigned char>(m_handshake.back()) + 1) &&
+                     Take(fd, static_cast<unsigned char>(m_handshake.back())) && Send(fd, std::string("\x01\x00", 2)) &&
+                     Take(fd, 4) && Take(fd, m_handshake.back() == 1 ? 6 : 18) &&
+                     Send(fd, std::string("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
+    char buffer[4096];
+    if (bOk && ::recv(fd, buffer, sizeof buffer, 0) > 0) Send(fd, m_answer);
+    ::close(fd);
+  }
+  bool Take(int fd, std::size_t nBytes) {
+    while (nBytes > 0) {
+      char c = 0;
+      if (::recv(fd, &c, 1, 0) != 1) return false;
+      m_handshake += c;
+      --nBytes;
+    }
+    return true;
+  }
+  static bool Send(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  std::string m_answer;
+  std::string m_handshake;
+  int m_listener = -1;
+  int m_nPort = 0;
+  std::thread m_thread;
+};
+
+// This user's own SOCKS proxy on loopback gets its login and carries a request for a host elsewhere.
+TEST(HttpRequestEngine, ASocksProxyOfThisUserOnLoopbackGetsItsLoginAndCarriesTheRequest) {
+  OwnSocksProxy proxy(HttpResponse(200, "through the SOCKS proxy"));
+  ScopedVariable variable("all_proxy", "socks5://alice:secret@localhost:" + std::to_string(proxy.Port()));
+  RunningEngine running;
+  ASSERT_NE(running.Post(kElsewhere, 7), 0u);
+  const auto calls = running.sink.WaitCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
+  EXPECT_EQ(calls[0].bytes, "through the SOCKS proxy");
+  // Login "alice"/"secret", then a connection to 192.0.2.1 port 80.
+  const std::string login = std::string("\x01\x05", 2) + "alice\x06secret";
+  const std::string target = std::string("\x05\x01\x00\x01\xc0\x00\x02\x01\x00\x50", 10);
+  EXPECT_NE(proxy.Handshake().find(login + target), std::string::npos);
 }
 
 TEST(HttpRequestEngine, ACancelCallsTheSinkOnTheCancellingThreadWithTheBytesSoFar) {
