@@ -1,9 +1,7 @@
 // The HTTP request engine against a scripted server on loopback: what the sink gets for good pages,
 // failures, cancellations and a stop, on which thread, and exactly once per request.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -304,6 +302,17 @@ TEST(HttpRequestEngine, AProxyOfAnotherUserOnLoopbackGetsNoByte) {
   }
 }
 
+// A request for the host elsewhere, from an engine that takes its proxy from the environment, is
+// done with the answer given.
+void ExpectAnsweredThroughTheProxy(const std::string& strAnswer) {
+  RunningEngine running;
+  ASSERT_NE(running.Post(kElsewhere, 6), 0u);
+  const auto calls = running.sink.WaitCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
+  EXPECT_EQ(calls[0].bytes, strAnswer);
+}
+
 // This user's own proxy on loopback, however it is named, carries a request for a host elsewhere.
 TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhere) {
   ScriptedHttpServer proxy({{{HttpResponse(200, "through the proxy")}}});
@@ -311,12 +320,7 @@ TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhe
     const std::string strProxy = std::string("http://") + szHost + ":" + std::to_string(proxy.Port());
     SCOPED_TRACE(strProxy);
     ScopedVariable variable("http_proxy", strProxy);
-    RunningEngine running;
-    ASSERT_NE(running.Post(kElsewhere, 6), 0u);
-    const auto calls = running.sink.WaitCalls(1);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
-    EXPECT_EQ(calls[0].bytes, "through the proxy");
+    ExpectAnsweredThroughTheProxy("through the proxy");
   }
   const auto requests = proxy.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -328,16 +332,7 @@ TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhe
 // before the request (the greeting, the login and the connect request) is kept.
 class OwnSocksProxy {
  public:
-  explicit OwnSocksProxy(std::string answer) : m_answer(std::move(answer)) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t nLength = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, 4) == 0 &&
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
-      m_nPort = ntohs(address.sin_port);
-    }
+  explicit OwnSocksProxy(std::string answer) : m_answer(std::move(answer)), m_listener(ListenOnLoopback(m_nPort)) {
     m_thread = std::thread([this] { Serve(); });
   }
   ~OwnSocksProxy() {
@@ -382,8 +377,8 @@ class OwnSocksProxy {
 
   std::string m_answer;
   std::string m_handshake;
+  int m_nPort = 0;  // before the listener, which sets it
   int m_listener = -1;
-  int m_nPort = 0;
   std::thread m_thread;
 };
 
@@ -391,12 +386,7 @@ class OwnSocksProxy {
 TEST(HttpRequestEngine, ASocksProxyOfThisUserOnLoopbackGetsItsLoginAndCarriesTheRequest) {
   OwnSocksProxy proxy(HttpResponse(200, "through the SOCKS proxy"));
   ScopedVariable variable("all_proxy", "socks5://alice:secret@localhost:" + std::to_string(proxy.Port()));
-  RunningEngine running;
-  ASSERT_NE(running.Post(kElsewhere, 7), 0u);
-  const auto calls = running.sink.WaitCalls(1);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
-  EXPECT_EQ(calls[0].bytes, "through the SOCKS proxy");
+  ExpectAnsweredThroughTheProxy("through the SOCKS proxy");
   // Login "alice"/"secret", then a connection to 192.0.2.1 port 80.
   const std::string login = std::string("\x01\x05", 2) + "alice\x06secret";
   const std::string target = std::string("\x05\x01\x00\x01\xc0\x00\x02\x01\x00\x50", 10);
