@@ -1,8 +1,8 @@
 #pragma once
 // CHostResolution: the addresses of a lookup's host, learned without holding up the engine's worker,
 // which keeps every other transfer going meanwhile. An address written as such (IPv6 ones in
-// brackets too) is known at once; a name is asked of the system's resolver in the background, and
-// the worker looks in on the answer on each of its passes.
+// brackets too) is known at once; a name is asked of the system's resolver on a thread of its own,
+// which ends with the answer, and the worker looks in on the answer on each of its passes.
 
 #include <memory>
 #include <string>
@@ -28,7 +28,7 @@ class CHostResolution {
   struct tagQUESTION;
 
  private:
-  std::unique_ptr<tagQUESTION> m_pQuestion;
+  std::shared_ptr<tagQUESTION> m_pQuestion;
   std::vector<plat::TcpEndpoint> m_addresses;
   bool m_bAddress = false;
 };

@@ -66,9 +66,9 @@ TEST(HostResolution, ANameIsResolvedInTheBackground) {
   EXPECT_TRUE(nowhere.Addresses().empty());
 }
 
-// Resolutions dropped while the resolver works on them, some queued, some under way, some answered:
-// none is lost track of (AddressSanitizer sees any touch of freed memory or leak), and later ones
-// still resolve.
+// Resolutions dropped while the resolver works on them, some answered and read, most not: their
+// answers are dropped when they come (AddressSanitizer sees any touch of freed memory or leak), and
+// later ones still resolve.
 TEST(HostResolution, ResolutionsGivenUpBeforeTheirAnswerLeaveLaterOnesWorking) {
   for (int nRound = 0; nRound < 5; ++nRound) {
     std::vector<std::unique_ptr<CHostResolution>> resolutions;
