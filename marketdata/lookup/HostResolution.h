@@ -25,9 +25,8 @@ class CHostResolution {
   // Whether the host was written as an address, so nothing was asked of the resolver.
   bool IsAddress() const { return m_bAddress; }
 
-  struct tagQUESTION;
-
  private:
+  struct tagQUESTION;
   std::shared_ptr<tagQUESTION> m_pQuestion;
   std::vector<plat::TcpEndpoint> m_addresses;
   bool m_bAddress = false;
