@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -15,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "marketdata/lookup/HostResolution.h"
+#include "marketdata/lookup/LookupRoute.h"
 #include "platform/system/LoopbackPeerOwner.h"
 #include "platform/threads/Event.h"
 
@@ -26,6 +30,8 @@ constexpr auto START_POLL = std::chrono::milliseconds(10);
 constexpr auto CLOSE_POLL = std::chrono::milliseconds(20);
 // CloseInternet waits this long at most for the worker to remove its transfers.
 constexpr auto CLOSE_WAIT_LIMIT = std::chrono::seconds(10);
+// How often the worker looks in on a host being resolved.
+constexpr auto RESOLVE_POLL = std::chrono::milliseconds(5);
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -33,11 +39,6 @@ void InitCurlOnce() {
 }
 
 std::string Text(const char* sz) { return sz != nullptr ? std::string(sz) : std::string(); }
-
-// Loopback hosts are never reached through a proxy.
-bool IsLoopbackHost(const std::string& strHost) {
-  return strHost == "localhost" || strHost.rfind("127.", 0) == 0 || strHost == "[::1]" || strHost == "::1";
-}
 
 struct UrlHandle {
   UrlHandle() : pUrl(curl_url()) {}
@@ -62,6 +63,7 @@ struct CHttpRequestEngine::tagSTATE {
     std::uint64_t nOwner = 0;
     IHttpRequestSink* pSink = nullptr;
     std::string strUrl, strHost, strUser, strPassword, strVerb, strReferrer, strHeaders, strBody;
+    long nPort = 0;
 
     // Guarded by mutex: shared by the worker (reading) and a cancelling thread.
     std::mutex mutex;
@@ -76,18 +78,29 @@ struct CHttpRequestEngine::tagSTATE {
     // The worker's alone.
     CURL* pEasy = nullptr;
     curl_slist* pHeaderList = nullptr;
+    curl_slist* pPinnedList = nullptr;
     char szError[CURL_ERROR_SIZE] = {};
+    // The host's addresses while they are being learned, and since when; the transfer is made once
+    // they are known.
+    std::unique_ptr<CHostResolution> pResolution;
+    Clock::time_point tResolveStart;
+    // Sockets of this transfer connected here to a listener of this user, which curl is not to connect.
+    std::vector<int> ownConnections;
+    bool bForeignRefused = false;  // a connection was refused as another user's
 
     void Reset() {
       nRequest = nOwner = 0;
       pSink = nullptr;
       strUrl.clear(), strHost.clear(), strUser.clear(), strPassword.clear();
       strVerb.clear(), strReferrer.clear(), strHeaders.clear(), strBody.clear();
+      nPort = 0;
       std::string().swap(buffer);
       dwState = 0;
       end = {};
       bHandleMade = bRemove = false;
       szError[0] = '\0';
+      ownConnections.clear();
+      bForeignRefused = false;
     }
   };
   using ContextPtr = std::shared_ptr<tagCONTEXT>;
@@ -245,6 +258,48 @@ struct CHttpRequestEngine::tagSTATE {
     return CURL_PREREQFUNC_ABORT;
   }
 
+  // Every connection curl makes, to the host or to a proxy, is opened here. One to this machine is
+  // connected here too (the worker waits for it, at most the connect time, as a loopback connection
+  // is made at once unless its listener's queue is full), and handed to curl only when the listener
+  // that took it is this user's: a SOCKS proxy's greeting and login, the first bytes sent, go out
+  // before curl asks OnConnected.
+  static curl_socket_t OnOpenSocket(void* pData, curlsocktype purpose, curl_sockaddr* pAddress) {
+    auto* p = static_cast<tagCONTEXT*>(pData);
+    const int fd = ::socket(pAddress->family, pAddress->socktype | SOCK_CLOEXEC, pAddress->protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    try {
+      std::erase(p->ownConnections, fd);
+      sockaddr_storage address{};
+      std::memcpy(&address, &pAddress->addr, std::min<std::size_t>(pAddress->addrlen, sizeof address));
+      const auto endpoint = plat::TcpEndpoint::From(address);
+      if (purpose != CURLSOCKTYPE_IPCXN || !endpoint || !lookuproute::IsLocalAddress(*endpoint)) return fd;
+      std::string strFailure;
+      const auto result = lookuproute::ConnectToOwnListener(fd, &pAddress->addr, pAddress->addrlen,
+                                                            p->pOwnerState->options.connectTimeout, strFailure);
+      if (result == lookuproute::enumOwnConnection::Connected) p->ownConnections.push_back(fd);
+      // The reason a request fails tells of another user's listener on any of the host's addresses,
+      // else of the first connection that failed.
+      std::lock_guard lock(p->mutex);
+      if (result == lookuproute::enumOwnConnection::Connected) {
+        p->end.strReason.clear();
+        p->bForeignRefused = false;
+        return fd;
+      }
+      if (result == lookuproute::enumOwnConnection::Foreign || (!p->bForeignRefused && p->end.strReason.empty())) {
+        p->end.strReason = strFailure;
+      }
+      p->bForeignRefused = p->bForeignRefused || result == lookuproute::enumOwnConnection::Foreign;
+    } catch (...) {
+    }
+    ::close(fd);
+    return CURL_SOCKET_BAD;
+  }
+
+  static int OnSocketOptions(void* pData, curl_socket_t fd, curlsocktype) {
+    const auto& own = static_cast<tagCONTEXT*>(pData)->ownConnections;
+    return std::find(own.begin(), own.end(), fd) != own.end() ? CURL_SOCKOPT_ALREADY_CONNECTED : CURL_SOCKOPT_OK;
+  }
+
   static std::optional<plat::TcpEndpoint> Endpoint(const char* szIp, int nPort) {
     sockaddr_storage address{};
     auto* pV4 = reinterpret_cast<sockaddr_in*>(&address);
@@ -307,24 +362,48 @@ struct CHttpRequestEngine::tagSTATE {
     return "the answer is larger than " + std::to_string(options.nMaxResponseBytes) + " bytes";
   }
 
-  void ApplyProxy(CURL* pEasy, const tagCONTEXT& context) {
-    std::lock_guard lock(handleLock);
-    if (IsLoopbackHost(context.strHost) || nAccessType == INTERNET_OPEN_TYPE_DIRECT) {
-      curl_easy_setopt(pEasy, CURLOPT_PROXY, "");
-    } else if (nAccessType == INTERNET_OPEN_TYPE_PROXY) {
-      curl_easy_setopt(pEasy, CURLOPT_PROXY, strProxy.c_str());
-      if (!strProxyBypass.empty()) curl_easy_setopt(pEasy, CURLOPT_NOPROXY, strProxyBypass.c_str());
+  // The route, decided here once the host's addresses are known: a host on this machine directly,
+  // any other through the proxy the handle or the environment names. curl is always told both the
+  // proxy ("" for none) and the hosts it passes by, so it never reads the environment's own; and a
+  // named host is held to the addresses found, so curl does not resolve it afresh.
+  bool ApplyRoute(tagCONTEXT& context, const CHostResolution& resolution) {
+    CURL* pEasy = context.pEasy;
+    const auto& addresses = resolution.Addresses();
+    const bool bLocal = std::any_of(addresses.begin(), addresses.end(), lookuproute::IsLocalAddress);
+    std::string strRouteProxy, strRouteBypass;
+    {
+      std::lock_guard lock(handleLock);
+      if (!bLocal && nAccessType == INTERNET_OPEN_TYPE_PROXY) {
+        strRouteProxy = strProxy;
+        strRouteBypass = strProxyBypass;
+      } else if (!bLocal && nAccessType == INTERNET_OPEN_TYPE_PRECONFIG) {
+        strRouteProxy = lookuproute::EnvironmentProxy();
+        strRouteBypass = lookuproute::EnvironmentProxyBypass();
+      }
+      curl_easy_setopt(pEasy, CURLOPT_USERAGENT, strAgent.c_str());
     }
-    curl_easy_setopt(pEasy, CURLOPT_USERAGENT, strAgent.c_str());
+    bool bOk = curl_easy_setopt(pEasy, CURLOPT_PROXY, strRouteProxy.c_str()) == CURLE_OK &&
+               curl_easy_setopt(pEasy, CURLOPT_NOPROXY, strRouteBypass.c_str()) == CURLE_OK;
+    if (bOk && !resolution.IsAddress() && !addresses.empty()) {
+      const std::string strPinned = lookuproute::PinnedAddresses(context.strHost, context.nPort, addresses);
+      context.pPinnedList = curl_slist_append(nullptr, strPinned.c_str());
+      bOk = context.pPinnedList != nullptr && curl_easy_setopt(pEasy, CURLOPT_RESOLVE, context.pPinnedList) == CURLE_OK;
+    }
+    return bOk;
   }
 
-  bool Configure(tagCONTEXT& context) {
+  bool Configure(tagCONTEXT& context, const CHostResolution& resolution) {
     CURL* pEasy = context.pEasy;
     bool bOk = curl_easy_setopt(pEasy, CURLOPT_URL, context.strUrl.c_str()) == CURLE_OK;
     bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
     bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK;
     bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_PREREQFUNCTION, &OnConnected) == CURLE_OK;
     bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_PREREQDATA, &context) == CURLE_OK;
+    bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket) == CURLE_OK;
+    bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_OPENSOCKETDATA, &context) == CURLE_OK;
+    bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_SOCKOPTFUNCTION, &OnSocketOptions) == CURLE_OK;
+    bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_SOCKOPTDATA, &context) == CURLE_OK;
+    bOk = bOk && ApplyRoute(context, resolution);
     if (!bOk) return false;
     curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L);
@@ -340,7 +419,6 @@ struct CHttpRequestEngine::tagSTATE {
     if (!context.strUser.empty()) curl_easy_setopt(pEasy, CURLOPT_USERNAME, context.strUser.c_str());
     if (!context.strPassword.empty()) curl_easy_setopt(pEasy, CURLOPT_PASSWORD, context.strPassword.c_str());
     if (!context.strReferrer.empty()) curl_easy_setopt(pEasy, CURLOPT_REFERER, context.strReferrer.c_str());
-    ApplyProxy(pEasy, context);
 
     if (context.strVerb == "GET" && context.strBody.empty()) {
       curl_easy_setopt(pEasy, CURLOPT_HTTPGET, 1L);
@@ -372,7 +450,8 @@ struct CHttpRequestEngine::tagSTATE {
     return true;
   }
 
-  // WM_LOOKUP_SEND: makes the request's transfer and adds it to the running ones.
+  // WM_LOOKUP_SEND: makes the request's transfer and starts learning its host's addresses; the
+  // transfer runs once they are known (AdvanceResolutions).
   void Send(std::uint64_t nRequest) {
     ContextPtr p;
     {
@@ -391,9 +470,30 @@ struct CHttpRequestEngine::tagSTATE {
     }
     nOpenHandles.fetch_add(1);
     transfers.push_back(p);
-    if (!Configure(*p) || curl_multi_add_handle(pMulti, p->pEasy) != CURLM_OK) {
-      Finish(p, CURLE_FAILED_INIT, "the request could not be set up");
+    p->pResolution = std::make_unique<CHostResolution>(p->strHost);
+    p->tResolveStart = Clock::now();
+  }
+
+  // Transfers whose host's addresses are now known are set up and run; a host not resolved within
+  // the connect time fails.
+  void AdvanceResolutions() {
+    for (const ContextPtr& p : std::vector<ContextPtr>(transfers)) {
+      if (!p->pResolution) continue;
+      if (!p->pResolution->Done()) {
+        if (Clock::now() - p->tResolveStart >= options.connectTimeout) {
+          Finish(p, CURLE_COULDNT_RESOLVE_HOST, "the address of " + p->strHost + " could not be learned in time");
+        }
+        continue;
+      }
+      const std::unique_ptr<CHostResolution> pResolution = std::move(p->pResolution);
+      if (!Configure(*p, *pResolution) || curl_multi_add_handle(pMulti, p->pEasy) != CURLM_OK) {
+        Finish(p, CURLE_FAILED_INIT, "the request could not be set up");
+      }
     }
+  }
+
+  bool Resolving() const {
+    return std::any_of(transfers.begin(), transfers.end(), [](const ContextPtr& p) { return p->pResolution != nullptr; });
   }
 
   // Ends a transfer on the worker. Whoever takes the request out of the running ones ends it: when
@@ -458,6 +558,9 @@ struct CHttpRequestEngine::tagSTATE {
     }
     curl_slist_free_all(p->pHeaderList);
     p->pHeaderList = nullptr;
+    curl_slist_free_all(p->pPinnedList);
+    p->pPinnedList = nullptr;
+    p->pResolution.reset();
     bool bFree = false;
     {
       std::lock_guard lock(p->mutex);
@@ -518,8 +621,11 @@ struct CHttpRequestEngine::tagSTATE {
     idWorker.store(plat::GetCurrentThreadId());
     const int nPollMs = static_cast<int>(options.pollPeriod.count());
     while (!stopEvent->Wait(0)) {
+      bool bResolving = false;
       try {
         HandleMessages();
+        AdvanceResolutions();
+        bResolving = Resolving();
         SweepTransfers();
         int nRunning = 0;
         curl_multi_perform(pMulti, &nRunning);
@@ -528,7 +634,8 @@ struct CHttpRequestEngine::tagSTATE {
       } catch (...) {
         // Nothing is thrown on purpose here; a failure to allocate is tried again on the next pass.
       }
-      curl_multi_poll(pMulti, nullptr, 0, nPollMs, nullptr);
+      curl_multi_poll(pMulti, nullptr, 0, bResolving ? std::min(nPollMs, static_cast<int>(RESOLVE_POLL.count())) : nPollMs,
+                      nullptr);
     }
     for (const ContextPtr& p : std::vector<ContextPtr>(transfers)) Finish(p, CURLE_ABORTED_BY_CALLBACK, "the engine stopped");
     std::lock_guard lock(queueLock);
@@ -600,6 +707,10 @@ std::uint64_t CHttpRequestEngine::StartRequest(const char* szUrl, const char* sz
   if (url.Get(CURLUPART_SCHEME) != "http") return 0;
   const std::string strHost = url.Get(CURLUPART_HOST);
   if (strHost.empty()) return 0;
+  char* pPort = nullptr;
+  if (curl_url_get(url.pUrl, CURLUPART_PORT, &pPort, CURLU_DEFAULT_PORT) != CURLUE_OK) return 0;
+  const long nPort = std::strtol(pPort, nullptr, 10);
+  curl_free(pPort);
   if (szUserName != nullptr && *szUserName != '\0') curl_url_set(url.pUrl, CURLUPART_USER, szUserName, CURLU_URLENCODE);
   if (szPassword != nullptr && *szPassword != '\0') curl_url_set(url.pUrl, CURLUPART_PASSWORD, szPassword, CURLU_URLENCODE);
 
@@ -614,6 +725,7 @@ std::uint64_t CHttpRequestEngine::StartRequest(const char* szUrl, const char* sz
     p->buffer.clear();
     p->strUrl = url.Get(CURLUPART_URL);
     p->strHost = strHost;
+    p->nPort = nPort;
     p->strVerb = szVerb != nullptr && *szVerb != '\0' ? szVerb : "GET";
     p->strReferrer = Text(szReferrer);
     p->strHeaders = Text(szHeaders);

@@ -7,8 +7,11 @@
 // cancelled.
 //
 // Only plain http is spoken; no redirect is followed and no "Expect" header is sent. The
-// environment's proxy settings stand for the system proxy, but a loopback host is always reached
-// directly. Time-outs and the response cap are engine options, so tests can shorten them.
+// environment's proxy settings stand for the system proxy. A request's host is resolved before its
+// proxy is chosen: a host at an address of this machine (whatever its spelling) is always reached
+// directly, and every connection to this machine, to the host or to a proxy, is kept only when the
+// listener that took it is this user's, before any byte is sent on it. Time-outs and the response
+// cap are engine options, so tests can shorten them.
 
 #include <atomic>
 #include <chrono>

@@ -2,6 +2,7 @@
 // failures, cancellations and a stop, on which thread, and exactly once per request.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 
 #include "marketdata/lookup/HttpRequestEngine.h"
 #include "platform/threads/Event.h"
+#include "tests/marketdata/lookup/ScopedVariable.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LoopbackPort.h"
@@ -251,6 +253,144 @@ TEST(HttpRequestEngine, ALoopbackHostIsNeverReachedThroughTheEnvironmentsProxy) 
   }
   ::unsetenv("http_proxy");
   ::unsetenv("HTTP_PROXY");
+}
+
+// A host elsewhere (an address reserved for documentation, never reached here) goes through the
+// proxy, however the proxy is named and whichever kind it is.
+constexpr char kElsewhere[] = "http://192.0.2.1/page";
+
+// Proxies on a loopback port in their spellings and kinds, with the login the proxy asks for.
+std::vector<std::string> LoopbackProxies(int nPort) {
+  std::vector<std::string> proxies;
+  for (const char* szScheme : {"http", "socks5", "socks5h", "socks4"}) {
+    for (const char* szHost : {"127.0.0.1", "localhost", "0.0.0.0"}) {
+      proxies.push_back(std::string(szScheme) + "://alice:secret@" + szHost + ":" + std::to_string(nPort));
+    }
+  }
+  return proxies;
+}
+
+// Another user listening on the loopback port of the user's proxy (the user's usual one, not running)
+// gets a connection and not one byte: neither a SOCKS greeting nor the proxy's login, nor the request.
+// The proxy comes from the environment or is given to the engine.
+TEST(HttpRequestEngine, AProxyOfAnotherUserOnLoopbackGetsNoByte) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's proxy as the user nobody";
+  const int nPort = FreeLoopbackPort();
+  ASSERT_NE(nPort, 0);
+  foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener, "127.0.0.1:" + std::to_string(nPort)}});
+  ASSERT_TRUE(foreign.Ready());
+  for (const std::string& strProxy : LoopbackProxies(nPort)) {
+    for (const bool bFromEnvironment : {true, false}) {
+      SCOPED_TRACE(strProxy + (bFromEnvironment ? " from all_proxy" : " given to the engine"));
+      const auto before = foreign.Counts();
+      ScopedVariable proxy("all_proxy", bFromEnvironment ? strProxy : "");
+      RunningEngine running;
+      if (!bFromEnvironment) {
+        ASSERT_EQ(running.engine.OpenInternet(kAgent, CHttpRequestEngine::INTERNET_OPEN_TYPE_PROXY, strProxy.c_str(),
+                                              nullptr, 0),
+                  1);
+      }
+      ASSERT_NE(running.Post(kElsewhere, 5, "CompName=secret"), 0u);
+      const auto calls = running.sink.WaitCalls(1);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Failed);
+      EXPECT_NE(calls[0].end.strReason.find("another user"), std::string::npos) << calls[0].end.strReason;
+      for (int i = 0; i < 200 && foreign.Counts().first == before.first; ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(foreign.Counts(), (std::pair<long, long>{before.first + 1, before.second}))
+          << "connections and bytes the other user received";
+    }
+  }
+}
+
+// A request for the host elsewhere, from an engine that takes its proxy from the environment, is
+// done with the answer given.
+void ExpectAnsweredThroughTheProxy(const std::string& strAnswer) {
+  RunningEngine running;
+  ASSERT_NE(running.Post(kElsewhere, 6), 0u);
+  const auto calls = running.sink.WaitCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].end.eEnd, enumRequestEnd::Done) << calls[0].end.strReason;
+  EXPECT_EQ(calls[0].bytes, strAnswer);
+}
+
+// This user's own proxy on loopback, however it is named, carries a request for a host elsewhere.
+TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhere) {
+  ScriptedHttpServer proxy({{{HttpResponse(200, "through the proxy")}}});
+  for (const char* szHost : {"127.0.0.1", "localhost", "0.0.0.0"}) {
+    const std::string strProxy = std::string("http://") + szHost + ":" + std::to_string(proxy.Port());
+    SCOPED_TRACE(strProxy);
+    ScopedVariable variable("http_proxy", strProxy);
+    ExpectAnsweredThroughTheProxy("through the proxy");
+  }
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& request : requests) EXPECT_EQ(request.head.rfind("POST http://192.0.2.1/page HTTP/1.1\r\n", 0), 0u);
+}
+
+// A SOCKS 5 proxy of this user on loopback for one connection: it asks for a login, lets the
+// connection through to wherever it is asked, and answers the request itself. What it was sent
+// before the request (the greeting, the login and the connect request) is kept.
+class OwnSocksProxy {
+ public:
+  explicit OwnSocksProxy(std::string answer) : m_answer(std::move(answer)), m_listener(ListenOnLoopback(m_nPort)) {
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~OwnSocksProxy() {
+    ::shutdown(m_listener, SHUT_RDWR);
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_listener);
+  }
+  int Port() const { return m_nPort; }
+  // What arrived before the request, once the proxy is done with its connection.
+  const std::string& Handshake() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_handshake;
+  }
+
+ private:
+  void Serve() {
+    const int fd = ::accept(m_listener, nullptr, nullptr);
+    if (fd < 0) return;
+    const timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const bool bOk = Take(fd, 2) && Take(fd, static_cast<unsigned char>(m_handshake[1])) && Send(fd, "\x05\x02") &&
+                     Take(fd, 2) && Take(fd, static_cast<unsigned char>(m_handshake.back()) + 1) &&
+                     Take(fd, static_cast<unsigned char>(m_handshake.back())) && Send(fd, std::string("\x01\x00", 2)) &&
+                     Take(fd, 4) && Take(fd, m_handshake.back() == 1 ? 6 : 18) &&
+                     Send(fd, std::string("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
+    char buffer[4096];
+    if (bOk && ::recv(fd, buffer, sizeof buffer, 0) > 0) Send(fd, m_answer);
+    ::close(fd);
+  }
+  bool Take(int fd, std::size_t nBytes) {
+    while (nBytes > 0) {
+      char c = 0;
+      if (::recv(fd, &c, 1, 0) != 1) return false;
+      m_handshake += c;
+      --nBytes;
+    }
+    return true;
+  }
+  static bool Send(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  std::string m_answer;
+  std::string m_handshake;
+  int m_nPort = 0;  // before the listener, which sets it
+  int m_listener = -1;
+  std::thread m_thread;
+};
+
+// This user's own SOCKS proxy on loopback gets its login and carries a request for a host elsewhere.
+TEST(HttpRequestEngine, ASocksProxyOfThisUserOnLoopbackGetsItsLoginAndCarriesTheRequest) {
+  OwnSocksProxy proxy(HttpResponse(200, "through the SOCKS proxy"));
+  ScopedVariable variable("all_proxy", "socks5://alice:secret@localhost:" + std::to_string(proxy.Port()));
+  ExpectAnsweredThroughTheProxy("through the SOCKS proxy");
+  // Login "alice"/"secret", then a connection to 192.0.2.1 port 80.
+  const std::string login = std::string("\x01\x05", 2) + "alice\x06secret";
+  const std::string target = std::string("\x05\x01\x00\x01\xc0\x00\x02\x01\x00\x50", 10);
+  EXPECT_NE(proxy.Handshake().find(login + target), std::string::npos);
 }
 
 TEST(HttpRequestEngine, ACancelCallsTheSinkOnTheCancellingThreadWithTheBytesSoFar) {

@@ -38,16 +38,22 @@ std::string HttpResponse(int nStatus, const std::string& strBody, bool bWithLeng
   return response + "\r\n" + strBody;
 }
 
-ScriptedHttpServer::ScriptedHttpServer(std::vector<Script> scripts) : m_scripts(std::move(scripts)) {
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int ListenOnLoopback(int& nPort) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t nLength = sizeof address;
-  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, 16) == 0 &&
-      ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
-    m_nPort = ntohs(address.sin_port);
+  nPort = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
+    nPort = ntohs(address.sin_port);
   }
+  return fd;
+}
+
+ScriptedHttpServer::ScriptedHttpServer(std::vector<Script> scripts)
+    : m_scripts(std::move(scripts)), m_listener(ListenOnLoopback(m_nPort)) {
   m_acceptor = std::thread([this] { Accept(); });
 }
 

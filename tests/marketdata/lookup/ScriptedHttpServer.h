@@ -26,6 +26,10 @@ struct ReceivedRequest {
   bool HasHeader(const std::string& strLine) const;  // a whole header line, name ignoring case
 };
 
+// A listening TCP socket on a free loopback port of 127.0.0.1, with that port in nPort (0 when none
+// could be had).
+int ListenOnLoopback(int& nPort);
+
 // A complete response: status line, Content-Length unless bWithLength is false, Connection: close.
 std::string HttpResponse(int nStatus, const std::string& strBody, bool bWithLength = true);
 
@@ -48,8 +52,8 @@ class ScriptedHttpServer {
   bool Pause(int nMs);
 
   std::vector<Script> m_scripts;
+  int m_nPort = 0;  // before the listener, which sets it
   int m_listener = -1;
-  int m_nPort = 0;
   std::atomic<bool> m_bStop{false};
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_cv;

@@ -2,17 +2,25 @@
 // end row that reach the sink, failures, cancellation, and what starts nothing.
 
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "marketdata/lookup/KorvaneSymbolLookup.h"
 #include "marketdata/lookup/LookupPageParser.h"
 #include "tests/marketdata/lookup/LookupRowSink.h"
+#include "tests/marketdata/lookup/ScopedVariable.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/LoopbackPort.h"
 
 using namespace lookuptest;
 using namespace std::chrono_literals;
@@ -185,3 +193,96 @@ TEST(SymbolLookup, CancellingTheLookupsOfOneSinkLeavesTheOthersRunning) {
   ASSERT_EQ(others.size(), 3u) << "the other sink's lookup read its page";
   EXPECT_EQ(others[2].nId, nOther);
 }
+
+namespace {
+
+// A spelling of the data manager's host in "LookupAddress"; an empty one stands for this machine's
+// own name, which is known only when the test runs.
+struct HostSpelling {
+  const char* label;
+  const char* host;
+};
+
+// The user's usual proxy as the environment names it, with its login.
+struct ProxyVariable {
+  const char* label;
+  const char* name;
+  const char* scheme;
+};
+
+std::string ThisMachinesName() {
+  char szName[256] = {};
+  return ::gethostname(szName, sizeof szName - 1) == 0 ? szName : "";
+}
+
+// Whether every address host resolves to is a loopback one.
+bool ResolvesToLoopbackOnly(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+  bool loopback = found != nullptr;
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    const auto* in4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+    loopback = loopback && (a->ai_family == AF_INET ? (ntohl(in4->sin_addr.s_addr) >> 24) == 127
+                                                    : IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr));
+  }
+  ::freeaddrinfo(found);
+  return loopback;
+}
+
+void PrintTo(const HostSpelling& spelling, std::ostream* pOut) { *pOut << spelling.label; }
+void PrintTo(const ProxyVariable& variable, std::ostream* pOut) { *pOut << variable.name << "=" << variable.scheme; }
+
+class LoopbackLookupBesideAProxy : public ::testing::TestWithParam<std::tuple<HostSpelling, ProxyVariable>> {};
+
+}  // namespace
+
+// The user's proxy (a SOCKS or HTTP one, with its login) is configured on a loopback port where it
+// does not run, and another user listens there. A lookup of this user's own data manager, whatever
+// the spelling of its loopback host, goes straight to it: it succeeds, and the proxy's port gets no
+// connection and so neither the proxy's login nor the text looked up. Without root nobody listens on
+// the proxy's port, and the lookup must still succeed.
+TEST_P(LoopbackLookupBesideAProxy, TheDataManagerIsReachedDirectlyAndTheProxysPortGetsNothing) {
+  const auto& [spelling, variable] = GetParam();
+  const std::string host = *spelling.host != '\0' ? spelling.host : ThisMachinesName();
+  if (*spelling.host == '\0' && !ResolvesToLoopbackOnly(host)) {
+    GTEST_SKIP() << "this machine's name '" << host << "' does not resolve to loopback addresses only";
+  }
+  const int nProxyPort = FreeLoopbackPort();
+  ASSERT_NE(nProxyPort, 0);
+  const std::string proxyAddress = "127.0.0.1:" + std::to_string(nProxyPort);
+  std::optional<foreignuser::ForeignListener> foreign;
+  if (::geteuid() == 0) {
+    foreign.emplace(std::vector<std::string>{}, std::vector<foreignuser::ForeignName>{
+                                                    {foreignuser::ForeignName::kTcpListener, proxyAddress}});
+    ASSERT_TRUE(foreign->Ready());
+  }
+  ScopedVariable proxy(variable.name, std::string(variable.scheme) + "://alice:secret@" + proxyAddress);
+
+  ScriptedHttpServer server({{{HttpResponse(200, kPage)}}});
+  RunningLookup running;
+  const std::string lookupAddress = host + ":" + std::to_string(server.Port());
+  ASSERT_NE(running.lookup.LookupSymbol(u"AT&T Inc", running.sink, lookupAddress), 0) << lookupAddress;
+  const auto rows = running.sink->WaitEnds(1);
+  ASSERT_EQ(rows.size(), 3u) << (rows.empty() ? "" : rows.back().description);
+  EXPECT_EQ(rows[0].symbol, "ATT");
+  EXPECT_EQ(rows[2].description, "-");
+  EXPECT_EQ(server.Requests().size(), 1u);
+  if (foreign) {
+    EXPECT_EQ(foreign->Counts(), (std::pair<long, long>{0, 0})) << "connections and bytes the proxy's port got";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, LoopbackLookupBesideAProxy,
+    ::testing::Combine(::testing::Values(HostSpelling{"ThisMachinesName", ""}, HostSpelling{"Localhost", "localhost"},
+                                         HostSpelling{"Loopback", "127.0.0.1"}, HostSpelling{"AnyAddress", "0.0.0.0"},
+                                         HostSpelling{"MappedLoopback", "[::ffff:127.0.0.1]"}),
+                       ::testing::Values(ProxyVariable{"AllProxySocks5", "all_proxy", "socks5"},
+                                         ProxyVariable{"AllProxySocks5h", "ALL_PROXY", "socks5h"},
+                                         ProxyVariable{"HttpProxy", "http_proxy", "http"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+    });

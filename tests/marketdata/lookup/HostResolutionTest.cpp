@@ -1,0 +1,82 @@
+// The addresses of a lookup's host: written addresses at once, names from the system's resolver in
+// the background, and resolutions given up before their answer came.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "marketdata/lookup/HostResolution.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+plat::TcpEndpoint V4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  plat::TcpEndpoint endpoint;
+  endpoint.family = AF_INET;
+  endpoint.address[0] = a, endpoint.address[1] = b, endpoint.address[2] = c, endpoint.address[3] = d;
+  return endpoint;
+}
+
+plat::TcpEndpoint V6Loopback() {
+  plat::TcpEndpoint endpoint;
+  endpoint.family = AF_INET6;
+  endpoint.address[15] = 1;
+  return endpoint;
+}
+
+bool WaitDone(CHostResolution& resolution) {
+  for (int i = 0; i < 1000 && !resolution.Done(); ++i) std::this_thread::sleep_for(5ms);
+  return resolution.Done();
+}
+
+}  // namespace
+
+TEST(HostResolution, AWrittenAddressIsKnownAtOnceInTheFormTheKernelFilesIt) {
+  struct Case {
+    const char* host;
+    plat::TcpEndpoint address;
+  };
+  for (const Case& c : {Case{"127.0.0.1", V4(127, 0, 0, 1)}, Case{"0.0.0.0", V4(0, 0, 0, 0)},
+                        Case{"[::1]", V6Loopback()}, Case{"[::ffff:127.0.0.1]", V4(127, 0, 0, 1)},
+                        Case{"[::ffff:7f00:2]", V4(127, 0, 0, 2)}, Case{"192.0.2.1", V4(192, 0, 2, 1)}}) {
+    SCOPED_TRACE(c.host);
+    CHostResolution resolution(c.host);
+    EXPECT_TRUE(resolution.IsAddress());
+    ASSERT_TRUE(resolution.Done());
+    ASSERT_EQ(resolution.Addresses().size(), 1u);
+    EXPECT_EQ(resolution.Addresses()[0], c.address);
+  }
+}
+
+TEST(HostResolution, ANameIsResolvedInTheBackground) {
+  CHostResolution resolution("localhost");
+  EXPECT_FALSE(resolution.IsAddress());
+  ASSERT_TRUE(WaitDone(resolution));
+  const auto& addresses = resolution.Addresses();
+  EXPECT_NE(std::find(addresses.begin(), addresses.end(), V4(127, 0, 0, 1)), addresses.end());
+
+  CHostResolution nowhere("no-such-host.invalid");
+  ASSERT_TRUE(WaitDone(nowhere));
+  EXPECT_TRUE(nowhere.Addresses().empty());
+}
+
+// Resolutions dropped while the resolver works on them, some answered and read, most not: their
+// answers are dropped when they come (AddressSanitizer sees any touch of freed memory or leak), and
+// later ones still resolve.
+TEST(HostResolution, ResolutionsGivenUpBeforeTheirAnswerLeaveLaterOnesWorking) {
+  for (int nRound = 0; nRound < 5; ++nRound) {
+    std::vector<std::unique_ptr<CHostResolution>> resolutions;
+    for (int i = 0; i < 40; ++i) resolutions.push_back(std::make_unique<CHostResolution>("localhost"));
+    for (std::size_t i = 0; i < resolutions.size(); i += 3) resolutions[i]->Done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(nRound));
+  }
+  CHostResolution resolution("localhost");
+  ASSERT_TRUE(WaitDone(resolution));
+  EXPECT_FALSE(resolution.Addresses().empty());
+}
