@@ -30,8 +30,14 @@ namespace {
 // skipped for a client far behind).
 constexpr std::size_t kOutputLimit = kvt::kFrameHeaderSize + kvt::kMaxFramePayload + (4u << 20);
 
-// Connections the kernel holds for each listener until they are taken.
-constexpr int kListenQueue = 64;
+// Connections the kernel holds for each listener until they are taken, and handshakes it holds under
+// way: as many as it allows (net.core.somaxconn caps this), so that another user's flood of handshakes
+// fills them as late as it can, since a full queue drops every new handshake, this user's too.
+constexpr int kListenQueue = 65535;
+// A TCP connection reaches the listener's queue once its first bytes arrive (this user's clients send
+// their login or request at once), or after this many seconds without any: handshakes another user
+// begins and never sends on cost the data manager nothing, however many come.
+constexpr int kDeferAcceptSeconds = 1;
 
 void Watch(int epoll, int fd, std::uint32_t events) {
   epoll_event event{};
@@ -82,9 +88,10 @@ void SayServiceOut(const char* service, const std::string& where, const sockaddr
     const auto owner = endpoint ? plat::LoopbackPortHolder(*endpoint) : std::nullopt;
     holder = owner ? "; the port is held by " + plat::UserText(*owner) : "; who holds the port cannot be learned";
   }
-  std::fprintf(stderr, "dalmux: %s is out: cannot listen on %s: %s%s; the other services are served, and the port is tried again "
-               "every few seconds\n", service,
-               where.c_str(), std::strerror(reason), holder.c_str());
+  std::fprintf(stderr,
+               "dalmux: %s is out: cannot listen on %s: %s%s; the other services are served, and the port is tried "
+               "again until it is free\n",
+               service, where.c_str(), std::strerror(reason), holder.c_str());
 }
 
 }  // namespace
@@ -138,7 +145,7 @@ bool Server::Listen(Kind kind, std::string& error) {
   const int reason = TakePort(kind);
   if (reason != 0) {
     // Any local user may take a loopback port: only this service is out, the others serve on, and the
-    // port is tried again every few seconds.
+    // port is tried again every kPortRetry.
     SayServiceOut(ServiceName(kind), text, target.address, reason);
   }
   return true;
@@ -150,6 +157,7 @@ int Server::TakePort(Kind kind) {
   if (!fd.Valid()) return errno;
   const int one = 1;
   ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &kDeferAcceptSeconds, sizeof kDeferAcceptSeconds);
   if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&target.address), target.length) != 0 ||
       ::listen(fd.Get(), kListenQueue) != 0) {
     return errno;
