@@ -177,6 +177,9 @@ class Flood {
 
 constexpr int kRounds = 15;
 constexpr auto kLimit = std::chrono::milliseconds(5000);
+// The rounds stop early past this, so that a test of a data manager that keeps this user out fails in
+// a minute rather than running out its time.
+constexpr auto kRoundsBudget = std::chrono::seconds(60);
 
 // This user's connections through the data library and the lookup client, kRounds of each kind.
 struct ThisUsersConnections {
@@ -187,7 +190,8 @@ struct ThisUsersConnections {
     const std::string url = "http://127.0.0.1:" + std::to_string(server.LookupPort()) +
                             "/zvr/kvt_trading/Default.asp?source=zvr/kvt_trading";
     const std::string body = "CompName=business&REQUESTTYPE=POST";
-    for (int round = 0; round < kRounds; ++round) {
+    const auto begun = Clock::now();
+    for (int round = 0; round < kRounds && Clock::now() - begun < kRoundsBudget; ++round) {
       auto start = Clock::now();
       local.Add(ConnectsAtOnce(server.LocalHost(), options, KVT_CONN_DATA_MANAGER, kLimit), start);
       start = Clock::now();
@@ -208,8 +212,9 @@ struct ThisUsersConnections {
     return "  local socket " + local.Text() + "\n  bar service " + bars.Text() + "\n  history service " +
            history.Text() + "\n  lookups " + lookups.Text() + "\n";
   }
-  // Every connection made at its first attempt.
+  // Every round run, and every connection in it made at its first attempt.
   void ExpectAllServed() const {
+    EXPECT_EQ(local.ms.size(), static_cast<std::size_t>(kRounds)) << "rounds run within the time given";
     EXPECT_EQ(local.failed, 0) << "logins on the local socket: " << local.Text();
     EXPECT_EQ(bars.failed, 0) << "logins on the bar service: " << bars.Text();
     EXPECT_EQ(history.failed, 0) << "logins on the history service: " << history.Text();
