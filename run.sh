@@ -28,20 +28,12 @@ home=${HOME:-}
 settings_dir=$config_home/Korvane
 settings=$settings_dir/dalmux.ini
 
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-# A loopback port that nothing listens on now, other than the ones given.
-free_port() {
-  local port
-  port=$((40000 + RANDOM % 20000))
-  while port_in_use "$port" || [[ " $* " == *" $port "* ]]; do port=$((40000 + RANDOM % 20000)); done
-  echo "$port"
-}
+source scripts/loopback-ports.sh
 
 write_settings() {
   local port lookup_port password
-  port=$(free_port)
-  lookup_port=$(free_port "$port")
+  port=$(velmora_free_port)
+  lookup_port=$(velmora_free_port "$port")
   password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
   mkdir -p "$settings_dir"
   chmod 700 "$settings_dir"
@@ -67,7 +59,7 @@ write_settings() {
 # there is none), replacing the file whole and keeping it readable by its owner only.
 add_lookup_address() {
   local lookup_port temporary
-  lookup_port=$(free_port)
+  lookup_port=$(velmora_free_port)
   (
     umask 077
     temporary=$(mktemp "$settings_dir/.dalmux.ini.XXXXXX")

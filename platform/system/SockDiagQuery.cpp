@@ -5,9 +5,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
-#include "platform/system/FileDescriptor.h"
 
 namespace plat {
 namespace {
@@ -32,28 +33,71 @@ ssize_t ReceiveAnswer(int fd, char* buffer, std::size_t size) {
   return received;
 }
 
-}  // namespace
+std::atomic<std::size_t> g_socketsOpened{0};
 
-SockDiagEnd AskSocketDiagnostics(const inet_diag_req_v2& body, bool dump,
-                                 const std::function<bool(const inet_diag_msg&)>& take) {
-  FileDescriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_SOCK_DIAG));
-  if (fd.Get() < 0) return SockDiagEnd::Unavailable;
+// The diagnostics socket of the calling thread, kept from one question to the next: a data manager
+// asks once for every connection it takes, and another user's flood of connections would otherwise
+// make opening and closing these sockets much of the work of turning each away. A forked child gets
+// a socket of its own, so that no answer meant for its parent reaches it.
+class KeptSocket {
+ public:
+  KeptSocket(const KeptSocket&) = delete;
+  KeptSocket& operator=(const KeptSocket&) = delete;
+  ~KeptSocket() { Drop(); }
+
+  static KeptSocket& OfThisThread() {
+    thread_local KeptSocket kept;
+    return kept;
+  }
+
+  // The socket, opened when there is none (or it is the parent's); -1 when none can be had. What is
+  // left of an answer the last question did not read to its end is skipped.
+  int Get() {
+    if (fd_ >= 0 && owner_ != ::getpid()) Drop();
+    if (fd_ < 0) {
+      fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_SOCK_DIAG);
+      owner_ = ::getpid();
+      if (fd_ >= 0) g_socketsOpened.fetch_add(1, std::memory_order_relaxed);
+      return fd_;
+    }
+    char skipped[64];
+    while (::recv(fd_, skipped, sizeof skipped, MSG_DONTWAIT | MSG_TRUNC) >= 0 || errno == EINTR) {
+    }
+    return fd_;
+  }
+  // Each question gets a number of its own, so that a late answer to an earlier one is told apart.
+  std::uint32_t NextNumber() { return ++number_; }
+  // After a failure the socket may hold anything: the next question opens a new one.
+  void Drop() {
+    if (fd_ >= 0 && owner_ == ::getpid()) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  KeptSocket() = default;
+  int fd_ = -1;
+  pid_t owner_ = 0;
+  std::uint32_t number_ = 0;
+};
+
+SockDiagEnd Ask(int fd, std::uint32_t number, const inet_diag_req_v2& body, bool dump,
+                const std::function<bool(const inet_diag_msg&)>& take) {
   Request request{};
   request.header.nlmsg_len = sizeof request;
   request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
   request.header.nlmsg_flags = NLM_F_REQUEST | (dump ? NLM_F_DUMP : 0);
-  request.header.nlmsg_seq = 1;
+  request.header.nlmsg_seq = number;
   request.body = body;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  if (::sendto(fd.Get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+  if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
       static_cast<ssize_t>(sizeof request)) {
     return SockDiagEnd::Unavailable;
   }
   alignas(nlmsghdr) char buffer[16384];
   // An exact question is answered in one datagram; a dump in as many as it takes, up to NLMSG_DONE.
   do {
-    const ssize_t size = ReceiveAnswer(fd.Get(), buffer, sizeof buffer);
+    const ssize_t size = ReceiveAnswer(fd, buffer, sizeof buffer);
     if (size <= 0) return SockDiagEnd::Unavailable;
     int remaining = static_cast<int>(size);
     for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, remaining);
@@ -68,5 +112,25 @@ SockDiagEnd AskSocketDiagnostics(const inet_diag_req_v2& body, bool dump,
   } while (dump);
   return SockDiagEnd::Unavailable;
 }
+
+}  // namespace
+
+SockDiagEnd AskSocketDiagnostics(const inet_diag_req_v2& body, bool dump,
+                                 const std::function<bool(const inet_diag_msg&)>& take) {
+  KeptSocket& kept = KeptSocket::OfThisThread();
+  // A kept socket that fails is replaced and the question asked once more through the new one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::size_t openedBefore = SocketDiagnosticsSocketsOpened();
+    const int fd = kept.Get();
+    if (fd < 0) return SockDiagEnd::Unavailable;
+    const SockDiagEnd end = Ask(fd, kept.NextNumber(), body, dump, take);
+    if (end != SockDiagEnd::Unavailable) return end;
+    kept.Drop();
+    if (SocketDiagnosticsSocketsOpened() != openedBefore) break;  // a new socket failed too
+  }
+  return SockDiagEnd::Unavailable;
+}
+
+std::size_t SocketDiagnosticsSocketsOpened() { return g_socketsOpened.load(std::memory_order_relaxed); }
 
 }  // namespace plat

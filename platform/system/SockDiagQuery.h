@@ -5,6 +5,7 @@
 
 #include <linux/inet_diag.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace plat {
@@ -15,7 +16,11 @@ enum class SockDiagEnd { Taken, NoneLeft, Unavailable };
 
 // Sends the request, for the exact sockets it names or, with dump, for every socket in its states,
 // and hands each socket the kernel answers with to take until take returns true or the answer ends.
+// Each thread asks through one socket it keeps (a new one after a failure or in a forked child).
 SockDiagEnd AskSocketDiagnostics(const inet_diag_req_v2& request, bool dump,
                                  const std::function<bool(const inet_diag_msg&)>& take);
+
+// How many diagnostics sockets this process has opened so far.
+std::size_t SocketDiagnosticsSocketsOpened();
 
 }  // namespace plat

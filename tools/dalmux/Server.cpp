@@ -30,6 +30,15 @@ namespace {
 // skipped for a client far behind).
 constexpr std::size_t kOutputLimit = kvt::kFrameHeaderSize + kvt::kMaxFramePayload + (4u << 20);
 
+// Connections the kernel holds for each listener until they are taken, and handshakes it holds under
+// way: as many as it allows (net.core.somaxconn caps this), so that another user's flood of handshakes
+// fills them as late as it can, since a full queue drops every new handshake, this user's too.
+constexpr int kListenQueue = 65535;
+// A TCP connection reaches the listener's queue once its first bytes arrive (this user's clients send
+// their login or request at once), or after this many seconds without any: handshakes another user
+// begins and never sends on cost the data manager nothing, however many come.
+constexpr int kDeferAcceptSeconds = 1;
+
 void Watch(int epoll, int fd, std::uint32_t events) {
   epoll_event event{};
   event.events = events;
@@ -79,8 +88,10 @@ void SayServiceOut(const char* service, const std::string& where, const sockaddr
     const auto owner = endpoint ? plat::LoopbackPortHolder(*endpoint) : std::nullopt;
     holder = owner ? "; the port is held by " + plat::UserText(*owner) : "; who holds the port cannot be learned";
   }
-  std::fprintf(stderr, "dalmux: %s is out: cannot listen on %s: %s%s; the other services are served\n", service,
-               where.c_str(), std::strerror(reason), holder.c_str());
+  std::fprintf(stderr,
+               "dalmux: %s is out: cannot listen on %s: %s%s; the other services are served, and the port is tried "
+               "again until it is free\n",
+               service, where.c_str(), std::strerror(reason), holder.c_str());
 }
 
 }  // namespace
@@ -106,7 +117,7 @@ bool Server::Listen(Kind kind, std::string& error) {
     // a dead data manager's.
     ::unlink(path.c_str());
     if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd.Get(), 64) != 0) {
+        ::listen(fd.Get(), kListenQueue) != 0) {
       error = "cannot listen on the local socket of instance '" + settings_.instance + "': " + std::strerror(errno);
       return false;
     }
@@ -115,8 +126,7 @@ bool Server::Listen(Kind kind, std::string& error) {
     Watch(epoll_.Get(), localListener_.Get(), EPOLLIN);
     return true;
   }
-  const std::string& text = kind == Kind::Bars ? settings_.barAddress : settings_.lookupAddress;
-  kvt::TcpTarget target;
+  const std::string& text = AddressText(kind);
   kvt::HostPort parsed;
   // A port of 0 asks for a free port; resolve with a stand-in port to check the host is loopback.
   if (!kvt::ParseHostPort(text, parsed)) {
@@ -124,34 +134,61 @@ bool Server::Listen(Kind kind, std::string& error) {
     return false;
   }
   const std::string probe = (parsed.host.find(':') != std::string::npos ? "[" + parsed.host + "]" : parsed.host) + ":1";
+  kvt::TcpTarget& target = kind == Kind::Bars ? barAddress_ : lookupAddress_;
   if (!kvt::ResolveLoopback(probe, target, error)) return false;
+  target.port = parsed.port;
   if (target.address.ss_family == AF_INET) {
     reinterpret_cast<sockaddr_in*>(&target.address)->sin_port = htons(parsed.port);
   } else {
     reinterpret_cast<sockaddr_in6*>(&target.address)->sin6_port = htons(parsed.port);
   }
-  kvt::FileDescriptor fd(::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.Valid()) {
-    error = "cannot listen on " + text + ": " + std::strerror(errno);
-    return false;
+  const int reason = TakePort(kind);
+  if (reason != 0) {
+    // Any local user may take a loopback port: only this service is out, the others serve on, and the
+    // port is tried again every kPortRetry.
+    SayServiceOut(ServiceName(kind), text, target.address, reason);
   }
+  return true;
+}
+
+int Server::TakePort(Kind kind) {
+  const kvt::TcpTarget& target = kind == Kind::Bars ? barAddress_ : lookupAddress_;
+  kvt::FileDescriptor fd(::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return errno;
   const int one = 1;
   ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&target.address), target.length) != 0 ||
-      ::listen(fd.Get(), 64) != 0) {
-    // Any local user may take a loopback port: only this service is out, the others serve on.
-    SayServiceOut(kind == Kind::Bars ? "the bar service" : "the lookup page", text, target.address, errno);
-    return true;
+  ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &kDeferAcceptSeconds, sizeof kDeferAcceptSeconds);
+  if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&target.address), target.length) != 0 ||
+      ::listen(fd.Get(), kListenQueue) != 0) {
+    return errno;
   }
   (kind == Kind::Bars ? barPort_ : lookupPort_) = BoundPort(fd.Get());
   if (kind == Kind::Lookup) {
-    const bool v6 = parsed.host.find(':') != std::string::npos;
-    lookupOrigin_ = "http://" + (v6 ? "[" + parsed.host + "]" : parsed.host) + ":" + std::to_string(lookupPort_);
+    const bool v6 = target.host.find(':') != std::string::npos;
+    lookupOrigin_ = "http://" + (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(lookupPort_);
   }
-  Watch(epoll_.Get(), fd.Get(), EPOLLIN);
+  Watch(epoll_.Get(), fd.Get(), acceptPaused_ ? 0u : static_cast<std::uint32_t>(EPOLLIN));
   (kind == Kind::Bars ? barListener_ : lookupListener_) = std::move(fd);
-  return true;
+  return 0;
 }
+
+void Server::TakeUpServicesOut() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextPortTry_) return;
+  nextPortTry_ = now + kPortRetry;
+  for (const Kind kind : {Kind::Bars, Kind::Lookup}) {
+    const bool out = !(kind == Kind::Bars ? barListener_ : lookupListener_).Valid();
+    if (out && TakePort(kind) == 0) {
+      std::fprintf(stderr, "dalmux: %s is served again on %s\n", ServiceName(kind), AddressText(kind).c_str());
+    }
+  }
+}
+
+const std::string& Server::AddressText(Kind kind) const {
+  return kind == Kind::Bars ? settings_.barAddress : settings_.lookupAddress;
+}
+
+const char* Server::ServiceName(Kind kind) { return kind == Kind::Bars ? "the bar service" : "the lookup page"; }
 
 sigset_t HoldStopRequests() {
   sigset_t mask;
@@ -201,6 +238,7 @@ bool Server::Run(std::string& error) {
         service_.Tick(LocalNow());
         DropIdle();
         ResumeAccepting();
+        TakeUpServicesOut();
         continue;
       }
       if (fd == localListener_.Get()) { Accept(fd, Kind::Local); continue; }

@@ -35,14 +35,18 @@ class Server {
   static constexpr int kMaxPendingLogins = 64;
   // Connections taken from one listener per wake-up at most.
   static constexpr int kAcceptsPerTurn = 32;
+  // How often the port of a service that is out is tried again.
+  static constexpr std::chrono::seconds kPortRetry{1};
 
   Server(const Settings& settings, Market& market);
   ~Server();
 
   // Opens the listeners and the timer; false with a reason when one cannot be made. A bar service or
   // lookup page port that cannot be taken (another program holds it) leaves only that service out,
-  // said on standard error with the port's holder, and its port reads 0. The local socket is the one
-  // every quote goes through: without it the server does not open.
+  // said on standard error with the port's holder, and its port reads 0 until the service is taken up
+  // again: its port is tried every kPortRetry while the server runs, and standard error says when it
+  // is served again. The local socket is the one every quote goes through: without it the server
+  // does not open.
   bool Open(std::string& error);
   // Serves until SIGINT, SIGTERM or SIGHUP arrives (true), or until waiting for events fails (false,
   // with the reason in error).
@@ -69,6 +73,12 @@ class Server {
   };
 
   bool Listen(Kind kind, std::string& error);
+  // Listens on the service's resolved address; 0, or the reason it could not.
+  int TakePort(Kind kind);
+  // Tries the ports of the services that are out again, once every kPortRetry.
+  void TakeUpServicesOut();
+  const std::string& AddressText(Kind kind) const;
+  static const char* ServiceName(Kind kind);
   void Accept(int listener, Kind kind);
   void OnReadable(Client& client);
   void OnFrame(Client& client, const plat::kvt::Frame& frame);
@@ -99,6 +109,8 @@ class Server {
   MarketService service_;
   plat::kvt::FileDescriptor epoll_, localListener_, barListener_, lookupListener_, timer_, signals_;
   std::string localSocketPath_;  // removed again when the server ends
+  plat::kvt::TcpTarget barAddress_, lookupAddress_;  // where the TCP services listen, resolved
+  std::chrono::steady_clock::time_point nextPortTry_;
   std::uint16_t barPort_ = 0, lookupPort_ = 0;
   std::string lookupOrigin_;  // "http://host:port" of the lookup page, the start of its links
   std::map<int, std::unique_ptr<Client>> clients_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kvtapi/wire/Endpoints.h"
+#include "platform/kvtapi/wire/HandshakeRace.h"
 #include "platform/system/LoopbackPeerOwner.h"
 
 namespace plat::kvt {
@@ -316,15 +317,8 @@ FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::ti
 FileDescriptor ConnectTcp(const TcpTarget& target, const std::optional<ProxySettings>& proxy, int wakeFd,
                           Clock::time_point deadline, ConnectError& error) {
   const TcpTarget& first = proxy ? proxy->proxy : target;
-  FileDescriptor fd(::socket(first.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.Valid()) {
-    error.text = std::string("socket: ") + std::strerror(errno);
-    return {};
-  }
-  const int one = 1;
-  ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  fd = FinishConnect(std::move(fd), reinterpret_cast<const sockaddr*>(&first.address), first.length, wakeFd,
-                     deadline, error.text);
+  FileDescriptor fd =
+      RaceHandshakes(reinterpret_cast<const sockaddr*>(&first.address), first.length, wakeFd, deadline, error.text);
   if (!fd.Valid()) return {};
   // Any local user may listen on a free loopback port, the data manager's too while it does not run:
   // the login (and, to a proxy, the proxy's own) goes only to a listener of this user. Targets and

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -44,16 +46,21 @@ plat::TcpEndpoint Loopback(int port) {
   return endpoint;
 }
 
+// Whether the running kernel's socket diagnostics list bound sockets that neither listen nor are
+// connected, which Linux does from 6.8 on: learned from the kernel's release, not from the code under
+// test, so that code that stopped finding them cannot skip its own cases.
+bool KernelListsBoundSockets() {
+  utsname names{};
+  int major = 0, minor = 0;
+  if (::uname(&names) != 0 || std::sscanf(names.release, "%d.%d", &major, &minor) != 2) return false;
+  return major > 6 || (major == 6 && minor >= 8);
+}
+
 }  // namespace
 
 TEST(LoopbackPortHolder, NamesTheOtherUserWhoListensOrIsBoundOnThePort) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make sockets of the user nobody";
-  // Whether this kernel lists bound sockets that do not listen: asked of one of this user's own.
-  const int probePort = FreeLoopbackPort();
-  ASSERT_GT(probePort, 0);
-  const FileDescriptor probe(Bound("127.0.0.1", probePort, false));
-  ASSERT_GE(probe.Get(), 0);
-  const bool listsBoundSockets = plat::BoundSocketOwner(Loopback(probePort)) == std::optional<uid_t>(0);
+  const bool listsBoundSockets = KernelListsBoundSockets();
 
   const struct Case {
     const char* what;

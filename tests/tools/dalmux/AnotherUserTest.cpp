@@ -121,6 +121,11 @@ struct Times {
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     failed += ok ? 0 : 1;
   }
+  double Median() const {
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+  }
   std::string Text() const {
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
@@ -172,34 +177,21 @@ class Flood {
 
 constexpr int kRounds = 15;
 constexpr auto kLimit = std::chrono::milliseconds(5000);
+// The rounds stop early past this, so that a test of a data manager that keeps this user out fails in
+// a minute rather than running out its time.
+constexpr auto kRoundsBudget = std::chrono::seconds(60);
 
-}  // namespace
+// This user's connections through the data library and the lookup client, kRounds of each kind.
+struct ThisUsersConnections {
+  Times local, bars, history, lookups;
 
-// Another user floods the bar and lookup ports with six processes, one way and then the other:
-// connections opened and never read, or connections made and reset at once, each process with a few
-// handshakes under way. This user's logins on the local socket, the bar service and the history
-// service, through the data library, and lookups through the lookup client, are each served on the
-// first attempt.
-TEST(DalmuxAnotherUser, FloodsOfAnotherUserNeverKeepThisUsersConnectionsOut) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as the user nobody";
-  TemporaryRuntimeScope runtime;
-  DalmuxOptions options;
-  DalmuxProcess server(options);
-  ASSERT_TRUE(server.Start()) << server.Output();
-  CHttpRequestEngine engine;
-  ASSERT_EQ(engine.StartWorker(), 1);
-  ASSERT_EQ(engine.OpenInternet("Mozilla/4.0", CHttpRequestEngine::INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), 1);
-  const std::string url =
-      "http://127.0.0.1:" + std::to_string(server.LookupPort()) + "/zvr/kvt_trading/Default.asp?source=zvr/kvt_trading";
-  const std::string body = "CompName=business&REQUESTTYPE=POST";
-
-  for (const auto way : {foreignuser::ForeignFlood::kConnectAndReset, foreignuser::ForeignFlood::kHoldUnread}) {
-    const char* name = way == foreignuser::ForeignFlood::kHoldUnread ? "held unread" : "reset at once";
-    SCOPED_TRACE(name);
-    const Flood flood(server, way);
-    ASSERT_TRUE(flood.Ready());
-    Times local, bars, history, lookups;
-    for (int round = 0; round < kRounds; ++round) {
+  ThisUsersConnections(const DalmuxProcess& server, CHttpRequestEngine& engine) {
+    const DalmuxOptions& options = server.Options();
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.LookupPort()) +
+                            "/zvr/kvt_trading/Default.asp?source=zvr/kvt_trading";
+    const std::string body = "CompName=business&REQUESTTYPE=POST";
+    const auto begun = Clock::now();
+    for (int round = 0; round < kRounds && Clock::now() - begun < kRoundsBudget; ++round) {
       auto start = Clock::now();
       local.Add(ConnectsAtOnce(server.LocalHost(), options, KVT_CONN_DATA_MANAGER, kLimit), start);
       start = Clock::now();
@@ -215,37 +207,79 @@ TEST(DalmuxAnotherUser, FloodsOfAnotherUserNeverKeepThisUsersConnectionsOut) {
       lookups.Add(served, start);
       if (request != 0) engine.CancelRequest(request);  // one that did not end is done with before its sink goes
     }
-    const auto [made, failed] = flood.Counts();
-    std::cout << "under a flood of connections " << name << " (" << made << " made, " << failed
-              << " given up):\n  local socket " << local.Text() << "\n  bar service " << bars.Text()
-              << "\n  history service " << history.Text() << "\n  lookups " << lookups.Text() << "\n";
-    EXPECT_GT(made, 200) << "the other user's connections";
+  }
+  std::string Text() const {
+    return "  local socket " + local.Text() + "\n  bar service " + bars.Text() + "\n  history service " +
+           history.Text() + "\n  lookups " + lookups.Text() + "\n";
+  }
+  // Every round run, and every connection in it made at its first attempt.
+  void ExpectAllServed() const {
+    EXPECT_EQ(local.ms.size(), static_cast<std::size_t>(kRounds)) << "rounds run within the time given";
     EXPECT_EQ(local.failed, 0) << "logins on the local socket: " << local.Text();
     EXPECT_EQ(bars.failed, 0) << "logins on the bar service: " << bars.Text();
     EXPECT_EQ(history.failed, 0) << "logins on the history service: " << history.Text();
     EXPECT_EQ(lookups.failed, 0) << "lookups: " << lookups.Text();
   }
-  dalmux_test::ExpectStillServing(server);
-}
+};
 
-// Another user begins handshakes on the bar and lookup ports as fast as six processes can, never
-// waiting for them: the TCP listeners' queues stay full and the data manager always has another of
-// them to take. It takes a bounded number per turn, so this user's logins on the local socket are
-// served on the first attempt all the same.
-TEST(DalmuxAnotherUser, HandshakesOfAnotherUserOnTheTcpPortsNeverStarveTheLocalSocket) {
+struct LookupClient {
+  CHttpRequestEngine engine;
+  LookupClient() {
+    EXPECT_EQ(engine.StartWorker(), 1);
+    EXPECT_EQ(engine.OpenInternet("Mozilla/4.0", CHttpRequestEngine::INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), 1);
+  }
+};
+
+}  // namespace
+
+// Another user floods the bar and lookup ports with six processes, one way and then the other:
+// connections opened and never read, or connections made and reset at once, each process with a few
+// handshakes under way. This user's logins on the local socket, the bar service and the history
+// service, through the data library, and lookups through the lookup client, are each served on the
+// first attempt.
+TEST(DalmuxAnotherUser, FloodsOfAnotherUserNeverKeepThisUsersConnectionsOut) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as the user nobody";
   TemporaryRuntimeScope runtime;
   DalmuxOptions options;
   DalmuxProcess server(options);
   ASSERT_TRUE(server.Start()) << server.Output();
+  LookupClient lookup;
+
+  for (const auto way : {foreignuser::ForeignFlood::kConnectAndReset, foreignuser::ForeignFlood::kHoldUnread}) {
+    const char* name = way == foreignuser::ForeignFlood::kHoldUnread ? "held unread" : "reset at once";
+    SCOPED_TRACE(name);
+    const Flood flood(server, way);
+    ASSERT_TRUE(flood.Ready());
+    const ThisUsersConnections mine(server, lookup.engine);
+    const auto [made, failed] = flood.Counts();
+    std::cout << "under a flood of connections " << name << " (" << made << " made, " << failed << " given up):\n"
+              << mine.Text();
+    EXPECT_GT(made, 200) << "the other user's connections";
+    mine.ExpectAllServed();
+  }
+  dalmux_test::ExpectStillServing(server);
+}
+
+// Another user begins handshakes on the bar and lookup ports as fast as six processes can, never
+// waiting for them, so that the TCP listeners' queues are as full as that user can make them and the
+// data manager always has another of them to take. It takes a bounded number per turn, so this user's
+// logins on the local socket are served on the first attempt all the same; and its TCP listeners shed
+// the other user's handshakes fast enough, and the data library tries again soon enough, that this
+// user's logins on the bar and history services and its lookups are too, in well under a second at
+// the median.
+TEST(DalmuxAnotherUser, HandshakeFloodsOfAnotherUserNeverKeepThisUsersConnectionsOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as the user nobody";
+  TemporaryRuntimeScope runtime;
+  DalmuxOptions options;
+  DalmuxProcess server(options);
+  ASSERT_TRUE(server.Start()) << server.Output();
+  LookupClient lookup;
   const Flood flood(server, foreignuser::ForeignFlood::kHandshakesOnly);
   ASSERT_TRUE(flood.Ready());
-  Times local;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
-    local.Add(ConnectsAtOnce(server.LocalHost(), options, KVT_CONN_DATA_MANAGER, kLimit), start);
+  const ThisUsersConnections mine(server, lookup.engine);
+  std::cout << "under a flood of handshakes (" << flood.Counts().first << " begun):\n" << mine.Text();
+  mine.ExpectAllServed();
+  for (const Times* times : {&mine.bars, &mine.history, &mine.lookups}) {
+    EXPECT_LT(times->Median(), 1000.0) << mine.Text();
   }
-  std::cout << "under a flood of handshakes (" << flood.Counts().first << " begun):\n  local socket " << local.Text()
-            << "\n";
-  EXPECT_EQ(local.failed, 0) << "logins on the local socket: " << local.Text();
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +120,38 @@ std::string ReadLog(const std::filesystem::path& log) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string ThisUsersName() {
+  const passwd* entry = ::getpwuid(::geteuid());
+  return entry ? entry->pw_name : "";
+}
+
+// A loopback port this process listens on until it lets go.
+class HeldPort {
+ public:
+  HeldPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 4) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~HeldPort() { LetGo(); }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  std::uint16_t Port() const { return port_; }
+  void LetGo() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
 }  // namespace
 
 // A data manager started by the program has no standard error to show: why it did not start, or why
@@ -133,7 +169,8 @@ TEST(DalmuxProgram, SaysInItsLogWhyItDidNotStartOrWhichServiceIsOut) {
   } cases[] = {
       {"a bar service port already taken", {"--bars", first.BarAddress()}, -1,
        "dalmux: the bar service is out: cannot listen on " + first.BarAddress() +
-           ": Address already in use; the port is held by user root (uid 0)"},
+           ": Address already in use; the port is held by user " + ThisUsersName() + " (uid " +
+           std::to_string(::geteuid()) + ")"},
       {"a bar service address that is not loopback", {"--bars", "192.0.2.1:7000"}, 4, "192.0.2.1"},
   };
   for (const Case& c : cases) {
@@ -225,6 +262,57 @@ TEST(DalmuxProgram, APortAnotherUserHoldsLeavesOnlyItsServiceOut) {
     const std::string log = ReadLog(std::filesystem::path(server.Folder()) / "dalmux.log");
     EXPECT_NE(log.find(said), std::string::npos) << log;
     EXPECT_EQ(foreign.Counts().second, 0) << "bytes the other user received";
+    EXPECT_EQ(server.Stop(), 0);
+  }
+}
+
+// A program may hold the bar service's or the lookup page's port for a moment while the data manager
+// starts: that service is out at first, and taken up within a few seconds of the port coming free,
+// which the log says; the other service serves throughout.
+TEST(DalmuxProgram, AServiceOutAtItsStartIsTakenUpOnceItsPortIsFree) {
+  TemporaryRuntimeScope runtime;
+  const struct Case {
+    const char* option;
+    const char* service;
+  } cases[] = {{"--bars", "the bar service"}, {"--lookup", "the lookup page"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    const bool bars = std::string(c.option) == "--bars";
+    HeldPort held;
+    ASSERT_NE(held.Port(), 0);
+    const std::string address = "127.0.0.1:" + std::to_string(held.Port());
+    DalmuxOptions options;
+    options.extraArguments = {c.option, address};
+    DalmuxProcess server(options);
+    ASSERT_TRUE(server.Start()) << server.Output();
+    ASSERT_EQ(bars ? server.BarPort() : server.LookupPort(), 0) << "the service is out while its port is held";
+    EXPECT_NE(bars ? server.LookupPort() : server.BarPort(), 0) << "the other service";
+    held.LetGo();
+    const auto letGo = std::chrono::steady_clock::now();
+    // A bar login answered with a welcome, or a lookup answered with a page.
+    const auto served = [&] {
+      auto client = RawClient::Tcp(held.Port());
+      if (!client.Connected()) return false;
+      if (bars) {
+        client.LogIn(options, kvt::kConnHistory);
+        const auto answer = client.FirstFrame(1000);
+        return answer && answer->type == kvt::FrameType::Welcome;
+      }
+      client.SendLookup("CompName=business&REQUESTTYPE=POST");
+      return client.Receive(1000).rfind("HTTP/1.0 200", 0) == 0;
+    };
+    bool servedAgain = false;
+    while (!servedAgain && std::chrono::steady_clock::now() - letGo < std::chrono::seconds(10)) {
+      servedAgain = served();
+      if (!servedAgain) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - letGo).count();
+    ASSERT_TRUE(servedAgain) << server.Output();
+    EXPECT_LT(seconds, 4.0) << "taken up so long after its port came free";
+    const std::string said = "dalmux: " + std::string(c.service) + " is served again on " + address;
+    EXPECT_NE(ReadLog(std::filesystem::path(server.Folder()) / "dalmux.log").find(said), std::string::npos)
+        << server.Output();
+    ExpectStillServing(server);
     EXPECT_EQ(server.Stop(), 0);
   }
 }
