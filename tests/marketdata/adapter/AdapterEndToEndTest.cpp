@@ -154,8 +154,10 @@ TEST_F(AdapterEndToEnd, AFutureListsItsContractsAndTheirOptionsComeAsQuotes) {
   Client strikes(*s_pSource);
   ASSERT_GT(strikes->GetOptionStrikes(plat::U16(strContract).c_str(), 0, 0), 0);
   ASSERT_TRUE(strikes.sink.WaitFor("OptionSymbols", 1));
+  // A contract starts with 17 strikes and lists more as its price moves past them, each with a put
+  // and a call.
   const auto vOptions = strikes.sink.OptionLists().at(0);
-  EXPECT_EQ(vOptions.size(), 17u * 2u);
+  EXPECT_GE(vOptions.size(), 17u * 2u);
   int nPuts = 0;
   for (const tagOPTIONSYMBOL& option : vOptions) {
     EXPECT_EQ(option.strSeries, u"ES");
@@ -163,7 +165,7 @@ TEST_F(AdapterEndToEnd, AFutureListsItsContractsAndTheirOptionsComeAsQuotes) {
     EXPECT_GT(option.fStrike, 0.0f);
     nPuts += option.nPut;
   }
-  EXPECT_EQ(nPuts, 17);
+  EXPECT_EQ(static_cast<std::size_t>(nPuts) * 2u, vOptions.size());
 }
 
 TEST_F(AdapterEndToEnd, AnUnknownSymbolGetsAnEmptySeriesListAndAnEmptyStrikeList) {
