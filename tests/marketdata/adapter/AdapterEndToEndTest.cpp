@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -104,7 +106,12 @@ TEST_F(AdapterEndToEnd, AnEquityHasItsSeriesAndStrikeLists) {
   ASSERT_GT(strikes->GetOptionStrikes(u"IBM", 0, 0), 0);
   ASSERT_TRUE(strikes.sink.WaitFor("OptionSymbols", 1));
   const auto vAll = strikes.sink.OptionLists().at(0);
-  EXPECT_EQ(vAll.size(), 6u * 17u * 2u) << "every strike of every month, calls and puts";
+  // Every strike of every month, calls and puts: the 17 first strikes, and more once the price has
+  // moved past them.
+  EXPECT_GE(vAll.size(), 6u * 17u * 2u);
+  EXPECT_EQ(static_cast<std::size_t>(std::count_if(vAll.begin(), vAll.end(),
+                                                   [](const tagOPTIONSYMBOL& option) { return option.nPut != 0; })) * 2u,
+            vAll.size());
   std::set<tagEXPIRYMONTH> setMonths;
   for (const tagOPTIONSYMBOL& option : vAll) {
     EXPECT_EQ(option.strSeries, u"IBM");

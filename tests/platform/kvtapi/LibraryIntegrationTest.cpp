@@ -257,10 +257,11 @@ TEST_F(DataManagerFixture, SeriesAndStrikeRecordsWalkFieldByField) {
   ASSERT_EQ(months.size(), 4u);
   for (const auto& month : months) EXPECT_TRUE(month.size() == 7 && std::isdigit(static_cast<unsigned char>(month[3]))) << month;
 
-  // The whole series IBM: 6 months of 17 strikes, a call and a put each (the root IB of the long-dated
-  // months is a series of its own).
+  // The whole series IBM: 6 months of at least the 17 first strikes (more once the price has moved
+  // past them), a call and a put each (the root IB of the long-dated months is a series of its own).
   const auto& all = strikes.at("LIST_IBM *");
-  EXPECT_EQ(all.size(), 6u * 17 * 2);
+  EXPECT_GE(all.size(), 6u * 17 * 2);
+  EXPECT_EQ(all.size() % 2, 0u);
   std::set<std::string> symbols;
   for (const auto& c : all) {
     symbols.insert(c.symbol);
@@ -303,7 +304,8 @@ TEST_F(DataManagerFixture, QuotesAreConsistentAndConvertByTheirPriceCode) {
     EXPECT_GE(bid, 0.0);
     ++options;
   }
-  EXPECT_EQ(options, 17 * 2);
+  EXPECT_GE(options, 17 * 2) << "the first strikes, and more once the price has moved past them";
+  EXPECT_EQ(options % 2, 0);
 
   ASSERT_EQ(client->Send("IBM", KVT_KIND_LIST), KVT_OK);
   messages = client->ReadUntil(UntilStatus(kvt::kStatusCategoryEnd, "IBM"), kWait);
