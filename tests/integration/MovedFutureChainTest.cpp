@@ -55,18 +55,38 @@ TEST_F(MovedFuture, ANewChainOfAFutureThatLeftItsFirstStrikesHasStrikesOnBothSid
     return false;
   }, std::chrono::seconds(120))) << "ES stayed near its start: " << (before ? *before : 0.0);
 
+  // The chain is centred on the price the engine has when the strikes arrive, and this future moves
+  // tens of points a tick, so every price seen from the request until the rows come is kept.
+  double lowestSeen = *before;
+  double highestSeen = *before;
+  const auto notePrice = [&] {
+    if (const auto last = Value(COLUMN_KIND_ASSET, u"ES", u"Last")) {
+      lowestSeen = std::min(lowestSeen, *last);
+      highestSeen = std::max(highestSeen, *last);
+    }
+  };
   constexpr int kEachSide = 3;
   ASSERT_EQ(m_pInstance->RequestOptionChain(kEachSide, 1), 1);
-  const EngineNameList vOptions = ActiveOptionRows(kEachSide);
+  EngineNameList vOptions;
+  WaitUntil([&] {
+    notePrice();
+    vOptions = Rows(COLUMN_KIND_OPTION);
+    return vOptions.size() >= 4u * kEachSide;
+  });
+  notePrice();
   ASSERT_GE(vOptions.size(), 4u * kEachSide)
       << "option rows: " << vOptions.size() << " for ES at " << *before << " (it started at " << *start << ")";
+  ASSERT_EQ(m_pInstance->SetActiveSymbols(COLUMN_KIND_OPTION, &vOptions), 1);
   const std::vector<double> vStrikes = ValuesOnEveryRow(COLUMN_KIND_OPTION, vOptions, u"Strike");
   ASSERT_FALSE(vStrikes.empty());
   const auto [lowest, highest] = std::minmax_element(vStrikes.begin(), vStrikes.end());
-  EXPECT_LT(*lowest, *before) << "no strike below ES at " << *before;
-  EXPECT_GT(*highest, *before) << "no strike above ES at " << *before;
-  EXPECT_LE(std::fabs((*lowest + *highest) / 2 - *before), 2 * kFutureStrikeStep)
-      << "strikes " << *lowest << " to " << *highest << " for ES at " << *before << " (it started at " << *start << ")";
+  const double centre = (*lowest + *highest) / 2;
+  EXPECT_LT(*lowest, highestSeen) << "no strike below ES at " << lowestSeen << " to " << highestSeen;
+  EXPECT_GT(*highest, lowestSeen) << "no strike above ES at " << lowestSeen << " to " << highestSeen;
+  EXPECT_GE(centre, lowestSeen - 2 * kFutureStrikeStep);
+  EXPECT_LE(centre, highestSeen + 2 * kFutureStrikeStep)
+      << "strikes " << *lowest << " to " << *highest << " for ES at " << lowestSeen << " to " << highestSeen
+      << " (it started at " << *start << ")";
 }
 
 }  // namespace
