@@ -3,7 +3,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <vector>
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "marketdata/adapter/RequestBlocks.h"
@@ -11,6 +14,7 @@
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/PresenceMarker.h"
+#include "platform/system/SearchPath.h"
 #include "platform/system/ShellExecute.h"
 
 namespace {
@@ -42,6 +46,16 @@ class CSetting {
 std::string ConfiguredInstance() {
   return plat::ReadProfileString(CKorvaneDV::SETTINGS_SECTION, "Instance", plat::kvt::kDefaultInstance,
                                  CKorvaneDV::SETTINGS_FILE);
+}
+
+// The data library is looked for in the start folder the settings name now: they may have named it
+// only after the objects were made. A folder already searched is not added again, so connecting
+// often does not lengthen the search path.
+void SearchStartFolder(const char* szStartPath) {
+  const std::vector<std::filesystem::path> vFolders = plat::SearchPathFolders();
+  if (std::find(vFolders.begin(), vFolders.end(), std::filesystem::path(szStartPath)) == vFolders.end()) {
+    plat::PrependSearchPath(szStartPath);
+  }
 }
 
 }  // namespace
@@ -80,9 +94,10 @@ void CKorvaneDV::APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) 
   const CSetting password("InternetPassword", SETTING_BUFFER_SIZE);
   if (address.IsEmpty() || user.IsEmpty() || password.IsEmpty()) return;
   CKorvaneConnection& connection = *dv.m_pConnection;
+  const CSetting startPath("startpath", PATH_BUFFER_SIZE);
+  if (!startPath.IsEmpty()) SearchStartFolder(startPath.Text());
 
   if ((nServerMask & TS_DATA_MANAGER) != 0 && !connection.IsOpen(CONN_DATA_MANAGER)) {
-    const CSetting startPath("startpath", PATH_BUFFER_SIZE);
     if (startPath.IsEmpty()) return;
     if (!StartDataManager(std::string(startPath.Text()) + DATA_MANAGER_PROGRAM)) return;
     if (connection.Open(CONN_DATA_MANAGER, LOCAL_HOST, user.Text(), password.Text()) != KVT_OK) return;

@@ -16,6 +16,7 @@
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/system/PresenceMarker.h"
+#include "platform/system/SearchPath.h"
 #include "tests/marketdata/adapter/AdapterTestSupport.h"
 
 using adaptertest::CallsSince;
@@ -195,6 +196,27 @@ void AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain() {
   source.Uninitialize();
 }
 
+// The settings name the data library's folder only after the object was made (the data manager set
+// up meanwhile, say): connecting looks for the library there all the same, and connecting again does
+// not lengthen the search path.
+void AStartFolderNamedAfterTheObjectWasMadeIsSearchedWhenConnecting() {
+  adaptertest::WriteSettings("[dalmux]\nInternetUserName=trader\nInternetPassword=Pa55-word\n");
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  const std::string strStartPath = adaptertest::FakeLibraryFolder() + "/";
+  WriteSettings(strStartPath);
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_TRUE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER)) << "the data library was not found";
+  const std::string strPathAfterFirst = plat::GetSearchPath();
+  source.Connect(1);
+  source.Connect(1);
+  ASSERT_TRUE(Drain(source));
+  EXPECT_EQ(plat::GetSearchPath(), strPathAfterFirst);
+  EXPECT_EQ(CountCalls("OpenConnection 1 localhost trader"), 1);
+  source.Uninitialize();
+}
+
 }  // namespace
 
 TEST(AdapterConnections, ConnectOpensEveryServerOfTheMaskOnceWithTheSettings) { RunAlone(&OpensEveryServerOfTheMaskOnce); }
@@ -206,6 +228,9 @@ TEST(AdapterConnections, AProgramThatCannotStartStillLeavesTheConnectionAttempte
 }
 TEST(AdapterConnections, TheInternetStatusComesFromTheSecondConnectionWhenTheFirstIsClosed) {
   RunAlone(&TheSecondInternetConnectionStandsInForTheFirst);
+}
+TEST(AdapterConnections, AStartFolderNamedAfterTheObjectWasMadeIsSearchedWhenConnecting) {
+  RunAlone(&AStartFolderNamedAfterTheObjectWasMadeIsSearchedWhenConnecting);
 }
 TEST(AdapterConnections, AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain) {
   RunAlone(&AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain);
