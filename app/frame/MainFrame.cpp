@@ -142,6 +142,7 @@ void CMainFrame::CreateMenus() {
                       {ID_FORMAT_SETTINGS, "S&ettings..."}});
   SetWindowMenu(addMenu("&Window", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"}}));
   addMenu("&Help", {{ID_HELP_FINDER, "&Help Topics"}, {0, nullptr}, {ID_APP_ABOUT, "&About Velmora..."}});
+  SetStandardKey(ID_HELP_FINDER, QKeySequence::HelpContents);
 }
 
 void CMainFrame::AddRecentFileItems(QMenu* fileMenu) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -359,18 +360,39 @@ TEST_F(FrameWindow, ClosingTheActiveDocumentActivatesTheOneUsedLastBeforeIt) {
   }
 }
 
-// Help with no help file beside the program says so, naming the file as written.
+// Help with no help file beside the program says so, naming the file as written, by the menu and by
+// F1 alike.
 TEST_F(FrameWindow, HelpTopicsWithoutAHelpFileSaysSoNamingTheFile) {
   StartWith(Path("first.vm"));
   ASSERT_FALSE(std::filesystem::exists(app_->HelpFilePath()));
-  QMenu* menu = OpenMenu(Qt::Key_H);
-  ASSERT_NE(menu, nullptr) << "the Help menu did not open";
-  boxtext::ShownBox shown;
-  boxtext::ReadNextBox(shown);
-  QTest::keyClick(menu, Qt::Key_H);
-  ASSERT_TRUE(shown.shown) << "Help Topics showed nothing";
-  EXPECT_NE(shown.text.find(app_->HelpFilePath() + " does not exist"), std::string::npos) << shown.text;
-  EXPECT_TRUE(shown.asWritten);
+  // Where the key goes once the route is ready for it, and the key.
+  struct Route {
+    const char* name;
+    std::function<QWidget*()> ready;
+    Qt::Key key;
+  };
+  const Route routes[] = {
+      {"Help > Help Topics", [&]() -> QWidget* { return OpenMenu(Qt::Key_H); }, Qt::Key_H},
+      {"F1",
+       [&]() -> QWidget* {
+         CMainFrame* frame = app_->MainFrame();
+         frame->activateWindow();
+         if (!QTest::qWaitForWindowActive(frame)) return nullptr;
+         return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame;
+       },
+       Qt::Key_F1},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    QWidget* target = route.ready();
+    ASSERT_NE(target, nullptr) << route.name << " could not be reached";
+    boxtext::ShownBox shown;
+    boxtext::ReadNextBox(shown);
+    QTest::keyClick(target, route.key);
+    ASSERT_TRUE(shown.shown) << route.name << " showed nothing";
+    EXPECT_NE(shown.text.find(app_->HelpFilePath() + " does not exist"), std::string::npos) << shown.text;
+    EXPECT_TRUE(shown.asWritten);
+  }
 }
 
 }  // namespace
