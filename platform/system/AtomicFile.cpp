@@ -53,7 +53,7 @@ AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::
   const PathWalkResult walk = WalkPath(target, WhyLinkIsNotFollowed);
   if (!walk.refusal.empty()) {
     result.errorNumber = EACCES;
-    result.failure = "will not write " + target.string() + " through a link: " + walk.refusal;
+    result.failure = "will not write " + target.string() + " through " + walk.refusal;
     return result;
   }
   if (walk.errorNumber != 0) {

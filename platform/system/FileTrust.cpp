@@ -122,12 +122,12 @@ std::string WhyAnotherUserCouldChangeOrMake(const fs::path& path) {
 std::string WhyLinkIsNotFollowed(const PathStep& step) {
   if (!step.exists || !S_ISLNK(step.entryInfo.st_mode)) return {};
   if (!OwnerIsTrusted(step.entryInfo.st_uid))
-    return "the link " + step.entry.string() + " belongs to another user (uid " + std::to_string(step.entryInfo.st_uid) +
-           ")";
+    return "another user's link: the link " + step.entry.string() + " belongs to another user (uid " +
+           std::to_string(step.entryInfo.st_uid) + ")";
   const std::string why = WhyFolderIsWritableByAnother(step.folder, step.folderInfo);
   const bool stickyKeepsLink = (step.folderInfo.st_mode & S_ISVTX) && OwnerIsTrusted(step.folderInfo.st_uid);
   if (why.empty() || stickyKeepsLink) return {};
-  return "the link " + step.entry.string() + " stands where another user could replace it: " + why;
+  return "a link another user could replace: " + why + ", and the link " + step.entry.string() + " stands in it";
 }
 
 TrustedFile OpenIfNoOtherUserCouldChange(const fs::path& path) {

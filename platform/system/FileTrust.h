@@ -33,7 +33,8 @@ std::string WhyAnotherUserCouldChangeOrMake(const std::filesystem::path& path);
 // Why a write must not follow the link a walk has come to at step: a link another user owns leads
 // where that user chose, and one in a folder another user may write (unless a sticky bit of a folder
 // this user or root owns keeps others from replacing it) may be another user's by the time it is
-// followed. Empty when step is no link or the link may be followed.
+// followed. Empty when step is no link or the link may be followed; else words that follow "through"
+// ("another user's link: the link /tmp/x belongs to another user (uid 65534)").
 std::string WhyLinkIsNotFollowed(const PathStep& step);
 
 // A file opened for reading and judged after it was opened, so that nothing made or swapped in
