@@ -13,7 +13,7 @@ namespace {
 constexpr char kAttribute[] = "system.posix_acl_access";
 constexpr std::uint32_t kVersion = 2;
 // The kinds of entry, and the write bit of an entry's permissions.
-constexpr std::uint16_t kNamedUser = 0x02, kNamedGroup = 0x08, kMask = 0x10;
+constexpr std::uint16_t kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10;
 constexpr std::uint16_t kWrite = 0x02;
 constexpr std::size_t kHeaderSize = 4, kEntrySize = 8;
 
@@ -51,12 +51,14 @@ AccessListWriters ParseAccessListWriters(std::string_view bytes) {
   for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize)
     if (LittleEndianAt<std::uint16_t>(bytes, at) == kMask) maskAllowsWriting = (LittleEndianAt<std::uint16_t>(bytes, at + 2) & kWrite) != 0;
   AccessListWriters writers;
+  writers.hasList = true;
   if (!maskAllowsWriting) return writers;
   for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
     const auto tag = LittleEndianAt<std::uint16_t>(bytes, at);
     if ((LittleEndianAt<std::uint16_t>(bytes, at + 2) & kWrite) == 0) continue;
     const auto id = LittleEndianAt<std::uint32_t>(bytes, at + 4);
     if (tag == kNamedUser) writers.users.push_back(static_cast<uid_t>(id));
+    if (tag == kOwningGroup) writers.owningGroupWrites = true;
     if (tag == kNamedGroup) writers.groups.push_back(static_cast<gid_t>(id));
   }
   return writers;

@@ -15,6 +15,10 @@ struct AccessListWriters {
   std::vector<uid_t> users;   // named users whose entry, under the list's mask, allows writing
   std::vector<gid_t> groups;  // named groups likewise
   int errorNumber = 0;        // the list is there but could not be read or understood (EINVAL)
+  // With a list, the mode's group bits show its mask; whether the owning group may write is then
+  // its own entry under the mask. Without a list (or an unreadable one) the mode's bits tell.
+  bool hasList = false;
+  bool owningGroupWrites = false;
 };
 
 // The writers named by the list of path (links followed) or of an open file. A file without a list,

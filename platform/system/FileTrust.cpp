@@ -62,11 +62,12 @@ std::string WhyWritableByAnother(const fs::path& path, const struct stat& info, 
   if (!OwnerIsTrusted(info.st_uid))
     return Describe(path, info) + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
   if (info.st_mode & S_IWOTH) return Describe(path, info) + " is writable by every user";
-  if ((info.st_mode & S_IWGRP) && GroupHasAnotherMember(info.st_gid))
-    return Describe(path, info) + " is writable by group " + std::to_string(info.st_gid) +
-           ", which has another member";
   if (list.errorNumber != 0)
     return Describe(path, info) + " has an access list that cannot be read: " + std::strerror(list.errorNumber);
+  const bool owningGroupWrites = list.hasList ? list.owningGroupWrites : (info.st_mode & S_IWGRP) != 0;
+  if (owningGroupWrites && GroupHasAnotherMember(info.st_gid))
+    return Describe(path, info) + " is writable by group " + std::to_string(info.st_gid) +
+           ", which has another member";
   for (const uid_t user : list.users)
     if (!OwnerIsTrusted(user))
       return Describe(path, info) + " lets user " + std::to_string(user) + " write it through its access list";

@@ -54,6 +54,9 @@ struct AclEntry {
 constexpr std::uint16_t kOwner = 0x01, kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10,
                         kOthers = 0x20;
 constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+// A user and a group other than this user's and root's: nobody's, unless the tests run as nobody.
+const uid_t kAnotherUser = ::geteuid() == foreignuser::kNobody ? 1 : foreignuser::kNobody;
+const gid_t kAnotherGroup = ::getegid() == kNogroup ? 1 : kNogroup;
 
 // Gives path an access list (or, for a folder, the default list its new entries inherit) of the
 // owner's, the owning group's and others' bits of a 0755 file plus extra and a mask.
@@ -200,45 +203,45 @@ TEST(FileTrust, AccessListEntriesThatLetAnotherUserWriteAreNotTrusted) {
       {"a named user's write entry on the file", false,
        [](const fs::path& root) {
          const fs::path file = MakeFile(root / "mine" / "libx.so");
-         SetAcl(file, {{kNamedUser, 6, foreignuser::kNobody}}, 7);
+         SetAcl(file, {{kNamedUser, 6, kAnotherUser}}, 7);
          return file;
        },
-       "lets user 65534 write"},
+       "write it through its access list"},
       {"a named user's write entry on a folder of the path", false,
        [](const fs::path& root) {
          const fs::path file = MakeFile(root / "mine" / "lib" / "libx.so");
-         SetAcl(root / "mine", {{kNamedUser, 7, foreignuser::kNobody}}, 7);
+         SetAcl(root / "mine", {{kNamedUser, 7, kAnotherUser}}, 7);
          return file;
        },
-       "lets user 65534 write"},
+       "write it through its access list"},
       {"a named group with another member", false,
        [](const fs::path& root) {
          const fs::path file = MakeFile(root / "mine" / "libx.so");
-         SetAcl(file, {{kNamedGroup, 6, kNogroup}}, 7);
+         SetAcl(file, {{kNamedGroup, 6, kAnotherGroup}}, 7);
          return file;
        },
-       "lets group 65534, which has another member, write"},
+       "which has another member, write it through its access list"},
       {"a write entry the mask cuts off", false,
        [](const fs::path& root) {
          const fs::path file = MakeFile(root / "mine" / "libx.so");
-         SetAcl(file, {{kNamedUser, 7, foreignuser::kNobody}, {kNamedGroup, 7, kNogroup}}, 5);
+         SetAcl(file, {{kNamedUser, 7, kAnotherUser}, {kNamedGroup, 7, kAnotherGroup}}, 5);
          return file;
        },
        nullptr},
       {"a named user's entry that only reads", false,
        [](const fs::path& root) {
          const fs::path file = MakeFile(root / "mine" / "libx.so");
-         SetAcl(file, {{kNamedUser, 5, foreignuser::kNobody}}, 7);
+         SetAcl(file, {{kNamedUser, 5, kAnotherUser}}, 7);
          return file;
        },
        nullptr},
       {"a file that inherits its folder's default list", false,
        [](const fs::path& root) {
          const fs::path folder = MakeFolder(root / "shared", 0755);
-         SetAcl(folder, {{kNamedUser, 7, foreignuser::kNobody}}, 7, "system.posix_acl_default");
+         SetAcl(folder, {{kNamedUser, 7, kAnotherUser}}, 7, "system.posix_acl_default");
          return MakeFile(folder / "libx.so");
        },
-       "lets user 65534 write"},
+       "write it through its access list"},
   };
   ExpectJudged(cases, WhyAnotherUserCouldChange);
 }
