@@ -48,8 +48,10 @@ AccessListWriters ParseAccessListWriters(std::string_view bytes) {
     return {{}, {}, EINVAL};
   // A list with named entries always has a mask, which caps what each named entry grants.
   bool maskAllowsWriting = true;
-  for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize)
-    if (LittleEndianAt<std::uint16_t>(bytes, at) == kMask) maskAllowsWriting = (LittleEndianAt<std::uint16_t>(bytes, at + 2) & kWrite) != 0;
+  for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+    if (LittleEndianAt<std::uint16_t>(bytes, at) == kMask)
+      maskAllowsWriting = (LittleEndianAt<std::uint16_t>(bytes, at + 2) & kWrite) != 0;
+  }
   AccessListWriters writers;
   writers.hasList = true;
   if (!maskAllowsWriting) return writers;
@@ -65,11 +67,13 @@ AccessListWriters ParseAccessListWriters(std::string_view bytes) {
 }
 
 AccessListWriters AccessListWritersOf(const std::filesystem::path& path) {
-  return WritersFromAttribute([&](char* buffer, std::size_t size) { return ::getxattr(path.c_str(), kAttribute, buffer, size); });
+  return WritersFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::getxattr(path.c_str(), kAttribute, buffer, size); });
 }
 
 AccessListWriters AccessListWritersOf(int fd) {
-  return WritersFromAttribute([&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); });
+  return WritersFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); });
 }
 
 }  // namespace plat

@@ -27,6 +27,14 @@ std::set<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
+// Every link below folder with the text it holds.
+std::set<std::string> LinksBelow(const fs::path& folder) {
+  std::set<std::string> links;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_symlink()) links.insert(entry.path().string() + " -> " + fs::read_symlink(entry.path()).string());
+  return links;
+}
+
 mode_t ModeOf(const fs::path& file) {
   struct stat info {};
   EXPECT_EQ(::stat(file.c_str(), &info), 0);
@@ -271,15 +279,9 @@ TEST(AtomicFile, ASaveFollowsOnlyLinksNoOtherUserCouldHaveChosen) {
     WriteWholeFile(secret, "this user's only");
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     const Layout layout = c.layOut(folder.Path(), secret);
-    std::set<std::string> links;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
-      if (entry.is_symlink()) links.insert(entry.path().string() + " -> " + fs::read_symlink(entry.path()).string());
-
+    const std::set<std::string> links = LinksBelow(folder.Path());
     const auto result = plat::WriteFileAtomically(layout.saved, "the document");
-    std::set<std::string> linksAfter;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
-      if (entry.is_symlink()) linksAfter.insert(entry.path().string() + " -> " + fs::read_symlink(entry.path()).string());
-    EXPECT_EQ(linksAfter, links) << "every link stays as it was";
+    EXPECT_EQ(LinksBelow(folder.Path()), links) << "every link stays as it was";
     if (c.errorNumber == 0) {
       ASSERT_TRUE(result.Succeeded()) << result.failure;
       EXPECT_EQ(ReadWholeFile(layout.landsAt), "the document");

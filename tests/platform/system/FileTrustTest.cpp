@@ -77,7 +77,8 @@ void SetAcl(const fs::path& path, std::vector<AclEntry> extra, std::uint16_t mas
     put(entry.permissions);
     put(entry.id);
   }
-  ASSERT_EQ(::setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0), 0) << path << ": " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0), 0)
+      << path << ": " << std::strerror(errno);
 }
 
 // Lays out each case in a fresh folder and checks what judge says of the path it answers.

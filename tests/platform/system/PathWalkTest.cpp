@@ -85,9 +85,8 @@ TEST(PathWalk, APathLeadsWhereTheSystemOpensIt) {
        0, "belongs to another user (uid 65534)"},
       {"another user's link in a folder a group with another member may write", true, true,
        [](const fs::path& root) {
-         return std::pair{
-             Link(root / "secret.vm", Folder(root / "team", 0775, ::geteuid(), kNobodysGroup) / "doc.vm", foreignuser::kNobody),
-             fs::path()};
+         const fs::path team = Folder(root / "team", 0775, ::geteuid(), kNobodysGroup);
+         return std::pair{Link(root / "secret.vm", team / "doc.vm", foreignuser::kNobody), fs::path()};
        },
        0, "belongs to another user (uid 65534)"},
       {"this user's link in a folder a group with another member may write", true, true,
