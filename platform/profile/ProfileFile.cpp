@@ -1,17 +1,16 @@
 #include "platform/profile/ProfileFile.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
 
 #include "platform/system/ConfigFolder.h"
+#include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
 #include "platform/text/Strings.h"
 
@@ -45,14 +44,26 @@ void ReportOnce(const std::string& refusal) {
   if (told.insert(refusal).second) std::fprintf(stderr, "%s\n", refusal.c_str());
 }
 
+std::string Refusal(const std::filesystem::path& path, const std::string& why) {
+  return "the settings file " + path.string() + " is not read: " + why;
+}
+
+// The file's text; empty when it is missing or may not be read (told once). What is read is judged
+// once it is open, so nothing made or swapped in after a check is read.
+std::string TrustedText(std::string_view fileName) {
+  const std::filesystem::path path = ProfileFilePath(fileName);
+  const TrustedFile opened = OpenIfNoOtherUserCouldChange(path);
+  if (!opened.refusal.empty()) ReportOnce(Refusal(path, opened.refusal));
+  if (opened.fd < 0) return {};
+  const FileDescriptor fd(opened.fd);
+  std::string text;
+  if (!ReadAll(fd.Get(), text)) return {};
+  return text;
+}
+
 std::vector<Entry> ReadEntries(std::string_view fileName, std::vector<std::string>* sections = nullptr) {
   std::vector<Entry> entries;
-  if (const std::string refusal = WhyProfileFileIsRefused(fileName); !refusal.empty()) {
-    ReportOnce(refusal);
-    return entries;
-  }
-  std::ifstream in(ProfileFilePath(fileName), std::ios::binary);
-  if (!in) return entries;
+  std::istringstream in(TrustedText(fileName));
   std::string line;
   std::optional<std::string> section;
   bool first = true;
@@ -128,10 +139,9 @@ std::filesystem::path ProfileFilePath(std::string_view fileName) {
 
 std::string WhyProfileFileIsRefused(std::string_view fileName) {
   const std::filesystem::path path = ProfileFilePath(fileName);
-  struct stat info {};
-  if (path.is_absolute() && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return {};
-  const std::string why = WhyAnotherUserCouldChange(path);
-  return why.empty() ? why : "the settings file " + path.string() + " is not read: " + why;
+  const TrustedFile opened = OpenIfNoOtherUserCouldChange(path);
+  if (opened.fd >= 0) ::close(opened.fd);
+  return opened.refusal.empty() ? std::string() : Refusal(path, opened.refusal);
 }
 
 std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,

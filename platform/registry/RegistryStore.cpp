@@ -20,19 +20,6 @@ namespace {
 
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 
-bool ReadAll(int fd, std::string& text) {
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count == 0) return true;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-}
-
 std::string DescribeProblems(const std::filesystem::path& file, const std::vector<RegFileProblem>& problems) {
   std::string text = "registry file " + file.string() + " line " + std::to_string(problems.front().line) + ": " +
                      problems.front().message;
@@ -62,18 +49,15 @@ RegistryStore::FileStamp RegistryStore::Stamp() const {
 
 RegistryStore::Loaded RegistryStore::Load() const {
   Loaded loaded;
-  // Another user's settings, or settings another user could have changed, are no one's to act on.
-  struct stat there {};
-  const bool missing = file_.is_absolute() && ::lstat(file_.c_str(), &there) != 0 && errno == ENOENT;
-  if (const std::string why = missing ? std::string() : WhyAnotherUserCouldChange(file_); !why.empty()) {
-    loaded.problem = "registry file " + file_.string() + " is not read: " + why;
+  // Another user's settings, or settings another user could have changed, are no one's to act on;
+  // what is read is judged once it is open, so nothing made or swapped in after a check is read.
+  const TrustedFile opened = OpenIfNoOtherUserCouldChange(file_);
+  if (opened.missing) return loaded;
+  if (!opened.refusal.empty()) {
+    loaded.problem = "registry file " + file_.string() + " is not read: " + opened.refusal;
     return loaded;
   }
-  FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    if (errno != ENOENT) loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(errno);
-    return loaded;
-  }
+  FileDescriptor fd(opened.fd);
   struct stat info {};
   std::string text;
   if (::fstat(fd.Get(), &info) != 0 || !ReadAll(fd.Get(), text)) {

@@ -4,18 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
-#include <vector>
 
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/FileTrust.h"
+#include "platform/system/PathWalk.h"
 
 namespace plat {
 namespace {
-
-constexpr int kMaxLinks = 40;  // as many as the system itself follows
 
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 
@@ -45,76 +43,25 @@ FileLook LookOf(const std::filesystem::path& file, mode_t newFileMode) {
   return {static_cast<mode_t>(newFileMode & 07777 & ~CurrentUmask())};
 }
 
-// Why a link in folder must not be followed by this user: the kernel's rule for links in shared
-// folders (a link in a sticky folder every user may write is followed only when this user or the
-// folder's owner owns it), kept here since the temporary file is renamed over the link's target,
-// a step that never follows the link itself. Empty when it may be followed.
-std::string WhyLinkIsNotFollowed(const std::filesystem::path& link, const struct stat& linkInfo,
-                                 const std::filesystem::path& folder) {
-  if (linkInfo.st_uid == ::geteuid()) return {};
-  struct stat folderInfo {};
-  if (::stat(folder.c_str(), &folderInfo) != 0) return "its folder " + folder.string() + " cannot be examined";
-  const bool shared = (folderInfo.st_mode & S_ISVTX) && (folderInfo.st_mode & S_IWOTH);
-  if (!shared || folderInfo.st_uid == linkInfo.st_uid) return {};
-  return "the link " + link.string() + " belongs to another user (uid " + std::to_string(linkInfo.st_uid) +
-         ") and stands in " + folder.string() + ", a folder every user may write";
-}
-
-// Where a write of path lands once every link on the way is followed as the system follows it, name
-// by name; or why a link on the way, or one a link leads to, must not be followed.
-struct FollowedPath {
-  std::filesystem::path file;
-  std::string refusal;
-};
-
-FollowedPath FollowLinks(const std::filesystem::path& target) {
-  std::error_code error;
-  const std::filesystem::path whole = std::filesystem::absolute(target, error);
-  if (error) return {target, {}};
-  // A stack of the names still to walk, the next one last.
-  const std::filesystem::path relative = whole.relative_path();
-  std::vector<std::filesystem::path> names(relative.begin(), relative.end());
-  std::reverse(names.begin(), names.end());
-  std::filesystem::path folder = whole.root_path();
-  int links = 0;
-  while (!names.empty()) {
-    const std::filesystem::path name = std::move(names.back());
-    names.pop_back();
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      folder = folder.parent_path();
-      continue;
-    }
-    const std::filesystem::path entry = folder / name;
-    struct stat info {};
-    if (::lstat(entry.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || links == kMaxLinks) {
-      // Past a missing name nothing is followed any more; the write itself reports what is missing.
-      folder = entry;
-      continue;
-    }
-    if (std::string why = WhyLinkIsNotFollowed(entry, info, folder); !why.empty()) return {entry, std::move(why)};
-    ++links;
-    const std::filesystem::path text = std::filesystem::read_symlink(entry, error);
-    if (error) return {entry, {}};
-    const std::filesystem::path textNames = text.relative_path();
-    for (auto part = textNames.end(); part != textNames.begin();) names.push_back(*--part);
-    if (text.is_absolute()) folder = text.root_path();
-  }
-  return {folder, {}};
-}
-
 }  // namespace
 
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                       const AtomicWriteOptions& options) {
   AtomicWriteResult result;
-  const FollowedPath followed = FollowLinks(target);
-  if (!followed.refusal.empty()) {
+  // The temporary file is renamed over the file the target leads to, a step that never follows a
+  // link: each link on the way is followed here, as the system would, where it may be followed.
+  const PathWalkResult walk = WalkPath(target, WhyLinkIsNotFollowed);
+  if (!walk.refusal.empty()) {
     result.errorNumber = EACCES;
-    result.failure = "will not write " + target.string() + " through another user's link: " + followed.refusal;
+    result.failure = "will not write " + target.string() + " through " + walk.refusal;
     return result;
   }
-  const std::filesystem::path& file = followed.file;
+  if (walk.errorNumber != 0) {
+    result.errorNumber = walk.errorNumber;
+    result.failure = "cannot write " + target.string() + ": " + ErrorText(walk.errorNumber);
+    return result;
+  }
+  const std::filesystem::path& file = walk.reached;
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   const FileLook look = LookOf(file, options.newFileMode);
 

@@ -4,10 +4,12 @@
 // file is renamed over the target; then the folder is synced so that the rename itself lasts.
 //
 // - A target that is a symbolic link is followed (also through several links): the file it points
-//   to is replaced, beside that file, and the link stays a link. A link is followed only where the
-//   system would follow it for this user: another user's link in a sticky folder every user may
-//   write (unless that user owns the folder) is not, and the write is refused, the link and its
-//   target left as they were. Relative link texts are taken from the link's own folder.
+//   to is replaced, beside that file, and the link stays a link. The path is walked as the system
+//   resolves it (platform/system/PathWalk.h), ".." taken from where a link led. A link is followed
+//   only where no other user could have chosen where it leads (platform/system/FileTrust.h,
+//   WhyLinkIsNotFollowed): another user's link, or one in a folder another user may write that no
+//   sticky bit protects, refuses the write, the link and its target left as they were; so does a
+//   loop of links, with the system's ELOOP.
 // - An existing target's permission bits are kept; a new file gets the options' mode (by default
 //   0666) less the process's umask, as any newly created file would.
 // - On any failure the temporary file is removed and the target stays exactly as it was.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -27,6 +28,20 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Reads a blocking descriptor to its end onto text, going on after a signal; false on an error.
+inline bool ReadAll(int fd, std::string& text) {
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) return true;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
 
 // Writes all the bytes to a blocking descriptor, going on after a signal; false on an error.
 inline bool WriteAll(int fd, std::string_view bytes) {

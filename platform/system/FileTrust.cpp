@@ -1,5 +1,6 @@
 #include "platform/system/FileTrust.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,6 +10,9 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "platform/system/AccessList.h"
+#include "platform/system/FileDescriptor.h"
 
 namespace plat {
 namespace {
@@ -53,79 +57,114 @@ std::string Describe(const fs::path& path, const struct stat& info) {
   return (S_ISDIR(info.st_mode) ? "the folder " : "the file ") + path.string();
 }
 
-// Why another user could write what info describes, or empty when none can.
-std::string WhyWritableByAnother(const fs::path& path, const struct stat& info) {
+// Why another user could write what info describes (list being its access list), or empty when none can.
+std::string WhyWritableByAnother(const fs::path& path, const struct stat& info, const AccessListWriters& list) {
   if (!OwnerIsTrusted(info.st_uid))
     return Describe(path, info) + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
   if (info.st_mode & S_IWOTH) return Describe(path, info) + " is writable by every user";
-  if ((info.st_mode & S_IWGRP) && GroupHasAnotherMember(info.st_gid))
+  if (list.errorNumber != 0)
+    return Describe(path, info) + " has an access list that cannot be read: " + std::strerror(list.errorNumber);
+  const bool owningGroupWrites = list.hasList ? list.owningGroupWrites : (info.st_mode & S_IWGRP) != 0;
+  if (owningGroupWrites && GroupHasAnotherMember(info.st_gid))
     return Describe(path, info) + " is writable by group " + std::to_string(info.st_gid) +
            ", which has another member";
+  for (const uid_t user : list.users)
+    if (!OwnerIsTrusted(user))
+      return Describe(path, info) + " lets user " + std::to_string(user) + " write it through its access list";
+  for (const gid_t group : list.groups)
+    if (GroupHasAnotherMember(group))
+      return Describe(path, info) + " lets group " + std::to_string(group) +
+             ", which has another member, write it through its access list";
   return {};
 }
 
-// Why another user could change what path names through path's own folders, as written (links
-// are followed as the system would follow them, but each folder an entry stands in is looked at).
-std::string WhyAlongPath(const fs::path& path, bool mayBeMissing = false) {
-  fs::path folder = path.root_path();
-  const fs::path relative = path.relative_path();
-  for (auto part = relative.begin(); part != relative.end(); ++part) {
-    struct stat folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) != 0)
-      return "the folder " + folder.string() + " cannot be examined: " + std::strerror(errno);
-    const fs::path entry = folder / *part;
-    const bool lastEntry = std::next(part) == relative.end();
-    std::string why = WhyWritableByAnother(folder, folderInfo);
-    if (!why.empty()) {
-      // A sticky folder lets nobody but its owner and root replace an entry this user owns; it
-      // cannot stop another user from adding a file where we would look for one.
-      struct stat entryInfo {};
-      const bool stickyKeepsEntry = !lastEntry && OwnerIsTrusted(folderInfo.st_uid) && (folderInfo.st_mode & S_ISVTX) &&
-                                    ::lstat(entry.c_str(), &entryInfo) == 0 && OwnerIsTrusted(entryInfo.st_uid);
-      if (!stickyKeepsEntry) return why;
-    }
-    folder = entry;
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (mayBeMissing && errno == ENOENT) return {};
-    return path.string() + " cannot be examined: " + std::strerror(errno);
-  }
-  return WhyWritableByAnother(path, info);
+std::string WhyFolderIsWritableByAnother(const fs::path& folder, const struct stat& info) {
+  return WhyWritableByAnother(folder, info, AccessListWritersOf(folder));
+}
+
+// Why another user could change what the walk reaches through the folder step stands in.
+std::string WhyStepLetsAnotherChange(const PathStep& step) {
+  const std::string why = WhyFolderIsWritableByAnother(step.folder, step.folderInfo);
+  if (why.empty()) return why;
+  // A sticky folder lets nobody but its owner and root replace an entry this user owns; it cannot
+  // stop another user from adding a file where we would look for one.
+  const bool stickyKeepsEntry = !step.last && OwnerIsTrusted(step.folderInfo.st_uid) &&
+                                (step.folderInfo.st_mode & S_ISVTX) && step.exists &&
+                                OwnerIsTrusted(step.entryInfo.st_uid);
+  return stickyKeepsEntry ? std::string() : why;
+}
+
+std::string CannotBeExamined(const fs::path& path, int errorNumber) {
+  return path.string() + " cannot be examined: " + std::strerror(errorNumber);
 }
 
 }  // namespace
 
 std::string WhyAnotherUserCouldChange(const fs::path& path) {
   if (!path.is_absolute()) return path.string() + " is not named from the root";
-  const fs::path written = path.lexically_normal();
-  std::string why = WhyAlongPath(written);
-  if (!why.empty()) return why;
-  std::error_code error;
-  const fs::path resolved = fs::canonical(written, error);
-  if (error) return written.string() + " cannot be examined: " + error.message();
-  return resolved == written ? std::string() : WhyAlongPath(resolved);
+  const PathWalkResult walk = WalkPath(path, WhyStepLetsAnotherChange);
+  if (!walk.refusal.empty()) return walk.refusal;
+  if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
+  if (!walk.exists) return CannotBeExamined(walk.reached, ENOENT);
+  return WhyWritableByAnother(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached));
 }
 
 std::string WhyAnotherUserCouldChangeOrMake(const fs::path& path) {
   if (!path.is_absolute()) return path.string() + " is not named from the root";
-  fs::path missing = path.lexically_normal();
-  if (!missing.has_filename()) missing = missing.parent_path();
-  struct stat info {};
-  if (::lstat(missing.c_str(), &info) == 0 || errno != ENOENT) return WhyAnotherUserCouldChange(missing);
-  // What is made goes into the nearest folder that is there, which no other user may write, then;
-  // the folders on the way are judged as folders on the way to it, where a sticky bit protects.
-  fs::path folder = missing.parent_path();
-  while (::lstat(folder.c_str(), &info) != 0 && errno == ENOENT && folder.has_relative_path()) {
-    missing = folder;
-    folder = folder.parent_path();
+  // What is made goes into the nearest folder that is there, which the walk judged as the folder of
+  // the name it missed (no sticky bit protects there); the folders on the way, as folders on the way.
+  const PathWalkResult walk = WalkPath(path, WhyStepLetsAnotherChange);
+  if (!walk.refusal.empty()) return walk.refusal;
+  if (walk.errorNumber == ENOENT || (walk.errorNumber == 0 && !walk.exists)) return {};
+  if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
+  return WhyWritableByAnother(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached));
+}
+
+std::string WhyLinkIsNotFollowed(const PathStep& step) {
+  if (!step.exists || !S_ISLNK(step.entryInfo.st_mode)) return {};
+  if (!OwnerIsTrusted(step.entryInfo.st_uid))
+    return "another user's link: the link " + step.entry.string() + " belongs to another user (uid " +
+           std::to_string(step.entryInfo.st_uid) + ")";
+  const std::string why = WhyFolderIsWritableByAnother(step.folder, step.folderInfo);
+  const bool stickyKeepsLink = (step.folderInfo.st_mode & S_ISVTX) && OwnerIsTrusted(step.folderInfo.st_uid);
+  if (why.empty() || stickyKeepsLink) return {};
+  return "a link another user could replace: " + why + ", and the link " + step.entry.string() + " stands in it";
+}
+
+TrustedFile OpenIfNoOtherUserCouldChange(const fs::path& path) {
+  TrustedFile result;
+  if (!path.is_absolute()) {
+    result.refusal = path.string() + " is not named from the root";
+    return result;
   }
-  std::string why = WhyAlongPath(missing, true);
-  if (!why.empty()) return why;
-  std::error_code error;
-  const fs::path resolved = fs::canonical(folder, error);
-  if (error) return folder.string() + " cannot be examined: " + error.message();
-  return resolved == folder ? std::string() : WhyAlongPath(resolved / missing.filename(), true);
+  // Not blocking: a pipe put there must not hold the reader before it is judged.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.Get() < 0) {
+    result.missing = errno == ENOENT;
+    if (!result.missing) result.refusal = path.string() + " cannot be opened: " + std::strerror(errno);
+    return result;
+  }
+  struct stat opened {};
+  if (::fstat(fd.Get(), &opened) != 0) {
+    result.refusal = CannotBeExamined(path, errno);
+    return result;
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    result.refusal = path.string() + " is not a regular file";
+    return result;
+  }
+  result.refusal = WhyWritableByAnother(path, opened, AccessListWritersOf(fd.Get()));
+  if (!result.refusal.empty()) return result;
+  // The path it was reached by: its folders must be closed to others, and it must still lead here.
+  const PathWalkResult walk = WalkPath(path, WhyStepLetsAnotherChange);
+  if (!walk.refusal.empty()) result.refusal = walk.refusal;
+  else if (walk.errorNumber != 0) result.refusal = CannotBeExamined(walk.stoppedAt, walk.errorNumber);
+  else if (!walk.exists || walk.reachedInfo.st_dev != opened.st_dev || walk.reachedInfo.st_ino != opened.st_ino)
+    result.refusal = "the file " + path.string() + " was replaced while it was opened";
+  if (!result.refusal.empty()) return result;
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  result.fd = fd.Release();
+  return result;
 }
 
 }  // namespace plat

@@ -7,14 +7,19 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system/PathWalk.h"
+
 namespace plat {
 
 // Empty when no user but this one and root can change what path names; otherwise a sentence saying
 // why another can ("the folder /tmp/x is writable by every user"). A path that cannot be examined
-// (it does not exist, a folder on the way cannot be read) is not trusted either. Every folder from
-// the root down is looked at, in the path as given and in the path its links lead to:
+// (it does not exist, a folder on the way cannot be read, its links loop) is not trusted either.
+// The path is walked as the system resolves it (platform/system/PathWalk.h), and every folder it
+// passes, those its links stand in included, is looked at:
 // - a file or folder owned by another user than this one or root is not trusted;
 // - one that every user may write, or a group with another member may write, is not trusted;
+// - nor one whose access list lets a named user other than this one and root, or a named group with
+//   another member, write (as far as the list's mask allows);
 // - a folder's sticky bit keeps another user from replacing an entry this user or root owns, so
 //   it protects the folders on the way, but not the file's own folder, where anyone may add a file
 //   under a name we would look for.
@@ -24,5 +29,22 @@ std::string WhyAnotherUserCouldChange(const std::filesystem::path& path);
 // the path itself when it is there, else by the nearest folder on the way that is, since whoever
 // can change that folder can make what we would make there first.
 std::string WhyAnotherUserCouldChangeOrMake(const std::filesystem::path& path);
+
+// Why a write must not follow the link a walk has come to at step: a link another user owns leads
+// where that user chose, and one in a folder another user may write (unless a sticky bit of a folder
+// this user or root owns keeps others from replacing it) may be another user's by the time it is
+// followed. Empty when step is no link or the link may be followed; else words that follow "through"
+// ("another user's link: the link /tmp/x belongs to another user (uid 65534)").
+std::string WhyLinkIsNotFollowed(const PathStep& step);
+
+// A file opened for reading and judged after it was opened, so that nothing made or swapped in
+// between a check and the opening is read: what was opened (its owner, mode bits and access list)
+// and the path it was reached by, which must still lead to it, pass WhyAnotherUserCouldChange.
+struct TrustedFile {
+  int fd = -1;          // open for reading when trusted; the caller closes it
+  bool missing = false;  // nothing is there: not an error, fd is -1 and refusal empty
+  std::string refusal;   // why it is not read (another user could change it, it cannot be opened)
+};
+TrustedFile OpenIfNoOtherUserCouldChange(const std::filesystem::path& path);
 
 }  // namespace plat

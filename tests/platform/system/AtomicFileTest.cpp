@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "tests/platform/registry/TempFolder.h"
@@ -24,6 +25,14 @@ std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Every link below folder with the text it holds.
+std::set<std::string> LinksBelow(const fs::path& folder) {
+  std::set<std::string> links;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_symlink()) links.insert(entry.path().string() + " -> " + fs::read_symlink(entry.path()).string());
+  return links;
 }
 
 mode_t ModeOf(const fs::path& file) {
@@ -122,8 +131,8 @@ TEST(AtomicFile, ALinkIsFollowedToTheFileItNamesWhichIsReplacedBesideItself) {
 }
 
 // Another user may plant a link in a shared folder under a name we are about to save: it is followed
-// only where the system would follow it for us, so such a save never lands in a file of our choosing
-// that they could not write themselves.
+// only where no other user chose where it leads, so such a save never lands in a file of their
+// choosing that they could not write themselves.
 TEST(AtomicFile, ALinkIsFollowedOnlyWhereTheSystemWouldFollowItForThisUser) {
   enum class Owner { thisUser, another };
   struct Case {
@@ -136,7 +145,8 @@ TEST(AtomicFile, ALinkIsFollowedOnlyWhereTheSystemWouldFollowItForThisUser) {
   const Case cases[] = {
       {"another user's link in a folder every user may write", "shared/IBM.vm", true, Owner::another, false},
       {"this user's link there", "shared/IBM.vm", true, Owner::thisUser, true},
-      {"another user's link in this user's own folder", "shared/IBM.vm", false, Owner::another, true},
+      // Where another user's link leads is that user's choice, wherever it stands.
+      {"another user's link in this user's own folder", "shared/IBM.vm", false, Owner::another, false},
       {"this user's link to another user's link there", "mine.vm", true, Owner::another, false},
       {"this user's link to this user's link there", "mine.vm", true, Owner::thisUser, true},
       {"another user's link as a folder on the way", "folder/IBM.vm", true, Owner::another, false},
@@ -183,6 +193,108 @@ TEST(AtomicFile, ALinkIsFollowedOnlyWhereTheSystemWouldFollowItForThisUser) {
     EXPECT_EQ(ModeOf(secret), 0600u);
     EXPECT_EQ(Listing(secret.parent_path()), std::set<std::string>{"secret.vm"});
     EXPECT_EQ(Listing(shared), (std::set<std::string>{"IBM.vm", "private"}));
+  }
+}
+
+// A save follows a link only when no other user could have chosen where it leads: never another
+// user's link, whatever folder it stands in, and never a link in a folder another user may write
+// unless a sticky bit of a folder this user or root owns keeps others from replacing it. ".." is
+// taken from where a link led, as the system takes it, and a loop of links fails as it would.
+TEST(AtomicFile, ASaveFollowsOnlyLinksNoOtherUserCouldHaveChosen) {
+  constexpr uid_t kNobody = foreignuser::kNobody;
+  constexpr gid_t kNogroup = 65534;  // nobody's own group
+  struct Layout {
+    fs::path saved;
+    fs::path landsAt;  // where the document is written when the save is followed
+  };
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    std::function<Layout(const fs::path& root, const fs::path& secret)> layOut;
+    int errorNumber;        // 0: written at landsAt
+    const char* because;    // part of the failure expected
+  };
+  const auto plantLink = [](const fs::path& folder, mode_t mode, gid_t group, uid_t linkOwner, const fs::path& to) {
+    fs::create_directories(folder);
+    EXPECT_EQ(::chown(folder.c_str(), ::geteuid(), group), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    fs::create_symlink(to, folder / "doc.vm");
+    EXPECT_EQ(::lchown((folder / "doc.vm").c_str(), linkOwner, linkOwner == ::geteuid() ? ::getegid() : kNogroup), 0);
+    return folder / "doc.vm";
+  };
+  const Case cases[] = {
+      {"another user's link in a folder every user may write, not sticky", true,
+       [&](const fs::path& root, const fs::path& secret) {
+         return Layout{plantLink(root / "team", 0777, ::getegid(), kNobody, secret), secret};
+       },
+       EACCES, "belongs to another user"},
+      {"another user's link in a folder a group with another member may write", true,
+       [&](const fs::path& root, const fs::path& secret) {
+         return Layout{plantLink(root / "team", 0775, kNogroup, kNobody, secret), secret};
+       },
+       EACCES, "belongs to another user"},
+      {"this user's link in a folder every user may write, not sticky", false,
+       [&](const fs::path& root, const fs::path& secret) {
+         return Layout{plantLink(root / "team", 0777, ::getegid(), ::geteuid(), secret), secret};
+       },
+       EACCES, "is writable by every user"},
+      {"this user's link in this user's folder", false,
+       [&](const fs::path& root, const fs::path& secret) {
+         return Layout{plantLink(root / "mine", 0700, ::getegid(), ::geteuid(), secret), secret};
+       },
+       0, nullptr},
+      {"this user's link to this user's link", false,
+       [&](const fs::path& root, const fs::path& secret) {
+         const fs::path inner = plantLink(root / "mine", 0700, ::getegid(), ::geteuid(), secret);
+         fs::create_symlink(inner, root / "outer.vm");
+         return Layout{root / "outer.vm", secret};
+       },
+       0, nullptr},
+      {"\"..\" after this user's link into another user's folder", true,
+       [&](const fs::path& root, const fs::path&) {
+         fs::create_directories(root / "theirs" / "deep");
+         fs::create_directories(root / "mine");
+         EXPECT_EQ(::chown((root / "theirs").c_str(), kNobody, kNogroup), 0);
+         fs::create_symlink(root / "theirs" / "deep", root / "mine" / "link");
+         return Layout{root / "mine" / "link" / ".." / "doc.vm", root / "theirs" / "doc.vm"};
+       },
+       0, nullptr},
+      {"a loop of links", false,
+       [&](const fs::path& root, const fs::path&) {
+         fs::create_directories(root / "mine");
+         fs::create_symlink("b.vm", root / "mine" / "a.vm");
+         fs::create_symlink("a.vm", root / "mine" / "b.vm");
+         return Layout{root / "mine" / "a.vm", {}};
+       },
+       ELOOP, "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a file to another user\n", c.name);
+      continue;
+    }
+    TempFolder folder;
+    const fs::path secret = folder.Path() / "private" / "secret.vm";
+    WriteWholeFile(secret, "this user's only");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const Layout layout = c.layOut(folder.Path(), secret);
+    const std::set<std::string> links = LinksBelow(folder.Path());
+    const auto result = plat::WriteFileAtomically(layout.saved, "the document");
+    EXPECT_EQ(LinksBelow(folder.Path()), links) << "every link stays as it was";
+    if (c.errorNumber == 0) {
+      ASSERT_TRUE(result.Succeeded()) << result.failure;
+      EXPECT_EQ(ReadWholeFile(layout.landsAt), "the document");
+      if (layout.landsAt != secret) {
+        EXPECT_EQ(ReadWholeFile(secret), "this user's only");
+      }
+      continue;
+    }
+    EXPECT_EQ(result.errorNumber, c.errorNumber) << result.failure;
+    EXPECT_NE(result.failure.find(layout.saved.string()), std::string::npos) << result.failure;
+    EXPECT_NE(result.failure.find(c.because), std::string::npos) << result.failure;
+    EXPECT_EQ(ReadWholeFile(secret), "this user's only");
+    EXPECT_EQ(Listing(secret.parent_path()), std::set<std::string>{"secret.vm"});
   }
 }
 

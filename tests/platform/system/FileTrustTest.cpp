@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "tests/platform/registry/TempFolder.h"
@@ -35,6 +42,43 @@ fs::path MakeFolder(const fs::path& folder, mode_t mode) {
   fs::create_directories(folder);
   ::chmod(folder.c_str(), mode);
   return folder;
+}
+
+// An access list in the layout the system keeps it in its extended attribute: a version word, then
+// per entry its kind, its permission bits and the user or group it names.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t permissions;
+  std::uint32_t id;
+};
+constexpr std::uint16_t kOwner = 0x01, kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10,
+                        kOthers = 0x20;
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+// A user and a group other than this user's and root's: nobody's, unless the tests run as nobody.
+const uid_t kAnotherUser = ::geteuid() == foreignuser::kNobody ? 1 : foreignuser::kNobody;
+const gid_t kAnotherGroup = ::getegid() == kNogroup ? 1 : kNogroup;
+
+// Gives path an access list (or, for a folder, the default list its new entries inherit) of the
+// owner's, the owning group's and others' bits of a 0755 file plus extra and a mask.
+void SetAcl(const fs::path& path, std::vector<AclEntry> extra, std::uint16_t mask,
+            const char* attribute = "system.posix_acl_access") {
+  std::vector<AclEntry> entries = {{kOwner, 7, kNoId}};
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  entries.push_back({kOwningGroup, 5, kNoId});
+  entries.push_back({kMask, mask, kNoId});
+  entries.push_back({kOthers, 5, kNoId});
+  // The system takes only lists in the order of the entries' kinds.
+  std::stable_sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) { return a.tag < b.tag; });
+  std::string bytes;
+  const auto put = [&bytes](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(std::uint32_t{2});
+  for (const AclEntry& entry : entries) {
+    put(entry.tag);
+    put(entry.permissions);
+    put(entry.id);
+  }
+  ASSERT_EQ(::setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0), 0)
+      << path << ": " << std::strerror(errno);
 }
 
 // Lays out each case in a fresh folder and checks what judge says of the path it answers.
@@ -150,6 +194,136 @@ TEST(FileTrust, APathAboutToBeMadeIsJudgedByTheFolderItGoesIn) {
        "belongs to another user"},
   };
   ExpectJudged(cases, plat::WhyAnotherUserCouldChangeOrMake);
+}
+
+// Access lists name users and groups beside the owner's: an entry that lets another user or a group
+// with another member write counts as the mode's bits would, on the file and on every folder on the
+// way, unless the list's mask takes the write bit away.
+TEST(FileTrust, AccessListEntriesThatLetAnotherUserWriteAreNotTrusted) {
+  const std::vector<TrustCase> cases = {
+      {"a named user's write entry on the file", false,
+       [](const fs::path& root) {
+         const fs::path file = MakeFile(root / "mine" / "libx.so");
+         SetAcl(file, {{kNamedUser, 6, kAnotherUser}}, 7);
+         return file;
+       },
+       "write it through its access list"},
+      {"a named user's write entry on a folder of the path", false,
+       [](const fs::path& root) {
+         const fs::path file = MakeFile(root / "mine" / "lib" / "libx.so");
+         SetAcl(root / "mine", {{kNamedUser, 7, kAnotherUser}}, 7);
+         return file;
+       },
+       "write it through its access list"},
+      {"a named group with another member", false,
+       [](const fs::path& root) {
+         const fs::path file = MakeFile(root / "mine" / "libx.so");
+         SetAcl(file, {{kNamedGroup, 6, kAnotherGroup}}, 7);
+         return file;
+       },
+       "which has another member, write it through its access list"},
+      {"a write entry the mask cuts off", false,
+       [](const fs::path& root) {
+         const fs::path file = MakeFile(root / "mine" / "libx.so");
+         SetAcl(file, {{kNamedUser, 7, kAnotherUser}, {kNamedGroup, 7, kAnotherGroup}}, 5);
+         return file;
+       },
+       nullptr},
+      {"a named user's entry that only reads", false,
+       [](const fs::path& root) {
+         const fs::path file = MakeFile(root / "mine" / "libx.so");
+         SetAcl(file, {{kNamedUser, 5, kAnotherUser}}, 7);
+         return file;
+       },
+       nullptr},
+      {"a file that inherits its folder's default list", false,
+       [](const fs::path& root) {
+         const fs::path folder = MakeFolder(root / "shared", 0755);
+         SetAcl(folder, {{kNamedUser, 7, kAnotherUser}}, 7, "system.posix_acl_default");
+         return MakeFile(folder / "libx.so");
+       },
+       "write it through its access list"},
+  };
+  ExpectJudged(cases, WhyAnotherUserCouldChange);
+}
+
+// The system takes ".." from where a link led, not from the name before it; the judge walks the
+// path the same way, so it judges what would be opened.
+TEST(FileTrust, APathIsJudgedWhereTheSystemWouldResolveIt) {
+  const std::vector<TrustCase> cases = {
+      {"\"..\" after a link into another user's folder", true,
+       [](const fs::path& root) {
+         MakeFile(root / "mine" / "tool");
+         MakeFile(root / "theirs" / "tool");
+         fs::create_directories(root / "theirs" / "deep");
+         ::chown((root / "theirs").c_str(), foreignuser::kNobody, kNogroup);
+         fs::create_symlink(root / "theirs" / "deep", root / "mine" / "link");
+         return root / "mine" / "link" / ".." / "tool";
+       },
+       "belongs to another user"},
+      {"\"..\" after this user's link, within this user's folders", false,
+       [](const fs::path& root) {
+         MakeFile(root / "mine" / "tool");
+         fs::create_directories(root / "mine" / "deep" / "er");
+         fs::create_symlink(root / "mine" / "deep" / "er", root / "mine" / "link");
+         return root / "mine" / "link" / ".." / ".." / "tool";
+       },
+       nullptr},
+      {"a loop of links", false,
+       [](const fs::path& root) {
+         fs::create_directories(root / "mine");
+         fs::create_symlink("b", root / "mine" / "a");
+         fs::create_symlink("a", root / "mine" / "b");
+         return root / "mine" / "a";
+       },
+       "Too many levels of symbolic links"},
+  };
+  ExpectJudged(cases, WhyAnotherUserCouldChange);
+}
+
+// What answer judge gives as a user who is not root: as root, root's files are this user's own, so a
+// rule that trusted only this user's files would pass them there; a child of the test that has
+// become nobody tells them apart.
+std::string JudgedAsAnotherUserThanRoot(const fs::path& path) {
+  if (::geteuid() != 0) return WhyAnotherUserCouldChange(path);
+  int answer[2];
+  if (::pipe(answer) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+        ::setresuid(foreignuser::kNobody, foreignuser::kNobody, foreignuser::kNobody) != 0)
+      ::_exit(2);
+    const std::string why = WhyAnotherUserCouldChange(path);
+    const bool written = ::write(answer[1], why.data(), why.size()) == static_cast<ssize_t>(why.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(answer[1]);
+  std::string why;
+  char buffer[512];
+  for (ssize_t count; (count = ::read(answer[0], buffer, sizeof buffer)) > 0;) why.append(buffer, count);
+  ::close(answer[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child could not judge as nobody";
+  return why;
+}
+
+TEST(FileTrust, RootsSystemFoldersServeEveryUser) {
+  for (const char* path : {"/bin/sh", "/usr/bin/env", "/lib/x86_64-linux-gnu/libc.so.6"}) {
+    SCOPED_TRACE(path);
+    if (!fs::exists(path)) continue;
+    EXPECT_EQ(JudgedAsAnotherUserThanRoot(path), "");
+  }
+  // A judge that really runs as another user than root refuses what only root's rule could pass.
+  TempFolder folder;
+  if (::geteuid() == 0) {
+    const fs::path file = MakeFile(folder.Path() / "libx.so");
+    ::chmod(folder.Path().c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    ::chown(file.c_str(), 1, 1);  // daemon: neither root nor nobody
+    EXPECT_NE(JudgedAsAnotherUserThanRoot(file).find("belongs to another user (uid 1)"), std::string::npos);
+  }
 }
 
 }  // namespace

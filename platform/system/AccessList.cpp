@@ -1,0 +1,79 @@
+#include "platform/system/AccessList.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace plat {
+namespace {
+
+constexpr char kAttribute[] = "system.posix_acl_access";
+constexpr std::uint32_t kVersion = 2;
+// The kinds of entry, and the write bit of an entry's permissions.
+constexpr std::uint16_t kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10;
+constexpr std::uint16_t kWrite = 0x02;
+constexpr std::size_t kHeaderSize = 4, kEntrySize = 8;
+
+template <typename Number>
+Number LittleEndianAt(std::string_view bytes, std::size_t at) {
+  Number value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;  // the system keeps the list little-endian, as this machine is
+}
+
+// Reads the attribute with getAttribute(buffer, size), growing the buffer when the list grew meanwhile.
+template <typename GetAttribute>
+AccessListWriters WritersFromAttribute(GetAttribute getAttribute) {
+  std::string bytes(kHeaderSize + 32 * kEntrySize, '\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = getAttribute(bytes.data(), bytes.size());
+    if (size >= 0) return ParseAccessListWriters(std::string_view(bytes.data(), static_cast<std::size_t>(size)));
+    if (errno == ENODATA || errno == ENOTSUP) return {};
+    if (errno != ERANGE) return {{}, {}, errno};
+    const ssize_t needed = getAttribute(nullptr, 0);
+    if (needed < 0) return {{}, {}, errno};
+    bytes.resize(static_cast<std::size_t>(needed));
+  }
+  return {{}, {}, ERANGE};
+}
+
+}  // namespace
+
+AccessListWriters ParseAccessListWriters(std::string_view bytes) {
+  if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0 ||
+      LittleEndianAt<std::uint32_t>(bytes, 0) != kVersion)
+    return {{}, {}, EINVAL};
+  // A list with named entries always has a mask, which caps what each named entry grants.
+  bool maskAllowsWriting = true;
+  for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+    if (LittleEndianAt<std::uint16_t>(bytes, at) == kMask)
+      maskAllowsWriting = (LittleEndianAt<std::uint16_t>(bytes, at + 2) & kWrite) != 0;
+  }
+  AccessListWriters writers;
+  writers.hasList = true;
+  if (!maskAllowsWriting) return writers;
+  for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+    const auto tag = LittleEndianAt<std::uint16_t>(bytes, at);
+    if ((LittleEndianAt<std::uint16_t>(bytes, at + 2) & kWrite) == 0) continue;
+    const auto id = LittleEndianAt<std::uint32_t>(bytes, at + 4);
+    if (tag == kNamedUser) writers.users.push_back(static_cast<uid_t>(id));
+    if (tag == kOwningGroup) writers.owningGroupWrites = true;
+    if (tag == kNamedGroup) writers.groups.push_back(static_cast<gid_t>(id));
+  }
+  return writers;
+}
+
+AccessListWriters AccessListWritersOf(const std::filesystem::path& path) {
+  return WritersFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::getxattr(path.c_str(), kAttribute, buffer, size); });
+}
+
+AccessListWriters AccessListWritersOf(int fd) {
+  return WritersFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); });
+}
+
+}  // namespace plat
