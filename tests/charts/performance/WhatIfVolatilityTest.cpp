@@ -87,19 +87,6 @@ class WhatIfVolatility : public CChartTabSuite {
                                    0, true));
     return nDays;
   }
-  // The what-if marks (circles) of a series, where the chart holds them.
-  static std::vector<QPointF> WhatIfMarks(CCommonChartView& view, const std::string& series) {
-    std::vector<QPointF> found;
-    IChartControl* pChart = view.Chart();
-    for (int s = 0; s < pChart->SeriesCount(); ++s) {
-      const auto* pScatter = qobject_cast<const QScatterSeries*>(CChartTabWindow::Shown(view, s));
-      if (pScatter == nullptr || pScatter->markerShape() != QScatterSeries::MarkerShapeCircle) continue;
-      for (int i = 0; i < pChart->PointCount(s); ++i) {
-        if (pChart->PointLabel(s, i).toStdString() == series) found.push_back(pScatter->at(i));
-      }
-    }
-    return found;
-  }
   // What the Data Window reads with the mouse over a point of the chart.
   static QString DataWindowXAt(CCommonChartView& view, const QPointF& point) {
     if (!view.IsDataWindowShown()) view.RouteCommand(ID_CHART_DATA_WINDOW);
@@ -137,7 +124,7 @@ TEST_F(WhatIfVolatility, TheGridReadsAndTakesPercentAndTheEngineGetsTheFraction)
     // Data Window.
     CChartTabWindow::ClickTab(pView->AxisTabs(), nVolatility);
     ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
-    const std::vector<QPointF> marks = WhatIfMarks(*pView, chart.item);
+    const std::vector<QPointF> marks = CChartTabWindow::Marks(*pView, chart.item, QScatterSeries::MarkerShapeCircle);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_NEAR(marks[0].x(), kTypedFraction, 1e-12);
     EXPECT_NEAR(marks[0].y(), chart.value(100.0, nDays, kTypedFraction), chart.tolerance);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -14,19 +12,18 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTest>
-#include <QTimer>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QValue3DAxis>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
-#include <optional>
 
 #include "app/document/CommandIds.h"
-#include "charts/chart3d/3DChart.h"
+#include "tests/charts/support/PreviewWatch.h"
 #include "tests/charts/view3d/ShownPositionTab.h"
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
 
@@ -73,24 +70,8 @@ struct Preview {
 };
 Preview PrintPreview(CView& view) {
   Preview result;
-  QElapsedTimer clock;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* pPreview = qobject_cast<QPrintPreviewDialog*>(top);
-      if (pPreview == nullptr || !pPreview->isVisible()) continue;
-      if (result.shownMs < 0) result.shownMs = clock.elapsed();
-      poll.stop();
-      result.page = TakeFirstPage(*pPreview);
-      pPreview->reject();
-      return;
-    }
-  });
-  poll.start();
-  clock.start();
-  view.RouteCommand(ID_FILE_PRINT);
-  poll.stop();
+  result.shownMs = WatchPrintPreview([&] { view.RouteCommand(ID_FILE_PRINT); },
+                                     [&](QPrintPreviewDialog& preview) { result.page = TakeFirstPage(preview); });
   return result;
 }
 
@@ -115,26 +96,27 @@ std::vector<char> TextMask(const QImage& image, const QRect& area) {
   return text;
 }
 
-// The mask grown by nReach pixels each way (a square), so that letters and words of a line join.
-std::vector<char> Grown(const std::vector<char>& mask, int nWidth, int nHeight, int nReach) {
-  std::vector<char> across(mask.size(), 0), grown(mask.size(), 0);
-  for (int y = 0; y < nHeight; ++y) {
+// The mask grown by nReach pixels each way along one direction: nCount runs of nLength cells, a run
+// starting every nRunStep cells and its cells nStep apart.
+std::vector<char> GrownAlong(const std::vector<char>& mask, int nCount, int nLength, int nRunStep, int nStep,
+                             int nReach) {
+  std::vector<char> grown(mask.size(), 0);
+  for (int nRun = 0; nRun < nCount; ++nRun) {
+    const auto at = [&](int i) { return static_cast<std::size_t>(nRun) * nRunStep + static_cast<std::size_t>(i) * nStep; };
     int nLast = -1000000;
-    for (int x = 0; x < nWidth + nReach; ++x) {
-      if (x < nWidth && mask[static_cast<std::size_t>(y) * nWidth + x]) nLast = x;
-      const int nTo = x - nReach;
-      if (nTo >= 0 && nTo < nWidth && x - nLast <= 2 * nReach) across[static_cast<std::size_t>(y) * nWidth + nTo] = 1;
-    }
-  }
-  for (int x = 0; x < nWidth; ++x) {
-    int nLast = -1000000;
-    for (int y = 0; y < nHeight + nReach; ++y) {
-      if (y < nHeight && across[static_cast<std::size_t>(y) * nWidth + x]) nLast = y;
-      const int nTo = y - nReach;
-      if (nTo >= 0 && nTo < nHeight && y - nLast <= 2 * nReach) grown[static_cast<std::size_t>(nTo) * nWidth + x] = 1;
+    for (int i = 0; i < nLength + nReach; ++i) {
+      if (i < nLength && mask[at(i)]) nLast = i;
+      const int nTo = i - nReach;
+      if (nTo >= 0 && nTo < nLength && i - nLast <= 2 * nReach) grown[at(nTo)] = 1;
     }
   }
   return grown;
+}
+
+// The mask grown by nReach pixels each way (a square), so that letters and words of a line join.
+std::vector<char> Grown(const std::vector<char>& mask, int nWidth, int nHeight, int nReach) {
+  const std::vector<char> across = GrownAlong(mask, nHeight, nWidth, nWidth, 1, nReach);
+  return GrownAlong(across, nWidth, nHeight, 1, nWidth, nReach);
 }
 
 // A line of text drawn on the page, at any angle: its pixels, their length along the line and the
