@@ -17,9 +17,10 @@ constexpr double kFilled = 0.96;
 // The width of the quick drawing that finds where the surface lies: its layout does not depend on
 // the size it is drawn at.
 constexpr int kProbeWidth = 400;
-// The most pixels a side of the enlarged drawing may have before it is cut to the page: beyond it,
-// the enlarged surface is drawn at less than the page's resolution rather than slowly.
-constexpr int kMostRenderPixels = 2 * kMostPagePixels;
+// The most pixels a side of the enlarged drawing may have before it is cut to the page (some 0.3 s
+// and 64 MB): beyond it, a small surface is drawn at less than the page's resolution rather than
+// slowly.
+constexpr int kMostRenderPixels = 4000;
 // How much larger the labels are on the page than on the screen, for the chart's size.
 constexpr double kPageLabelScale = 1.5;
 // A pixel this light is the background.
@@ -43,6 +44,7 @@ QImage RenderEnlarged(Q3DSurface& graph, const QSize& size) {
   const QSize renderSize(static_cast<int>(std::lround(size.width() * dEnlarged)),
                          static_cast<int>(std::lround(size.height() * dEnlarged)));
   const QImage enlarged = graph.renderToImage(0, renderSize);
+  if (enlarged.isNull()) return graph.renderToImage(0, size);
   const QPointF centre = QRectF(drawn).center() * (static_cast<double>(renderSize.width()) / probe.width());
   const QSizeF cut = QSizeF(size) * (dEnlarged / dWanted);
   const QRectF from(centre.x() - cut.width() / 2.0, centre.y() - cut.height() / 2.0, cut.width(), cut.height());
