@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/chart3d/SurfacePage.h"
 #include "charts/chart3d/SurfacePalette.h"
 #include "charts/control/Chart3DMouse.h"
 #include "charts/control/ChartPrintPreview.h"
@@ -460,21 +461,28 @@ void CSurfaceChartControl::LockWindowUpdates(bool bLock) {
 }
 
 void CSurfaceChartControl::Draw(QPainter& painter, const QRect& target) {
-  // Laid out on the page as on the screen and scaled into target: at a printer's own resolution the
-  // software renderer would take seconds for a square of some ten thousand pixels.
-  QImage page(kChartPageSize, kChartPageSize, QImage::Format_RGB32);
+  // Laid out in kChartPageSize logical units, drawn with as many pixels as target has on the device.
+  const int nPixels = PagePixels(painter, target);
+  const double dScale = static_cast<double>(nPixels) / kChartPageSize;
+  QImage page(nPixels, nPixels, QImage::Format_RGB32);
   page.fill(Qt::white);
   {
     QPainter pagePainter(&page);
-    const int nTop = DrawHeader(pagePainter, page.rect());
+    pagePainter.scale(dScale, dScale);
+    const int nTop = DrawHeader(pagePainter, QRect(0, 0, kChartPageSize, kChartPageSize));
     const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
     if (m_pGraph) {
-      pagePainter.drawImage(chart.topLeft(), m_pGraph->renderToImage(0, chart.size()));
+      pagePainter.resetTransform();
+      const int nChartTop = static_cast<int>(std::lround(nTop * dScale));
+      pagePainter.drawImage(QPoint(0, nChartTop), RenderFilling(*m_pGraph, QSize(nPixels, nPixels - nChartTop)));
     } else {
       pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
     }
   }
-  painter.drawImage(target, page);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(target), page);
+  painter.restore();
 }
 
 int CSurfaceChartControl::DrawHeader(QPainter& painter, const QRect& page) const {

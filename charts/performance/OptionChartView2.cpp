@@ -69,7 +69,7 @@ bool COptionChartView2::FillParameterGrid(int nY, int nX) {
       false);
   // A value that cannot be read leaves its cell as it was.
   for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-    if (values[static_cast<std::size_t>(i)]) SetRealCell(i, RealValueText(*values[static_cast<std::size_t>(i)]));
+    if (values[static_cast<std::size_t>(i)]) SetRealCell(i, values[static_cast<std::size_t>(i)]);
   }
   if (CNotifyGridWnd* pGrid = ParameterGrid()) pGrid->Redraw();
   return true;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "charts/performance/RealValues.h"
+
 CPerformanceChartView::CPerformanceChartView(std::vector<std::string> columns) : m_columns(std::move(columns)) {
   m_xNamesShort = {"Und. Price", "Days to Exp.", "Volatility"};
   m_xNamesLong = {"Underlying Price", "Days To Expiration", "Volatility"};
@@ -16,8 +18,11 @@ std::optional<double> CPerformanceChartView::WhatIf(const std::string& item, int
   return dValue;
 }
 
-void CPerformanceChartView::SetRealCell(int nParameter, const std::string& text) {
-  if (CNotifyGridWnd* pGrid = ParameterGrid()) pGrid->SetValueRowCol(GridRow(nParameter), 2, QString::fromStdString(text));
+void CPerformanceChartView::SetRealCell(int nParameter, const std::optional<double>& value) {
+  CNotifyGridWnd* pGrid = ParameterGrid();
+  if (pGrid == nullptr) return;
+  const std::string text = value ? RealValueText(*value * XUnitScale(nParameter)) : std::string();
+  pGrid->SetValueRowCol(GridRow(nParameter), 2, QString::fromStdString(text));
 }
 
 bool CPerformanceChartView::CreateDataSource(const std::string& item, const std::string&, int nFlag, int nY, int nX) {

@@ -74,8 +74,8 @@ class CPerformanceChartView : public CCommonChartView {
     return pSource;
   }
 
-  // Writes a cell of the "Real" column; an empty text clears it.
-  void SetRealCell(int nParameter, const std::string& text);
+  // Writes a cell of the "Real" column in the unit of the parameter's axis; none clears it.
+  void SetRealCell(int nParameter, const std::optional<double>& value);
 
  private:
   const std::vector<std::string> m_columns;

@@ -113,7 +113,7 @@ bool CPositionChartView::FillParameterGrid(int nY, int nX) {
   if (pDoc == nullptr || pGrid == nullptr) return true;
   const std::optional<double> last =
       ReadRealValues(*pDoc, {{COLUMN_KIND_ASSET, pDoc->GetAssetSymbol(), "Last", "Last"}}, false).front();
-  if (last) SetRealCell(kPrice, RealValueText(*last));
+  if (last) SetRealCell(kPrice, last);
   std::optional<double> days;
   std::optional<double> volatility;
   ReadSharedOptionValues(days, volatility);
@@ -156,5 +156,5 @@ void CPositionChartView::ShowSharedValue(int nParameter, const std::optional<dou
   CGridStyle style = value && bRealSelected ? EditableStyle() : ReadOnlyStyle();
   style.SetText(pGrid->GetValueRowCol(nRow, 1));
   pGrid->SetStyleRowCol(nRow, 1, style);
-  SetRealCell(nParameter, value ? RealValueText(*value) : std::string());
+  SetRealCell(nParameter, value);
 }

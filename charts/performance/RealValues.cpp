@@ -44,8 +44,8 @@ std::vector<std::optional<double>> ReadRealValues(CVelmoraDoc& doc, const std::v
 }
 
 std::string RealValueText(double dValue) {
-  // Four decimals below one (a volatility), two above (a price), without trailing zeros: the
-  // column is narrow.
+  // Four decimals below one, two above (a price, a volatility in percent), without trailing zeros:
+  // the column is narrow.
   QString text = QString::number(dValue, 'f', std::fabs(dValue) < 1.0 ? 4 : 2);
   if (text.contains(QLatin1Char('.'))) {
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);

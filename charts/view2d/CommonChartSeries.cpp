@@ -332,7 +332,7 @@ void CCommonChartView::SetAxisTitles(int nY, int nX) {
   if (nY >= 0 && nY < static_cast<int>(m_valueNames.size())) pChart->SetAxisTitle(EChartAxis::Left, QText(yTitle));
   if (nX >= 0 && nX < static_cast<int>(m_xNamesLong.size())) pChart->SetAxisTitle(EChartAxis::Bottom, QText(xTitle));
   const double dYScale = UnitScale(m_valueUnits, nY);
-  const double dXScale = UnitScale(m_xUnits, nX);
+  const double dXScale = XUnitScale(nX);
   pChart->PutAxisLabelScale(EChartAxis::Left, dYScale);
   pChart->PutAxisLabelScale(EChartAxis::Bottom, dXScale);
   m_pDataWindow->SetYCaption(QText(yTitle));
@@ -340,6 +340,8 @@ void CCommonChartView::SetAxisTitles(int nY, int nX) {
   m_pDataWindow->SetValueScales(dXScale, dYScale);
   SetChartHeader(*pChart, m_strTitle);
 }
+
+double CCommonChartView::XUnitScale(int nX) const { return UnitScale(m_xUnits, nX); }
 
 // --- the "Display Settings" page's settings ---
 

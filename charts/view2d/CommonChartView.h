@@ -151,6 +151,10 @@ class CCommonChartView : public CChartViewBase, public IChartSeriesSettings, pub
 
   // The grid row of parameter index i (rows 0 and 1 are the grid's headers).
   static int GridRow(int nParameter) { return nParameter + CGridWnd::kHeaderRows; }
+  // What a value of X index i, held as the engine holds it, is multiplied by to read in the unit the
+  // axis title names: 100 for "%" (volatilities are fractions), else 1. Parameter index i is X index i,
+  // so the grid shows and takes its values in the same unit.
+  double XUnitScale(int nX) const;
   // The current tab selections (0 for an absent strip); false while a strip has none.
   bool ReadTabSelections(int& nY, int& nX) const;
   // WM_CHART_DATA_READY: plots a source still running, fits the axes, and lets go of the source.

@@ -1,5 +1,6 @@
 // The what-if parameter grid at the chart's left: one row per X quantity, the "What if" value the
-// user typed for the selected series beside the "Real" one, and the values it keeps per series.
+// user typed for the selected series beside the "Real" one, both in the unit the quantity's axis
+// names, and the values it keeps per series as the engine takes them.
 
 #include "charts/view2d/CommonChartView.h"
 
@@ -93,7 +94,7 @@ bool CCommonChartView::FillParameterGrid(int, int) {
   for (int i = 0; i < static_cast<int>(m_xNamesShort.size()); ++i) {
     double dValue = 0.0;
     CGridStyle style = bWhatIfSelected ? m_readOnlyStyle : m_editableStyle;
-    style.SetText(GetWhatIfValue(selected, i, dValue) ? WhatIfText(dValue) : QString());
+    style.SetText(GetWhatIfValue(selected, i, dValue) ? WhatIfText(dValue * XUnitScale(i)) : QString());
     m_pGrid->SetStyleRowCol(GridRow(i), 1, style);
   }
   m_pGrid->Redraw();
@@ -129,7 +130,8 @@ bool CCommonChartView::OnWhatIfEdit(int nRow, int nCol) {
       AfxMessageBox("Please, enter a number.", prompt::MB_OK | prompt::MB_ICONEXCLAMATION);
       return false;
     }
-    bChanged = SetWhatIfValue(selected, nParameter, dValue);
+    // Typed in the row's unit (30 for 30%), kept as the engine takes it (0.3).
+    bChanged = SetWhatIfValue(selected, nParameter, dValue / XUnitScale(nParameter));
   }
   if (bChanged) {
     PostReplot(false);

@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QWindow>
 #include <QtDataVisualization/Q3DSurface>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/SurfaceChartControl.h"
 #include "tests/charts/chart3d/SurfaceChartInWindow.h"
+#include "tests/charts/support/PreviewWatch.h"
 
 namespace {
 
@@ -113,22 +111,7 @@ class SurfacePrint3D : public ::testing::Test {
 };
 
 TEST_F(SurfacePrint3D, ThePrintPreviewOpensAtOnce) {
-  QElapsedTimer clock;
-  qint64 shownMs = -1;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* preview = qobject_cast<QPrintPreviewDialog*>(top);
-      if (preview == nullptr || !preview->isVisible()) continue;
-      if (shownMs < 0) shownMs = clock.elapsed();
-      preview->reject();
-    }
-  });
-  poll.start();
-  clock.start();
-  surface_->PrintPreview();
-  poll.stop();
+  const qint64 shownMs = WatchPrintPreview([&] { surface_->PrintPreview(); });
   ASSERT_GE(shownMs, 0) << "no preview was shown";
   RecordProperty("previewMs", static_cast<int>(shownMs));
   EXPECT_LT(shownMs, 2000) << "the preview took " << shownMs << " ms to open";

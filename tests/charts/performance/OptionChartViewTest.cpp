@@ -146,7 +146,7 @@ TEST_F(OptionChartViewTest, OptionPriceAndDeltaAreTheTextbookValuesAtEveryPoint)
 TEST_F(OptionChartViewTest, AWhatIfVolatilityTypedInTheGridGivesACurveAtThatVolatilityThroughout) {
   COptionChartView2* pView = Open({"XYZ QQC100"});
   ASSERT_NE(pView, nullptr);
-  CChartTabWindow::TypeWhatIf(*pView, COptionChartView2::kVolatility, QStringLiteral("0.4"));
+  CChartTabWindow::TypeWhatIf(*pView, COptionChartView2::kVolatility, QStringLiteral("40"));  // percent
   ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
   const int nWhatIf = CChartTabWindow::SeriesIndex(*pView, "XYZ QQC100 - what if");
   ASSERT_GE(nWhatIf, 0);
@@ -187,7 +187,7 @@ TEST_F(OptionChartViewTest, AlongTheDaysThePointsRunToTheOptionsDaysWhichAreMark
   EXPECT_EQ(MarkerXs(*pView, 0, "XYZ QQC100"), std::vector<double>{static_cast<double>(nDays)});
 
   // At a what-if volatility every day of the dotted curve is the textbook value at that volatility.
-  CChartTabWindow::TypeWhatIf(*pView, COptionChartView2::kVolatility, QStringLiteral("0.3"));
+  CChartTabWindow::TypeWhatIf(*pView, COptionChartView2::kVolatility, QStringLiteral("30"));  // percent
   ASSERT_TRUE(CChartTabWindow::WaitForSources(*pView));
   const std::vector<ChartPoint> whatIf =
       CChartTabWindow::Points(*pView, CChartTabWindow::SeriesIndex(*pView, "XYZ QQC100 - what if"));
@@ -228,8 +228,8 @@ TEST_F(OptionChartViewTest, TheRealColumnShowsTheLastPriceAndTheOptionsDaysAndVo
   ASSERT_NE(pView, nullptr);
   EXPECT_EQ(CChartTabWindow::RealCell(*pView, COptionChartView2::kPrice), QStringLiteral("100"));
   EXPECT_EQ(CChartTabWindow::RealCell(*pView, COptionChartView2::kDays), QString::number(Days("XYZ QQC95")));
-  EXPECT_NEAR(CChartTabWindow::RealCell(*pView, COptionChartView2::kVolatility).toDouble(), Volatility("XYZ QQC95"),
-              5e-5);
+  EXPECT_NEAR(CChartTabWindow::RealCell(*pView, COptionChartView2::kVolatility).toDouble(),
+              100.0 * Volatility("XYZ QQC95"), 5e-3) << "in percent";
   EXPECT_EQ(pView->ParameterGrid()->GetValueRowCol(CGridWnd::kHeaderRows, 0), QStringLiteral("Und. Price"));
 }
 

@@ -98,18 +98,9 @@ class PositionChartViewTest : public CChartTabSuite {
                                       &dVolatility, 0, true));
     return dVolatility;
   }
-  // The x of every point of the marker series of tag 0 (squares) labelled with the series.
+  // The points of the markers of tag 0 (squares) labelled with the series.
   static std::vector<QPointF> RealMarkers(CPositionChartView& view, const std::string& series) {
-    std::vector<QPointF> found;
-    IChartControl* pChart = view.Chart();
-    for (int s = 0; s < pChart->SeriesCount(); ++s) {
-      const auto* pScatter = qobject_cast<const QScatterSeries*>(CChartTabWindow::Shown(view, s));
-      if (pScatter == nullptr || pScatter->markerShape() != QScatterSeries::MarkerShapeRectangle) continue;
-      for (int i = 0; i < pChart->PointCount(s); ++i) {
-        if (pChart->PointLabel(s, i).toStdString() == series) found.push_back(pScatter->at(i));
-      }
-    }
-    return found;
+    return CChartTabWindow::Marks(view, series, QScatterSeries::MarkerShapeRectangle);
   }
   static bool IsEditable(CPositionChartView& view, int nParameter) {
     return view.ParameterGrid()->ComposeStyle(nParameter + CGridWnd::kHeaderRows, 1).Control() == EGridControl::Edit;

@@ -7,6 +7,7 @@
 #include <QAbstractSeries>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QScatterSeries>
 #include <QTabBar>
 #include <QTest>
 #include <QXYSeries>
@@ -78,6 +79,21 @@ class CChartTabWindow {
     auto* pChartView = view.ChartWnd()->findChild<QChartView*>();
     if (pChartView == nullptr || nSeries < 0 || nSeries >= pChartView->chart()->series().size()) return nullptr;
     return qobject_cast<const QXYSeries*>(pChartView->chart()->series().at(nSeries));
+  }
+  // The points of the markers of a shape (squares mark current values, circles what-if values)
+  // labelled with the series.
+  static std::vector<QPointF> Marks(CCommonChartView& view, const std::string& series,
+                                    QScatterSeries::MarkerShape shape) {
+    std::vector<QPointF> found;
+    IChartControl* pChart = view.Chart();
+    for (int s = 0; s < pChart->SeriesCount(); ++s) {
+      const auto* pScatter = qobject_cast<const QScatterSeries*>(Shown(view, s));
+      if (pScatter == nullptr || pScatter->markerShape() != shape) continue;
+      for (int i = 0; i < pChart->PointCount(s); ++i) {
+        if (pChart->PointLabel(s, i).toStdString() == series) found.push_back(pScatter->at(i));
+      }
+    }
+    return found;
   }
   // Clicks a tab of a strip as the mouse would.
   static void ClickTab(QTabBar* pStrip, int nTab) {

@@ -30,20 +30,9 @@
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/charts/support/SavedTab.h"
+#include "tests/charts/view3d/ShownPositionTab.h"
 
 namespace {
-
-// A document window showing the document's main view, on the screen.
-std::unique_ptr<CMDIChildFrame> ShowDocument(CVelmoraDoc& doc) {
-  auto pFrame = std::make_unique<CMDIChildFrame>();
-  auto* pMain = new CVelmoraView;
-  pFrame->SetView(pMain);
-  pMain->SetDocument(&doc);
-  pMain->OnInitialUpdate();
-  pFrame->setGeometry(20, 20, 900, 700);
-  pFrame->show();
-  return pFrame;
-}
 
 // What the screen shows of the window, also saved where the variable names, when it is set.
 QImage GrabWindow(QWidget& window, const char* pszSaveVariable) {
@@ -52,42 +41,6 @@ QImage GrabWindow(QWidget& window, const char* pszSaveVariable) {
       QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), window.width(), window.height()).toImage();
   if (const char* path = std::getenv(pszSaveVariable)) screen.save(QString::fromLocal8Bit(path));
   return screen;
-}
-
-// The position "Spread": two calls bought and a put sold, and 100 shares bought when asked.
-void AddSpread(CChainDocument& chain, bool bWithStock) {
-  CVelmoraDoc& doc = chain.Doc();
-  ASSERT_TRUE(doc.AddPositionByName("Spread", 0));
-  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQC100", 2, 5.0, true, chain.Today()), 0);
-  ASSERT_GE(doc.AddTrade("Spread", "XYZ QQP95", 1, 2.0, false, chain.Today()), 0);
-  if (bWithStock) {
-    ASSERT_GE(doc.AddTrade("Spread", "XYZ", 100, 99.0, true, chain.Today()), 0);
-  }
-  chain.Flush();
-}
-
-// Whether the view's plot has come to its end.
-bool Plotted(C3DPositionChartView& view) {
-  return CSweepRunner::WaitUntil(
-      [&] { return !view.IsReplotPending() && view.PendingCount() == 0 && view.State() == 0; });
-}
-
-// The document in a window on the screen with its saved position tab of "Spread" reopened on the real
-// surface and plotted.
-struct ShownPositionTab {
-  std::unique_ptr<CMDIChildFrame> pFrame;
-  C3DPositionChartView* pView = nullptr;
-  CSurfaceChartControl* pSurface = nullptr;
-};
-void ShowPositionTab(CVelmoraDoc& doc, ShownPositionTab& shown) {
-  shown.pFrame = ShowDocument(doc);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.pFrame.get()));
-  shown.pView = RestoreKeyedTab<C3DPositionChartView>(doc, TAB_KIND_3D_POSITION, "Spread");
-  ASSERT_NE(shown.pView, nullptr);
-  shown.pSurface = dynamic_cast<CSurfaceChartControl*>(shown.pView->Control());
-  ASSERT_NE(shown.pSurface, nullptr);
-  ASSERT_NE(shown.pSurface->Graph(), nullptr) << "no OpenGL on this display";
-  ASSERT_TRUE(Plotted(*shown.pView));
 }
 
 TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
