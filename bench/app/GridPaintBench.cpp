@@ -1,7 +1,8 @@
 // A single-grid options view on the real engine, offscreen: 400 options in 20 grid columns.
 // - a 50-row viewport repainted (aim: under 3 ms), and all 400 rows at once (aim: under 16 ms);
-// - an asset tick as the trader waits for it: from the engine's values event, raised once the
-//   engine has recalculated what the tick changed, to the painted values (aim: under 3 ms);
+// - an asset tick as the trader waits for it: from the values event, delivered once the engine has
+//   recalculated what the tick changed (as the document's drain timer delivers it), to the painted
+//   values (aim: under 3 ms);
 // - the same repaint landing while the engine still recalculates the tick: the read is served
 //   between two symbols' calculations, so it waits for the symbol in hand (after an asset move the
 //   first option recalculates the implied volatility of its whole series);
