@@ -1,6 +1,11 @@
 // A single-grid options view on the real engine, offscreen: 400 options in 20 grid columns.
 // - a 50-row viewport repainted (aim: under 3 ms), and all 400 rows at once (aim: under 16 ms);
-// - an asset tick: the values event repaints, and only the visible cells are asked and composed;
+// - an asset tick as the trader waits for it: from the values event, delivered once the engine has
+//   recalculated what the tick changed (as the document's drain timer delivers it), to the painted
+//   values (aim: under 3 ms);
+// - the same repaint landing while the engine still recalculates the tick: the read is served
+//   between two symbols' calculations, so it waits for the symbol in hand (after an asset move the
+//   first option recalculates the implied volatility of its whole series);
 // - an unchanged visible range reported again (aim: under 10 microseconds, no engine message).
 // Counters give the engine round trips per paint: one read of every visible cell's values, plus the
 // active lists when what is on screen changed.
@@ -56,10 +61,15 @@ class CountingView final : public CSingleGridView {
     ++activeLists;
     CSingleGridView::SendActiveColumns();
   }
+  void OnUpdate(CView* pSender, long lHint, CObject* pHint) override {
+    if (lHint == HINT_ENGINE_EVENT) ++engineEvents;
+    CSingleGridView::OnUpdate(pSender, lHint, pHint);
+  }
   void Reset() { reads = composed = activeLists = 0; }
   long reads = 0;
   long composed = 0;
   long activeLists = 0;
+  long engineEvents = 0;
 };
 
 std::unique_ptr<CChainDocument> s_chain;
@@ -130,9 +140,24 @@ void RepaintRows(benchmark::State& state) {
 }
 BENCHMARK(RepaintRows)->Arg(50)->Arg(kOptions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void AssetTickRepaintsVisibleCells(benchmark::State& state) {
+// Returns once the engine has calculated everything the last data asked for. Every value the engine
+// stores raises a change code, so the engine had nothing left when a whole flush passes without one;
+// the codes are delivered to the views as the document's drain timer would deliver them.
+void SettleEngine(CChainDocument& chain, CountingView& view) {
+  constexpr int kMostFlushes = 100;  // a bound, should a column keep changing for ever
+  for (int i = 0; i < kMostFlushes; ++i) {
+    view.engineEvents = 0;
+    chain.Flush();
+    chain.Doc().EventProxy().DeliverAll();
+    if (view.engineEvents == 0) return;
+  }
+}
+
+// The options view after an asset tick: the values event, then the paint it asks for.
+void RepaintAfterTick(benchmark::State& state, bool bSettled) {
   std::unique_ptr<CountingView> pView = MakeView(50);
   CChainDocument& chain = Chain();
+  SettleEngine(chain, *pView);
   pView->Grid().viewport()->repaint();
   pView->Reset();
   CUpdateHint optionValues(ENGINE_EVENT_OPTION_VALUES);
@@ -142,15 +167,20 @@ void AssetTickRepaintsVisibleCells(benchmark::State& state) {
     state.PauseTiming();
     dLast += 0.01;
     chain.TickAsset(dLast);
+    if (bSettled) SettleEngine(chain, *pView);
     state.ResumeTiming();
-    // What the event proxy delivers after the tick, then the paint it asks for.
     chain.Doc().UpdateAllViews(nullptr, HINT_ENGINE_EVENT, &optionValues);
     pView->Grid().viewport()->repaint();
     ++nPaints;
   }
   Report(state, *pView, nPaints);
 }
+
+void AssetTickRepaintsVisibleCells(benchmark::State& state) { RepaintAfterTick(state, true); }
 BENCHMARK(AssetTickRepaintsVisibleCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void AssetTickRepaintDuringRecalculation(benchmark::State& state) { RepaintAfterTick(state, false); }
+BENCHMARK(AssetTickRepaintDuringRecalculation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void UnchangedVisibleRange(benchmark::State& state) {
   std::unique_ptr<CountingView> pView = MakeView(50);
