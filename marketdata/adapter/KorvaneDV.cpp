@@ -7,7 +7,6 @@
 #include "marketdata/adapter/SharedState.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/DynamicLibrary.h"
-#include "platform/system/SearchPath.h"
 #include "platform/text/Strings.h"
 #include "platform/threads/Apc.h"
 #include "platform/threads/Wait.h"
@@ -18,7 +17,6 @@ constexpr std::size_t DATA_MANAGER_BUFFER_SIZE = 5000;
 constexpr std::size_t SERVER_BUFFER_SIZE = 500000;
 constexpr plat::DWORD RETRY_PAUSE_MS = 1000;
 constexpr plat::DWORD SHUTDOWN_POLL_MS = 10;
-constexpr int START_PATH_BUFFER_SIZE = 260;
 // How often the data thread looks whether the connection of an open bar window dropped.
 constexpr std::chrono::milliseconds BAR_WINDOW_CHECK_INTERVAL{500};
 
@@ -40,9 +38,11 @@ CKorvaneDV::tagSHAREDSTATE& CKorvaneDV::Shared() {
 
 // --- life cycle of an object ---
 
+// The search path is left alone: the libraries are loaded from the data manager's folder by their
+// paths (CKvtLibrary::LoadBesideDataManager), and the program puts that folder in front of the search
+// path once, at start-up, before other threads run.
 CKorvaneDV::CKorvaneDV()
     : m_pConnection(&CKorvaneConnection::Instance()), m_pEventList(std::make_shared<CVendorEventList>()) {
-  ExtendSearchPath();
   RegisterKorvaneDV();
 }
 
@@ -77,15 +77,6 @@ CKorvaneDV* CKorvaneDV::GetKorvaneDV(int nVendorId) {
 }
 
 std::unique_lock<std::mutex> CKorvaneDV::LockAccess() { return std::unique_lock(Shared().m_mtxDataVendorAccess); }
-
-bool CKorvaneDV::ExtendSearchPath() {
-  std::lock_guard lock(CKvtLibrary::EnvironmentMutex());
-  if (plat::GetSearchPath().empty()) return false;
-  char szStartPath[START_PATH_BUFFER_SIZE] = {};
-  plat::GetPrivateProfileString(SETTINGS_SECTION, "StartPath", "", szStartPath, sizeof szStartPath, SETTINGS_FILE);
-  if (szStartPath[0] == '\0') return false;
-  return plat::PrependSearchPath(szStartPath);
-}
 
 // --- IDataVendor: the object's own operations ---
 
@@ -188,10 +179,11 @@ void CKorvaneDV::Uninitialize() {
 }
 
 bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
-  plat::HMODULE hProxy = plat::LoadLibrary(PROXY_LIBRARY);
-  if (hProxy == nullptr) return false;
+  std::string strError;
+  const auto pProxy = CKvtLibrary::LoadBesideDataManager(PROXY_LIBRARY, strError);
+  if (!pProxy) return false;
   bool bConfigured = false;
-  if (auto pfnSettings = reinterpret_cast<ProxySettingsFn>(plat::GetProcAddress(hProxy, PROXY_ORD_SETTINGS))) {
+  if (auto pfnSettings = reinterpret_cast<ProxySettingsFn>(pProxy->Function(PROXY_ORD_SETTINGS))) {
     char szHost[256] = {};
     char szText1[256] = {};
     char szText2[256] = {};
@@ -200,7 +192,6 @@ bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
     szHost[sizeof szHost - 1] = '\0';
     strHost = szHost;
   }
-  plat::FreeLibrary(hProxy);
   return bConfigured;
 }
 

@@ -140,8 +140,6 @@ class CKorvaneDV : public IDataVendor {
   struct tagSHAREDSTATE;
   static tagSHAREDSTATE& Shared();
 
-  // Puts the data manager's folder ("StartPath") in front of the search path; true when changed.
-  static bool ExtendSearchPath();
   // The system's SOCKS proxy host, when one is configured.
   static bool QuerySystemProxy(std::string& strHost);
 

@@ -149,12 +149,20 @@ void RefusedProxyLeavesTheAdapterUninitialised() {
   source.Uninitialize();
 }
 
-void EveryObjectPutsTheStartPathInFront() {
-  const std::string strStartPath = adaptertest::FakeLibraryFolder() + "/";
+// The objects leave the search path as it was (one for each document would lengthen it, and a
+// change made while other threads read the environment is unsafe); the libraries are found in the
+// folder the settings name all the same.
+void ObjectsLeaveTheSearchPathAlone() {
+  ::setenv("FAKE_PROXY_HOST", "socks.example", 1);
   const std::string strBefore = plat::GetSearchPath();
   CKorvaneDV first;
   CKorvaneDV second;
-  EXPECT_EQ(plat::GetSearchPath(), strStartPath + ":" + strStartPath + ":" + strBefore);
+  EXPECT_EQ(plat::GetSearchPath(), strBefore);
+  ASSERT_EQ(first.Initialize("Velmora", 1, 0), 1);
+  EXPECT_EQ(first.UsesProxy(), 1) << "the proxy settings library in the settings' folder was not found";
+  EXPECT_TRUE(Contains(adaptertest::FakeCalls(), "SetProxy socks.example 1080 5")) << "the data library was not found";
+  EXPECT_EQ(plat::GetSearchPath(), strBefore);
+  first.Uninitialize();
 }
 
 // Started in a folder holding a proxy settings library (and another in its subfolder "lib"), with
@@ -228,8 +236,8 @@ TEST(AdapterLifecycle, UninitializeEndsRetriesTheDataThreadConnectionsAndLibrary
 TEST(AdapterLifecycle, ARetryingRequestGivesUpWhenItsObjectIsDestroyed) { RunAlone(&RetryEndsWithItsObject); }
 TEST(AdapterLifecycle, AConfiguredProxyIsGivenToTheLibrary) { RunAlone(&ProxyIsSetWhenConfigured); }
 TEST(AdapterLifecycle, ARefusedProxyFailsInitialize) { RunAlone(&RefusedProxyLeavesTheAdapterUninitialised); }
-TEST(AdapterLifecycle, EveryObjectPutsTheStartPathInFrontOfTheSearchPath) {
-  RunAlone(&EveryObjectPutsTheStartPathInFront);
+TEST(AdapterLifecycle, ObjectsLeaveTheSearchPathAloneAndFindTheLibrariesInTheSettingsFolder) {
+  RunAlone(&ObjectsLeaveTheSearchPathAlone);
 }
 TEST(AdapterLifecycle, NoProxySettingsLibraryIsLoadedFromTheCurrentFolder) {
   RunAlone(&NoProxyLibraryIsLoadedFromTheCurrentFolder);
