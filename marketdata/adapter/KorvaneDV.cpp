@@ -131,10 +131,16 @@ bool CKorvaneDV::IsDataThread() {
 }
 
 int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
-  if (IsInitialized()) return 1;
+  if (IsInitialized() && !IsShutDown()) return 1;
   auto& shared = Shared();
   std::lock_guard lock(shared.m_mtxInitialize);
-  if (IsInitialized()) return 1;
+  if (IsInitialized()) {
+    if (!IsShutDown()) return 1;
+    // Shut down from a sink on the data thread: that thread cannot wait for its own end.
+    if (IsDataThread()) return 0;
+    JoinDataThread();
+    EndSession();
+  }
 
   if (!StartLookupEngine()) return 0;
 
@@ -146,8 +152,13 @@ int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
     m_bProxy = 1;
   }
 
+  // The end event of an earlier session is kept, cleared: a retry pause on another thread may read it.
   try {
-    shared.m_hEndQueueUserAPCEvent = std::make_unique<plat::Event>(true, false);
+    if (shared.m_hEndQueueUserAPCEvent) {
+      shared.m_hEndQueueUserAPCEvent->Reset();
+    } else {
+      shared.m_hEndQueueUserAPCEvent = std::make_unique<plat::Event>(true, false);
+    }
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -161,21 +172,51 @@ int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
 void CKorvaneDV::Uninitialize() {
   StopLookupEngine();
   auto& shared = Shared();
-  {
-    std::lock_guard lock(shared.m_mtxInitialize);
-    if (shared.m_hEndQueueUserAPCEvent) shared.m_hEndQueueUserAPCEvent->Set();
-    // Called from a sink on the data thread itself, the thread ends once that sink has returned.
-    if (shared.m_hThreadQueueUserAPC.Started() && !IsDataThread()) {
-      // A sink still running may be sending a message to this thread and waiting for the answer.
-      while (!shared.m_hThreadQueueUserAPC.HasEnded()) {
-        ServeSentMessages();
-        plat::Sleep(SHUTDOWN_POLL_MS);
-      }
-      shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
-    }
-  }
+  std::lock_guard lock(shared.m_mtxInitialize);
+  if (shared.m_hEndQueueUserAPCEvent) shared.m_hEndQueueUserAPCEvent->Set();
+  // Called from a sink on the data thread itself, the thread ends once that sink has returned.
+  if (!IsDataThread()) JoinDataThread();
   m_pConnection->Close(SERVER_MASK_SHUTDOWN);
   if (m_pConnection->Library().IsLoaded()) m_pConnection->Library().Shutdown();
+  if (shared.m_hThreadQueueUserAPC.HasEnded()) EndSession();
+}
+
+bool CKorvaneDV::IsShutDown() {
+  // A manual-reset event: the zero wait only looks.
+  plat::Event* pEndEvent = Shared().m_hEndQueueUserAPCEvent.get();
+  return pEndEvent != nullptr && pEndEvent->Wait(0);
+}
+
+void CKorvaneDV::JoinDataThread() {
+  auto& shared = Shared();
+  if (!shared.m_hThreadQueueUserAPC.Started()) return;
+  // A sink still running may be sending a message to this thread and waiting for the answer.
+  while (!shared.m_hThreadQueueUserAPC.HasEnded()) {
+    ServeSentMessages();
+    plat::Sleep(SHUTDOWN_POLL_MS);
+  }
+  shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
+}
+
+void CKorvaneDV::EndSession() {
+  auto& shared = Shared();
+  {
+    std::lock_guard queue(shared.m_mtxQueue);
+    shared.m_bInitialize.store(0, std::memory_order_release);
+    shared.m_idDataThread.store(0, std::memory_order_release);
+  }
+  // What the ended data thread kept of its connections goes with them: the next session starts its
+  // own data manager should it not run, and sends every subscription and request afresh.
+  auto gate = LockAccess();
+  shared.bBrisklaneRun = 0;
+  shared.m_pRoutineGate = nullptr;
+  shared.m_mAdviseSymbol2SetDV.clear();
+  shared.m_mSymbolCategory.clear();
+  shared.m_mOptionSymbols.clear();
+  shared.m_mRequest2Options.clear();
+  shared.m_setGetStrikeFuture.clear();
+  shared.m_mSentLists.clear();
+  shared.m_bBarWindowsOpen = false;
 }
 
 bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {

@@ -24,7 +24,7 @@ struct CKorvaneDV::tagSHAREDSTATE {
   std::mutex m_mtxInitialize;  // Initialize and Uninitialize
   std::mutex m_mtxQueue;       // numbering and queueing a request are one step
   plat::Thread m_hThreadQueueUserAPC;
-  std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set once, for good, at shut-down
+  std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set at shut-down, cleared by the next Initialize
   std::atomic<plat::ThreadId> m_idDataThread{0};
   std::atomic<int> m_bInitialize{0};
   int bBrisklaneRun = 0;  // data thread only
