@@ -136,7 +136,7 @@ bool Connection::Session() {
                           : ConnectTcp(target_.tcp, target_.proxy, wake_.Get(), deadline, error);
   if (!fd.Valid()) {
     if (error.foreignListener) SayForeignListener(error.text);
-    if (error.text == "connect: timed out") SayNoAnswer("no answer to the connection within " +
+    if (error.text == kConnectTimedOut) SayNoAnswer("no answer to the connection within " +
                                                         std::to_string(kConnectTimeout.count()) + " s");
     return false;
   }
