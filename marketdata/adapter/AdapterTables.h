@@ -25,6 +25,7 @@ struct tagBARREQUEST {
   bool bIntraday = false;           // minute bars (else daily or weekly)
   int nSlot = 0;                    // the connection the windows are asked on (enumConnectionSlot)
   bool bWindowOpen = false;         // a window was asked and its last message has not come
+  bool bFirstWindowWaits = false;   // the first window could not be asked yet: asked again later
   std::int32_t nConnects = 0;       // logins of that connection when the window was asked
   std::set<std::int32_t> setTimes;  // times of the bars received, so none is taken twice
 };

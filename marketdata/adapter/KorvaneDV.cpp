@@ -7,7 +7,6 @@
 #include "marketdata/adapter/SharedState.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/DynamicLibrary.h"
-#include "platform/system/SearchPath.h"
 #include "platform/text/Strings.h"
 #include "platform/threads/Apc.h"
 #include "platform/threads/Wait.h"
@@ -18,7 +17,6 @@ constexpr std::size_t DATA_MANAGER_BUFFER_SIZE = 5000;
 constexpr std::size_t SERVER_BUFFER_SIZE = 500000;
 constexpr plat::DWORD RETRY_PAUSE_MS = 1000;
 constexpr plat::DWORD SHUTDOWN_POLL_MS = 10;
-constexpr int START_PATH_BUFFER_SIZE = 260;
 // How often the data thread looks whether the connection of an open bar window dropped.
 constexpr std::chrono::milliseconds BAR_WINDOW_CHECK_INTERVAL{500};
 
@@ -40,9 +38,11 @@ CKorvaneDV::tagSHAREDSTATE& CKorvaneDV::Shared() {
 
 // --- life cycle of an object ---
 
+// The search path is left alone: the libraries are loaded from the data manager's folder by their
+// paths (CKvtLibrary::LoadBesideDataManager), and the program puts that folder in front of the search
+// path once, at start-up, before other threads run.
 CKorvaneDV::CKorvaneDV()
     : m_pConnection(&CKorvaneConnection::Instance()), m_pEventList(std::make_shared<CVendorEventList>()) {
-  ExtendSearchPath();
   RegisterKorvaneDV();
 }
 
@@ -77,15 +77,6 @@ CKorvaneDV* CKorvaneDV::GetKorvaneDV(int nVendorId) {
 }
 
 std::unique_lock<std::mutex> CKorvaneDV::LockAccess() { return std::unique_lock(Shared().m_mtxDataVendorAccess); }
-
-bool CKorvaneDV::ExtendSearchPath() {
-  std::lock_guard lock(CKvtLibrary::EnvironmentMutex());
-  if (plat::GetSearchPath().empty()) return false;
-  char szStartPath[START_PATH_BUFFER_SIZE] = {};
-  plat::GetPrivateProfileString(SETTINGS_SECTION, "StartPath", "", szStartPath, sizeof szStartPath, SETTINGS_FILE);
-  if (szStartPath[0] == '\0') return false;
-  return plat::PrependSearchPath(szStartPath);
-}
 
 // --- IDataVendor: the object's own operations ---
 
@@ -140,10 +131,16 @@ bool CKorvaneDV::IsDataThread() {
 }
 
 int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
-  if (IsInitialized()) return 1;
+  if (IsInitialized() && !IsShutDown()) return 1;
   auto& shared = Shared();
   std::lock_guard lock(shared.m_mtxInitialize);
-  if (IsInitialized()) return 1;
+  if (IsInitialized()) {
+    if (!IsShutDown()) return 1;
+    // Shut down from a sink on the data thread: that thread cannot wait for its own end.
+    if (IsDataThread()) return 0;
+    JoinDataThread();
+    EndSession();
+  }
 
   if (!StartLookupEngine()) return 0;
 
@@ -155,8 +152,13 @@ int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
     m_bProxy = 1;
   }
 
+  // The end event of an earlier session is kept, cleared: a retry pause on another thread may read it.
   try {
-    shared.m_hEndQueueUserAPCEvent = std::make_unique<plat::Event>(true, false);
+    if (shared.m_hEndQueueUserAPCEvent) {
+      shared.m_hEndQueueUserAPCEvent->Reset();
+    } else {
+      shared.m_hEndQueueUserAPCEvent = std::make_unique<plat::Event>(true, false);
+    }
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -170,28 +172,59 @@ int CKorvaneDV::Initialize(const char*, int, std::int32_t) {
 void CKorvaneDV::Uninitialize() {
   StopLookupEngine();
   auto& shared = Shared();
-  {
-    std::lock_guard lock(shared.m_mtxInitialize);
-    if (shared.m_hEndQueueUserAPCEvent) shared.m_hEndQueueUserAPCEvent->Set();
-    // Called from a sink on the data thread itself, the thread ends once that sink has returned.
-    if (shared.m_hThreadQueueUserAPC.Started() && !IsDataThread()) {
-      // A sink still running may be sending a message to this thread and waiting for the answer.
-      while (!shared.m_hThreadQueueUserAPC.HasEnded()) {
-        ServeSentMessages();
-        plat::Sleep(SHUTDOWN_POLL_MS);
-      }
-      shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
-    }
-  }
+  std::lock_guard lock(shared.m_mtxInitialize);
+  if (shared.m_hEndQueueUserAPCEvent) shared.m_hEndQueueUserAPCEvent->Set();
+  // Called from a sink on the data thread itself, the thread ends once that sink has returned.
+  if (!IsDataThread()) JoinDataThread();
   m_pConnection->Close(SERVER_MASK_SHUTDOWN);
   if (m_pConnection->Library().IsLoaded()) m_pConnection->Library().Shutdown();
+  if (shared.m_hThreadQueueUserAPC.HasEnded()) EndSession();
+}
+
+bool CKorvaneDV::IsShutDown() {
+  // A manual-reset event: the zero wait only looks.
+  plat::Event* pEndEvent = Shared().m_hEndQueueUserAPCEvent.get();
+  return pEndEvent != nullptr && pEndEvent->Wait(0);
+}
+
+void CKorvaneDV::JoinDataThread() {
+  auto& shared = Shared();
+  if (!shared.m_hThreadQueueUserAPC.Started()) return;
+  // A sink still running may be sending a message to this thread and waiting for the answer.
+  while (!shared.m_hThreadQueueUserAPC.HasEnded()) {
+    ServeSentMessages();
+    plat::Sleep(SHUTDOWN_POLL_MS);
+  }
+  shared.m_hThreadQueueUserAPC.Join(plat::INFINITE);
+}
+
+void CKorvaneDV::EndSession() {
+  auto& shared = Shared();
+  {
+    std::lock_guard queue(shared.m_mtxQueue);
+    shared.m_bInitialize.store(0, std::memory_order_release);
+    shared.m_idDataThread.store(0, std::memory_order_release);
+  }
+  // What the ended data thread kept of its connections goes with them: the next session starts its
+  // own data manager should it not run, and sends every subscription and request afresh.
+  auto gate = LockAccess();
+  shared.bBrisklaneRun = 0;
+  shared.m_pRoutineGate = nullptr;
+  shared.m_mAdviseSymbol2SetDV.clear();
+  shared.m_mSymbolCategory.clear();
+  shared.m_mOptionSymbols.clear();
+  shared.m_mRequest2Options.clear();
+  shared.m_setGetStrikeFuture.clear();
+  shared.m_mSentLists.clear();
+  shared.m_bBarWindowsOpen = false;
 }
 
 bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
-  plat::HMODULE hProxy = plat::LoadLibrary(PROXY_LIBRARY);
-  if (hProxy == nullptr) return false;
+  std::string strError;
+  const auto pProxy = CKvtLibrary::LoadBesideDataManager(PROXY_LIBRARY, strError);
+  if (!pProxy) return false;
   bool bConfigured = false;
-  if (auto pfnSettings = reinterpret_cast<ProxySettingsFn>(plat::GetProcAddress(hProxy, PROXY_ORD_SETTINGS))) {
+  if (auto pfnSettings = reinterpret_cast<ProxySettingsFn>(pProxy->Function(PROXY_ORD_SETTINGS))) {
     char szHost[256] = {};
     char szText1[256] = {};
     char szText2[256] = {};
@@ -200,7 +233,6 @@ bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
     szHost[sizeof szHost - 1] = '\0';
     strHost = szHost;
   }
-  plat::FreeLibrary(hProxy);
   return bConfigured;
 }
 

@@ -140,8 +140,14 @@ class CKorvaneDV : public IDataVendor {
   struct tagSHAREDSTATE;
   static tagSHAREDSTATE& Shared();
 
-  // Puts the data manager's folder ("StartPath") in front of the search path; true when changed.
-  static bool ExtendSearchPath();
+  // Whether Uninitialize has set the end event of this session.
+  static bool IsShutDown();
+  // Waits until the data thread has ended, serving the messages sent to this thread meanwhile. Not on
+  // the data thread; under m_mtxInitialize.
+  static void JoinDataThread();
+  // Once the data thread has ended: marks the adapter not initialised and drops what that thread
+  // kept, so that Initialize starts again for real. Under m_mtxInitialize.
+  static void EndSession();
   // The system's SOCKS proxy host, when one is configured.
   static bool QuerySystemProxy(std::string& strHost);
 

@@ -3,9 +3,7 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <array>
-#include <filesystem>
 #include <vector>
 
 #include "marketdata/adapter/KorvaneDV.h"
@@ -14,7 +12,6 @@
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/PresenceMarker.h"
-#include "platform/system/SearchPath.h"
 #include "platform/system/ShellExecute.h"
 
 namespace {
@@ -48,16 +45,6 @@ std::string ConfiguredInstance() {
                                  CKorvaneDV::SETTINGS_FILE);
 }
 
-// The data library is looked for in the start folder the settings name now: they may have named it
-// only after the objects were made. A folder already searched is not added again, so connecting
-// often does not lengthen the search path.
-void SearchStartFolder(const char* szStartPath) {
-  const std::vector<std::filesystem::path> vFolders = plat::SearchPathFolders();
-  if (std::find(vFolders.begin(), vFolders.end(), std::filesystem::path(szStartPath)) == vFolders.end()) {
-    plat::PrependSearchPath(szStartPath);
-  }
-}
-
 }  // namespace
 
 int CKorvaneDV::Connect(int nServerMask) {
@@ -86,16 +73,13 @@ bool CKorvaneDV::StartDataManager(const std::string& strProgram) {
 
 void CKorvaneDV::APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) {
   const int nServerMask = static_cast<tagCONNECTREQUEST&>(*pBlock).nServerMask;
-  // The settings file is found, the program started and the library loaded through the environment,
-  // which objects made on other threads change.
-  std::lock_guard environment(CKvtLibrary::EnvironmentMutex());
   const CSetting address("InternetAddress", SETTING_BUFFER_SIZE);
   const CSetting user("InternetUserName", SETTING_BUFFER_SIZE);
   const CSetting password("InternetPassword", SETTING_BUFFER_SIZE);
   if (address.IsEmpty() || user.IsEmpty() || password.IsEmpty()) return;
   CKorvaneConnection& connection = *dv.m_pConnection;
+  // The data library is loaded from the folder the settings name now (CKvtLibrary).
   const CSetting startPath("startpath", PATH_BUFFER_SIZE);
-  if (!startPath.IsEmpty()) SearchStartFolder(startPath.Text());
 
   if ((nServerMask & TS_DATA_MANAGER) != 0 && !connection.IsOpen(CONN_DATA_MANAGER)) {
     if (startPath.IsEmpty()) return;

@@ -2,7 +2,8 @@
 // reading of the servers' bar messages, which collects the bars, steps the window back while too few
 // arrived and delivers them newest first. The answer to a window whose connection drops is lost with
 // it: the window is asked again once the connection has logged in again (the bars that did arrive
-// are not taken twice), and the request ends with the bars it has when that ask is refused.
+// are not taken twice), and the request ends with the bars it has when that ask is refused. A first
+// window whose connection is not there waits in the table, never on the data thread.
 
 #include <ctime>
 
@@ -73,7 +74,7 @@ int CKorvaneDV::NextBarRequestNumber() {
     auto it = m_mBarRequests.find(m_iBarRequestCounter);
     if (it == m_mBarRequests.end()) return m_iBarRequestCounter;
     // The number of a request that waits for nothing any more is free again.
-    if (it->second.bDone != 0 || !it->second.bWindowOpen) {
+    if (it->second.bDone != 0 || (!it->second.bWindowOpen && !it->second.bFirstWindowWaits)) {
       m_mBarRequests.erase(it);
       return m_iBarRequestCounter;
     }
@@ -116,14 +117,14 @@ void CKorvaneDV::APCRequestLastBars(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> 
   request->nSlot = eSlot;
   const int nNumber = dv.NextBarRequestNumber();
   if (nNumber == 0) return;
-  const int nVendorId = dv.m_iVendorId;
-  for (;;) {
-    if (AskBarWindow(dv.m_pConnection->Handle(eSlot), nVendorId, nNumber, *request, FirstWindow(*request))) {
-      dv.m_mBarRequests[nNumber] = std::move(*request);
-      return;
-    }
-    if (APCIdle(nVendorId) == 0) return;
+  // A service that is out, refuses, or accepts and never logs in must not hold the data thread, and
+  // with it every quote: the request waits in the object's table and its first window is asked
+  // again as the data thread checks the bar requests, until its connection is there.
+  if (!AskBarWindow(dv.m_pConnection->Handle(eSlot), dv.m_iVendorId, nNumber, *request, FirstWindow(*request))) {
+    request->bFirstWindowWaits = true;
+    Shared().m_bBarWindowsOpen = true;
   }
+  dv.m_mBarRequests[nNumber] = std::move(*request);
 }
 
 // --- answers (data thread) ---
@@ -180,8 +181,15 @@ void CKorvaneDV::CheckBarWindows() {
     auto gate = LockAccess();
     for (const auto& [iVendorId, pDV] : Shared().m_mID2Korvane) {
       for (auto& [nNumber, request] : pDV->m_mBarRequests) {
-        if (request.bDone != 0 || !request.bWindowOpen) continue;
+        if (request.bDone != 0) continue;
         const KvtHandle hConnection = connection.Handle(static_cast<enumConnectionSlot>(request.nSlot));
+        if (request.bFirstWindowWaits) {
+          // Waits until its connection is connected, the adapter shuts down or the object goes.
+          request.bFirstWindowWaits = !AskBarWindow(hConnection, iVendorId, nNumber, request, FirstWindow(request));
+          bOpen = true;
+          continue;
+        }
+        if (!request.bWindowOpen) continue;
         const auto nLogins = connection.ConnectedLogins(hConnection);
         // Still answered on the login it was asked on, or waiting for the connection to come back.
         if (!nLogins || *nLogins == request.nConnects) {

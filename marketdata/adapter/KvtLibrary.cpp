@@ -1,19 +1,29 @@
 #include "marketdata/adapter/KvtLibrary.h"
 
-#include <string>
+#include <filesystem>
 
-std::recursive_mutex& CKvtLibrary::EnvironmentMutex() {
-  static std::recursive_mutex* const pMutex = new std::recursive_mutex();
-  return *pMutex;
+#include "marketdata/adapter/KorvaneDV.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/SearchPath.h"
+
+std::unique_ptr<plat::DynamicLibrary> CKvtLibrary::LoadBesideDataManager(std::string_view name, std::string& error) {
+  // Read at each attempt: the settings may name the folder only after the program started.
+  const std::string strFolder = plat::ReadProfileString(CKorvaneDV::SETTINGS_SECTION, "StartPath", "",
+                                                        CKorvaneDV::SETTINGS_FILE);
+  if (plat::IsAbsoluteFolder(strFolder)) {
+    const std::filesystem::path file = std::filesystem::path(strFolder) / name;
+    std::error_code ignored;
+    if (std::filesystem::exists(file, ignored)) return plat::DynamicLibrary::Load(file.string(), error);
+  }
+  return plat::DynamicLibrary::Load(name, error);
 }
 
 bool CKvtLibrary::Load() {
   if (IsLoaded()) return true;
   std::lock_guard lock(m_mtxLoad);
   if (m_pModule) return true;
-  std::lock_guard environment(EnvironmentMutex());
   std::string error;
-  m_pModule = plat::DynamicLibrary::Load(kFileName, error);
+  m_pModule = LoadBesideDataManager(kFileName, error);
   if (!m_pModule) return false;
   m_bLoaded.store(true, std::memory_order_release);
   return true;

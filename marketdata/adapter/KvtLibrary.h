@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "platform/kvtapi/KvtApi.h"
 #include "platform/system/DynamicLibrary.h"
@@ -25,11 +27,12 @@ class CKvtLibrary {
   // Loads the library unless it is loaded; true when it is.
   bool Load();
 
-  // Held by whoever changes or reads the process's environment (the search path the library is
-  // found on, the settings folder, the environment a started program inherits): the system's
-  // environment calls are not safe against a change made meanwhile on another thread. Recursive:
-  // the library may be loaded while it is held.
-  static std::recursive_mutex& EnvironmentMutex();
+  // A library of the data manager's folder, the one the settings name now ("StartPath"), loaded by
+  // its path when the folder holds it; else looked for along the search path. The search path is
+  // never changed for it: other threads read the environment at any time. Null with error saying
+  // why when nothing was loaded.
+  static std::unique_ptr<plat::DynamicLibrary> LoadBesideDataManager(std::string_view name, std::string& error);
+
   bool IsLoaded() const { return m_bLoaded.load(std::memory_order_acquire); }
 
   void Shutdown();

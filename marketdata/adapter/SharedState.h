@@ -24,7 +24,7 @@ struct CKorvaneDV::tagSHAREDSTATE {
   std::mutex m_mtxInitialize;  // Initialize and Uninitialize
   std::mutex m_mtxQueue;       // numbering and queueing a request are one step
   plat::Thread m_hThreadQueueUserAPC;
-  std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set once, for good, at shut-down
+  std::unique_ptr<plat::Event> m_hEndQueueUserAPCEvent;  // set at shut-down, cleared by the next Initialize
   std::atomic<plat::ThreadId> m_idDataThread{0};
   std::atomic<int> m_bInitialize{0};
   int bBrisklaneRun = 0;  // data thread only
@@ -38,7 +38,8 @@ struct CKorvaneDV::tagSHAREDSTATE {
   std::map<std::string, std::vector<tagOPTIONSYMBOL>> m_mOptionSymbols;
   std::map<std::string, std::string> m_mRequest2Options;  // futures strike request text -> series
   std::set<std::string> m_setGetStrikeFuture;             // futures series whose strike lists are awaited
-  bool m_bBarWindowsOpen = false;  // a bar window was asked and may not have been answered yet
+  // A bar window was asked and may not have been answered yet, or a request waits to ask its first.
+  bool m_bBarWindowsOpen = false;
   // List requests sent to the data manager, by their text: the text their answer comes under and the
   // login of the connection they were sent on.
   struct tagSENTLIST {

@@ -89,6 +89,23 @@ void Connection::SayForeignListener(const std::string& text) {
   if (!target_.messageLog.empty()) plat::MessageLog(target_.messageLog).Append(line);
 }
 
+std::string Connection::ServiceText() const {
+  if (target_.type == KVT_CONN_DATA_MANAGER) return "the data manager";
+  const std::string& host = target_.tcp.host;
+  const std::string where =
+      (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(target_.tcp.port);
+  return (target_.type == KVT_CONN_HISTORY ? "the history service at " : "the intraday bar service at ") + where;
+}
+
+void Connection::SayNoAnswer(const std::string& what) {
+  if (noAnswerSaid_) return;
+  noAnswerSaid_ = true;
+  const std::string line = "kvtapi: " + ServiceText() + " does not answer: " + what + " (connection type " +
+                           std::to_string(target_.type) + "); it tries again\n";
+  std::fputs(line.c_str(), stderr);
+  if (!target_.messageLog.empty()) plat::MessageLog(target_.messageLog).Append(line);
+}
+
 void Connection::Run() {
   retryDelayMs_ = kFirstRetryMs;
   while (!closing_.load()) {
@@ -119,11 +136,14 @@ bool Connection::Session() {
                           : ConnectTcp(target_.tcp, target_.proxy, wake_.Get(), deadline, error);
   if (!fd.Valid()) {
     if (error.foreignListener) SayForeignListener(error.text);
+    if (error.text == kConnectTimedOut) SayNoAnswer("no answer to the connection within " +
+                                                        std::to_string(kConnectTimeout.count()) + " s");
     return false;
   }
   FrameDecoder decoder;
   if (!LogIn(fd.Get(), decoder)) return false;
   foreignSaid_ = false;
+  noAnswerSaid_ = false;
   retryDelayMs_ = kFirstRetryMs;
   return Serve(fd.Get(), decoder);
 }
@@ -153,7 +173,9 @@ bool Connection::LogIn(int fd, FrameDecoder& decoder) {
       }
       return false;
     }
-    if (WaitReady(fd, false, wake_.Get(), deadline) <= 0) return false;
+    const int ready = WaitReady(fd, false, wake_.Get(), deadline);
+    if (ready == 0) SayNoAnswer("no answer to the login within " + std::to_string(kLoginTimeout.count()) + " s");
+    if (ready <= 0) return false;
     const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
     if (n > 0) decoder.Feed({chunk.data(), static_cast<std::size_t>(n)});

@@ -71,6 +71,11 @@ class Connection {
   // Tells the user, on standard error and in the message log, once until a login succeeds, that the
   // connection was refused because another user listens where it goes.
   void SayForeignListener(const std::string& text);
+  // Tells the user the same way, once until a login succeeds, that the service this connection goes
+  // to took the connection but does not answer: which service, where, and what it did not answer.
+  void SayNoAnswer(const std::string& what);
+  // The service and the address this connection goes to, as the user knows them.
+  std::string ServiceText() const;
   int Enqueue(FrameType type, const std::vector<std::uint8_t>& payload);
   // Whether another frame may be queued now (connected and below the unsent limit); under sendMutex_.
   bool MayQueueLocked() const;
@@ -95,6 +100,7 @@ class Connection {
   std::thread thread_;
   int retryDelayMs_ = 0;
   bool foreignSaid_ = false;  // the connection thread's own
+  bool noAnswerSaid_ = false;  // the connection thread's own
 };
 
 }  // namespace plat::kvt

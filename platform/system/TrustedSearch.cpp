@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "platform/system/FileTrust.h"
 #include "platform/system/SearchPath.h"
@@ -21,11 +23,29 @@ bool IsOfKind(const std::filesystem::path& file, CodeKind kind) {
 
 }  // namespace
 
+namespace {
+
+// Whether the line is said for the first time in this process. A caller that tries again and again
+// (a library loaded on each use until it loads) would otherwise repeat it every time; the lines
+// remembered are bounded, past that each is said again.
+bool FirstTimeSaid(const std::string& line) {
+  constexpr std::size_t kRemembered = 256;
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  std::lock_guard lock(mutex);
+  if (said.count(line) != 0) return false;
+  if (said.size() < kRemembered) said.insert(line);
+  return true;
+}
+
+}  // namespace
+
 std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file) {
   const std::string why = WhyAnotherUserCouldChange(file);
   // A file that is not there is no refusal worth a line: the caller says it is missing.
-  if (!why.empty() && ::access(file.c_str(), F_OK) == 0)
-    std::fprintf(stderr, "%s: %s is not run or loaded: %s\n", program_invocation_short_name, file.c_str(), why.c_str());
+  if (why.empty() || ::access(file.c_str(), F_OK) != 0) return why;
+  const std::string line = file.string() + " is not run or loaded: " + why;
+  if (FirstTimeSaid(line)) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   return why;
 }
 

@@ -2,7 +2,7 @@
 // Finding the code this process runs or loads. A program or library is taken only from a file that
 // no other user can change (see FileTrust.h): named from the root, or found by its bare name in the
 // absolute folders of the search path. A file refused on the way is logged on standard error with
-// the reason, since the caller may only learn that nothing was found.
+// the reason (once per file and reason), since the caller may only learn that nothing was found.
 
 #include <filesystem>
 #include <string>

@@ -25,6 +25,7 @@
 #include "program/dialogs/DocumentDialogRoutines.h"
 #include "program/startup/CommandLineInfo.h"
 #include "program/startup/EngineAccess.h"
+#include "program/startup/SearchPathSetup.h"
 #include "program/startup/TerminationSignals.h"
 #include "program/startup/VelmoraApp.h"
 #include "program/tabkinds/ChartTabKinds.h"
@@ -72,6 +73,10 @@ struct ColumnPrototypesCleared {
 };
 
 int main(int argc, char** argv) {
+  // The one change of the environment, made before any thread (Qt's among them) could read it
+  // meanwhile; start-up finds the folder in place and reports what is wrong with the settings.
+  std::string searchPathError;
+  ExtendSearchPath(searchPathError);
   QApplication qtApplication(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

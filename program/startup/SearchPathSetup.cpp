@@ -11,6 +11,14 @@ namespace {
 
 constexpr std::size_t kMaxPath = 260;
 
+// Whether PATH names the folder already, with or without its trailing separator.
+bool IsSearched(std::string_view folder) {
+  for (const auto& searched : plat::SearchPathFolders()) {
+    if (SearchPathFolder(searched.string()) == folder) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SearchPathFolder(std::string_view startPath) {
@@ -34,7 +42,9 @@ bool ExtendSearchPath(std::string& error) {
     error = "\"StartPath\" of section \"dalmux\" is missing in " + plat::ProfileFilePath("dalmux.ini").string();
     return false;
   }
-  if (!plat::PrependSearchPath(SearchPathFolder(startPath))) {
+  const std::string folder = SearchPathFolder(startPath);
+  if (IsSearched(folder)) return true;
+  if (!plat::PrependSearchPath(folder)) {
     error = "the folder of \"StartPath\" cannot go into the search path (it is not an absolute folder, or it holds "
             "a ':')";
     return false;

@@ -88,7 +88,7 @@ FileDescriptor RaceHandshakes(const sockaddr* address, socklen_t length, int wak
     attempts.erase(std::remove_if(attempts.begin(), attempts.end(), [](const FileDescriptor& fd) { return !fd.Valid(); }),
                    attempts.end());
   }
-  if (error.empty() || Clock::now() >= deadline) error = "connect: timed out";
+  if (error.empty() || Clock::now() >= deadline) error = kConnectTimedOut;
   for (auto& attempt : attempts) Abandon(attempt);
   return {};
 }

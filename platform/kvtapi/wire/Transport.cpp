@@ -65,7 +65,7 @@ FileDescriptor FinishConnect(FileDescriptor fd, const sockaddr* address, socklen
   }
   const int ready = WaitReady(fd.Get(), true, wakeFd, deadline);
   if (ready <= 0) {
-    error = ready == 0 ? "connect: timed out" : "connect: interrupted";
+    error = ready == 0 ? kConnectTimedOut : "connect: interrupted";
     return {};
   }
   int soError = 0;

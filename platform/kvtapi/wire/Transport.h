@@ -51,6 +51,9 @@ struct ProxySettings {
 
 // Why a connection was not made: the reason, and whether it was refused because the listener is not
 // this user's (or its owner cannot be learned), which the caller tells its user.
+// The reason given when a connection was not accepted before its deadline.
+inline constexpr char kConnectTimedOut[] = "connect: timed out";
+
 struct ConnectError {
   std::string text;
   bool foreignListener = false;

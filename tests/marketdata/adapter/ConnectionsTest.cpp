@@ -18,6 +18,7 @@
 #include "platform/system/PresenceMarker.h"
 #include "platform/system/SearchPath.h"
 #include "tests/marketdata/adapter/AdapterTestSupport.h"
+#include "tests/support/StandardErrorCapture.h"
 
 using adaptertest::CallsSince;
 using adaptertest::CountCalls;
@@ -197,10 +198,11 @@ void AHalfOpenedInternetPairIsCompletedWithoutOpeningItsFirstHalfAgain() {
 }
 
 // The settings name the data library's folder only after the object was made (the data manager set
-// up meanwhile, say): connecting looks for the library there all the same, and connecting again does
-// not lengthen the search path.
+// up meanwhile, say): connecting looks for the library there all the same, and neither the objects nor
+// connecting change the search path, which other threads read.
 void AStartFolderNamedAfterTheObjectWasMadeIsSearchedWhenConnecting() {
   adaptertest::WriteSettings("[dalmux]\nInternetUserName=trader\nInternetPassword=Pa55-word\n");
+  const std::string strPathBefore = plat::GetSearchPath();
   CKorvaneDV source;
   ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
   const std::string strStartPath = adaptertest::FakeLibraryFolder() + "/";
@@ -208,17 +210,45 @@ void AStartFolderNamedAfterTheObjectWasMadeIsSearchedWhenConnecting() {
   source.Connect(1);
   ASSERT_TRUE(Drain(source));
   EXPECT_TRUE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER)) << "the data library was not found";
-  const std::string strPathAfterFirst = plat::GetSearchPath();
+  EXPECT_EQ(plat::GetSearchPath(), strPathBefore);
+  CKorvaneDV clone;
   source.Connect(1);
   source.Connect(1);
   ASSERT_TRUE(Drain(source));
-  EXPECT_EQ(plat::GetSearchPath(), strPathAfterFirst);
+  EXPECT_EQ(plat::GetSearchPath(), strPathBefore);
   EXPECT_EQ(CountCalls("OpenConnection 1 localhost trader"), 1);
+  source.Uninitialize();
+}
+
+// A start folder that another user could change (its mode lets others write) is refused for code:
+// nothing is loaded from it, and the refusal is said once on standard error, not at every attempt to
+// connect.
+void ARefusedStartFolderIsSaidOnce() {
+  const fs::path folder = fs::path(adaptertest::SettingsFolder()) / "shared";
+  fs::create_directories(folder);
+  fs::create_symlink(fs::path(adaptertest::FakeLibraryFolder()) / "libkvtapi.so", folder / "libkvtapi.so");
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  WriteSettings(folder.string() + "/");
+  plat::PresenceMarker running(DataManagerTitle(), DataManagerScope());
+  ASSERT_TRUE(running.Held());
+  StandardErrorCapture said(adaptertest::SettingsFolder() + "/stderr.txt");
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+  for (int nAttempt = 0; nAttempt < 4; ++nAttempt) {
+    source.Connect(1);
+    ASSERT_TRUE(Drain(source));
+  }
+  EXPECT_FALSE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER)) << "the library was loaded from the folder";
+  const std::string strSaid = said.Text();
+  std::size_t nLines = 0;
+  for (std::size_t at = 0; (at = strSaid.find("libkvtapi.so is not run or loaded", at)) != std::string::npos; ++at) ++nLines;
+  EXPECT_EQ(nLines, 1u) << "standard error: " << strSaid;
   source.Uninitialize();
 }
 
 }  // namespace
 
+TEST(AdapterConnections, ARefusedStartFolderIsSaidOnceNotAtEveryAttempt) { RunAlone(&ARefusedStartFolderIsSaidOnce); }
 TEST(AdapterConnections, ConnectOpensEveryServerOfTheMaskOnceWithTheSettings) { RunAlone(&OpensEveryServerOfTheMaskOnce); }
 TEST(AdapterConnections, WithoutTheInternetAddressNothingIsOpened) { RunAlone(&MissingSettingsOpenNothing); }
 TEST(AdapterConnections, TheDataManagerIsStartedOnceWhenItDoesNotRun) { RunAlone(&StartsTheProgramOnceWhenItDoesNotRun); }

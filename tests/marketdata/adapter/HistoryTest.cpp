@@ -260,6 +260,36 @@ TEST_F(History, AWindowLostWithItsLoginIsAskedAgainOnTheNextOne) {
   }
 }
 
+// A history service that is out, refuses, or never answers its login holds nothing else up: the
+// request waits aside, the requests after it run at once (a quote subscription among them, in the
+// program), and its window is asked once the connection is connected.
+TEST_F(History, AFirstWindowWaitsAsideWhileItsConnectionIsNotConnected) {
+  ASSERT_EQ(adaptertest::FakeSetStatus(KVT_CONN_HISTORY, KVT_STATUS_TRY_CONNECT, 1), 0);
+  Client client;
+  ASSERT_GT(client->RequestLastBars(u"IBM", RES_DAILY, 0, 5), 0);
+  for (int nRound = 0; nRound < 3; ++nRound) {
+    auto pRan = std::make_shared<adaptertest::Signal>();
+    ASSERT_GT(adaptertest::QueueBody(*client.pDV, [pRan](CKorvaneDV&) { pRan->Set(); }), 0);
+    const auto tQueued = std::chrono::steady_clock::now();
+    while (!pRan->IsSet() && std::chrono::steady_clock::now() - tQueued < std::chrono::seconds(3)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(pRan->IsSet()) << "a request queued after the bars waited for the history connection";
+    EXPECT_LT(std::chrono::steady_clock::now() - tQueued, std::chrono::milliseconds(300));
+  }
+  const auto vCalls = adaptertest::CallsSince(m_nMark);
+  EXPECT_EQ(std::count_if(vCalls.begin(), vCalls.end(), [](const std::string& strLine) { return strLine.rfind("RequestDailyBars ", 0) == 0; }), 0)
+      << "a window asked of a connection not there";
+
+  ASSERT_EQ(adaptertest::FakeSetStatus(KVT_CONN_HISTORY, KVT_STATUS_CONNECTED, 1), 0);
+  const auto first = WaitForRequest("RequestDailyBars", m_nMark);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->tTo - first->tFrom, 5 * 2 * kDay);
+  ASSERT_EQ(adaptertest::FakePushMessage(KVT_CONN_HISTORY, 3, 0, "IBM", DailyMessage(DailyBars(first->tTo, 5, 1), first->nKey, true)), 0);
+  ASSERT_TRUE(client.sink.WaitFor("LastBars", 1));
+  EXPECT_EQ(client.sink.BarLists()[0].size(), 5u);
+}
+
 TEST_F(History, AStepBackTheLibraryRefusesEndsTheRequest) {
   Client client;
   ASSERT_GT(client->RequestLastBars(u"IBM", RES_DAILY, 0, 60), 0);

@@ -107,6 +107,41 @@ void ShutDown() {
   EXPECT_EQ(adaptertest::QueueBody(source, [](CKorvaneDV&) {}), 0) << "a request after shut-down was queued";
 }
 
+// A shut-down adapter is initialised again for real: a new data thread runs the requests, the
+// connections open again, and a subscription of an object that outlived the shut-down is sent anew.
+void InitializeAfterUninitializeStartsAgain() {
+  CKorvaneDV survivor;
+  RecordingSink sink;
+  survivor.AddEventObject(&sink);
+  for (int nRound = 0; nRound < 3; ++nRound) {
+    SCOPED_TRACE("round " + std::to_string(nRound));
+    CKorvaneDV source;
+    ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
+    const plat::ThreadId idDataThread = CKorvaneDV::DataThreadId();
+    ASSERT_NE(idDataThread, 0u);
+    plat::ThreadId idRanOn = 0;
+    ASSERT_TRUE(RunAsRequest(source, [&](CKorvaneDV&) { idRanOn = plat::GetCurrentThreadId(); }))
+        << "a request after a new Initialize was not run";
+    EXPECT_EQ(idRanOn, idDataThread);
+    ASSERT_TRUE(RunOnDataThread([] {
+      EXPECT_EQ(CKorvaneConnection::Instance().Open(CONN_DATA_MANAGER, "localhost", "trader", "secret"), KVT_OK);
+    }));
+    const std::size_t nMark = adaptertest::FakeCalls().size();
+    EXPECT_GT(survivor.AdviseSymbol(u"IBM", 0), 0);
+    ASSERT_TRUE(adaptertest::Drain(survivor));
+    EXPECT_EQ(adaptertest::CountCalls("SendRequest 1 IBM", nMark), 1);
+    // A quote of the symbol reaches the object that subscribed it.
+    const std::size_t nQuotes = sink.Count("Data");
+    ASSERT_TRUE(adaptertest::PushBatch({{23, 0, "IBM", adaptertest::QuoteBytes('E', 1u << 31)}}));
+    EXPECT_TRUE(sink.WaitFor("Data", static_cast<int>(nQuotes) + 1)) << "no quote came after a new Initialize";
+    source.Uninitialize();
+    EXPECT_EQ(CKorvaneDV::DataThreadId(), 0u);
+    EXPECT_EQ(adaptertest::QueueBody(source, [](CKorvaneDV&) {}), 0) << "a request after shut-down was queued";
+    EXPECT_FALSE(CKorvaneConnection::Instance().IsOpen(CONN_DATA_MANAGER));
+  }
+  survivor.RemoveEventObject(&sink);
+}
+
 void RetryEndsWithItsObject() {
   CKorvaneDV source;
   ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
@@ -149,12 +184,20 @@ void RefusedProxyLeavesTheAdapterUninitialised() {
   source.Uninitialize();
 }
 
-void EveryObjectPutsTheStartPathInFront() {
-  const std::string strStartPath = adaptertest::FakeLibraryFolder() + "/";
+// The objects leave the search path as it was (one for each document would lengthen it, and a
+// change made while other threads read the environment is unsafe); the libraries are found in the
+// folder the settings name all the same.
+void ObjectsLeaveTheSearchPathAlone() {
+  ::setenv("FAKE_PROXY_HOST", "socks.example", 1);
   const std::string strBefore = plat::GetSearchPath();
   CKorvaneDV first;
   CKorvaneDV second;
-  EXPECT_EQ(plat::GetSearchPath(), strStartPath + ":" + strStartPath + ":" + strBefore);
+  EXPECT_EQ(plat::GetSearchPath(), strBefore);
+  ASSERT_EQ(first.Initialize("Velmora", 1, 0), 1);
+  EXPECT_EQ(first.UsesProxy(), 1) << "the proxy settings library in the settings' folder was not found";
+  EXPECT_TRUE(Contains(adaptertest::FakeCalls(), "SetProxy socks.example 1080 5")) << "the data library was not found";
+  EXPECT_EQ(plat::GetSearchPath(), strBefore);
+  first.Uninitialize();
 }
 
 // Started in a folder holding a proxy settings library (and another in its subfolder "lib"), with
@@ -225,11 +268,12 @@ void ShutDownServesTheMessagesOfARunningSink() {
 TEST(AdapterLifecycle, BeforeInitializeObjectsWorkAndRequestsAnswerZero) { RunAlone(&BeforeInitialize); }
 TEST(AdapterLifecycle, InitializeStartsOneDataThreadForAllObjects) { RunAlone(&InitializeOnce); }
 TEST(AdapterLifecycle, UninitializeEndsRetriesTheDataThreadConnectionsAndLibrary) { RunAlone(&ShutDown); }
+TEST(AdapterLifecycle, AnInitializeAfterUninitializeStartsAgain) { RunAlone(&InitializeAfterUninitializeStartsAgain); }
 TEST(AdapterLifecycle, ARetryingRequestGivesUpWhenItsObjectIsDestroyed) { RunAlone(&RetryEndsWithItsObject); }
 TEST(AdapterLifecycle, AConfiguredProxyIsGivenToTheLibrary) { RunAlone(&ProxyIsSetWhenConfigured); }
 TEST(AdapterLifecycle, ARefusedProxyFailsInitialize) { RunAlone(&RefusedProxyLeavesTheAdapterUninitialised); }
-TEST(AdapterLifecycle, EveryObjectPutsTheStartPathInFrontOfTheSearchPath) {
-  RunAlone(&EveryObjectPutsTheStartPathInFront);
+TEST(AdapterLifecycle, ObjectsLeaveTheSearchPathAloneAndFindTheLibrariesInTheSettingsFolder) {
+  RunAlone(&ObjectsLeaveTheSearchPathAlone);
 }
 TEST(AdapterLifecycle, NoProxySettingsLibraryIsLoadedFromTheCurrentFolder) {
   RunAlone(&NoProxyLibraryIsLoadedFromTheCurrentFolder);

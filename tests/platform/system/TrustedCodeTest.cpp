@@ -116,6 +116,11 @@ TEST(TrustedCode, OnlyFilesNoOtherUserCanChangeAreLoadedOrRun) {
       EXPECT_NE(text.find(layout.refusedBecause), std::string::npos) << text;
       EXPECT_NE(text.find((folder / kLibrary).string()), std::string::npos) << text;
       EXPECT_NE(text.find((folder / kProgram).string()), std::string::npos) << text;
+      // Two routes tried the library, and a caller may try again and again: its refusal is said once.
+      const std::string refusal = (folder / kLibrary).string() + " is not run or loaded";
+      std::size_t times = 0;
+      for (std::size_t at = text.find(refusal); at != std::string::npos; at = text.find(refusal, at + 1)) ++times;
+      EXPECT_EQ(times, 1u) << text;
     }
   }
   ::unsetenv("VELMORA_LOAD_MARK");

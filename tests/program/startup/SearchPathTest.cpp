@@ -44,6 +44,35 @@ TEST_F(SearchPathFixture, StartPathWithoutSeparatorIsTakenWhole) {
   EXPECT_STREQ(std::getenv("PATH"), "/opt/data:/usr/bin:/bin");
 }
 
+// Start-up may run more than once in a process (the program extends the path before its first
+// thread starts, and again where start-up reports a refusal): a folder already searched, with or
+// without its trailing separator, is not added again.
+TEST_F(SearchPathFixture, AFolderAlreadySearchedIsNotAddedAgain) {
+  const struct {
+    const char* startPath;
+    const char* path;
+  } cases[] = {
+      {"/opt/data/", "/opt/data:/x"},
+      {"/opt/data", "/x:/opt/data/"},
+      {"/opt/data/", "/x:/opt/data/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startPath + std::string(" in ") + c.path);
+    WriteIni(std::string("[dalmux]\nStartPath=") + c.startPath + "\n");
+    ::setenv("PATH", c.path, 1);
+    std::string error;
+    ASSERT_TRUE(ExtendSearchPath(error)) << error;
+    ASSERT_TRUE(ExtendSearchPath(error)) << error;
+    EXPECT_STREQ(std::getenv("PATH"), c.path);
+  }
+  WriteIni("[dalmux]\nStartPath=/opt/data/\n");
+  ::setenv("PATH", "/x", 1);
+  std::string error;
+  ASSERT_TRUE(ExtendSearchPath(error)) << error;
+  ASSERT_TRUE(ExtendSearchPath(error)) << error;
+  EXPECT_STREQ(std::getenv("PATH"), "/opt/data:/x");
+}
+
 TEST_F(SearchPathFixture, MissingSettingsOrPathRefuseTheStart) {
   std::string error;
   ::setenv("PATH", "/x", 1);
