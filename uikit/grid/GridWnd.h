@@ -243,6 +243,10 @@ class CGridWnd : public QAbstractScrollArea {
   // The whole text of a cell shown cut, as a tooltip over it; false when the cell shows all of it.
   bool ShowCutTextTip(const QPoint& point, const QPoint& globalPoint);
   void UpdateScrollBars();
+  // Whether a bar the area shows as needed is shown where its range needs none, or hidden where it does.
+  bool BarShownAgainstNeed(const QScrollBar* pBar, Qt::ScrollBarPolicy policy) const;
+  // Has the scroll area lay its bars out again once the current event is done (once for many asks).
+  void LayOutBarsLater();
   // The scroll bars fitted to the rows, the columns and the scrolled position; the cells repainted.
   void RefitAndRepaint();
   int LastTopRow() const;
@@ -269,6 +273,7 @@ class CGridWnd : public QAbstractScrollArea {
   unsigned m_nCtrlId = 0;
   bool m_bTopRowEventSeen = false;
   QScrollBar* m_pOutsideBars[2] = {nullptr, nullptr};  // horizontal, vertical
+  bool m_bBarLayoutPending = false;
 
   EDrag m_drag = EDrag::None;
   int m_nAnchorRow = -1;
