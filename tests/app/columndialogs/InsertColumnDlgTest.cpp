@@ -171,7 +171,8 @@ TEST_F(InsertColumnDlgTest, MoveButtonsFollowTheirRules) {
 TEST_F(InsertColumnDlgTest, TheDescriptionIsAlwaysThatOfTheHighlightedEntry) {
   const auto described = [this](const QString& name) {
     std::string description;
-    EXPECT_TRUE(Doc().GetColumnDescription(COLUMN_KIND_OPTION, name.toStdString().c_str(), description)) << name.toStdString();
+    const std::string column = name.toStdString();
+    EXPECT_TRUE(Doc().GetColumnDescription(COLUMN_KIND_OPTION, column.c_str(), description)) << column;
     return description;
   };
   Run(COLUMN_KIND_OPTION, [&](CInsertColumnDlg& dialog) {
