@@ -345,8 +345,10 @@ void CInsertColumnDlg::UpdateButtonsAndDescription() {
     }
   }
   std::string description;
-  if (pDescribed != nullptr && m_pDoc != nullptr)
-    m_pDoc->GetColumnDescription(m_nKind, Name(pDescribed->item(pDescribed->FirstHighlightedRow())).c_str(), description);
+  if (pDescribed != nullptr && m_pDoc != nullptr) {
+    const std::string column = Name(pDescribed->item(pDescribed->FirstHighlightedRow()));
+    m_pDoc->GetColumnDescription(m_nKind, column.c_str(), description);
+  }
   m_pDescription->setPlainText(Text(description));
 }
 
