@@ -333,16 +333,22 @@ void CInsertColumnDlg::UpdateButtonsAndDescription() {
   m_pMoveUp->setEnabled(bUp);
   m_pMoveDown->setEnabled(bDown);
 
-  // The description of the first highlighted entry of the list that has the focus.
-  CColumnList* pFocused = nullptr;
-  if (m_pSelected->hasFocus() && m_pSelected->FirstHighlightedRow() >= 0) {
-    pFocused = m_pSelected;
-  } else if (m_pAvailable->hasFocus() && m_pAvailable->FirstHighlightedRow() >= 0) {
-    pFocused = m_pAvailable;
+  // The description of the first highlighted entry of the list the user works in: the one that has
+  // or last had the focus (a button takes it when clicked, and Add moves that list's highlight on),
+  // else whichever list has a highlighted entry, "Selected" first. With no entry highlighted the box
+  // describes nothing.
+  CColumnList* pDescribed = nullptr;
+  for (CColumnList* pList : {m_pUsedList, static_cast<CColumnList*>(m_pSelected), m_pAvailable}) {
+    if (pList != nullptr && pList->FirstHighlightedRow() >= 0) {
+      pDescribed = pList;
+      break;
+    }
   }
-  if (pFocused == nullptr || m_pDoc == nullptr) return;
   std::string description;
-  m_pDoc->GetColumnDescription(m_nKind, Name(pFocused->item(pFocused->FirstHighlightedRow())).c_str(), description);
+  if (pDescribed != nullptr && m_pDoc != nullptr) {
+    const std::string column = Name(pDescribed->item(pDescribed->FirstHighlightedRow()));
+    m_pDoc->GetColumnDescription(m_nKind, column.c_str(), description);
+  }
   m_pDescription->setPlainText(Text(description));
 }
 
@@ -435,6 +441,7 @@ void CInsertColumnDlg::dropEvent(QDropEvent* pEvent) {
 bool CInsertColumnDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
   for (CColumnList* pList : {static_cast<CColumnList*>(m_pAvailable), static_cast<CColumnList*>(m_pSelected)}) {
     if (pWatched == pList && pEvent->type() == QEvent::FocusIn) {
+      m_pUsedList = pList;
       // The list has the focus only once the event has been handled.
       QMetaObject::invokeMethod(this, [this] { UpdateButtonsAndDescription(); }, Qt::QueuedConnection);
     } else if (pWatched == pList->viewport() && pEvent->type() == QEvent::ToolTip) {

@@ -97,4 +97,6 @@ class CInsertColumnDlg : public CDialog {
   QPushButton* m_pMoveDown = nullptr;
   QPushButton* m_pInputs = nullptr;
   QPlainTextEdit* m_pDescription = nullptr;
+  // The list that last had the focus: the one whose highlighted entry the box describes.
+  CColumnList* m_pUsedList = nullptr;
 };

@@ -270,8 +270,10 @@ void CSymbolLookupDlg::EndLookup(const tagROW& row) {
   const int nRows = m_pList->topLevelItemCount();
   const bool bFailed = row.bHasDescription;
   if (nRows > 0) {
-    QString strCaption = QStringLiteral("Found %1 items:").arg(nRows);
-    if (bFailed) strCaption = QStringLiteral("Found %1 items before the lookup failed: %2").arg(nRows).arg(row.strDescription);
+    const QString noun = nRows == 1 ? QStringLiteral("item") : QStringLiteral("items");
+    const QString found = QStringLiteral("Found %1 %2").arg(nRows).arg(noun);
+    QString strCaption = found + QStringLiteral(":");
+    if (bFailed) strCaption = found + QStringLiteral(" before the lookup failed: ") + row.strDescription;
     m_pResults->setText(strCaption);
     m_pList->setCurrentItem(m_pList->topLevelItem(0));
     m_pList->topLevelItem(0)->setSelected(true);

@@ -142,7 +142,9 @@ class CGridWnd : public QAbstractScrollArea {
   void SetEditCharacters(const QString& allowed) { m_editCharacters = allowed; }
 
   // --- printing: header rows and column 0 repeat on every page ---
-  // Pages the grid prints on the device at its resolution (one column band after another).
+  // Pages the grid prints on the device at its resolution (one column band after another). Bands
+  // break between columns, never inside joined header cells; a column or a joined group wider than
+  // the printable area has the whole grid printed smaller.
   int PrintPageCount(QPagedPaintDevice& device);
   // Prints every page; false when painting cannot begin.
   bool Print(QPagedPaintDevice& device);
@@ -243,6 +245,10 @@ class CGridWnd : public QAbstractScrollArea {
   // The whole text of a cell shown cut, as a tooltip over it; false when the cell shows all of it.
   bool ShowCutTextTip(const QPoint& point, const QPoint& globalPoint);
   void UpdateScrollBars();
+  // Whether a bar the area shows as needed is shown where its range needs none, or hidden where it does.
+  bool BarShownAgainstNeed(const QScrollBar* pBar, Qt::ScrollBarPolicy policy) const;
+  // Has the scroll area lay its bars out again once the current event is done (once for many asks).
+  void LayOutBarsLater();
   // The scroll bars fitted to the rows, the columns and the scrolled position; the cells repainted.
   void RefitAndRepaint();
   int LastTopRow() const;
@@ -258,7 +264,12 @@ class CGridWnd : public QAbstractScrollArea {
   bool IsTypeable(const QString& text) const;
   void PrintPage(QPainter& painter, const QRect& page, int nFirstRow, int nLastRow, int nFirstCol, int nLastCol);
   struct PrintPlan;
-  PrintPlan PlanPages(const QRect& page, double scale) const;
+  // The pages the grid prints on the device: the scale, the printable area in the grid's pixels,
+  // and the rows and columns of each page.
+  PrintPlan PlanPages(const QPagedPaintDevice& device) const;
+  // The columns from 1 on in runs that one page holds whole: a column alone, or the columns that
+  // joined cells span together.
+  std::vector<std::pair<int, int>> PrintedColumnItems() const;
 
   CGridCells m_cells;
   int m_nTopRow = kHeaderRows;
@@ -269,6 +280,7 @@ class CGridWnd : public QAbstractScrollArea {
   unsigned m_nCtrlId = 0;
   bool m_bTopRowEventSeen = false;
   QScrollBar* m_pOutsideBars[2] = {nullptr, nullptr};  // horizontal, vertical
+  bool m_bBarLayoutPending = false;
 
   EDrag m_drag = EDrag::None;
   int m_nAnchorRow = -1;

@@ -1,5 +1,7 @@
 // Where the grid's rows and columns sit in the viewport, which of them an area or a point meets, and scrolling.
 
+#include <QEvent>
+#include <QMetaObject>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -190,6 +192,34 @@ void CGridWnd::UpdateScrollBars() {
     outside->setPageStep(inside->pageStep());
     outside->setValue(inside->value());
   }
+  // The ranges were set with the bars' signals blocked, so the scroll area has not heard of them:
+  // it shows or hides its bars only when it lays them out, by the ranges it has then. A bar that is
+  // shown without need, or needed and hidden (columns added or taken away, or the grid resized by a
+  // section or a bar shown or hidden after the area laid out its bars by the ranges of its old
+  // size), has the area lay them out again.
+  if (BarShownAgainstNeed(horizontal, horizontalScrollBarPolicy()) ||
+      BarShownAgainstNeed(vertical, verticalScrollBarPolicy()))
+    LayOutBarsLater();
+}
+
+bool CGridWnd::BarShownAgainstNeed(const QScrollBar* pBar, Qt::ScrollBarPolicy policy) const {
+  if (policy != Qt::ScrollBarAsNeeded) return false;
+  return pBar->isVisibleTo(this) != (pBar->minimum() < pBar->maximum());
+}
+
+void CGridWnd::LayOutBarsLater() {
+  if (m_bBarLayoutPending) return;
+  m_bBarLayoutPending = true;
+  // Later, not from within a layout of the area (a resize of the viewport lands here): laying the
+  // bars out resizes the viewport, which refits the ranges and asks again only while a bar changed.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_bBarLayoutPending = false;
+        QEvent request(QEvent::LayoutRequest);
+        QAbstractScrollArea::event(&request);
+      },
+      Qt::QueuedConnection);
 }
 
 void CGridWnd::RefitAndRepaint() {

@@ -166,6 +166,41 @@ TEST_F(InsertColumnDlgTest, MoveButtonsFollowTheirRules) {
   });
 }
 
+// Whatever button was pressed last, the box describes the entry that is highlighted: after Add the
+// next "Available" entry, after Remove the one highlighted still, after a move the moved one.
+TEST_F(InsertColumnDlgTest, TheDescriptionIsAlwaysThatOfTheHighlightedEntry) {
+  const auto described = [this](const QString& name) {
+    std::string description;
+    const std::string column = name.toStdString();
+    EXPECT_TRUE(Doc().GetColumnDescription(COLUMN_KIND_OPTION, column.c_str(), description)) << column;
+    return description;
+  };
+  Run(COLUMN_KIND_OPTION, [&](CInsertColumnDlg& dialog) {
+    CColumnList* pAvailable = dialog.AvailableList();
+    const QPlainTextEdit* pBox = dialog.DescriptionBox();
+    ClickEntry(pAvailable, "Ask");
+    EXPECT_EQ(pBox->toPlainText().toStdString(), described("Ask"));
+    Click(dialog, "Add");
+    ASSERT_EQ(Highlighted(pAvailable).size(), 1);
+    const QString next = Highlighted(pAvailable).front();
+    ASSERT_NE(described(next), described("Ask")) << "the two must be told apart by their descriptions";
+    EXPECT_EQ(pBox->toPlainText().toStdString(), described(next)) << "highlighted: " << next.toStdString();
+
+    ClickEntry(dialog.SelectedList(), "Bid");
+    EXPECT_EQ(pBox->toPlainText().toStdString(), described("Bid"));
+    Click(dialog, "Remove");
+    EXPECT_TRUE(Highlighted(dialog.SelectedList()).isEmpty());
+    EXPECT_EQ(Highlighted(pAvailable), QStringList({next}));
+    EXPECT_EQ(pBox->toPlainText().toStdString(), described(next)) << "Bid is gone from the list that was used";
+
+    ClickEntry(dialog.SelectedList(), "Strike");
+    Click(dialog, "Move Down");
+    EXPECT_EQ(Highlighted(dialog.SelectedList()), QStringList({"Strike"}));
+    EXPECT_EQ(pBox->toPlainText().toStdString(), described("Strike"));
+    Click(dialog, "Cancel");
+  });
+}
+
 TEST_F(InsertColumnDlgTest, EditsSurviveTabSwitchesAndOkGivesTheDocumentAndTheProfileTheThreeLists) {
   const int nResult = Run(COLUMN_KIND_ASSET, [&](CInsertColumnDlg& dialog) {
     ClickEntry(dialog.SelectedList(), "Bid");

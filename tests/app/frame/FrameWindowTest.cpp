@@ -2,7 +2,7 @@
 // standard keys reach the file commands (a new document's sheet, the open dialog, saving a saved
 // document, printing, closing) and the menus show them; and a document opened from a file, through
 // the command line, File > Open or the recent files, prints its asset section before any click, as
-// a new document does.
+// a new document does; and the grids' scroll bars follow their cells as bars and sections come and go.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,8 @@
 #include "app/chainscope/ChainscopeView.h"
 #include "app/document/CommandIds.h"
 #include "app/gridview/GridPrintJob.h"
+#include "app/gridview/SingleGridView.h"
+#include "columns/base/ColumnKinds.h"
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/grid/GridWnd.h"
 #include "tests/app/document/ProgramWindowFixture.h"
@@ -258,6 +261,122 @@ TEST_F(FrameWindow, ADocumentOpenedFromAFilePrintsItsAssetSectionBeforeAnyClickA
   ASSERT_EQ(Windows().size(), 2);
   EXPECT_EQ(ActiveDocument()->GetPathName(), Path("saved.vm"));
   ExpectPrintsItsAssetSection("opened from the recent files");
+}
+
+// The sum of the sizes of a grid's scrolling columns (or rows), and of its frozen ones.
+int ScrollingWidth(const CGridWnd& grid) {
+  int width = 0;
+  for (int col = 1; col < grid.GetColCount(); ++col) width += grid.IsColHidden(col) ? 0 : grid.GetColWidth(col);
+  return width;
+}
+int ScrollingHeight(const CGridWnd& grid) {
+  int height = 0;
+  for (int row = CGridWnd::kHeaderRows; row < grid.GetRowCount(); ++row) height += grid.GetRowHeight(row);
+  return height;
+}
+
+// A grid's scroll bars as the user meets them: where its columns (rows) are wider (taller) than what
+// it shows, the bar is there and its far end shows the last column (row) whole; where they fit, no bar.
+void ExpectScrollBarsFollowTheCells(CGridWnd& grid, const std::string& name) {
+  SCOPED_TRACE(name);
+  QApplication::processEvents();
+  const QRect shown = grid.viewport()->rect();
+  const int frozenWidth = grid.GetColWidth(0);
+  const int frozenHeight = grid.GetRowHeight(0) + grid.GetRowHeight(1);
+  const struct {
+    QScrollBar* bar;
+    bool wider;
+    std::function<bool()> lastShownWhole;
+    const char* what;
+  } directions[] = {
+      {grid.horizontalScrollBar(), frozenWidth + ScrollingWidth(grid) > shown.width(),
+       [&] {
+         const QRect last = grid.CellRect(1, grid.GetColCount() - 1);
+         return !last.isEmpty() && last.left() >= frozenWidth && last.right() <= shown.right();
+       },
+       "columns"},
+      {grid.verticalScrollBar(), frozenHeight + ScrollingHeight(grid) > shown.height(),
+       [&] {
+         const QRect last = grid.CellRect(grid.GetRowCount() - 1, 0);
+         return !last.isEmpty() && last.top() >= frozenHeight && last.bottom() <= shown.bottom();
+       },
+       "rows"},
+  };
+  for (const auto& direction : directions) {
+    SCOPED_TRACE(direction.what);
+    EXPECT_EQ(direction.bar->isVisibleTo(&grid), direction.wider)
+        << grid.GetColCount() << " columns over " << shown.width() << "x" << shown.height() << " pixels";
+    if (!direction.wider) continue;
+    direction.bar->setValue(direction.bar->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(direction.lastShownWhole()) << "scrolled to " << direction.bar->value();
+    direction.bar->setValue(0);
+  }
+}
+
+// The View menu's bars and sections turned off and on again, one after another or all off first:
+// afterwards every grid of the Chainscope has the scroll bars its columns and rows need, and they
+// reach the last column and row, without the window being resized.
+TEST_F(FrameWindow, ScrollBarsFollowTheGridsAfterBarsAndSectionsAreHiddenAndShownAgain) {
+  // A document whose asset section shows more columns than fit, with the position columns on.
+  StartWith(Path("plain.vm"));
+  tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
+  contents.vTabs.clear();
+  ASSERT_TRUE(ActiveDocument()->GetColumnNames(COLUMN_KIND_ASSET, contents.vColumns[0], false));
+  ASSERT_GE(contents.vColumns[0].size(), 24u);
+  contents.vColumns[0].resize(24);
+  contents.vColumns[1] = {"Last", "Bid", "Ask"};
+  contents.bPositionColumns = 1;
+  contents.bOwnedOptions = 0;
+  const handwritten::Bytes archive = handwritten::Written(contents);
+  std::string file, error;
+  ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
+  WriteWholeFile(Path("wide.vm"), file);
+  chooser_->QueueAnswer(Path("wide.vm"));
+  Press(QKeySequence::Open);
+  CVelmoraDoc* document = ActiveDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->GetPathName(), Path("wide.vm"));
+  // Ten positions, more than the positions section shows at once, and the window the desktop gives.
+  app_->MainFrame()->resize(1050, 675);
+  for (int i = 0; i < 9; ++i) app_->MainFrame()->FindCommandAction(ID_INSERT_POSITION)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* view = dynamic_cast<CSingleGridView*>(document->GetSectionView(COLUMN_KIND_POSITION));
+    return view != nullptr && view->Grid().GetRowCount() >= CGridWnd::kHeaderRows + 10;
+  }));
+  QApplication::processEvents();
+  const std::pair<const char*, int> sections[] = {
+      {"asset", COLUMN_KIND_ASSET}, {"options", COLUMN_KIND_OPTION}, {"positions", COLUMN_KIND_POSITION}};
+  const auto expectEveryGrid = [&](const std::string& when) {
+    for (const auto& [name, kind] : sections) {
+      auto* view = dynamic_cast<CSingleGridView*>(document->GetSectionView(kind));
+      ASSERT_NE(view, nullptr) << name;
+      ASSERT_TRUE(view->isVisible()) << name;
+      ExpectScrollBarsFollowTheCells(view->Grid(), when + ", " + name + " grid");
+    }
+  };
+  expectEveryGrid("at first");
+  auto* asset = dynamic_cast<CSingleGridView*>(document->GetSectionView(COLUMN_KIND_ASSET));
+  ASSERT_TRUE(asset->Grid().horizontalScrollBar()->isVisibleTo(&asset->Grid())) << "too few columns to tell";
+
+  const unsigned toggles[] = {ID_VIEW_TOOLBAR,       ID_VIEW_STANDARD_TOOLBAR, ID_VIEW_STATUS_BAR,
+                              ID_VIEW_ASSET_SECTION, ID_VIEW_OPTIONS_SECTION,  ID_VIEW_POSITION_COLUMNS};
+  const auto toggle = [&](unsigned id) {
+    QAction* action = app_->MainFrame()->FindCommandAction(id);
+    ASSERT_NE(action, nullptr) << id;
+    app_->MainFrame()->UpdateCommandUI();
+    ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+    action->trigger();
+    QApplication::processEvents();
+  };
+  for (const unsigned id : toggles) {
+    toggle(id);
+    toggle(id);
+  }
+  expectEveryGrid("each turned off and on in turn");
+  for (const unsigned id : toggles) toggle(id);
+  for (const unsigned id : toggles) toggle(id);
+  expectEveryGrid("all turned off, then all on");
 }
 
 // Closing the active document hands the area to the window used last before it, not to the next or

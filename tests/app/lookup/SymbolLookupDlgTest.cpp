@@ -121,7 +121,7 @@ TEST_F(SymbolLookupDlgFake, OneSymbolFoundTakesTheFocusToOkSoEnterTakesIt) {
   const long nId = m_pDialog->LookupId();
   Raise(u"IBM", u"http://127.0.0.1:1/quote?symbol=IBM", u"International Business Machines", nId);
   Raise(nullptr, nullptr, nullptr, nId);
-  ASSERT_TRUE(WaitCaption(c, "Found 1 items:"));
+  ASSERT_TRUE(WaitCaption(c, "Found 1 item:"));
   ASSERT_TRUE(WaitFocus(c.ok));
   EXPECT_EQ(c.list->topLevelItem(0)->text(1), "International Business Machines");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -150,6 +150,31 @@ TEST_F(SymbolLookupDlgFake, RowsOfAStoppedLookupThatArriveLateAreIgnored) {
   EXPECT_EQ(c.Symbols(), (std::vector<std::string>{"MSFT", "IBM"}));
   EXPECT_TRUE(WaitFocus(c.list)) << "more than one row: the list takes the focus";
   EXPECT_TRUE(c.list->topLevelItem(0)->isSelected());
+}
+
+// The count names one symbol in the singular, more in the plural, also when the lookup failed after them.
+TEST_F(SymbolLookupDlgFake, TheCountSaysItemForOneAndItemsForMore) {
+  Controls& c = *m_pControls;
+  const struct {
+    int nRows;
+    bool bFailed;
+    const char* caption;
+  } kCases[] = {{1, false, "Found 1 item:"},
+                {2, false, "Found 2 items:"},
+                {1, true, "Found 1 item before the lookup failed: connection lost"},
+                {2, true, "Found 2 items before the lookup failed: connection lost"}};
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.caption);
+    const long nId = Lookup("corp");
+    ASSERT_NE(nId, 0);
+    for (int nRow = 0; nRow < test.nRows; ++nRow) Raise(nRow == 0 ? u"IBM" : u"MSFT", u"http://h/q", u"Corp", nId);
+    if (test.bFailed)
+      Raise(u"", u"", u"connection lost", nId);
+    else
+      Raise(nullptr, nullptr, nullptr, nId);
+    EXPECT_TRUE(WaitCaption(c, test.caption)) << c.results->text().toStdString();
+    EXPECT_EQ(c.list->topLevelItemCount(), test.nRows);
+  }
 }
 
 TEST_F(SymbolLookupDlgFake, AFailedLookupAndOneThatCouldNotStartSaySo) {
@@ -216,7 +241,7 @@ TEST_F(SymbolLookupDlgFake, InformationSaysSoWhenNothingCanShowThePage) {
   const long nId = Lookup("corp");
   Raise(u"IBM", u"http://127.0.0.1:1/quote?symbol=IBM", u"International Business Machines Corp", nId);
   Raise(nullptr, nullptr, nullptr, nId);
-  ASSERT_TRUE(WaitCaption(c, "Found 1 items:"));
+  ASSERT_TRUE(WaitCaption(c, "Found 1 item:"));
   c.ClickRow(0);
   QTest::mouseClick(c.information, Qt::LeftButton);
   ASSERT_EQ(m_app.Texts().size(), 1u) << "nothing said";
@@ -305,7 +330,7 @@ TEST(SymbolLookupDlgAdapter, ACompanyNameTypedFindsItsSymbolWhichOkTakes) {
       ASSERT_TRUE(c.Complete());
       QTest::keyClicks(c.search, "business");
       QTest::mouseClick(c.lookup, Qt::LeftButton);
-      ASSERT_TRUE(WaitCaption(c, "Found 1 items:")) << c.results->text().toStdString() << dalmux.Output();
+      ASSERT_TRUE(WaitCaption(c, "Found 1 item:")) << c.results->text().toStdString() << dalmux.Output();
       EXPECT_EQ(c.list->topLevelItem(0)->text(1), "International Business Machines Corp");
       EXPECT_EQ(c.list->topLevelItem(0)->data(0, CSymbolLookupDlg::ROLE_LINK).toString().toStdString(),
                 "http://127.0.0.1:" + std::to_string(dalmux.LookupPort()) + "/quote?symbol=IBM");

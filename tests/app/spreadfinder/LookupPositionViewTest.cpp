@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +27,7 @@
 #include "app/automation/AutomationNames.h"
 #include "app/automation/DocumentCommandTarget.h"
 #include "app/chainscope/ChainscopeView.h"
+#include "app/gridview/GridPrintJob.h"
 #include "app/gridview/SingleGridView.h"
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/CmdUI.h"
@@ -43,6 +47,7 @@
 #include "tests/app/document/DocumentTestApp.h"
 #include "tests/app/spreadfinder/EventLoop.h"
 #include "tests/charts/support/ChainDocument.h"
+#include "tests/uikit/grid/PrintedText.h"
 
 namespace {
 
@@ -331,6 +336,95 @@ TEST_F(LookupView, APaintShowsEveryProposalsLegsCostAsItsInitialMargin) {
     EXPECT_LE(dCost, 5000.0) << rows[i] << " is sized to the capital";
     const int nRow = CGridWnd::kHeaderRows + static_cast<int>(i);
     EXPECT_EQ(pView->painted[std::make_pair(nRow, nMarginCol)].toStdString(), QString("$%1").arg(dCost, 0, 'f', 3).toStdString()) << rows[i];
+  }
+}
+
+// Prints to a PDF file on paper of the given width (inches, at 96 pixels an inch) with half-inch
+// margins; notes the printable area's size in the device's pixels.
+class NarrowPaperJob final : public IGridPrintJob {
+ public:
+  NarrowPaperJob(QString path, double dWidthInches, QSize* pPrintable)
+      : m_path(std::move(path)), m_dWidth(dWidthInches), m_pPrintable(pPrintable) {}
+  bool Run(EPrintMode, QWidget*, const std::function<bool(QPagedPaintDevice&)>& print) override {
+    QPdfWriter writer(m_path);
+    writer.setResolution(96);
+    writer.setPageSize(QPageSize(QSizeF(m_dWidth, 8.0), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    *m_pPrintable = QSize(writer.width(), writer.height());
+    return print(writer);
+  }
+
+ private:
+  QString m_path;
+  double m_dWidth;
+  QSize* m_pPrintable;
+};
+
+// The texts of the grid's header cells, each joined cell once, without the corner cell that every
+// page repeats.
+QStringList HeaderTexts(CGridWnd& grid) {
+  QStringList texts;
+  for (int row = 0; row < CGridWnd::kHeaderRows; ++row)
+    for (int col = 1; col < grid.GetColCount(); ++col) {
+      const CGridRange cover = grid.GetCoveredRange(row, col);
+      if (cover.top == row && cover.left == col) texts << grid.GetValueRowCol(row, col);
+    }
+  return texts;
+}
+
+// Printed on paper narrower than the grid, the results break between columns and never inside the
+// columns of one name: every header text is drawn whole, once, within the printable area of one
+// page, and nothing is drawn beyond that area. The paper is cut to end just past the first output
+// of "Max Gain-Loss", and narrower than the row names and that group together.
+TEST_F(LookupView, PrintedResultsKeepEveryHeaderWholeWithinOnePage) {
+  CLookupPositionView* pView = Open(Choose({"Call Long"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+  QApplication::processEvents();
+  CGridWnd& grid = pView->Grid();
+  int nGroup = -1;
+  for (int col = 1; col < grid.GetColCount() && nGroup < 0; ++col)
+    if (grid.GetValueRowCol(0, col) == "Max Gain-Loss") nGroup = col;
+  ASSERT_GT(nGroup, 0);
+  const CGridRange group = grid.GetCoveredRange(0, nGroup);
+  ASSERT_GT(group.right, group.left) << "a name over two outputs";
+  int nGroupLeft = 0;
+  for (int col = 0; col < group.left; ++col) nGroupLeft += grid.GetColWidth(col);
+  int nGroupWidth = 0;
+  for (int col = group.left; col <= group.right; ++col) nGroupWidth += grid.GetColWidth(col);
+  const QStringList headers = HeaderTexts(grid);
+  ASSERT_TRUE(headers.contains("Max Gain-Loss"));
+
+  const struct {
+    int nPrintable;  // pixels across the printable area
+    const char* what;
+  } kPapers[] = {{nGroupLeft + grid.GetColWidth(group.left) + 4, "ends inside the group"},
+                 {grid.GetColWidth(0) + nGroupWidth - 10, "narrower than the row names and the group"}};
+  for (const auto& paper : kPapers) {
+    SCOPED_TRACE(paper.what);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("results.pdf"));
+    QSize printable;
+    SetGridPrintJob(std::make_unique<NarrowPaperJob>(path, paper.nPrintable / 96.0 + 1.0, &printable));
+    EXPECT_TRUE(pView->RouteCommand(ID_FILE_PRINT));
+    SetGridPrintJob(nullptr);
+    EXPECT_NEAR(printable.width(), paper.nPrintable, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<std::vector<PrintedRun>> pages = PrintedPages(file.readAll());
+    ASSERT_GE(pages.size(), 2u) << "the grid is wider than the paper";
+    std::map<QString, int> drawn;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+      for (const PrintedRun& run : pages[page]) {
+        EXPECT_GE(run.left, -0.5) << run.text.toStdString() << " on page " << page + 1;
+        EXPECT_LE(run.right, printable.width() + 0.5) << run.text.toStdString() << " on page " << page + 1;
+        EXPECT_GE(run.baseline, 0.0) << run.text.toStdString() << " on page " << page + 1;
+        EXPECT_LE(run.baseline, printable.height()) << run.text.toStdString() << " on page " << page + 1;
+        ++drawn[run.text];
+      }
+    }
+    for (const QString& header : headers) EXPECT_EQ(drawn[header], 1) << header.toStdString();
   }
 }
 
