@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/system/ConfigFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -140,32 +141,6 @@ TEST_F(PlatProfile, ListsSectionAndKeyNames) {
 
 namespace {
 
-// Sets or unsets environment variables for a scope, putting back what was there.
-class EnvironmentScope {
- public:
-  EnvironmentScope(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [name, value] : values) {
-      const char* before = std::getenv(name);
-      saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
-      if (value)
-        ::setenv(name, value, 1);
-      else
-        ::unsetenv(name);
-    }
-  }
-  ~EnvironmentScope() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 std::filesystem::path PasswordEntryHome() {
   const passwd* user = ::getpwuid(::geteuid());
   return user ? std::filesystem::path(user->pw_dir) : std::filesystem::path();
@@ -192,7 +167,7 @@ TEST_F(PlatProfile, TheSettingsFolderIsNeverTakenFromTheCurrentFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
-    EnvironmentScope environment({{"XDG_CONFIG_HOME", c.config}, {"HOME", c.home}});
+    ScopedEnvironment environment({{"XDG_CONFIG_HOME", c.config}, {"HOME", c.home}});
     EXPECT_EQ(ProfileFilePath("dalmux.ini"), c.expected / "dalmux.ini");
     EXPECT_EQ(HomeFolder(), c.home && c.home[0] == '/' ? std::filesystem::path(c.home) : passwordHome);
   }

@@ -125,33 +125,6 @@ std::string ThisUsersName() {
   return entry ? entry->pw_name : "";
 }
 
-// A loopback port this process listens on until it lets go.
-class HeldPort {
- public:
-  HeldPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 4) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~HeldPort() { LetGo(); }
-  HeldPort(const HeldPort&) = delete;
-  HeldPort& operator=(const HeldPort&) = delete;
-  std::uint16_t Port() const { return port_; }
-  void LetGo() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  std::uint16_t port_ = 0;
-};
-
 }  // namespace
 
 // A data manager started by the program has no standard error to show: why it did not start, or why
@@ -278,7 +251,7 @@ TEST(DalmuxProgram, AServiceOutAtItsStartIsTakenUpOnceItsPortIsFree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.service);
     const bool bars = std::string(c.option) == "--bars";
-    HeldPort held;
+    LoopbackListener held;
     ASSERT_NE(held.Port(), 0);
     const std::string address = "127.0.0.1:" + std::to_string(held.Port());
     DalmuxOptions options;
