@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/system/ConfigFolder.h"
+#include "tests/support/HomelessUser.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -147,6 +148,24 @@ std::filesystem::path PasswordEntryHome() {
 }
 
 }  // namespace
+
+// A user the password database does not know, without HOME: there is no settings folder, and a
+// dalmux.ini in the current folder, which anyone may have chosen for us, is not read; the refusal says
+// there is no home folder.
+TEST(PlatProfileWithoutHome, TheCurrentFoldersSettingsFileIsNotReadAndTheRefusalSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a password entry";
+  homeless::Folders folders;
+  std::ofstream(folders.Current() / "dalmux.ini") << "[dalmux]\nInternetAddress=192.0.2.7:7000\n";
+  const std::string failures = homeless::Run(folders.Current(), folders.Unwritable(), [] {
+    std::string failed;
+    const std::string address = ReadProfileString("dalmux", "InternetAddress", "", "dalmux.ini");
+    if (!address.empty()) failed += "read " + address + "\n";
+    const std::string why = WhyProfileFileIsRefused("dalmux.ini");
+    if (why.find("no home folder") == std::string::npos) failed += "the refusal: '" + why + "'\n";
+    return failed;
+  });
+  EXPECT_EQ(failures, "");
+}
 
 // The current folder may be one any user chose for us: a HOME or XDG_CONFIG_HOME that is unset, empty
 // or relative gives way to the next absolute choice, and at last to the password entry's home folder.

@@ -12,6 +12,7 @@
 
 #include "platform/system/PresenceMarker.h"
 #include "tests/support/ForeignUser.h"
+#include "tests/support/HomelessUser.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 
 namespace {
@@ -157,6 +158,26 @@ TEST(PlatRuntimeFolder, ASettingsFolderTooLongForASocketGetsAShortPrivateFolder)
     EXPECT_EQ(plat::ExistingPrivateRuntimeFolders(), std::vector<fs::path>{*folder});
     fs::remove(*folder);
   }
+}
+
+// A user the password database does not know, without HOME, whose TMPDIR it cannot write: there is
+// no settings folder, so no run in it; never the current folder, which anyone may have chosen for us.
+// Asked for the folder, the answer is none, with a message that says why.
+TEST(PlatRuntimeFolder, WithoutAHomeFolderNoneIsTakenAndTheMessageSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a password entry";
+  homeless::Folders folders;
+  const std::string failures = homeless::Run(folders.Current(), folders.Unwritable(), [] {
+    std::string failed;
+    if (const auto folder = plat::PrivateRuntimeFolder()) failed += "took " + folder->string() + "\n";
+    for (const auto& folder : plat::ExistingPrivateRuntimeFolders()) failed += "found " + folder.string() + "\n";
+    const std::string why = plat::WhyNoPrivateRuntimeFolder();
+    for (const char* said : {"no private folder", "XDG_RUNTIME_DIR", "velmora-", "no home folder"}) {
+      if (why.find(said) == std::string::npos) failed += "the message does not say '" + std::string(said) + "': " + why + "\n";
+    }
+    return failed;
+  });
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(folders.CurrentHolds(), "") << "made in the current folder";
 }
 
 TEST(PlatRuntimeFolder, NameDigestsTellTextsApartAndKeepTheirLength) {
