@@ -13,12 +13,12 @@
 #include "platform/system/PresenceMarker.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/HomelessUser.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
 
 mode_t PermissionsOf(const fs::path& path) {
   struct stat status {};
@@ -26,23 +26,7 @@ mode_t PermissionsOf(const fs::path& path) {
 }
 
 // The settings folder pointed at a folder of the runtime scope, restored afterwards.
-class ConfigHomeScope {
- public:
-  explicit ConfigHomeScope(const fs::path& home) {
-    if (const char* value = std::getenv("XDG_CONFIG_HOME")) saved_ = value;
-    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  }
-  ~ConfigHomeScope() {
-    if (saved_) {
-      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+ScopedEnvironment ConfigHome(const fs::path& home) { return ScopedEnvironment("XDG_CONFIG_HOME", home.string()); }
 
 TEST(PlatRuntimeFolder, TakesTheFirstCandidateNoOtherUserCanEnter) {
   enum Expected { kRuntime, kTemporary, kSettings };
@@ -91,7 +75,7 @@ TEST(PlatRuntimeFolder, TakesTheFirstCandidateNoOtherUserCanEnter) {
     const fs::path runtime = scope.Folder() / "user-runtime";
     fs::create_directory(runtime);
     ::chmod(runtime.c_str(), 0700);
-    ConfigHomeScope home(scope.Folder() / "home");
+    const auto home = ConfigHome(scope.Folder() / "home");
     c.prepare(scope, runtime);
     const fs::path expected[] = {runtime / "velmora", scope.OwnFolder(), scope.Folder() / "home" / "Korvane" / "run"};
 
@@ -119,7 +103,7 @@ TEST(PlatRuntimeFolder, AFolderTooLongForASocketAddressIsPassedOver) {
 // where it went, and no second holder starts.
 TEST(PlatRuntimeFolder, AMarkerIsFoundInWhicheverFolderItsHolderWentTo) {
   TemporaryRuntimeScope scope;
-  ConfigHomeScope home(scope.Folder() / "home");
+  const auto home = ConfigHome(scope.Folder() / "home");
   fs::create_directory(scope.OwnFolder());
   ::chmod(scope.OwnFolder().c_str(), 0777);
   const std::string title = "Velmora test moved holder " + std::to_string(::getpid());
@@ -142,7 +126,7 @@ TEST(PlatRuntimeFolder, AMarkerIsFoundInWhicheverFolderItsHolderWentTo) {
 // one when it was removed.
 TEST(PlatRuntimeFolder, ASettingsFolderTooLongForASocketGetsAShortPrivateFolder) {
   TemporaryRuntimeScope scope;
-  ConfigHomeScope home(scope.Folder() / std::string(70, 'h'));
+  const auto home = ConfigHome(scope.Folder() / std::string(70, 'h'));
   fs::create_directory(scope.OwnFolder());
   ::chmod(scope.OwnFolder().c_str(), 0777);
   const std::string prefix = (scope.Folder() / ("velmora-" + std::to_string(::geteuid()) + "-")).string();
