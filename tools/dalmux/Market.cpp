@@ -62,10 +62,11 @@ std::string OptionSymbol(const std::string& root, int month, bool call, std::siz
   return root + ' ' + static_cast<char>((call ? 'A' : 'M') + month - 1) + kStrikeCodes[strikeCode];
 }
 
-// The most strikes a futures contract lists: as many as a root, or twice its grid when that is more,
-// so a price that walks far lists no more than that.
+// The most strikes a futures contract lists: as many as a root, or four times its grid when that is
+// more (a future's symbols need no strike codes, and its price may walk far in a day), so a price that
+// walks further lists no more than that.
 std::size_t MostContractStrikes(int gridCount) {
-  return std::max(kStrikeCodes.size(), 2 * static_cast<std::size_t>(gridCount));
+  return std::max(kStrikeCodes.size(), 4 * static_cast<std::size_t>(gridCount));
 }
 
 bool Listed(const std::vector<double>& sortedStrikes, double strike, double step) {

@@ -97,7 +97,7 @@ class Market {
 
   // One tick at local second now: walks the underlyings, lists the strikes their new prices call for
   // (as exchanges do, strikes once listed stay listed, up to a bound: a root's 36 strike codes, and
-  // for a futures contract as many or twice its grid when that is more) and reprices the given
+  // for a futures contract as many or four times its grid when that is more) and reprices the given
   // instruments (the subscribed ones); their changed bits say what moved.
   void Tick(std::int64_t now, const std::vector<Instrument*>& active);
   // Reprices one instrument without trading (a snapshot is current).

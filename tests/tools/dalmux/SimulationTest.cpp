@@ -348,8 +348,8 @@ TEST(Market, AUniversesLookupOnlyNameIsOfferedButNotQuoted) {
 }
 
 // A long-running data manager whose prices walk far: each root and each futures contract lists at
-// most so many strikes (a root's 36 strike codes; a contract as many, or twice its grid when that is
-// more), however far the prices went, and every strike listed at the start stays listed.
+// most so many strikes (a root's 36 strike codes; a contract as many, or four times its grid when that
+// is more), however far the prices went, and every strike listed at the start stays listed.
 TEST(Market, StrikesListedAsPricesWalkStayBoundedForEachRootAndContract) {
   std::string error;
   const auto universe = ParseUniverse(
@@ -363,7 +363,7 @@ TEST(Market, StrikesListedAsPricesWalkStayBoundedForEachRootAndContract) {
     const char* future;
     double step;
     std::size_t most;  // strikes of one contract at most
-  } futures[] = {{"ES", 25, 36}, {"NQ", 50, 50}};
+  } futures[] = {{"ES", 25, 4 * 17}, {"NQ", 50, 4 * 25}};
   std::map<std::string, std::set<double>> atStart;  // by contract symbol
   for (const auto& f : futures) {
     for (const Instrument* o : market.Wildcard(f.future, true)) atStart[o->future->symbol].insert(o->strike);
