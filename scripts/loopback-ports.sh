@@ -16,32 +16,51 @@ velmora_service_port_ranges() {
 }
 
 # A loopback port outside the kernel's outgoing range that nothing listens on now, other than the
-# ports given. With no room outside that range any port above 1023 is drawn, and a warning says so.
+# ports given. Each port there is tried once, from a random one on; when none is left (no room outside
+# that range, or all of it taken or given), any port above 1023 is tried so, and a warning says so.
 # VELMORA_PORT_RANGE_FILE names another range file (for tests).
 velmora_free_port() {
-  local ranges=() total=0 line first last port pick
+  local ranges=() line
   while read -r line; do
-    [[ -n $line ]] || continue
-    ranges+=("$line")
-    read -r first last <<<"$line"
-    total=$((total + last - first + 1))
+    [[ -n $line ]] && ranges+=("$line")
   done < <(velmora_service_port_ranges "${VELMORA_PORT_RANGE_FILE:-}")
-  if ((total == 0)); then
+  if ((${#ranges[@]} == 0)); then
     echo "run.sh: the kernel's range for outgoing connections leaves no port free of it; a port may be taken at times" >&2
-    ranges=("1024 65535")
-    total=64512
+  elif velmora_free_port_in "${ranges[*]}" "$@"; then
+    return 0
+  else
+    echo "run.sh: every port outside the kernel's range for outgoing connections is in use or already chosen; a port may be taken at times" >&2
   fi
-  while :; do
-    pick=$(((RANDOM * 32768 + RANDOM) % total))
-    for line in "${ranges[@]}"; do
-      read -r first last <<<"$line"
-      if ((pick <= last - first)); then
-        port=$((first + pick))
+  velmora_free_port_in "1024 65535" "$@" && return 0
+  echo "run.sh: no loopback port above 1023 is free" >&2
+  return 1
+}
+
+# Prints the first port, from a random one on and wrapping round, of the "first last" pairs given as
+# one list that nothing listens on and that is not one of the ports given after it; fails once every
+# port has been tried.
+velmora_free_port_in() {
+  local bounds total=0 pick tried i first last port
+  read -r -a bounds <<<"$1"
+  shift
+  for ((i = 0; i < ${#bounds[@]}; i += 2)); do
+    total=$((total + bounds[i + 1] - bounds[i] + 1))
+  done
+  pick=$(((RANDOM * 32768 + RANDOM) % total))
+  for ((tried = 0; tried < total; tried++, pick = (pick + 1) % total)); do
+    port=$pick
+    for ((i = 0; i < ${#bounds[@]}; i += 2)); do
+      first=${bounds[i]} last=${bounds[i + 1]}
+      if ((port <= last - first)); then
+        port=$((first + port))
         break
       fi
-      pick=$((pick - (last - first + 1)))
+      port=$((port - (last - first + 1)))
     done
-    velmora_port_in_use "$port" || [[ " $* " == *" $port "* ]] || break
+    [[ " $* " == *" $port "* ]] && continue
+    velmora_port_in_use "$port" && continue
+    echo "$port"
+    return 0
   done
-  echo "$port"
+  return 1
 }

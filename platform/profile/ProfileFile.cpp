@@ -138,6 +138,11 @@ std::filesystem::path ProfileFilePath(std::string_view fileName) {
 }
 
 std::string WhyProfileFileIsRefused(std::string_view fileName) {
+  if (fileName.find('/') == std::string_view::npos) {
+    if (const std::string why = WhyNoConfigFolder(); !why.empty()) {
+      return "the settings file " + std::string(fileName) + " is not read: " + why;
+    }
+  }
   const std::filesystem::path path = ProfileFilePath(fileName);
   const TrustedFile opened = OpenIfNoOtherUserCouldChange(path);
   if (opened.fd >= 0) ::close(opened.fd);

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -34,7 +35,8 @@ FolderSetting& Folder() {
 
 struct StoreTable {
   std::mutex mutex;
-  std::map<std::filesystem::path, std::unique_ptr<RegistryStore>> stores;
+  // By root and file: without a settings folder both roots have no file, and a store each.
+  std::map<std::pair<std::uintptr_t, std::filesystem::path>, std::unique_ptr<RegistryStore>> stores;
 };
 
 struct HandleTable {
@@ -53,7 +55,7 @@ RegistryStore& StoreFor(HKEY root) {
   static StoreTable table;
   const std::filesystem::path file = RegistryFile(root);
   std::lock_guard lock(table.mutex);
-  auto& store = table.stores[file];
+  auto& store = table.stores[{reinterpret_cast<std::uintptr_t>(root), file}];
   if (!store) store = std::make_unique<RegistryStore>(file, root == HKEY_LOCAL_MACHINE ? u"HKEY_LOCAL_MACHINE" : u"HKEY_CURRENT_USER");
   return *store;
 }
@@ -336,8 +338,11 @@ void SetRegistryFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path RegistryFile(HKEY root) {
-  if (root == HKEY_CURRENT_USER) return RegistryFolder() / "user.reg";
-  if (root == HKEY_LOCAL_MACHINE) return RegistryFolder() / "machine.reg";
+  // No folder (this user has no home folder) is no file: never a file in the current folder.
+  const std::filesystem::path folder = RegistryFolder();
+  if (folder.empty()) return {};
+  if (root == HKEY_CURRENT_USER) return folder / "user.reg";
+  if (root == HKEY_LOCAL_MACHINE) return folder / "machine.reg";
   return {};
 }
 

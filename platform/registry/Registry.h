@@ -26,13 +26,15 @@ using PHKEY = HKEY*;
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t{0x80000001});
 inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t{0x80000002});
 
-// The folder of the registry files: the one set by SetRegistryFolder, else
-// $XDG_CONFIG_HOME/Korvane, else $HOME/.config/Korvane.
+// The folder of the registry files: the one set by SetRegistryFolder, else the settings folder
+// (ConfigFolder: $XDG_CONFIG_HOME/Korvane, else the home folder's .config/Korvane); empty when there
+// is none.
 std::filesystem::path RegistryFolder();
 // Points the registry at another folder (tests); an empty path returns to the default. Keys opened
 // before stay with the folder they were opened in.
 void SetRegistryFolder(const std::filesystem::path& folder);
-// The file that holds a root key; empty for any other handle.
+// The file that holds a root key; empty for any other handle, and when there is no folder for the
+// files (this user has no home folder): the registry is then neither read nor saved.
 std::filesystem::path RegistryFile(HKEY root);
 // What is wrong with a root's file (with its name and line), or empty when it reads whole.
 std::string RegStoreProblem(HKEY root);

@@ -12,6 +12,7 @@
 
 #include "platform/registry/RegFileText.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/ConfigFolder.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
 
@@ -32,6 +33,12 @@ LONG ErrorForSave(int errorNumber) {
                                                                                 : ERROR_WRITE_FAULT;
 }
 
+// Why there is no file to read or save: this user has no home folder, so no settings folder.
+std::string WhyNoFile() {
+  const std::string why = WhyNoConfigFolder();
+  return why.empty() ? "there is no folder for it" : why;
+}
+
 }  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path file, std::u16string rootName)
@@ -49,6 +56,10 @@ RegistryStore::FileStamp RegistryStore::Stamp() const {
 
 RegistryStore::Loaded RegistryStore::Load() const {
   Loaded loaded;
+  if (file_.empty()) {
+    loaded.problem = "the registry is not read: " + WhyNoFile();
+    return loaded;
+  }
   // Another user's settings, or settings another user could have changed, are no one's to act on;
   // what is read is judged once it is open, so nothing made or swapped in after a check is read.
   const TrustedFile opened = OpenIfNoOtherUserCouldChange(file_);
@@ -95,6 +106,10 @@ std::string RegistryStore::Save(const RegistryKeyNode& root, int& errorNumber) c
 }
 
 LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure) {
+  if (file_.empty()) {
+    failure = "the registry is not saved: " + WhyNoFile();
+    return ERROR_ACCESS_DENIED;
+  }
   // Nothing goes where another user could change it or have put something in its way.
   if (const std::string why = WhyAnotherUserCouldChangeOrMake(file_); !why.empty()) {
     failure = "the registry file " + file_.string() + " is not saved: " + why;

@@ -5,6 +5,7 @@
 // from the current folder.
 
 #include <filesystem>
+#include <string>
 
 namespace plat {
 
@@ -16,5 +17,9 @@ std::filesystem::path HomeFolder();
 // $XDG_CONFIG_HOME/Korvane, or HomeFolder()/.config/Korvane when XDG_CONFIG_HOME is not an absolute
 // path; empty when there is no home folder either.
 std::filesystem::path ConfigFolder();
+
+// Why ConfigFolder() is empty, as a sentence ("this user (uid 4000) has no home folder: ..."); empty
+// when it names a folder.
+std::string WhyNoConfigFolder();
 
 }  // namespace plat

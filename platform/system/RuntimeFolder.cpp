@@ -97,10 +97,14 @@ std::optional<fs::path> MakeRecordedFolder(const fs::path& record) {
 // socket address. Programs starting together agree on one short folder: the record is read and made
 // under a lock on run.
 std::optional<fs::path> InSettingsFolder(bool make) {
-  const fs::path run = ConfigFolder() / "run";
+  // Without a home folder there is no settings folder, and no run in it: never a relative run, which
+  // would be in the current folder, one anyone may have chosen for us.
+  const fs::path settings = ConfigFolder();
+  if (!settings.is_absolute()) return std::nullopt;
+  const fs::path run = settings / "run";
   if (make) {
     std::error_code ignored;
-    fs::create_directories(ConfigFolder(), ignored);
+    fs::create_directories(settings, ignored);
   }
   if (FitsSocketAddress(run)) return Usable(run, make);
   if (!(make ? MakePrivateFolder(run) : IsPrivateFolder(run))) return std::nullopt;
@@ -128,6 +132,19 @@ std::optional<fs::path> PrivateRuntimeFolder() {
     if (auto folder = candidate(true)) return folder;
   }
   return std::nullopt;
+}
+
+std::string WhyNoPrivateRuntimeFolder() {
+  const auto runtime = FromEnvironment("XDG_RUNTIME_DIR");
+  const std::string noSettings = WhyNoConfigFolder();
+  std::vector<std::string> tried{runtime ? (*runtime / "velmora").string() : "velmora in XDG_RUNTIME_DIR, which names no folder from the root",
+                                 (TemporaryFolder() / ("velmora-" + UserId())).string()};
+  if (noSettings.empty()) tried.push_back((ConfigFolder() / "run").string());
+  std::string why = "no private folder for local sockets: none of " + tried[0];
+  for (std::size_t i = 1; i < tried.size(); ++i) why += (i + 1 == tried.size() ? " and " : ", ") + tried[i];
+  why += " is, or can be made, a folder of this user's alone that is short enough for a socket address";
+  if (!noSettings.empty()) why += ", and there is no settings folder for the last choice: " + noSettings;
+  return why;
 }
 
 std::vector<fs::path> ExistingPrivateRuntimeFolders() {

@@ -3,7 +3,8 @@
 // else can take a name in it first, listen in a data manager's place or pretend that one runs. In turn:
 //   1. $XDG_RUNTIME_DIR/velmora, when XDG_RUNTIME_DIR is a folder of this user closed to everyone else;
 //   2. velmora-<uid> in $TMPDIR (default /tmp), made here when missing;
-//   3. run in the settings folder, for when another user made the second one first; when a socket
+//   3. run in the settings folder, for when another user made the second one first (none when this
+//      user has no home folder, so no settings folder: never a relative run); when a socket
 //      address in it would be too long, a folder of a short unforeseeable name made in $TMPDIR
 //      (velmora-<uid>-XXXXXX), whose name the settings folder's run keeps.
 // A candidate is taken only when it is a real folder (no symbolic link), owned by this user, closed to
@@ -22,6 +23,8 @@ namespace plat {
 
 // The first candidate that is private now, made when missing.
 std::optional<std::filesystem::path> PrivateRuntimeFolder();
+// Why PrivateRuntimeFolder() has none, as a sentence naming each candidate and what is wrong with it.
+std::string WhyNoPrivateRuntimeFolder();
 // Every candidate that is there and private, in turn; nothing is made.
 std::vector<std::filesystem::path> ExistingPrivateRuntimeFolders();
 

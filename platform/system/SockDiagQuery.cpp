@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 
-
 namespace plat {
 namespace {
 
@@ -50,11 +49,13 @@ class KeptSocket {
     return kept;
   }
 
-  // The socket, opened when there is none (or it is the parent's); -1 when none can be had. What is
-  // left of an answer the last question did not read to its end is skipped.
-  int Get() {
+  // The socket, opened when there is none (or it is the parent's); -1 when none can be had. opened
+  // says whether it was opened now, for this thread alone. What is left of an answer the last
+  // question did not read to its end is skipped.
+  int Get(bool& opened) {
     if (fd_ >= 0 && owner_ != ::getpid()) Drop();
-    if (fd_ < 0) {
+    opened = fd_ < 0;
+    if (opened) {
       fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_SOCK_DIAG);
       owner_ = ::getpid();
       if (fd_ >= 0) g_socketsOpened.fetch_add(1, std::memory_order_relaxed);
@@ -118,15 +119,16 @@ SockDiagEnd Ask(int fd, std::uint32_t number, const inet_diag_req_v2& body, bool
 SockDiagEnd AskSocketDiagnostics(const inet_diag_req_v2& body, bool dump,
                                  const std::function<bool(const inet_diag_msg&)>& take) {
   KeptSocket& kept = KeptSocket::OfThisThread();
-  // A kept socket that fails is replaced and the question asked once more through the new one.
+  // A kept socket that fails is replaced and the question asked once more through the new one. Whether
+  // the socket was new is this thread's own to know: other threads open theirs at any moment.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::size_t openedBefore = SocketDiagnosticsSocketsOpened();
-    const int fd = kept.Get();
+    bool opened = false;
+    const int fd = kept.Get(opened);
     if (fd < 0) return SockDiagEnd::Unavailable;
     const SockDiagEnd end = Ask(fd, kept.NextNumber(), body, dump, take);
     if (end != SockDiagEnd::Unavailable) return end;
     kept.Drop();
-    if (SocketDiagnosticsSocketsOpened() != openedBefore) break;  // a new socket failed too
+    if (opened) break;  // a new socket failed too
   }
   return SockDiagEnd::Unavailable;
 }

@@ -75,5 +75,32 @@ echo "1024 65535" >"$work/range"
 warning=$(VELMORA_PORT_RANGE_FILE="$work/range" velmora_free_port 2>&1 >/dev/null)
 [[ $warning == *"leaves no port free of it"* ]] || fail "no warning when the range leaves no port: '$warning'"
 
+# Every port outside the range tried, avoided or taken: run.sh's second draw with one port left outside
+# (a common tuning), with none left, and with the only two listened on or avoided. The draw ends within
+# seconds with a port that is neither avoided nor listened on, and a warning that it may be taken.
+draw_ends() {
+  local range=$1 avoid=$2 output warning port
+  echo "$range" >"$work/range"
+  output=$(VELMORA_PORT_RANGE_FILE="$work/range" timeout 10 bash -c \
+    'source "$1/scripts/loopback-ports.sh"; velmora_free_port $2 2>"$3"' _ "$source_dir" "$avoid" "$work/warning")
+  local status=$?
+  warning=$(<"$work/warning")
+  port=$output
+  if ((status != 0)); then
+    fail "range $range avoiding $avoid: no port within 10 s (status $status)"
+  elif [[ ! $port =~ ^[0-9]+$ ]] || ((port < 1024 || port > 65535)); then
+    fail "range $range avoiding $avoid: drew '$port'"
+  elif [[ " $avoid " == *" $port "* ]] || velmora_port_in_use "$port"; then
+    fail "range $range avoiding $avoid: drew $port, avoided or listened on"
+  elif [[ $warning != *"may be taken at times"* ]]; then
+    fail "range $range avoiding $avoid: drew $port without a warning: '$warning'"
+  fi
+}
+draw_ends "1025 65535" 1024
+draw_ends "1024 65535" "1024 40000"
+if [[ -n $holder ]]; then
+  draw_ends "1026 65535" 1024
+fi
+
 ((failures == 0)) && echo "all cases pass"
 exit $((failures > 0))

@@ -19,3 +19,21 @@ int FreeLoopbackPort() {
   ::close(fd);
   return nPort;
 }
+
+LoopbackListener::LoopbackListener(int queue) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  address_.sin_family = AF_INET;
+  address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address_;
+  if (::bind(fd_, SocketAddress(), sizeof address_) != 0 || ::listen(fd_, queue) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &length) != 0) {
+    LetGo();
+    address_.sin_port = 0;
+  }
+}
+
+LoopbackListener::~LoopbackListener() { LetGo(); }
+
+void LoopbackListener::LetGo() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}

@@ -62,6 +62,13 @@ std::string OptionSymbol(const std::string& root, int month, bool call, std::siz
   return root + ' ' + static_cast<char>((call ? 'A' : 'M') + month - 1) + kStrikeCodes[strikeCode];
 }
 
+// The most strikes a futures contract lists: as many as a root, or four times its grid when that is
+// more (a future's symbols need no strike codes, and its price may walk far in a day), so a price that
+// walks further lists no more than that.
+std::size_t MostContractStrikes(int gridCount) {
+  return std::max(kStrikeCodes.size(), 4 * static_cast<std::size_t>(gridCount));
+}
+
 bool Listed(const std::vector<double>& sortedStrikes, double strike, double step) {
   const auto it = std::lower_bound(sortedStrikes.begin(), sortedStrikes.end(), strike - step * 1e-6);
   return it != sortedStrikes.end() && std::fabs(*it - strike) < step * 1e-6;
@@ -179,7 +186,10 @@ std::vector<Instrument*> Market::AddRootOptions(Underlying& u, OptionRoot& root,
   return added;
 }
 
-std::vector<Instrument*> Market::AddFutureOptions(Underlying& u, const Instrument& future, double strike) {
+std::vector<Instrument*> Market::AddFutureOptions(Underlying& u, std::size_t c, double strike) {
+  const Instrument& future = *u.futures[c];
+  std::vector<double>& strikes = u.contractStrikes[c];
+  strikes.insert(std::upper_bound(strikes.begin(), strikes.end(), strike), strike);
   std::vector<Instrument*> added;
   for (bool call : {true, false}) {
     auto i = std::make_unique<Instrument>();
@@ -213,15 +223,11 @@ void Market::ListStrikesAround(Underlying& u, std::int64_t now) {
     if (added.size() != before) SortOptions(root.contracts);
   }
   const double step = u.listing.futureStrikeStep;
-  for (const Instrument* future : u.futures) {
-    std::vector<double> listed;
-    for (const Instrument* option : u.futureOptions) {
-      if (option->future == future && option->call) listed.push_back(option->strike);
-    }
-    std::sort(listed.begin(), listed.end());
-    for (double strike : StrikeGrid(u.price * future->carry, step, u.listing.futureStrikeCount)) {
-      if (Listed(listed, strike, step)) continue;
-      for (Instrument* option : AddFutureOptions(u, *future, strike)) added.push_back(option);
+  const std::size_t most = MostContractStrikes(u.listing.futureStrikeCount);
+  for (std::size_t c = 0; c < u.futures.size(); ++c) {
+    for (double strike : StrikeGrid(u.price * u.futures[c]->carry, step, u.listing.futureStrikeCount)) {
+      if (Listed(u.contractStrikes[c], strike, step) || u.contractStrikes[c].size() >= most) continue;
+      for (Instrument* option : AddFutureOptions(u, c, strike)) added.push_back(option);
     }
   }
   if (added.empty()) return;
@@ -249,8 +255,9 @@ void Market::BuildFutures(Underlying& u, std::int64_t today) {
     f->root = u.listing.symbol;
     Instrument* future = Add(std::move(f));
     u.futures.push_back(future);
+    u.contractStrikes.emplace_back();
     for (double strike : StrikeGrid(u.price * future->carry, u.listing.futureStrikeStep, u.listing.futureStrikeCount))
-      AddFutureOptions(u, *future, strike);
+      AddFutureOptions(u, u.futures.size() - 1, strike);
   }
   // The future's own symbol is quoted as its nearest contract, the way a trader names the future:
   // with a future's category, it is asked for its contracts' options.

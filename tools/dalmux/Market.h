@@ -66,6 +66,8 @@ struct Underlying {
   std::vector<OptionRoot> roots;
   std::vector<Instrument*> futures;         // futures contracts, nearest first
   std::vector<Instrument*> futureOptions;   // of every contract: by expiration, then strike, calls first
+  // Each contract's strikes listed so far, lowest first, in the order of futures.
+  std::vector<std::vector<double>> contractStrikes;
   std::unique_ptr<PriceHistory> history;
 };
 
@@ -94,8 +96,9 @@ class Market {
   std::vector<std::string> ContractTexts(const Underlying& u) const;
 
   // One tick at local second now: walks the underlyings, lists the strikes their new prices call for
-  // (as exchanges do, strikes once listed stay listed) and reprices the given instruments (the
-  // subscribed ones); their changed bits say what moved.
+  // (as exchanges do, strikes once listed stay listed, up to a bound: a root's 36 strike codes, and
+  // for a futures contract as many or four times its grid when that is more) and reprices the given
+  // instruments (the subscribed ones); their changed bits say what moved.
   void Tick(std::int64_t now, const std::vector<Instrument*>& active);
   // Reprices one instrument without trading (a snapshot is current).
   void Reprice(Instrument& instrument, std::int64_t now);
@@ -115,7 +118,8 @@ class Market {
   // underlying's options.
   std::vector<Instrument*> AddRootOptions(Underlying& u, OptionRoot& root, std::int64_t expiry, double strike,
                                           std::size_t strikeCode);
-  std::vector<Instrument*> AddFutureOptions(Underlying& u, const Instrument& future, double strike);
+  // The call and the put of a strike of the underlying's contract c.
+  std::vector<Instrument*> AddFutureOptions(Underlying& u, std::size_t c, double strike);
   // Lists every strike of the grid around the underlying's price that is not listed yet, for each
   // expiration of each root (while strike codes remain) and for each futures contract.
   void ListStrikesAround(Underlying& u, std::int64_t now);

@@ -145,8 +145,9 @@ bool Server::Listen(Kind kind, std::string& error) {
   const int reason = TakePort(kind);
   if (reason != 0) {
     // Any local user may take a loopback port: only this service is out, the others serve on, and the
-    // port is tried again every kPortRetry.
+    // port is tried again every kPortRetry, whatever the market's tick.
     SayServiceOut(ServiceName(kind), text, target.address, reason);
+    ArmPortRetry(true);
   }
   return true;
 }
@@ -173,15 +174,25 @@ int Server::TakePort(Kind kind) {
 }
 
 void Server::TakeUpServicesOut() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now < nextPortTry_) return;
-  nextPortTry_ = now + kPortRetry;
+  bool stillOut = false;
   for (const Kind kind : {Kind::Bars, Kind::Lookup}) {
-    const bool out = !(kind == Kind::Bars ? barListener_ : lookupListener_).Valid();
-    if (out && TakePort(kind) == 0) {
+    if ((kind == Kind::Bars ? barListener_ : lookupListener_).Valid()) continue;
+    if (TakePort(kind) == 0) {
       std::fprintf(stderr, "dalmux: %s is served again on %s\n", ServiceName(kind), AddressText(kind).c_str());
+    } else {
+      stillOut = true;
     }
   }
+  if (!stillOut) ArmPortRetry(false);
+}
+
+void Server::ArmPortRetry(bool on) {
+  itimerspec interval{};
+  if (on) {
+    interval.it_interval.tv_sec = kPortRetry.count();
+    interval.it_value = interval.it_interval;
+  }
+  ::timerfd_settime(portRetryTimer_.Get(), 0, &interval, nullptr);
 }
 
 const std::string& Server::AddressText(Kind kind) const {
@@ -206,7 +217,8 @@ bool Server::Open(std::string& error) {
   std::signal(SIGPIPE, SIG_IGN);
   signals_ = kvt::FileDescriptor(::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC));
   timer_ = kvt::FileDescriptor(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
-  if (!epoll_.Valid() || !signals_.Valid() || !timer_.Valid()) {
+  portRetryTimer_ = kvt::FileDescriptor(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+  if (!epoll_.Valid() || !signals_.Valid() || !timer_.Valid() || !portRetryTimer_.Valid()) {
     error = std::string("cannot create the event loop: ") + std::strerror(errno);
     return false;
   }
@@ -217,6 +229,7 @@ bool Server::Open(std::string& error) {
   ::timerfd_settime(timer_.Get(), 0, &interval, nullptr);
   Watch(epoll_.Get(), signals_.Get(), EPOLLIN);
   Watch(epoll_.Get(), timer_.Get(), EPOLLIN);
+  Watch(epoll_.Get(), portRetryTimer_.Get(), EPOLLIN);
   return Listen(Kind::Local, error) && Listen(Kind::Bars, error) && Listen(Kind::Lookup, error);
 }
 
@@ -238,6 +251,11 @@ bool Server::Run(std::string& error) {
         service_.Tick(LocalNow());
         DropIdle();
         ResumeAccepting();
+        continue;
+      }
+      if (fd == portRetryTimer_.Get()) {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] auto got = ::read(fd, &expirations, sizeof expirations);
         TakeUpServicesOut();
         continue;
       }

@@ -1,6 +1,7 @@
 #pragma once
 // The data manager's event loop: one thread, epoll over the local socket, the bar service port, the
-// lookup page port, the tick timer and the signal descriptor. Clients log in with their first frame;
+// lookup page port, the tick timer, the retry timer of a service that is out and the signal
+// descriptor. Clients log in with their first frame;
 // a malformed frame or a request before the login ends that client's connection with a clear error,
 // and every other client goes on being served. What one peer can make the server hold is bounded:
 // a frame before the login is at most a login, the connections not yet logged in are few, and a
@@ -75,8 +76,11 @@ class Server {
   bool Listen(Kind kind, std::string& error);
   // Listens on the service's resolved address; 0, or the reason it could not.
   int TakePort(Kind kind);
-  // Tries the ports of the services that are out again, once every kPortRetry.
+  // Tries the ports of the services that are out again; run by the retry timer every kPortRetry.
   void TakeUpServicesOut();
+  // Starts the retry timer (a timer of its own: the market's tick may be far longer), or stops it
+  // once every service is served.
+  void ArmPortRetry(bool on);
   const std::string& AddressText(Kind kind) const;
   static const char* ServiceName(Kind kind);
   void Accept(int listener, Kind kind);
@@ -108,9 +112,9 @@ class Server {
   Market& market_;
   MarketService service_;
   plat::kvt::FileDescriptor epoll_, localListener_, barListener_, lookupListener_, timer_, signals_;
+  plat::kvt::FileDescriptor portRetryTimer_;  // armed only while a service is out
   std::string localSocketPath_;  // removed again when the server ends
   plat::kvt::TcpTarget barAddress_, lookupAddress_;  // where the TCP services listen, resolved
-  std::chrono::steady_clock::time_point nextPortTry_;
   std::uint16_t barPort_ = 0, lookupPort_ = 0;
   std::string lookupOrigin_;  // "http://host:port" of the lookup page, the start of its links
   std::map<int, std::unique_ptr<Client>> clients_;

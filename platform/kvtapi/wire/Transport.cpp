@@ -16,6 +16,7 @@
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/HandshakeRace.h"
 #include "platform/system/LoopbackPeerOwner.h"
+#include "platform/system/RuntimeFolder.h"
 
 namespace plat::kvt {
 
@@ -300,7 +301,8 @@ FileDescriptor ConnectLocal(const std::string& socketPath, int wakeFd, Clock::ti
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() + 1 > sizeof address.sun_path) {
-    error.text = socketPath.empty() ? "no private folder for the data manager's socket" : "socket path too long";
+    error.text = socketPath.empty() ? "the data manager's socket has " + plat::WhyNoPrivateRuntimeFolder()
+                                    : "socket path too long";
     return {};
   }
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());

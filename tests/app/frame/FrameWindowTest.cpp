@@ -379,9 +379,6 @@ TEST_F(FrameWindow, ScrollBarsFollowTheGridsAfterBarsAndSectionsAreHiddenAndShow
   expectEveryGrid("all turned off, then all on");
 }
 
-// Closing the active document hands the area to the window used last before it, not to the next or
-// first one made. Three windows (numbered as the Window menu lists them, in the order they were made)
-// are chosen from the Window menu in a known order; Ctrl+W closes the last chosen.
 // Whether some grid of the window shows data rows below its headers.
 bool ShowsGridRows(QMdiSubWindow& window) {
   for (const CGridWnd* grid : window.findChildren<CGridWnd*>()) {
@@ -443,6 +440,9 @@ TEST_F(FrameWindow, CascadeStepsUsableWindowsATitleBarApartWithinTheAreaAndTileS
   }
 }
 
+// Closing the active document hands the area to the window used last before it, not to the next or
+// first one made. Three windows (numbered as the Window menu lists them, in the order they were made)
+// are chosen from the Window menu in a known order; Ctrl+W closes the last chosen.
 TEST_F(FrameWindow, ClosingTheActiveDocumentActivatesTheOneUsedLastBeforeIt) {
   const struct {
     std::vector<int> chosen;  // Window menu numbers, in the order chosen

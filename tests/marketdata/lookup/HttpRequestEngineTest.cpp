@@ -18,10 +18,10 @@
 
 #include "marketdata/lookup/HttpRequestEngine.h"
 #include "platform/threads/Event.h"
-#include "tests/marketdata/lookup/ScopedVariable.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace lookuptest;
 using namespace std::chrono_literals;
@@ -283,7 +283,7 @@ TEST(HttpRequestEngine, AProxyOfAnotherUserOnLoopbackGetsNoByte) {
     for (const bool bFromEnvironment : {true, false}) {
       SCOPED_TRACE(strProxy + (bFromEnvironment ? " from all_proxy" : " given to the engine"));
       const auto before = foreign.Counts();
-      ScopedVariable proxy("all_proxy", bFromEnvironment ? strProxy : "");
+      ScopedEnvironment proxy("all_proxy", bFromEnvironment ? strProxy : "");
       RunningEngine running;
       if (!bFromEnvironment) {
         ASSERT_EQ(running.engine.OpenInternet(kAgent, CHttpRequestEngine::INTERNET_OPEN_TYPE_PROXY, strProxy.c_str(),
@@ -319,7 +319,7 @@ TEST(HttpRequestEngine, AProxyOfThisUserOnLoopbackCarriesARequestForAHostElsewhe
   for (const char* szHost : {"127.0.0.1", "localhost", "0.0.0.0"}) {
     const std::string strProxy = std::string("http://") + szHost + ":" + std::to_string(proxy.Port());
     SCOPED_TRACE(strProxy);
-    ScopedVariable variable("http_proxy", strProxy);
+    ScopedEnvironment variable("http_proxy", strProxy);
     ExpectAnsweredThroughTheProxy("through the proxy");
   }
   const auto requests = proxy.Requests();
@@ -385,7 +385,7 @@ class OwnSocksProxy {
 // This user's own SOCKS proxy on loopback gets its login and carries a request for a host elsewhere.
 TEST(HttpRequestEngine, ASocksProxyOfThisUserOnLoopbackGetsItsLoginAndCarriesTheRequest) {
   OwnSocksProxy proxy(HttpResponse(200, "through the SOCKS proxy"));
-  ScopedVariable variable("all_proxy", "socks5://alice:secret@localhost:" + std::to_string(proxy.Port()));
+  ScopedEnvironment variable("all_proxy", "socks5://alice:secret@localhost:" + std::to_string(proxy.Port()));
   ExpectAnsweredThroughTheProxy("through the SOCKS proxy");
   // Login "alice"/"secret", then a connection to 192.0.2.1 port 80.
   const std::string login = std::string("\x01\x05", 2) + "alice\x06secret";

@@ -17,10 +17,10 @@
 #include "marketdata/lookup/KorvaneSymbolLookup.h"
 #include "marketdata/lookup/LookupPageParser.h"
 #include "tests/marketdata/lookup/LookupRowSink.h"
-#include "tests/marketdata/lookup/ScopedVariable.h"
 #include "tests/marketdata/lookup/ScriptedHttpServer.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace lookuptest;
 using namespace std::chrono_literals;
@@ -259,7 +259,7 @@ TEST_P(LoopbackLookupBesideAProxy, TheDataManagerIsReachedDirectlyAndTheProxysPo
                                                     {foreignuser::ForeignName::kTcpListener, proxyAddress}});
     ASSERT_TRUE(foreign->Ready());
   }
-  ScopedVariable proxy(variable.name, std::string(variable.scheme) + "://alice:secret@" + proxyAddress);
+  ScopedEnvironment proxy(variable.name, std::string(variable.scheme) + "://alice:secret@" + proxyAddress);
 
   ScriptedHttpServer server({{{HttpResponse(200, kPage)}}});
   RunningLookup running;

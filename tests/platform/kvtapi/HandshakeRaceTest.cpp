@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LoopbackPort.h"
+
 namespace {
 
 namespace kvt = plat::kvt;
@@ -24,27 +26,10 @@ double MsSince(kvt::Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(kvt::Clock::now() - start).count();
 }
 
-// A listener on 127.0.0.1 that never accepts unless told to.
-struct Listener {
-  kvt::FileDescriptor fd{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_in address{};
-
-  explicit Listener(int queue) {
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd.Get(), Address(), sizeof address) != 0 || ::listen(fd.Get(), queue) != 0 ||
-        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      fd.Reset();
-    }
-  }
-  const sockaddr* Address() const { return reinterpret_cast<const sockaddr*>(&address); }
-};
-
 // Connects with a plain non-blocking connect and waits up to ms for it to finish.
-kvt::FileDescriptor PlainConnect(const Listener& listener, int ms) {
+kvt::FileDescriptor PlainConnect(const LoopbackListener& listener, int ms) {
   kvt::FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (::connect(fd.Get(), listener.Address(), sizeof listener.address) != 0 && errno != EINPROGRESS) return {};
+  if (::connect(fd.Get(), listener.SocketAddress(), sizeof listener.Address()) != 0 && errno != EINPROGRESS) return {};
   if (kvt::WaitReady(fd.Get(), true, -1, kvt::Clock::now() + std::chrono::milliseconds(ms)) != 1) return {};
   int error = 0;
   socklen_t length = sizeof error;
@@ -57,8 +42,8 @@ kvt::FileDescriptor PlainConnect(const Listener& listener, int ms) {
 TEST(HandshakeRace, ConnectsSoonAfterAFullQueueHasRoomAgain) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Listener listener(1);
-    ASSERT_TRUE(listener.fd.Valid());
+    LoopbackListener listener(1);
+    ASSERT_TRUE(listener.Listening());
     // Connections until one is not answered: the queue is full and drops new handshakes.
     std::vector<kvt::FileDescriptor> queued;
     for (;;) {
@@ -70,12 +55,12 @@ TEST(HandshakeRace, ConnectsSoonAfterAFullQueueHasRoomAgain) {
     const auto start = kvt::Clock::now();
     auto connecting = std::async(std::launch::async, [&] {
       std::string error;
-      auto fd = kvt::RaceHandshakes(listener.Address(), sizeof listener.address, -1, start + 3s, error);
+      auto fd = kvt::RaceHandshakes(listener.SocketAddress(), sizeof listener.Address(), -1, start + 3s, error);
       return std::make_pair(fd.Valid(), MsSince(start));
     });
     // Room comes free a little later: the first queued connection is taken.
     std::this_thread::sleep_for(150ms);
-    kvt::FileDescriptor taken(::accept(listener.fd.Get(), nullptr, nullptr));
+    kvt::FileDescriptor taken(::accept(listener.Fd(), nullptr, nullptr));
     ASSERT_TRUE(taken.Valid());
     const auto [connected, ms] = connecting.get();
     EXPECT_TRUE(connected);
@@ -87,9 +72,9 @@ TEST(HandshakeRace, ConnectsSoonAfterAFullQueueHasRoomAgain) {
 TEST(HandshakeRace, EndsAtOnceWhenRefusedWokenOrOutOfTime) {
   int port = 0;
   {
-    Listener gone(1);
-    ASSERT_TRUE(gone.fd.Valid());
-    port = ntohs(gone.address.sin_port);
+    LoopbackListener gone(1);
+    ASSERT_TRUE(gone.Listening());
+    port = gone.Port();
   }
   sockaddr_in nobody{};
   nobody.sin_family = AF_INET;
@@ -101,18 +86,18 @@ TEST(HandshakeRace, EndsAtOnceWhenRefusedWokenOrOutOfTime) {
   EXPECT_LT(MsSince(start), 500.0);
   EXPECT_EQ(error, "connect: Connection refused");
 
-  Listener full(0);
-  ASSERT_TRUE(full.fd.Valid());
+  LoopbackListener full(0);
+  ASSERT_TRUE(full.Listening());
   std::vector<kvt::FileDescriptor> queued;
   for (auto fd = PlainConnect(full, 100); fd.Valid(); fd = PlainConnect(full, 100)) queued.push_back(std::move(fd));
   const kvt::FileDescriptor wake(::eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK));
   start = kvt::Clock::now();
-  EXPECT_FALSE(kvt::RaceHandshakes(full.Address(), sizeof full.address, wake.Get(), start + 3s, error).Valid());
+  EXPECT_FALSE(kvt::RaceHandshakes(full.SocketAddress(), sizeof full.Address(), wake.Get(), start + 3s, error).Valid());
   EXPECT_LT(MsSince(start), 500.0);
   EXPECT_EQ(error, "connect: interrupted");
 
   start = kvt::Clock::now();
-  EXPECT_FALSE(kvt::RaceHandshakes(full.Address(), sizeof full.address, -1, start + 400ms, error).Valid());
+  EXPECT_FALSE(kvt::RaceHandshakes(full.SocketAddress(), sizeof full.Address(), -1, start + 400ms, error).Valid());
   EXPECT_GE(MsSince(start), 390.0);
   EXPECT_LT(MsSince(start), 900.0);
   EXPECT_EQ(error, "connect: timed out");

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/system/ConfigFolder.h"
+#include "tests/support/HomelessUser.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -140,38 +142,30 @@ TEST_F(PlatProfile, ListsSectionAndKeyNames) {
 
 namespace {
 
-// Sets or unsets environment variables for a scope, putting back what was there.
-class EnvironmentScope {
- public:
-  EnvironmentScope(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [name, value] : values) {
-      const char* before = std::getenv(name);
-      saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
-      if (value)
-        ::setenv(name, value, 1);
-      else
-        ::unsetenv(name);
-    }
-  }
-  ~EnvironmentScope() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 std::filesystem::path PasswordEntryHome() {
   const passwd* user = ::getpwuid(::geteuid());
   return user ? std::filesystem::path(user->pw_dir) : std::filesystem::path();
 }
 
 }  // namespace
+
+// A user the password database does not know, without HOME: there is no settings folder, and a
+// dalmux.ini in the current folder, which anyone may have chosen for us, is not read; the refusal says
+// there is no home folder.
+TEST(PlatProfileWithoutHome, TheCurrentFoldersSettingsFileIsNotReadAndTheRefusalSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a password entry";
+  homeless::Folders folders;
+  std::ofstream(folders.Current() / "dalmux.ini") << "[dalmux]\nInternetAddress=192.0.2.7:7000\n";
+  const std::string failures = homeless::Run(folders.Current(), folders.Unwritable(), [] {
+    std::string failed;
+    const std::string address = ReadProfileString("dalmux", "InternetAddress", "", "dalmux.ini");
+    if (!address.empty()) failed += "read " + address + "\n";
+    const std::string why = WhyProfileFileIsRefused("dalmux.ini");
+    if (why.find("no home folder") == std::string::npos) failed += "the refusal: '" + why + "'\n";
+    return failed;
+  });
+  EXPECT_EQ(failures, "");
+}
 
 // The current folder may be one any user chose for us: a HOME or XDG_CONFIG_HOME that is unset, empty
 // or relative gives way to the next absolute choice, and at last to the password entry's home folder.
@@ -192,7 +186,7 @@ TEST_F(PlatProfile, TheSettingsFolderIsNeverTakenFromTheCurrentFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
-    EnvironmentScope environment({{"XDG_CONFIG_HOME", c.config}, {"HOME", c.home}});
+    ScopedEnvironment environment({{"XDG_CONFIG_HOME", c.config}, {"HOME", c.home}});
     EXPECT_EQ(ProfileFilePath("dalmux.ini"), c.expected / "dalmux.ini");
     EXPECT_EQ(HomeFolder(), c.home && c.home[0] == '/' ? std::filesystem::path(c.home) : passwordHome);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/HomelessUser.h"
 
 namespace {
 
@@ -286,6 +287,44 @@ TEST_F(PlatRegistry, FolderDefaultsToKorvaneUnderXdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
   else
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A user the password database does not know, without HOME: there is no settings folder, and the
+// registry is neither read from nor written to the current folder, which anyone may have chosen for
+// us; what is wrong says there is no home folder.
+TEST(PlatRegistryWithoutHome, IsNeitherReadNorWrittenInTheCurrentFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a password entry";
+  homeless::Folders folders;
+  // What another user could have left there for us.
+  const std::string planted = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"x\"=dword:00000007\n";
+  std::FILE* file = std::fopen((folders.Current() / "user.reg").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(planted.c_str(), file);
+  std::fclose(file);
+  const std::string failures = homeless::Run(folders.Current(), folders.Unwritable(), [] {
+    std::string failed;
+    SetRegistryFolder({});
+    const std::filesystem::path stored = RegistryFile(HKEY_CURRENT_USER);
+    if (!stored.empty() && !stored.is_absolute()) failed += "the registry file is " + stored.string() + "\n";
+    const std::string problem = RegStoreProblem(HKEY_CURRENT_USER);
+    if (problem.find("no home folder") == std::string::npos) failed += "what is wrong: '" + problem + "'\n";
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      failed += "a key of the planted file was opened\n";
+      RegCloseKey(key);
+    }
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Korvane", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                       nullptr, &key, nullptr) == ERROR_SUCCESS) {
+      failed += "a key was made\n";
+      RegCloseKey(key);
+    }
+    if (RegLastFailureText().find("no home folder") == std::string::npos) {
+      failed += "the failure: '" + RegLastFailureText() + "'\n";
+    }
+    return failed;
+  });
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(folders.CurrentHolds(), "user.reg ") << "made in the current folder";
 }
 
 // The profile store keeps what the program acts on: one that another user owns or could have

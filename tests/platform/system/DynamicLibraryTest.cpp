@@ -9,7 +9,7 @@
 
 #include "platform/system/SearchPath.h"
 #include "tests/platform/registry/TempFolder.h"
-#include "tests/platform/system/SavedSearchPath.h"
+#include "tests/support/ScopedEnvironment.h"
 
 extern char** environ;
 
@@ -40,7 +40,7 @@ TEST(PlatDynamicLibrary, BareNamesAreFoundInTheSearchPath) {
   EXPECT_EQ(LoadLibrary(bareName.c_str()), nullptr);  // not in any folder the loader knows
   EXPECT_NE(DynamicLibraryError(), "");
 
-  SavedSearchPath restore;
+  const auto restore = ScopedEnvironment::Keeping({"PATH"});
   ASSERT_TRUE(PrependSearchPath(library.parent_path().string()));
   std::string error;
   auto loaded = DynamicLibrary::Load(bareName, error);
@@ -59,7 +59,7 @@ TEST(PlatDynamicLibrary, ALibraryWithoutATableLoadsButOffersNoOrdinals) {
 }
 
 TEST(PlatSearchPath, PrependPutsTheFolderFirstEachTime) {
-  SavedSearchPath restore;
+  const auto restore = ScopedEnvironment::Keeping({"PATH"});
   ::setenv("PATH", "/usr/bin:/bin", 1);
   ASSERT_TRUE(PrependSearchPath("/opt/korvane/"));
   ASSERT_TRUE(PrependSearchPath("/opt/korvane/"));
@@ -111,7 +111,7 @@ class MarkingLibraries {
 
 TEST(PlatDynamicLibrary, NoLibraryIsLoadedFromTheCurrentFolderOrARelativeOne) {
   MarkingLibraries libraries;
-  SavedSearchPath restore;
+  const auto restore = ScopedEnvironment::Keeping({"PATH"});
   const char* searchPaths[] = {
       "/usr/bin:/bin:",  // an empty entry at the end is the current folder
       ":/usr/bin",       // at the start
@@ -140,7 +140,7 @@ TEST(PlatDynamicLibrary, NoLibraryIsLoadedFromTheCurrentFolderOrARelativeOne) {
 
 TEST(PlatDynamicLibrary, AnAbsoluteFolderOfTheSearchPathStillServesAmongRelativeOnes) {
   MarkingLibraries libraries;
-  SavedSearchPath restore;
+  const auto restore = ScopedEnvironment::Keeping({"PATH"});
   ::setenv("PATH", (".:lib:" + libraries.Elsewhere().string() + ":").c_str(), 1);
   std::string error;
   const auto loaded = DynamicLibrary::Load(MarkingLibraries::kName, error);

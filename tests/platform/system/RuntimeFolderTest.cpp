@@ -12,12 +12,13 @@
 
 #include "platform/system/PresenceMarker.h"
 #include "tests/support/ForeignUser.h"
+#include "tests/support/HomelessUser.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryRuntimeScope.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
 
 mode_t PermissionsOf(const fs::path& path) {
   struct stat status {};
@@ -25,23 +26,7 @@ mode_t PermissionsOf(const fs::path& path) {
 }
 
 // The settings folder pointed at a folder of the runtime scope, restored afterwards.
-class ConfigHomeScope {
- public:
-  explicit ConfigHomeScope(const fs::path& home) {
-    if (const char* value = std::getenv("XDG_CONFIG_HOME")) saved_ = value;
-    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  }
-  ~ConfigHomeScope() {
-    if (saved_) {
-      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+ScopedEnvironment ConfigHome(const fs::path& home) { return ScopedEnvironment("XDG_CONFIG_HOME", home.string()); }
 
 TEST(PlatRuntimeFolder, TakesTheFirstCandidateNoOtherUserCanEnter) {
   enum Expected { kRuntime, kTemporary, kSettings };
@@ -90,7 +75,7 @@ TEST(PlatRuntimeFolder, TakesTheFirstCandidateNoOtherUserCanEnter) {
     const fs::path runtime = scope.Folder() / "user-runtime";
     fs::create_directory(runtime);
     ::chmod(runtime.c_str(), 0700);
-    ConfigHomeScope home(scope.Folder() / "home");
+    const auto home = ConfigHome(scope.Folder() / "home");
     c.prepare(scope, runtime);
     const fs::path expected[] = {runtime / "velmora", scope.OwnFolder(), scope.Folder() / "home" / "Korvane" / "run"};
 
@@ -118,7 +103,7 @@ TEST(PlatRuntimeFolder, AFolderTooLongForASocketAddressIsPassedOver) {
 // where it went, and no second holder starts.
 TEST(PlatRuntimeFolder, AMarkerIsFoundInWhicheverFolderItsHolderWentTo) {
   TemporaryRuntimeScope scope;
-  ConfigHomeScope home(scope.Folder() / "home");
+  const auto home = ConfigHome(scope.Folder() / "home");
   fs::create_directory(scope.OwnFolder());
   ::chmod(scope.OwnFolder().c_str(), 0777);
   const std::string title = "Velmora test moved holder " + std::to_string(::getpid());
@@ -141,7 +126,7 @@ TEST(PlatRuntimeFolder, AMarkerIsFoundInWhicheverFolderItsHolderWentTo) {
 // one when it was removed.
 TEST(PlatRuntimeFolder, ASettingsFolderTooLongForASocketGetsAShortPrivateFolder) {
   TemporaryRuntimeScope scope;
-  ConfigHomeScope home(scope.Folder() / std::string(70, 'h'));
+  const auto home = ConfigHome(scope.Folder() / std::string(70, 'h'));
   fs::create_directory(scope.OwnFolder());
   ::chmod(scope.OwnFolder().c_str(), 0777);
   const std::string prefix = (scope.Folder() / ("velmora-" + std::to_string(::geteuid()) + "-")).string();
@@ -157,6 +142,26 @@ TEST(PlatRuntimeFolder, ASettingsFolderTooLongForASocketGetsAShortPrivateFolder)
     EXPECT_EQ(plat::ExistingPrivateRuntimeFolders(), std::vector<fs::path>{*folder});
     fs::remove(*folder);
   }
+}
+
+// A user the password database does not know, without HOME, whose TMPDIR it cannot write: there is
+// no settings folder, so no run in it; never the current folder, which anyone may have chosen for us.
+// Asked for the folder, the answer is none, with a message that says why.
+TEST(PlatRuntimeFolder, WithoutAHomeFolderNoneIsTakenAndTheMessageSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a password entry";
+  homeless::Folders folders;
+  const std::string failures = homeless::Run(folders.Current(), folders.Unwritable(), [] {
+    std::string failed;
+    if (const auto folder = plat::PrivateRuntimeFolder()) failed += "took " + folder->string() + "\n";
+    for (const auto& folder : plat::ExistingPrivateRuntimeFolders()) failed += "found " + folder.string() + "\n";
+    const std::string why = plat::WhyNoPrivateRuntimeFolder();
+    for (const char* said : {"no private folder", "XDG_RUNTIME_DIR", "velmora-", "no home folder"}) {
+      if (why.find(said) == std::string::npos) failed += "the message does not say '" + std::string(said) + "': " + why + "\n";
+    }
+    return failed;
+  });
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(folders.CurrentHolds(), "") << "made in the current folder";
 }
 
 TEST(PlatRuntimeFolder, NameDigestsTellTextsApartAndKeepTheirLength) {

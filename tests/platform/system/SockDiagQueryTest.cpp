@@ -12,46 +12,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
-#include "platform/system/FileDescriptor.h"
 #include "platform/system/SockDiagTable.h"
+#include "tests/support/LoopbackPort.h"
 
 namespace {
 
-using plat::FileDescriptor;
+// The endpoint of a listener of this process.
+plat::TcpEndpoint EndpointOf(const LoopbackListener& listener) {
+  sockaddr_storage address{};
+  std::memcpy(&address, &listener.Address(), sizeof listener.Address());
+  return *plat::TcpEndpoint::From(address);
+}
 
-// A listener of this process on 127.0.0.1, its port chosen by the kernel.
-struct OwnListener {
-  FileDescriptor fd{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  plat::TcpEndpoint at;
-  ino_t inode = 0;
+// The inode of a listener's socket, as the file system gives it; 0 when it does not listen.
+ino_t OwnInode(const LoopbackListener& listener) {
+  struct stat status {};
+  return listener.Listening() && ::fstat(listener.Fd(), &status) == 0 ? status.st_ino : 0;
+}
 
-  OwnListener() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    struct stat status {};
-    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd.Get(), 4) != 0 ||
-        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::fstat(fd.Get(), &status) != 0) {
-      return;
-    }
-    at = *plat::TcpEndpoint::From(reinterpret_cast<const sockaddr_storage&>(address));
-    inode = status.st_ino;
-  }
-};
-
-// The inode the diagnostics give for the listener, asked exactly; 0 when it is not found.
-ino_t InodeOf(const OwnListener& listener) {
-  plat::TcpEndpoint from = listener.at;
+// The inode the diagnostics give for a listener at the endpoint, asked exactly; 0 when none is found.
+ino_t InodeAt(const plat::TcpEndpoint& at) {
+  plat::TcpEndpoint from = at;
   from.port = 0;
   plat::SocketEntry entry;
   const plat::CSockDiagTable table;
-  if (table.Lookup(listener.at, from, entry) != plat::ISocketTable::Answer::Found) return 0;
+  if (table.Lookup(at, from, entry) != plat::ISocketTable::Answer::Found) return 0;
   return entry.state == TCP_LISTEN ? entry.inode : 0;
 }
+
+ino_t InodeOf(const LoopbackListener& listener) { return InodeAt(EndpointOf(listener)); }
 
 // A dump of every listener on the machine, read only up to its first socket.
 plat::SockDiagEnd FirstOfADump() {
@@ -67,17 +60,17 @@ plat::SockDiagEnd FirstOfADump() {
 TEST(SocketDiagnostics, EachAnswerIsToItsOwnQuestionThroughTheOneSocketKept) {
   // Listeners enough that a dump of them takes several answers of the kernel, most of them unread
   // when the dump is broken off after its first socket.
-  std::vector<OwnListener> listeners(600);
-  for (const auto& listener : listeners) ASSERT_NE(listener.inode, 0u);
+  std::vector<LoopbackListener> listeners(600);
+  for (const auto& listener : listeners) ASSERT_NE(OwnInode(listener), 0u);
 
-  ASSERT_EQ(InodeOf(listeners[0]), listeners[0].inode);  // the thread's socket is open from here on
+  ASSERT_EQ(InodeOf(listeners[0]), OwnInode(listeners[0]));  // the thread's socket is open from here on
   const std::size_t opened = plat::SocketDiagnosticsSocketsOpened();
   for (int round = 0; round < 2000; ++round) {
     if (round % 50 == 0) {
       ASSERT_EQ(FirstOfADump(), plat::SockDiagEnd::Taken);
     }
     const auto& listener = listeners[static_cast<std::size_t>(round * 7) % listeners.size()];
-    ASSERT_EQ(InodeOf(listener), listener.inode) << "question " << round;
+    ASSERT_EQ(InodeOf(listener), OwnInode(listener)) << "question " << round;
   }
   EXPECT_EQ(plat::SocketDiagnosticsSocketsOpened(), opened) << "sockets opened for 2000 questions and 40 dumps";
 
@@ -86,27 +79,27 @@ TEST(SocketDiagnostics, EachAnswerIsToItsOwnQuestionThroughTheOneSocketKept) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     bool right = FirstOfADump() == plat::SockDiagEnd::Taken;
-    for (std::size_t i = 0; i < listeners.size(); i += 3) right = right && InodeOf(listeners[i]) == listeners[i].inode;
+    for (std::size_t i = 0; i < listeners.size(); i += 3) {
+      right = right && InodeOf(listeners[i]) == OwnInode(listeners[i]);
+    }
     ::_exit(right ? 0 : 1);
   }
-  for (std::size_t i = 1; i < listeners.size(); i += 3) ASSERT_EQ(InodeOf(listeners[i]), listeners[i].inode);
+  for (std::size_t i = 1; i < listeners.size(); i += 3) ASSERT_EQ(InodeOf(listeners[i]), OwnInode(listeners[i]));
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's answers";
-  for (std::size_t i = 2; i < listeners.size(); i += 3) ASSERT_EQ(InodeOf(listeners[i]), listeners[i].inode);
+  for (std::size_t i = 2; i < listeners.size(); i += 3) ASSERT_EQ(InodeOf(listeners[i]), OwnInode(listeners[i]));
 
   // Another thread keeps a socket of its own.
   bool threadRight = false;
   std::thread([&] {
-    threadRight = FirstOfADump() == plat::SockDiagEnd::Taken && InodeOf(listeners[5]) == listeners[5].inode;
+    threadRight = FirstOfADump() == plat::SockDiagEnd::Taken && InodeOf(listeners[5]) == OwnInode(listeners[5]);
   }).join();
   EXPECT_TRUE(threadRight);
   EXPECT_EQ(plat::SocketDiagnosticsSocketsOpened(), opened + 1) << "the other thread's socket only";
 
   // A socket that has closed is no longer found, through the same kept socket.
-  const plat::TcpEndpoint gone = listeners.back().at;
+  const plat::TcpEndpoint gone = EndpointOf(listeners.back());
   listeners.pop_back();
-  OwnListener probe;
-  probe.at = gone;
-  EXPECT_EQ(InodeOf(probe), 0u);
+  EXPECT_EQ(InodeAt(gone), 0u);
 }

@@ -17,7 +17,7 @@
 #include "platform/system/SearchPath.h"
 #include "platform/system/ShellExecute.h"
 #include "tests/platform/registry/TempFolder.h"
-#include "tests/platform/system/SavedSearchPath.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
 
@@ -83,7 +83,7 @@ TEST(TrustedCode, OnlyFilesNoOtherUserCanChangeAreLoadedOrRun) {
        },
        "has another member"},
   };
-  SavedSearchPath restorePath;
+  const auto restorePath = ScopedEnvironment::Keeping({"PATH"});
   for (const LayoutCase& layout : cases) {
     SCOPED_TRACE(layout.what);
     if (layout.needsRoot && ::geteuid() != 0) {
@@ -137,7 +137,7 @@ TEST(TrustedCode, RootsSystemFoldersStillServe) {
   EXPECT_NE(DynamicLibrary::Load(systemLibrary.string(), error), nullptr) << error;
   ::dlclose(libm);
 
-  SavedSearchPath restorePath;
+  const auto restorePath = ScopedEnvironment::Keeping({"PATH"});
   ::setenv("PATH", (systemLibrary.parent_path().string() + ":/usr/bin:/bin").c_str(), 1);
   EXPECT_NE(DynamicLibrary::Load(systemLibrary.filename().string(), error), nullptr) << error;
   EXPECT_GT(StartProgram("/bin/true"), 32);
@@ -155,7 +155,7 @@ TEST(TrustedCode, AStartedProgramSeesOnlyTrustedAbsoluteFoldersInItsPath) {
   // Shell built-ins only: the PATH it gets may hold no system folder.
   WriteWholeFile(mine / kProgram, "#!/bin/sh\nprintf '%s\\n' \"$PATH\" > '" + record.string() + "'\n");
   ::chmod((mine / kProgram).c_str(), 0755);
-  SavedSearchPath restorePath;
+  const auto restorePath = ScopedEnvironment::Keeping({"PATH"});
   for (const std::string& path : {".:bin::" + mine.string() + ":" + open.string() + ":/usr/bin:/bin:",
                                   mine.string() + ":" + open.string()}) {
     SCOPED_TRACE(path);

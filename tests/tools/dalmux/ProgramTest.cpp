@@ -125,33 +125,6 @@ std::string ThisUsersName() {
   return entry ? entry->pw_name : "";
 }
 
-// A loopback port this process listens on until it lets go.
-class HeldPort {
- public:
-  HeldPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 4) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~HeldPort() { LetGo(); }
-  HeldPort(const HeldPort&) = delete;
-  HeldPort& operator=(const HeldPort&) = delete;
-  std::uint16_t Port() const { return port_; }
-  void LetGo() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  std::uint16_t port_ = 0;
-};
-
 }  // namespace
 
 // A data manager started by the program has no standard error to show: why it did not start, or why
@@ -268,20 +241,25 @@ TEST(DalmuxProgram, APortAnotherUserHoldsLeavesOnlyItsServiceOut) {
 
 // A program may hold the bar service's or the lookup page's port for a moment while the data manager
 // starts: that service is out at first, and taken up within a few seconds of the port coming free,
-// which the log says; the other service serves throughout.
+// which the log says, whatever the market's tick; the other service serves throughout.
 TEST(DalmuxProgram, AServiceOutAtItsStartIsTakenUpOnceItsPortIsFree) {
   TemporaryRuntimeScope runtime;
   const struct Case {
     const char* option;
     const char* service;
-  } cases[] = {{"--bars", "the bar service"}, {"--lookup", "the lookup page"}};
+    int tickMs;
+  } cases[] = {{"--bars", "the bar service", 50},
+               {"--lookup", "the lookup page", 50},
+               {"--bars", "the bar service", 20000},
+               {"--lookup", "the lookup page", 20000}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.service);
+    SCOPED_TRACE(std::string(c.service) + ", a tick of " + std::to_string(c.tickMs) + " ms");
     const bool bars = std::string(c.option) == "--bars";
-    HeldPort held;
+    LoopbackListener held;
     ASSERT_NE(held.Port(), 0);
     const std::string address = "127.0.0.1:" + std::to_string(held.Port());
     DalmuxOptions options;
+    options.tickMs = c.tickMs;
     options.extraArguments = {c.option, address};
     DalmuxProcess server(options);
     ASSERT_TRUE(server.Start()) << server.Output();
@@ -312,7 +290,7 @@ TEST(DalmuxProgram, AServiceOutAtItsStartIsTakenUpOnceItsPortIsFree) {
     const std::string said = "dalmux: " + std::string(c.service) + " is served again on " + address;
     EXPECT_NE(ReadLog(std::filesystem::path(server.Folder()) / "dalmux.log").find(said), std::string::npos)
         << server.Output();
-    ExpectStillServing(server);
+    if (c.tickMs < 1000) ExpectStillServing(server);  // its quotes come with the ticks
     EXPECT_EQ(server.Stop(), 0);
   }
 }

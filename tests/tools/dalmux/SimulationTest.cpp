@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "platform/kvtapi/wire/PriceCode.h"
@@ -343,4 +345,65 @@ TEST(Market, AUniversesLookupOnlyNameIsOfferedButNotQuoted) {
   bool named = false;
   for (const auto& [symbol, name] : market.Names()) named |= symbol == "XYZ" && name == "Xylon Zinc Holdings";
   EXPECT_TRUE(named) << "the lookup knows a symbol the data manager does not";
+}
+
+// A long-running data manager whose prices walk far: each root and each futures contract lists at
+// most so many strikes (a root's 36 strike codes; a contract as many, or four times its grid when that
+// is more), however far the prices went, and every strike listed at the start stays listed.
+TEST(Market, StrikesListedAsPricesWalkStayBoundedForEachRootAndContract) {
+  std::string error;
+  const auto universe = ParseUniverse(
+      "underlying IBM equity 152.40 3.0 International Business Machines Corp\nroot IBM 5 17 1-6\n"
+      "underlying ES future 5230.00 3.0 E-mini S and P 500 Future\ncontracts 4 25 17\n"
+      "underlying NQ future 18000.00 3.0 E-mini Nasdaq 100 Future\ncontracts 2 50 25\n",
+      error);
+  ASSERT_TRUE(universe) << error;
+  Market market(*universe, 11, kNow, 0.0);
+  const struct {
+    const char* future;
+    double step;
+    std::size_t most;  // strikes of one contract at most
+  } futures[] = {{"ES", 25, 4 * 17}, {"NQ", 50, 4 * 25}};
+  std::map<std::string, std::set<double>> atStart;  // by contract symbol
+  for (const auto& f : futures) {
+    for (const Instrument* o : market.Wildcard(f.future, true)) atStart[o->future->symbol].insert(o->strike);
+  }
+  const std::set<double> ibmAtStart(market.FindRoot("IBM")->strikes.begin(), market.FindRoot("IBM")->strikes.end());
+
+  std::map<std::string, std::pair<double, double>> range;  // lowest and highest price seen
+  std::int64_t now = kNow;
+  for (int tick = 0; tick < 30000; ++tick) {
+    market.Tick(++now, {});
+    for (const char* symbol : {"IBM", "ES", "NQ"}) {
+      const double price = market.FindUnderlying(symbol)->price;
+      const auto it = range.try_emplace(symbol, price, price).first;
+      it->second = {std::min(it->second.first, price), std::max(it->second.second, price)};
+    }
+  }
+  // The walk went far enough that the strikes around its prices are more than the bound.
+  EXPECT_GT((range["IBM"].second - range["IBM"].first) / 5, 40.0);
+  for (const auto& f : futures) {
+    EXPECT_GT((range[f.future].second - range[f.future].first) / f.step, 2.0 * f.most) << f.future;
+  }
+
+  const OptionRoot* ibm = market.FindRoot("IBM");
+  EXPECT_LE(ibm->strikes.size(), 36u);
+  EXPECT_EQ(ibm->contracts.size(), ibm->strikes.size() * ibm->expiryDays.size() * 2);
+  EXPECT_TRUE(std::includes(ibm->strikes.begin(), ibm->strikes.end(), ibmAtStart.begin(), ibmAtStart.end()));
+  for (const auto& f : futures) {
+    SCOPED_TRACE(f.future);
+    std::map<std::string, std::set<double>> calls, puts;
+    std::set<std::string> symbols;
+    for (const Instrument* o : market.Wildcard(f.future, true)) {
+      (o->call ? calls : puts)[o->future->symbol].insert(o->strike);
+      EXPECT_TRUE(symbols.insert(o->symbol).second) << "repeated " << o->symbol;
+    }
+    for (const auto& [contract, strikes] : calls) {
+      EXPECT_LE(strikes.size(), f.most) << contract;
+      EXPECT_GT(strikes.size(), atStart[contract].size()) << contract << " listed no strike later";
+      EXPECT_EQ(puts[contract], strikes) << contract << ": a put for every call";
+      EXPECT_TRUE(std::includes(strikes.begin(), strikes.end(), atStart[contract].begin(), atStart[contract].end()))
+          << contract << ": a first strike went";
+    }
+  }
 }
