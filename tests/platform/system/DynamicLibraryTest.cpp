@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <iostream>
+#include <sstream>
 
 #include "platform/system/SearchPath.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/platform/system/SavedSearchPath.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/StandardErrorCapture.h"
 
 extern char** environ;
 
@@ -184,3 +190,50 @@ TEST(PlatDynamicLibrary, TheSystemLoaderIsNotAskedWhileItsSearchPathHoldsARelati
 }
 
 }  // namespace
+
+// The folders of the system loader's search path are judged as those of PATH: a library by its bare
+// name is never taken from a file another user could change there, and the refusal is said once.
+TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCanChange) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    mode_t folderMode;
+    bool nobodysFile;
+    const char* refusedBecause;
+  } cases[] = {
+      {"this user's library in a folder every user may write, sticky", false, 01777, false, "is writable by every user"},
+      {"another user's library in a folder every user may write, sticky", true, 01777, true, "is writable by every user"},
+      {"another user's library in this user's folder", true, 0755, true, "belongs to another user"},
+  };
+  MarkingLibraries libraries;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::cout << "[ skipped  ] " << c.what << ": only root can give a file to another user\n";
+      continue;
+    }
+    TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "loader", library = folder / MarkingLibraries::kName;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+    if (c.nobodysFile) {
+      ASSERT_EQ(::chown(library.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    int loaded = -1;
+    std::string said;
+    {
+      StandardErrorCapture capture((temp.Path() / "stderr").string());
+      loaded = ProbeLoad(libraries.Here(), folder.string());
+      said = capture.Text();
+    }
+    EXPECT_EQ(loaded, 0);
+    EXPECT_FALSE(libraries.Marked());
+    libraries.ClearMark();
+    EXPECT_NE(said.find(c.refusedBecause), std::string::npos) << said;
+    std::size_t lines = 0;
+    std::istringstream reader(said);
+    for (std::string line; std::getline(reader, line);) lines += line.find(library.string()) != std::string::npos;
+    EXPECT_EQ(lines, 1u) << "the refusal is said once: " << said;
+  }
+}

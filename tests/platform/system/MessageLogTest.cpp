@@ -3,6 +3,7 @@
 
 #include "platform/system/MessageLog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -238,31 +239,74 @@ TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
   }
 }
 
+// Another user opened the log and a lock file beside it while both were readable by others, and holds
+// every lock those descriptors can take; the user may have closed the lock file to others since.
+// No message waits for those locks or is lost.
 TEST_F(PlatMessageLog, AnotherUserHoldingTheLogOpenForReadingNeitherLosesNorDelaysAMessage) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
-  // The log, and a lock file beside it that was once readable by others too.
-  const fs::path file = folder_ / "dalmux.log", lock = folder_ / "dalmux.log.lock";
-  for (const fs::path& made : {file, lock}) {
-    std::ofstream{made};
-    ASSERT_EQ(::chmod(made.c_str(), 0644), 0);
-  }
-  foreignuser::ForeignFileLocks reader({file.string(), lock.string()});
-  ASSERT_TRUE(reader.Ready());
+  struct Case {
+    const char* what;
+    mode_t lockModeAfter;  // the lock file's mode once the other user holds it
+  } cases[] = {{"the lock file still open to others", 0644}, {"the lock file closed to others since", 0600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = folder_ / "dalmux.log", lock = folder_ / "dalmux.log.lock";
+    fs::remove(file);
+    fs::remove(lock);
+    for (const fs::path& made : {file, lock}) {
+      std::ofstream{made};
+      ASSERT_EQ(::chmod(made.c_str(), 0644), 0);
+    }
+    foreignuser::ForeignFileLocks reader({file.string(), lock.string()});
+    ASSERT_TRUE(reader.Ready());
+    ASSERT_EQ(::chmod(lock.c_str(), c.lockModeAfter), 0);
 
-  constexpr int kMessages = 10;
-  const auto start = std::chrono::steady_clock::now();
+    constexpr int kMessages = 10;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      plat::MessageLog log(file);
+      for (int i = 0; i < kMessages; ++i) EXPECT_TRUE(log.Append("dalmux: message " + std::to_string(i))) << i;
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 200) << "the messages waited for another user's lock";
+    const std::string text = ReadWholeFile(file);
+    for (int i = 0; i < kMessages; ++i) {
+      EXPECT_NE(text.find("dalmux: message " + std::to_string(i) + "\n"), std::string::npos) << i;
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+  }
+}
+
+// The lock is a plain file of this user's, closed to everyone else, in a folder only this user may
+// enter; one found open to others is made anew, since anyone who opened it meanwhile could hold it.
+TEST_F(PlatMessageLog, TheLockFileIsPrivateAndOneOpenToOthersIsReplaced) {
+  const fs::path file = folder_ / "dalmux.log";
+  struct stat first {};
+  int held = -1;  // keeps the first lock file's inode from being taken by the next one
   {
     plat::MessageLog log(file);
-    for (int i = 0; i < kMessages; ++i) EXPECT_TRUE(log.Append("dalmux: message " + std::to_string(i))) << i;
+    ASSERT_TRUE(log.Append("dalmux: first"));
+    ASSERT_EQ(::stat(log.LockPath().c_str(), &first), 0) << log.LockPath();
+    EXPECT_EQ(first.st_mode & 07777, 0600u);
+    EXPECT_EQ(first.st_uid, ::geteuid());
+    EXPECT_NE(log.LockPath().parent_path(), folder_) << "the lock is not beside the log, where others may look";
+    struct stat folder {};
+    ASSERT_EQ(::stat(log.LockPath().parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 077, 0u) << "the lock's folder is closed to others";
+    EXPECT_EQ(folder.st_uid, ::geteuid());
+    ASSERT_EQ(::chmod(log.LockPath().c_str(), 0644), 0);
+    held = ::open(log.LockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
   }
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_LT(took.count(), 200) << "the messages waited for another user's lock";
-  const std::string text = ReadWholeFile(file);
-  for (int i = 0; i < kMessages; ++i) {
-    EXPECT_NE(text.find("dalmux: message " + std::to_string(i) + "\n"), std::string::npos) << i;
-  }
-  struct stat status {};
-  ASSERT_EQ(::stat(file.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  plat::MessageLog again(file);
+  ASSERT_TRUE(again.Append("dalmux: second"));
+  struct stat second {};
+  ASSERT_EQ(::stat(again.LockPath().c_str(), &second), 0);
+  EXPECT_EQ(second.st_mode & 07777, 0600u);
+  EXPECT_NE(second.st_ino, first.st_ino) << "the lock file open to others was kept";
+  EXPECT_NE(ReadWholeFile(file).find("dalmux: second"), std::string::npos);
+  ::close(held);
 }
