@@ -67,7 +67,12 @@ MessageLog::MessageLog(fs::path path, std::size_t cap)
 
 MessageLog::~MessageLog() {
   if (fd_ >= 0) ::close(fd_);
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (lockFd_ >= 0) {
+    // No lock file is left behind in the runtime folder: the last writer removes it, while holding its
+    // lock, so that a writer that still has it open takes the lock, finds it gone and opens the new one.
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0 && IsFileAt(lockFd_, lockPath_)) ::unlink(lockPath_.c_str());
+    ::close(lockFd_);
+  }
 }
 
 bool MessageLog::Open() {

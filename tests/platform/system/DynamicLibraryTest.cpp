@@ -157,7 +157,7 @@ TEST(PlatDynamicLibrary, AnAbsoluteFolderOfTheSearchPathStillServesAmongRelative
 
 // The exit code of the load probe run in folder with the system loader's search path set to
 // loaderPath, and PATH naming no folder that holds the library.
-int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath) {
+int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath, std::string program = LOAD_PROBE) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable; ++variable) {
     const std::string_view text(*variable);
@@ -168,7 +168,7 @@ int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath
   std::vector<char*> envp;
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string program = LOAD_PROBE, where = folder.string(), name = MarkingLibraries::kName;
+  std::string where = folder.string(), name = MarkingLibraries::kName;
   char* argv[] = {program.data(), where.data(), name.data(), nullptr};
   pid_t child = 0;
   if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
@@ -236,4 +236,43 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
     for (std::string line; std::getline(reader, line);) lines += line.find(library.string()) != std::string::npos;
     EXPECT_EQ(lines, 1u) << "the refusal is said once: " << said;
   }
+}
+
+// A bare name the system's loader finds by rules of its own (here the folders the program names in
+// itself) is judged by the file the loader opened: one another user could change is let go again,
+// and the refusal is said once. (Its constructor has run by then: only the folders named beforehand
+// keep a file from being opened at all.)
+TEST(PlatDynamicLibrary, AFileTheSystemLoaderFoundIsLetGoWhenAnotherUserCouldChangeIt) {
+  MarkingLibraries libraries;
+  const std::filesystem::path folder = LOAD_PROBE_RUNPATH_FOLDER, library = folder / MarkingLibraries::kName;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    int loaded;
+  } cases[] = {{"a folder every user may write, sticky", 01777, 0}, {"a folder of this user's", 0755, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    int loaded = -1;
+    std::string said;
+    {
+      StandardErrorCapture capture((libraries.Elsewhere() / "stderr").string());
+      loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
+      said = capture.Text();
+    }
+    EXPECT_EQ(loaded, c.loaded) << said;
+    EXPECT_TRUE(libraries.Marked()) << "the system's loader opened it";
+    libraries.ClearMark();
+    std::size_t lines = 0;
+    std::istringstream reader(said);
+    for (std::string line; std::getline(reader, line);) lines += line.find(library.string()) != std::string::npos;
+    EXPECT_EQ(lines, c.loaded ? 0u : 1u) << said;
+    if (!c.loaded) {
+      EXPECT_NE(said.find("is writable by every user"), std::string::npos) << said;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }

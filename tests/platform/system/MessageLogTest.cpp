@@ -281,32 +281,55 @@ TEST_F(PlatMessageLog, AnotherUserHoldingTheLogOpenForReadingNeitherLosesNorDela
 }
 
 // The lock is a plain file of this user's, closed to everyone else, in a folder only this user may
-// enter; one found open to others is made anew, since anyone who opened it meanwhile could hold it.
+// enter; one found open to others is made anew, since anyone who opened it meanwhile could hold it,
+// and a writer that had the old one open takes the new one. The last writer leaves no lock file.
 TEST_F(PlatMessageLog, TheLockFileIsPrivateAndOneOpenToOthersIsReplaced) {
   const fs::path file = folder_ / "dalmux.log";
-  struct stat first {};
-  int held = -1;  // keeps the first lock file's inode from being taken by the next one
-  {
-    plat::MessageLog log(file);
-    ASSERT_TRUE(log.Append("dalmux: first"));
-    ASSERT_EQ(::stat(log.LockPath().c_str(), &first), 0) << log.LockPath();
-    EXPECT_EQ(first.st_mode & 07777, 0600u);
-    EXPECT_EQ(first.st_uid, ::geteuid());
-    EXPECT_NE(log.LockPath().parent_path(), folder_) << "the lock is not beside the log, where others may look";
-    struct stat folder {};
-    ASSERT_EQ(::stat(log.LockPath().parent_path().c_str(), &folder), 0);
-    EXPECT_EQ(folder.st_mode & 077, 0u) << "the lock's folder is closed to others";
-    EXPECT_EQ(folder.st_uid, ::geteuid());
-    ASSERT_EQ(::chmod(log.LockPath().c_str(), 0644), 0);
-    held = ::open(log.LockPath().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
+  plat::MessageLog first(file), second(file);
+  ASSERT_TRUE(first.Append("dalmux: first"));
+  const fs::path lock = first.LockPath();
+  EXPECT_EQ(second.LockPath(), lock) << "one lock for every writer of the log";
+  struct stat before {};
+  ASSERT_EQ(::stat(lock.c_str(), &before), 0) << lock;
+  EXPECT_EQ(before.st_mode & 07777, 0600u);
+  EXPECT_EQ(before.st_uid, ::geteuid());
+  EXPECT_NE(lock.parent_path(), folder_) << "the lock is not beside the log, where others may look";
+  struct stat folder {};
+  ASSERT_EQ(::stat(lock.parent_path().c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 077, 0u) << "the lock's folder is closed to others";
+  EXPECT_EQ(folder.st_uid, ::geteuid());
+
+  ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+  // Keeps the old lock file's inode from being taken by the new one.
+  const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(second.Append("dalmux: second"));
+  struct stat after {};
+  ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the lock file open to others was kept";
+  ASSERT_TRUE(first.Append("dalmux: third"));
+  const std::string text = ReadWholeFile(file);
+  for (const char* message : {"dalmux: first\n", "dalmux: second\n", "dalmux: third\n"}) {
+    EXPECT_NE(text.find(message), std::string::npos) << message;
   }
-  plat::MessageLog again(file);
-  ASSERT_TRUE(again.Append("dalmux: second"));
-  struct stat second {};
-  ASSERT_EQ(::stat(again.LockPath().c_str(), &second), 0);
-  EXPECT_EQ(second.st_mode & 07777, 0600u);
-  EXPECT_NE(second.st_ino, first.st_ino) << "the lock file open to others was kept";
-  EXPECT_NE(ReadWholeFile(file).find("dalmux: second"), std::string::npos);
   ::close(held);
+}
+
+TEST_F(PlatMessageLog, TheLastWriterLeavesNoLockFile) {
+  const fs::path file = folder_ / "dalmux.log";
+  fs::path lock;
+  {
+    plat::MessageLog first(file);
+    {
+      plat::MessageLog second(file);
+      ASSERT_TRUE(second.Append("dalmux: second"));
+      lock = second.LockPath();
+      ASSERT_TRUE(first.Append("dalmux: first"));
+    }
+    EXPECT_TRUE(first.Append("dalmux: after the second ended"));
+    EXPECT_TRUE(fs::exists(lock));
+  }
+  EXPECT_FALSE(fs::exists(lock)) << lock;
+  EXPECT_NE(ReadWholeFile(file).find("dalmux: after the second ended\n"), std::string::npos);
 }
