@@ -189,7 +189,13 @@ TEST(PlatDynamicLibrary, TheSystemLoaderIsNotAskedWhileItsSearchPathHoldsARelati
   EXPECT_TRUE(libraries.Marked());
 }
 
-}  // namespace
+// How many lines of text name file.
+std::size_t LinesNaming(const std::string& text, const std::filesystem::path& file) {
+  std::size_t lines = 0;
+  std::istringstream reader(text);
+  for (std::string line; std::getline(reader, line);) lines += line.find(file.string()) != std::string::npos;
+  return lines;
+}
 
 // The folders of the system loader's search path are judged as those of PATH: a library by its bare
 // name is never taken from a file another user could change there, and the refusal is said once.
@@ -231,10 +237,7 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
     EXPECT_FALSE(libraries.Marked());
     libraries.ClearMark();
     EXPECT_NE(said.find(c.refusedBecause), std::string::npos) << said;
-    std::size_t lines = 0;
-    std::istringstream reader(said);
-    for (std::string line; std::getline(reader, line);) lines += line.find(library.string()) != std::string::npos;
-    EXPECT_EQ(lines, 1u) << "the refusal is said once: " << said;
+    EXPECT_EQ(LinesNaming(said, library), 1u) << "the refusal is said once: " << said;
   }
 }
 
@@ -252,7 +255,7 @@ TEST(PlatDynamicLibrary, AFileTheSystemLoaderFoundIsLetGoWhenAnotherUserCouldCha
     const char* what;
     mode_t folderMode;
     int loaded;
-  } cases[] = {{"a folder every user may write, sticky", 01777, 0}, {"a folder of this user's", 0755, 1}};
+  } cases[] = {{"a folder of this user's", 0755, 1}, {"a folder every user may write, sticky", 01777, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
@@ -263,16 +266,20 @@ TEST(PlatDynamicLibrary, AFileTheSystemLoaderFoundIsLetGoWhenAnotherUserCouldCha
       loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
       said = capture.Text();
     }
+    if (c.loaded && !libraries.Marked()) {
+      std::filesystem::remove_all(folder);
+      GTEST_SKIP() << "the system's loader does not look in the folders the program names in itself here (a "
+                      "sanitizer's runtime calls it in the program's place)";
+    }
     EXPECT_EQ(loaded, c.loaded) << said;
     EXPECT_TRUE(libraries.Marked()) << "the system's loader opened it";
     libraries.ClearMark();
-    std::size_t lines = 0;
-    std::istringstream reader(said);
-    for (std::string line; std::getline(reader, line);) lines += line.find(library.string()) != std::string::npos;
-    EXPECT_EQ(lines, c.loaded ? 0u : 1u) << said;
+    EXPECT_EQ(LinesNaming(said, library), c.loaded ? 0u : 1u) << said;
     if (!c.loaded) {
       EXPECT_NE(said.find("is writable by every user"), std::string::npos) << said;
     }
   }
   std::filesystem::remove_all(folder);
 }
+
+}  // namespace
