@@ -68,8 +68,9 @@ MessageLog::MessageLog(fs::path path, std::size_t cap)
 MessageLog::~MessageLog() {
   if (fd_ >= 0) ::close(fd_);
   if (lockFd_ >= 0) {
-    // No lock file is left behind in the runtime folder: the last writer removes it, while holding its
-    // lock, so that a writer that still has it open takes the lock, finds it gone and opens the new one.
+    // No lock file is left behind in the runtime folder: a writer that ends removes it unless another
+    // holds its lock then, and removes it only while holding the lock itself, so that a writer that
+    // still has it open takes the lock, finds it gone and opens (or makes) the one at the path.
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0 && IsFileAt(lockFd_, lockPath_)) ::unlink(lockPath_.c_str());
     ::close(lockFd_);
   }

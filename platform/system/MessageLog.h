@@ -10,7 +10,8 @@
 // path, which no other user can ever have opened: a lock can be taken through any descriptor of a
 // file, also one another user opened while the file was readable by others and keeps open after it
 // was closed to them, and so be held against every message. (The log itself, or a lock file beside
-// it, may have been readable once.) A writer that ends removes the lock file unless another holds it. Without a private runtime folder the log is written unlocked:
+// it, may have been readable once.) A writer that ends removes the lock file unless another holds its
+// lock then. Without a private runtime folder the log is written unlocked:
 // each message is still appended whole, but two writers may then both move a file aside.
 
 #include <chrono>
