@@ -18,6 +18,7 @@
 #include "uikit/images/ProgramImages.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/ConfigFolder.h"
+#include "platform/system/LastingTrust.h"
 #include "platform/system/ShellExecute.h"
 #include "platform/system/TrustedSearch.h"
 #include "resources/automation/InterfaceDescription.h"
@@ -78,6 +79,67 @@ std::string WithReplaced(std::string_view text, std::initializer_list<std::pair<
 std::string FileContent(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The text with each sequence that stands for a character read back as that character; the first
+// sequence that matches at a place is taken.
+std::string WithRestored(std::string_view text, std::initializer_list<std::pair<std::string_view, char>> sequences) {
+  std::string result;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto found = std::find_if(sequences.begin(), sequences.end(), [&](const std::pair<std::string_view, char>& s) {
+      return text.substr(at, s.first.size()) == s.first;
+    });
+    if (found == sequences.end()) {
+      result += text[at++];
+    } else {
+      result += found->second;
+      at += found->first.size();
+    }
+  }
+  return result;
+}
+
+// The argument between the Exec line's start and the ending given, in a file's content.
+std::string_view ExecArgument(std::string_view content, std::string_view ending) {
+  const std::size_t start = content.find("\nExec=");
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = content.find(ending, start);
+  return end == std::string_view::npos ? std::string_view() : content.substr(start + 6, end - start - 6);
+}
+
+// The text between a quote character at each end; empty when it has none.
+std::string_view InsideQuotes(std::string_view text, char quote) {
+  if (text.size() < 2 || text.front() != quote || text.back() != quote) return {};
+  return text.substr(1, text.size() - 2);
+}
+
+// The program that a bus activation file or a desktop entry of ours starts; empty when the file is
+// none that this program writes (its content is then not exactly what registering that path writes).
+fs::path ProgramRegisteredIn(const std::string& relativePath, const std::string& content) {
+  std::string program;
+  if (relativePath == kServiceFile) {
+    program = WithRestored(InsideQuotes(ExecArgument(content, " -Automation\n"), '\''), {{"\\\\", '\\'}, {"'\"'\"'", '\''}});
+    return !program.empty() && ServiceFile(program) == content ? fs::path(program) : fs::path();
+  }
+  const std::string unescaped = WithRestored(ExecArgument(content, " %f\n"), {{"\\\\", '\\'}, {"%%", '%'}});
+  program = WithRestored(InsideQuotes(unescaped, '"'), {{"\\\"", '"'}, {"\\`", '`'}, {"\\$", '$'}, {"\\\\", '\\'}});
+  return !program.empty() && DesktopFile(program) == content ? fs::path(program) : fs::path();
+}
+
+bool StartsTheProgram(const fs::path& relativePath) { return relativePath == kServiceFile || relativePath == kDesktopFile; }
+
+// Removes our files below dataFolder that start a program at a path another user could take by the
+// time they are used; true when one was removed.
+bool RemoveRegistrationsOthersCouldTake(const fs::path& dataFolder) {
+  bool removed = false;
+  for (const char* relativePath : {kServiceFile, kDesktopFile}) {
+    const fs::path file = dataFolder / relativePath;
+    const fs::path program = ProgramRegisteredIn(relativePath, FileContent(file));
+    std::error_code ignored;
+    if (!program.empty() && !plat::WhyAnotherUserCouldTakeLater(program).empty() && fs::remove(file, ignored))
+      removed = true;
+  }
+  return removed;
 }
 
 // Runs a cache tool of the desktop on a folder when the tool is installed; its failure is not ours.
@@ -149,6 +211,10 @@ fs::path UserDataFolder() {
 bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, CacheRefresh refresh, std::string& why) {
   std::vector<RegistrationFile> files;
   if (!MakeRegistrationFiles(programPath, files, why)) return false;
+  // The files that start the program are used long after this start: only a path that stays this
+  // user's may be kept in them.
+  const std::string notLasting = plat::WhyAnotherUserCouldTakeLater(programPath);
+  if (!notLasting.empty()) std::erase_if(files, [](const RegistrationFile& file) { return StartsTheProgram(file.relativePath); });
   bool written = false;
   for (const RegistrationFile& file : files) {
     const fs::path target = dataFolder / file.relativePath;
@@ -166,8 +232,12 @@ bool RegisterServer(const fs::path& dataFolder, const fs::path& programPath, Cac
     }
     written = true;
   }
+  if (RemoveRegistrationsOthersCouldTake(dataFolder)) written = true;
   if (written) RefreshCaches(dataFolder, refresh);
-  return true;
+  if (notLasting.empty()) return true;
+  why = "the program " + programPath.string() +
+        " is not registered for later starts, since another user could put a program at its path by then: " + notLasting;
+  return false;
 }
 
 bool UnregisterServer(const fs::path& dataFolder, std::string& why) {

@@ -31,7 +31,11 @@ std::filesystem::path UserDataFolder();
 // ends next), or leaving them to run on their own (a normal start, which must not wait for them).
 enum class CacheRefresh { wait, background };
 
-// Writes (or removes) the files below dataFolder; false with why on the first failure.
+// Writes (or removes) the files below dataFolder; false with why on the first failure. The bus
+// activation file and the desktop entry start the program long after this start: they are written
+// only for a program path that no other user can make or change anything at later (LastingTrust.h).
+// For any other path they are left out, ours that name such a path are removed, and registering
+// fails saying why.
 bool RegisterServer(const std::filesystem::path& dataFolder, const std::filesystem::path& programPath,
                     CacheRefresh refresh, std::string& why);
 bool UnregisterServer(const std::filesystem::path& dataFolder, std::string& why);

@@ -3,7 +3,9 @@
 #include <netdb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -36,6 +38,26 @@ std::vector<plat::TcpEndpoint> Resolve(const std::string& strName, int nFlags) {
   return addresses;
 }
 
+// Whether a name means this machine's loopback by its spelling alone: "localhost" and the names
+// under it, with or without the final dot, in any case. The resolver need not know them, and a name
+// it does not answer would be handed to the proxy.
+bool IsLoopbackName(std::string strName) {
+  if (strName.size() > 1 && strName.back() == '.') strName.pop_back();
+  for (char& c : strName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  constexpr std::string_view kLocalhost = "localhost";
+  return strName == kLocalhost || (strName.size() > kLocalhost.size() && strName.ends_with(kLocalhost) &&
+                                   strName[strName.size() - kLocalhost.size() - 1] == '.');
+}
+
+std::vector<plat::TcpEndpoint> LoopbackAddresses() {
+  std::vector<plat::TcpEndpoint> addresses(2);
+  addresses[0].family = AF_INET;
+  addresses[0].address = {127, 0, 0, 1};
+  addresses[1].family = AF_INET6;
+  addresses[1].address[15] = 1;
+  return addresses;
+}
+
 // "[::1]" is how a URL writes the IPv6 address ::1.
 std::string Unbracketed(const std::string& strHost) {
   if (strHost.size() >= 2 && strHost.front() == '[' && strHost.back() == ']') return strHost.substr(1, strHost.size() - 2);
@@ -57,6 +79,10 @@ CHostResolution::CHostResolution(const std::string& strHost) {
   m_addresses = Resolve(strName, AI_NUMERICHOST);
   m_bAddress = !m_addresses.empty();
   if (m_bAddress) return;
+  if (IsLoopbackName(strName)) {
+    m_addresses = LoopbackAddresses();
+    return;
+  }
   auto pQuestion = std::make_shared<tagQUESTION>();
   try {
     std::thread([pQuestion, strName] {

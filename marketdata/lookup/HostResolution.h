@@ -1,7 +1,8 @@
 #pragma once
 // CHostResolution: the addresses of a lookup's host, learned without holding up the engine's worker,
 // which keeps every other transfer going meanwhile. An address written as such (IPv6 ones in
-// brackets too) is known at once; a name is asked of the system's resolver on a thread of its own,
+// brackets too) is known at once, and so is "localhost" or a name under it, which means loopback by
+// its spelling alone; any other name is asked of the system's resolver on a thread of its own,
 // which ends with the answer, and the worker looks in on the answer on each of its passes.
 
 #include <memory>

@@ -248,7 +248,7 @@ struct CHttpRequestEngine::tagSTATE {
     try {
       const auto far = Endpoint(szPeerIp, nPeerPort);
       const auto near = Endpoint(szLocalIp, nLocalPort);
-      if (far && !far->IsLoopback()) return CURL_PREREQFUNC_OK;
+      if (far && !lookuproute::IsLocalAddress(*far)) return CURL_PREREQFUNC_OK;
       const auto owner = far && near ? plat::LoopbackPeerOwner(*near, *far) : std::nullopt;
       if (owner && *owner == ::geteuid()) return CURL_PREREQFUNC_OK;
       std::lock_guard lock(p->mutex);
@@ -385,9 +385,12 @@ struct CHttpRequestEngine::tagSTATE {
     bool bOk = curl_easy_setopt(pEasy, CURLOPT_PROXY, strRouteProxy.c_str()) == CURLE_OK &&
                curl_easy_setopt(pEasy, CURLOPT_NOPROXY, strRouteBypass.c_str()) == CURLE_OK;
     if (bOk && !resolution.IsAddress() && !addresses.empty()) {
-      const std::string strPinned = lookuproute::PinnedAddresses(context.strHost, context.nPort, addresses);
-      context.pPinnedList = curl_slist_append(nullptr, strPinned.c_str());
-      bOk = context.pPinnedList != nullptr && curl_easy_setopt(pEasy, CURLOPT_RESOLVE, context.pPinnedList) == CURLE_OK;
+      for (const std::string& strPinned : lookuproute::PinnedAddresses(context.strHost, context.nPort, addresses)) {
+        curl_slist* pList = curl_slist_append(context.pPinnedList, strPinned.c_str());
+        bOk = bOk && pList != nullptr;
+        if (pList != nullptr) context.pPinnedList = pList;
+      }
+      bOk = bOk && curl_easy_setopt(pEasy, CURLOPT_RESOLVE, context.pPinnedList) == CURLE_OK;
     }
     return bOk;
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/LocalAddresses.h"
 #include "platform/system/LoopbackPeerOwner.h"
 
 namespace lookuproute {
@@ -48,19 +49,23 @@ bool WaitConnected(int fd, std::chrono::milliseconds limit, std::string& strFail
 
 }  // namespace
 
-bool IsLocalAddress(const plat::TcpEndpoint& address) { return address.IsLoopback() || address.IsWildcard(); }
+bool IsLocalAddress(const plat::TcpEndpoint& address) { return plat::IsAddressOfThisMachine(address); }
 
 std::string EnvironmentProxy() { return FirstVariable({"http_proxy", "all_proxy", "ALL_PROXY"}); }
 
 std::string EnvironmentProxyBypass() { return FirstVariable({"no_proxy", "NO_PROXY"}); }
 
-std::string PinnedAddresses(const std::string& strHost, long nPort, const std::vector<plat::TcpEndpoint>& addresses) {
-  std::string strEntry = strHost + ":" + std::to_string(nPort) + ":";
+std::vector<std::string> PinnedAddresses(const std::string& strHost, long nPort,
+                                         const std::vector<plat::TcpEndpoint>& addresses) {
+  std::string strList;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    if (i > 0) strEntry += ",";
-    strEntry += IpText(addresses[i].family, addresses[i].address.data());
+    if (i > 0) strList += ",";
+    strList += IpText(addresses[i].family, addresses[i].address.data());
   }
-  return strEntry;
+  const std::string strTail = ":" + std::to_string(nPort) + ":" + strList;
+  std::vector<std::string> entries = {strHost + strTail};
+  if (strHost.size() > 1 && strHost.back() == '.') entries.push_back(strHost.substr(0, strHost.size() - 1) + strTail);
+  return entries;
 }
 
 std::string AddressText(const sockaddr* pAddress, socklen_t nLength) {

@@ -15,8 +15,8 @@
 
 namespace lookuproute {
 
-// Whether a connection to address stays on this machine: a loopback address, or the wildcard one,
-// which the kernel takes for a loopback address when connecting.
+// Whether a connection to address stays on this machine: a loopback address, the wildcard one (which
+// the kernel takes for this machine when connecting), or an address of one of its network interfaces.
 bool IsLocalAddress(const plat::TcpEndpoint& address);
 
 // The proxy and the list of hosts reached directly that the environment names for an http URL, read
@@ -25,9 +25,11 @@ bool IsLocalAddress(const plat::TcpEndpoint& address);
 std::string EnvironmentProxy();
 std::string EnvironmentProxyBypass();
 
-// The CURLOPT_RESOLVE entry that holds a named host to the addresses it was found at:
-// "host:port:address,address" (IPv6 addresses in brackets).
-std::string PinnedAddresses(const std::string& strHost, long nPort, const std::vector<plat::TcpEndpoint>& addresses);
+// The CURLOPT_RESOLVE entries that hold a named host to the addresses it was found at:
+// "host:port:address,address" (IPv6 addresses in brackets); for a name written with its final dot,
+// also one for the name without it, which is how libcurl may look it up.
+std::vector<std::string> PinnedAddresses(const std::string& strHost, long nPort,
+                                         const std::vector<plat::TcpEndpoint>& addresses);
 
 // "address:port" as a user reads it, IPv6 addresses in brackets.
 std::string AddressText(const sockaddr* pAddress, socklen_t nLength);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/LocalAddresses.h"
 #include "platform/system/ProcNetTable.h"
 #include "platform/system/SockDiagTable.h"
 
@@ -82,14 +83,14 @@ struct Ends {
 std::optional<Ends> LoopbackEnds(int fd) {
   const auto near = End(fd, ::getsockname);
   const auto far = End(fd, ::getpeername);
-  if (!near || !far || !IsTcp(fd) || !far->IsLoopback() || near->family != far->family) return std::nullopt;
+  if (!near || !far || !IsTcp(fd) || !IsAddressOfThisMachine(*far) || near->family != far->family) return std::nullopt;
   return Ends{*near, *far};
 }
 
 }  // namespace
 
 std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far, const ISocketTable& table) {
-  if (!far.IsLoopback() || near.family != far.family) return std::nullopt;
+  if (!IsAddressOfThisMachine(far) || near.family != far.family) return std::nullopt;
   const auto farEnd = Receiver(table, near, far);
   if (!farEnd) return std::nullopt;
   // An open socket holds the far end; or the far end has no socket yet (a handshake the listener has

@@ -20,9 +20,9 @@
 
 namespace plat {
 
-// For the connecting end fd of a TCP connection: the owner of its far end when the far end is on a
-// loopback address; nothing when the socket is no TCP connection, its far end is elsewhere, or the
-// owner cannot be learned.
+// For the connecting end fd of a TCP connection: the owner of its far end when the far end is on an
+// address of this machine (loopback, or one of its network interfaces: LocalAddresses.h); nothing
+// when the socket is no TCP connection, its far end is elsewhere, or the owner cannot be learned.
 std::optional<uid_t> LoopbackPeerOwner(int fd);
 // The same, asking only the table given.
 std::optional<uid_t> LoopbackPeerOwner(int fd, const ISocketTable& table);
@@ -32,7 +32,7 @@ std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoin
 std::optional<uid_t> LoopbackPeerOwner(const TcpEndpoint& near, const TcpEndpoint& far, const ISocketTable& table);
 
 // For a connection fd accepted from a listener: the owner of the client's end when that end is an
-// open socket on a loopback address; nothing otherwise (a client's end already closed included).
+// open socket on an address of this machine; nothing otherwise (a client's end already closed included).
 std::optional<uid_t> LoopbackClientOwner(int fd);
 std::optional<uid_t> LoopbackClientOwner(int fd, const ISocketTable& table);
 

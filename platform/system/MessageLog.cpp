@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/RuntimeFolder.h"
 
 namespace plat {
 
@@ -46,16 +47,33 @@ bool IsOwnPlainFile(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
 }
 
+// The lock file of the log at path: in the private runtime folder, named after the log's full path so
+// that every writer of the log takes the same one.
+fs::path LockFileFor(const fs::path& path) {
+  const auto folder = PrivateRuntimeFolder();
+  if (!folder) return {};
+  std::error_code error;
+  fs::path full = fs::weakly_canonical(fs::absolute(path, error), error);
+  if (error) full = fs::absolute(path, error).lexically_normal();
+  return *folder / ("log-" + NameDigest(full.string()) + ".lock");
+}
+
 }  // namespace
 
 MessageLog::MessageLog(fs::path path, std::size_t cap)
-    : path_(std::move(path)), lockPath_(path_.string() + ".lock"), cap_(cap) {
+    : path_(std::move(path)), lockPath_(LockFileFor(path_)), cap_(cap) {
   Open();
 }
 
 MessageLog::~MessageLog() {
   if (fd_ >= 0) ::close(fd_);
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (lockFd_ >= 0) {
+    // No lock file is left behind in the runtime folder: a writer that ends removes it unless another
+    // holds its lock then, and removes it only while holding the lock itself, so that a writer that
+    // still has it open takes the lock, finds it gone and opens (or makes) the one at the path.
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0 && IsFileAt(lockFd_, lockPath_)) ::unlink(lockPath_.c_str());
+    ::close(lockFd_);
+  }
 }
 
 bool MessageLog::Open() {
@@ -95,8 +113,8 @@ int MessageLog::OpenLockFile() const {
     const bool own = ::fstat(fd, &status) == 0 && IsOwnPlainFile(status);
     if (own && (status.st_mode & 077) == 0) return fd;
     ::close(fd);
-    // Another user may have opened a lock file that was ever open to others and hold it still: only
-    // a new one is safe. It holds nothing, so it is simply made again.
+    // Another user may have opened a lock file open to others and hold it still: only a new one is
+    // safe. It holds nothing, so it is simply made again.
     if (!own || ::unlink(lockPath_.c_str()) != 0) return -1;
   }
   return -1;
@@ -110,6 +128,7 @@ bool MessageLog::Fits(std::size_t size) const {
 bool MessageLog::LockCurrentFile() {
   // A writer holds the lock only while it writes a message or moves the file aside; a holder stopped
   // meanwhile (a debugger, a stopped job) costs this message, never the caller's progress.
+  if (lockPath_.empty()) return (fd_ >= 0 && IsFileAt(fd_, path_)) || Open();
   const auto until = std::chrono::steady_clock::now() + kLockPatience;
   auto pause = std::chrono::microseconds(20);
   for (;;) {
@@ -132,6 +151,10 @@ bool MessageLog::LockCurrentFile() {
   }
 }
 
+void MessageLog::Unlock() const {
+  if (lockFd_ >= 0) ::flock(lockFd_, LOCK_UN);
+}
+
 bool MessageLog::WriteLocked(const std::string& entry) {
   // Every writer checks the size, moves the file aside and appends only while it holds the log's
   // lock, so a file is moved aside once, when full, and nothing is written to it after.
@@ -139,12 +162,12 @@ bool MessageLog::WriteLocked(const std::string& entry) {
     if (!LockCurrentFile()) return false;
     if (Fits(entry.size())) {
       const bool written = WriteAll(fd_, entry);
-      ::flock(lockFd_, LOCK_UN);
+      Unlock();
       return written;
     }
     const fs::path older = path_.string() + ".1";
     const bool moved = ::rename(path_.c_str(), older.c_str()) == 0;
-    ::flock(lockFd_, LOCK_UN);
+    Unlock();
     // The next turn begins the new file, or writes on in the one another writer has begun meanwhile.
     if (!moved || !Open()) return false;
   }

@@ -6,9 +6,13 @@
 // moves the file aside only under the log's lock, so the file kept as <name>.1 is always one that was
 // full, and no message is lost but those the cap pushes out.
 //
-// The lock is taken on <name>.lock, a file no other user can open: a lock on the log itself could be
-// taken through any descriptor of it, also one another user opened for reading while the log was
-// still readable by others, and so held against every message.
+// The lock is taken on a file of the private runtime folder (RuntimeFolder.h) named after the log's
+// path, which no other user can ever have opened: a lock can be taken through any descriptor of a
+// file, also one another user opened while the file was readable by others and keeps open after it
+// was closed to them, and so be held against every message. (The log itself, or a lock file beside
+// it, may have been readable once.) A writer that ends removes the lock file unless another holds its
+// lock then. Without a private runtime folder the log is written unlocked:
+// each message is still appended whole, but two writers may then both move a file aside.
 
 #include <chrono>
 #include <cstddef>
@@ -30,6 +34,8 @@ class MessageLog {
   // Adds one message with the time in front; false when the log cannot be written.
   bool Append(std::string_view text);
   const std::filesystem::path& Path() const { return path_; }
+  // The file whose lock every writer of this log takes; empty when there is none.
+  const std::filesystem::path& LockPath() const { return lockPath_; }
 
  private:
   // How long a message waits for another writer's lock before it is given up.
@@ -43,12 +49,13 @@ class MessageLog {
   // The descriptor of the log file now at the path when it is one to write; -1 when it is not, or
   // kRemovedMeanwhile when the file opened has no name any more.
   int OpenFileAtPath() const;
-  // The descriptor of the lock file, made when missing, and made anew when it was ever open to others.
+  // The descriptor of the lock file, made when missing, and made anew when it is open to others.
   int OpenLockFile() const;
   bool Fits(std::size_t size) const;
   // Takes the lock and opens the log file now at the path when the one held was moved aside; false
   // when either cannot be opened or another writer keeps the lock past the patience.
   bool LockCurrentFile();
+  void Unlock() const;
   bool WriteLocked(const std::string& entry);
 
   std::filesystem::path path_;

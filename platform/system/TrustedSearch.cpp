@@ -49,17 +49,24 @@ std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file) {
   return why;
 }
 
-std::filesystem::path FindInSearchPath(std::string_view name, CodeKind kind, std::string& why) {
-  std::string refused;
-  for (const auto& folder : SearchPathFolders()) {
+std::filesystem::path FindInFolders(const std::vector<std::filesystem::path>& folders, std::string_view name,
+                                    CodeKind kind, std::string_view listName, std::string& why, bool& refused) {
+  std::string firstRefusal;
+  for (const auto& folder : folders) {
     const std::filesystem::path candidate = folder / name;
     if (!IsOfKind(candidate, kind)) continue;
     const std::string reason = RefuseIfAnotherUserCouldChange(candidate);
     if (reason.empty()) return candidate;
-    if (refused.empty()) refused = candidate.string() + " is not used: " + reason;
+    if (firstRefusal.empty()) firstRefusal = candidate.string() + " is not used: " + reason;
   }
-  why = refused.empty() ? std::string(name) + " is in no absolute folder of PATH" : refused;
+  refused = !firstRefusal.empty();
+  why = refused ? firstRefusal : std::string(name) + " is in no absolute folder of " + std::string(listName);
   return {};
+}
+
+std::filesystem::path FindInSearchPath(std::string_view name, CodeKind kind, std::string& why) {
+  bool refused = false;
+  return FindInFolders(SearchPathFolders(), name, kind, "PATH", why, refused);
 }
 
 std::string TrustedSearchPath() {

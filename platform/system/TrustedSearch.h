@@ -20,6 +20,10 @@ std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file);
 // kind (an executable file, a readable file) which no other user can change; a file another user
 // could change is skipped and logged. Empty, with why saying why, when there is none.
 std::filesystem::path FindInSearchPath(std::string_view name, CodeKind kind, std::string& why);
+// The same in the folders given, which the variable named by listName holds; refused tells whether a
+// file of the name was found there and refused.
+std::filesystem::path FindInFolders(const std::vector<std::filesystem::path>& folders, std::string_view name,
+                                    CodeKind kind, std::string_view listName, std::string& why, bool& refused);
 
 // The environment for a program this process starts: ours, with PATH holding only its absolute
 // folders that no other user can change, so that a program that looks up others in turn (the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,38 @@ int WaitForExit(pid_t& pid, int seconds = 30) {
   return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A fresh folder in the build tree, removed at the end. A program path there may be kept for later
+// starts when no user but this one and root can make or change anything on the way to it: every folder
+// from the root down is theirs and writable by nobody else (WhyNot says otherwise).
+class LastingFolder {
+ public:
+  LastingFolder() {
+    fs::create_directories(LASTING_FOLDER_PARENT);
+    std::string pattern = (fs::path(LASTING_FOLDER_PARENT) / "velmora-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~LastingFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  LastingFolder(const LastingFolder&) = delete;
+  LastingFolder& operator=(const LastingFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+  std::string WhyNot() const {
+    if (path_.empty()) return "no folder could be made in " + std::string(LASTING_FOLDER_PARENT);
+    for (fs::path folder = path_;; folder = folder.parent_path()) {
+      struct stat status {};
+      if (::stat(folder.c_str(), &status) != 0 || (status.st_uid != 0 && status.st_uid != ::geteuid()) ||
+          (status.st_mode & 022) != 0)
+        return "another user could change " + folder.string() + ", on the way to the build tree";
+      if (folder == folder.root_path()) return {};
+    }
+  }
+
+ private:
+  fs::path path_;
+};
+
 class AutomationProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,12 +137,13 @@ class AutomationProgram : public ::testing::Test {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     return StartOn(bus != nullptr ? bus : "", argument, name);
   }
-  pid_t& StartOn(const std::string& bus, const std::string& argument, const std::string& name) {
+  pid_t& StartOn(const std::string& bus, const std::string& argument, const std::string& name,
+                 std::string program = VELMORA_PROGRAM) {
     std::vector<std::string> environment = Environment(data_, bus);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = VELMORA_PROGRAM, arg = argument;
+    std::string arg = argument;
     std::vector<char*> argv = {program.data()};
     if (!arg.empty()) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -352,10 +386,90 @@ TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTa
     EXPECT_FALSE(fs::exists(data / file)) << file;
 }
 
+// The registration keeps the program's path for later starts of the bus and the desktop, when this
+// start is long gone: it is written only when no other user can make or change anything at that path
+// later. A copy of the program in a folder of this user's within a folder every user may write (the
+// sticky bit keeps that folder only while it is there) is not registered, by a registration run or a
+// normal start; an activation file and a desktop entry naming it, from an earlier start, are removed;
+// and the program says why, once. A copy in a folder only this user and root can change is
+// registered as before.
+TEST_F(AutomationProgram, OnlyAProgramPathNoOtherUserCanTakeLaterIsRegistered) {
+  const LastingFolder lasting;
+  if (!lasting.WhyNot().empty()) GTEST_SKIP() << lasting.WhyNot();
+  const fs::path shared = home_ / "shared";
+  fs::create_directories(shared / "mine");
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  struct Case {
+    const char* what;
+    fs::path folder;
+    bool registered;
+  } cases[] = {{"a folder of this user's within a sticky folder every user may write", shared / "mine", false},
+               {"a folder only this user and root can change", lasting.Path() / "mine", true}};
+  const fs::path service = data_ / "dbus-1/services/com.korvane.Velmora.service";
+  const fs::path desktop = data_ / "applications/velmora.desktop";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    const fs::path copy = c.folder / "velmora";
+    fs::copy_file(VELMORA_PROGRAM, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    std::vector<RegistrationFile> earlier;
+    std::string why;
+    ASSERT_TRUE(MakeRegistrationFiles(copy, earlier, why)) << why;
+    for (const std::string& argument : {std::string("-Regserver"), std::string()}) {
+      const std::string name = argument.empty() ? "normal" : "registration";
+      SCOPED_TRACE(name);
+      fs::remove_all(data_);
+      for (const RegistrationFile& file : earlier) {
+        fs::create_directories((data_ / file.relativePath).parent_path());
+        std::ofstream(data_ / file.relativePath) << file.content;
+      }
+      if (c.registered) {
+        fs::remove(service);
+        fs::remove(desktop);
+      }
+      pid_t& pid = StartOn("", argument, name, copy.string());
+      const std::string refusal = "is not registered for later starts";
+      if (argument.empty()) {
+        // A normal start registers in passing and runs on.
+        const std::string expected = c.registered ? "Exec='" + copy.string() + "' -Automation" : refusal;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (c.registered ? WholeFile(service) : Output(name)).find(expected) != std::string::npos; }, 30000))
+            << Output(name);
+        ::kill(pid, SIGTERM);
+        WaitForExit(pid);
+      } else {
+        EXPECT_EQ(WaitForExit(pid), c.registered ? 0 : 1) << Output(name);
+      }
+      const std::string said = Output(name);
+      if (c.registered) {
+        EXPECT_EQ(said.find(refusal), std::string::npos) << said;
+        EXPECT_EQ(WholeFile(service), "[D-BUS Service]\nName=com.korvane.Velmora\nExec='" + copy.string() + "' -Automation\n");
+        EXPECT_NE(WholeFile(desktop).find("\nExec=\"" + copy.string() + "\" %f\n"), std::string::npos);
+      } else {
+        EXPECT_FALSE(fs::exists(service)) << WholeFile(service);
+        EXPECT_FALSE(fs::exists(desktop)) << WholeFile(desktop);
+        const auto first = said.find(refusal);
+        EXPECT_NE(first, std::string::npos) << said;
+        if (first != std::string::npos) {
+          EXPECT_EQ(said.find(refusal, first + 1), std::string::npos) << "said once: " << said;
+        }
+        EXPECT_NE(said.find(copy.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(" is writable by every user"), std::string::npos) << said;
+        EXPECT_EQ(WholeFile(data_ / "mime/packages/velmora.xml").find("application/x-velmora") != std::string::npos, true)
+            << "what names no program is still registered";
+      }
+    }
+  }
+}
+
 // The bus reads the activation file's quoting itself: a program in a folder whose name holds blanks,
 // quotes, a dollar sign and a backslash is found and started.
 TEST_F(AutomationProgram, ABusStartsTheProgramFromAFolderWithAnAwkwardName) {
-  const fs::path folder = home_ / "my 'odd' $HOME \"dir\" back\\slash";
+  const LastingFolder lasting;
+  if (!lasting.WhyNot().empty()) GTEST_SKIP() << lasting.WhyNot();
+  const fs::path folder = lasting.Path() / "my 'odd' $HOME \"dir\" back\\slash";
   fs::create_directories(folder);
   fs::create_symlink(VELMORA_PROGRAM, folder / "velmora");
   const fs::path data = home_ / "data";

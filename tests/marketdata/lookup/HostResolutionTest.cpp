@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,12 @@ plat::TcpEndpoint V6Loopback() {
   endpoint.family = AF_INET6;
   endpoint.address[15] = 1;
   return endpoint;
+}
+
+// A name the system's resolver answers from this machine alone: its own name.
+std::string ThisMachinesName() {
+  char szName[256] = {};
+  return ::gethostname(szName, sizeof szName - 1) == 0 ? szName : "";
 }
 
 bool WaitDone(CHostResolution& resolution) {
@@ -55,11 +63,10 @@ TEST(HostResolution, AWrittenAddressIsKnownAtOnceInTheFormTheKernelFilesIt) {
 }
 
 TEST(HostResolution, ANameIsResolvedInTheBackground) {
-  CHostResolution resolution("localhost");
+  CHostResolution resolution(ThisMachinesName());
   EXPECT_FALSE(resolution.IsAddress());
   ASSERT_TRUE(WaitDone(resolution));
-  const auto& addresses = resolution.Addresses();
-  EXPECT_NE(std::find(addresses.begin(), addresses.end(), V4(127, 0, 0, 1)), addresses.end());
+  EXPECT_FALSE(resolution.Addresses().empty()) << ThisMachinesName();
 
   CHostResolution nowhere("no-such-host.invalid");
   ASSERT_TRUE(WaitDone(nowhere));
@@ -72,11 +79,24 @@ TEST(HostResolution, ANameIsResolvedInTheBackground) {
 TEST(HostResolution, ResolutionsGivenUpBeforeTheirAnswerLeaveLaterOnesWorking) {
   for (int nRound = 0; nRound < 5; ++nRound) {
     std::vector<std::unique_ptr<CHostResolution>> resolutions;
-    for (int i = 0; i < 40; ++i) resolutions.push_back(std::make_unique<CHostResolution>("localhost"));
+    for (int i = 0; i < 40; ++i) resolutions.push_back(std::make_unique<CHostResolution>(ThisMachinesName()));
     for (std::size_t i = 0; i < resolutions.size(); i += 3) resolutions[i]->Done();
     std::this_thread::sleep_for(std::chrono::milliseconds(nRound));
   }
-  CHostResolution resolution("localhost");
+  CHostResolution resolution(ThisMachinesName());
   ASSERT_TRUE(WaitDone(resolution));
   EXPECT_FALSE(resolution.Addresses().empty());
+}
+
+// "localhost" and the names under it are loopback by their spelling, in any case and with or without
+// the final dot: known at once, never asked of the resolver (which may not know them, and would then
+// leave the request to the proxy), and never a written address.
+TEST(HostResolution, LocalhostAndTheNamesUnderItAreLoopbackAtOnce) {
+  for (const char* szHost : {"localhost", "localhost.", "LocalHost", "data.localhost", "a.b.LOCALHOST."}) {
+    SCOPED_TRACE(szHost);
+    CHostResolution resolution(szHost);
+    EXPECT_FALSE(resolution.IsAddress());
+    ASSERT_TRUE(resolution.Done()) << "asked of the resolver";
+    EXPECT_EQ(resolution.Addresses(), (std::vector<plat::TcpEndpoint>{V4(127, 0, 0, 1), V6Loopback()}));
+  }
 }

@@ -38,22 +38,36 @@ std::string HttpResponse(int nStatus, const std::string& strBody, bool bWithLeng
   return response + "\r\n" + strBody;
 }
 
-int ListenOnLoopback(int& nPort) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t nLength = sizeof address;
+int ListenOnLoopback(int& nPort) { return ListenOn("127.0.0.1", nPort); }
+
+int ListenOn(const std::string& strAddress, int& nPort) {
+  sockaddr_storage address{};
+  auto* pV4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* pV6 = reinterpret_cast<sockaddr_in6*>(&address);
+  socklen_t nLength = 0;
+  if (::inet_pton(AF_INET, strAddress.c_str(), &pV4->sin_addr) == 1) {
+    pV4->sin_family = AF_INET;
+    nLength = sizeof *pV4;
+  } else if (::inet_pton(AF_INET6, strAddress.c_str(), &pV6->sin6_addr) == 1) {
+    pV6->sin6_family = AF_INET6;
+    nLength = sizeof *pV6;
+  }
   nPort = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0 &&
+  const int fd = ::socket(address.ss_family == AF_INET6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (nLength != 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), nLength) == 0 && ::listen(fd, 16) == 0 &&
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nLength) == 0) {
-    nPort = ntohs(address.sin_port);
+    nPort = ntohs(address.ss_family == AF_INET6 ? pV6->sin6_port : pV4->sin_port);
   }
   return fd;
 }
 
 ScriptedHttpServer::ScriptedHttpServer(std::vector<Script> scripts)
     : m_scripts(std::move(scripts)), m_listener(ListenOnLoopback(m_nPort)) {
+  m_acceptor = std::thread([this] { Accept(); });
+}
+
+ScriptedHttpServer::ScriptedHttpServer(std::vector<Script> scripts, std::string strAddress)
+    : m_scripts(std::move(scripts)), m_strAddress(std::move(strAddress)), m_listener(ListenOn(m_strAddress, m_nPort)) {
   m_acceptor = std::thread([this] { Accept(); });
 }
 
@@ -71,7 +85,8 @@ ScriptedHttpServer::~ScriptedHttpServer() {
 }
 
 std::string ScriptedHttpServer::Url(const std::string& strPath) const {
-  return "http://127.0.0.1:" + std::to_string(m_nPort) + strPath;
+  const bool bV6 = m_strAddress.find(':') != std::string::npos;
+  return "http://" + (bV6 ? "[" + m_strAddress + "]" : m_strAddress) + ":" + std::to_string(m_nPort) + strPath;
 }
 
 std::vector<ReceivedRequest> ScriptedHttpServer::Requests() const {

@@ -29,6 +29,8 @@ struct ReceivedRequest {
 // A listening TCP socket on a free loopback port of 127.0.0.1, with that port in nPort (0 when none
 // could be had).
 int ListenOnLoopback(int& nPort);
+// The same on a free port of the numeric address given (an IPv6 one without brackets).
+int ListenOn(const std::string& strAddress, int& nPort);
 
 // A complete response: status line, Content-Length unless bWithLength is false, Connection: close.
 std::string HttpResponse(int nStatus, const std::string& strBody, bool bWithLength = true);
@@ -36,6 +38,8 @@ std::string HttpResponse(int nStatus, const std::string& strBody, bool bWithLeng
 class ScriptedHttpServer {
  public:
   explicit ScriptedHttpServer(std::vector<Script> scripts);
+  // Listening on another address of this machine than 127.0.0.1.
+  ScriptedHttpServer(std::vector<Script> scripts, std::string strAddress);
   ~ScriptedHttpServer();
   ScriptedHttpServer(const ScriptedHttpServer&) = delete;
   ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
@@ -52,6 +56,7 @@ class ScriptedHttpServer {
   bool Pause(int nMs);
 
   std::vector<Script> m_scripts;
+  std::string m_strAddress = "127.0.0.1";
   int m_nPort = 0;  // before the listener, which sets it
   int m_listener = -1;
   std::atomic<bool> m_bStop{false};

@@ -1,12 +1,17 @@
 // The symbol lookup against a scripted search page on loopback: what is posted, the rows and the one
 // end row that reach the sink, failures, cancellation, and what starts nothing.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -278,6 +283,9 @@ TEST_P(LoopbackLookupBesideAProxy, TheDataManagerIsReachedDirectlyAndTheProxysPo
 INSTANTIATE_TEST_SUITE_P(
     Spellings, LoopbackLookupBesideAProxy,
     ::testing::Combine(::testing::Values(HostSpelling{"ThisMachinesName", ""}, HostSpelling{"Localhost", "localhost"},
+                                         HostSpelling{"LocalhostWithItsDot", "localhost."},
+                                         HostSpelling{"UnderLocalhost", "data.manager.localhost"},
+                                         HostSpelling{"UnderLocalhostInCapitals", "DATA.LOCALHOST."},
                                          HostSpelling{"Loopback", "127.0.0.1"}, HostSpelling{"AnyAddress", "0.0.0.0"},
                                          HostSpelling{"MappedLoopback", "[::ffff:127.0.0.1]"}),
                        ::testing::Values(ProxyVariable{"AllProxySocks5", "all_proxy", "socks5"},
@@ -286,3 +294,91 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
     });
+
+namespace {
+
+// This machine's addresses other than loopback that a listener can be bound to (IPv6 ones in
+// brackets, link-local ones left out, as they need a scope), from its interfaces that are up.
+std::vector<std::string> ThisMachinesOtherAddresses() {
+  std::vector<std::string> found;
+  ifaddrs* pList = nullptr;
+  if (::getifaddrs(&pList) != 0) return found;
+  for (const ifaddrs* p = pList; p != nullptr; p = p->ifa_next) {
+    if (p->ifa_addr == nullptr || (p->ifa_flags & IFF_UP) == 0 || (p->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    char szText[INET6_ADDRSTRLEN] = {};
+    if (p->ifa_addr->sa_family == AF_INET) {
+      ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr, szText, sizeof szText);
+    } else if (p->ifa_addr->sa_family == AF_INET6) {
+      const auto& in6 = reinterpret_cast<const sockaddr_in6*>(p->ifa_addr)->sin6_addr;
+      if (IN6_IS_ADDR_LINKLOCAL(&in6)) continue;
+      ::inet_ntop(AF_INET6, &in6, szText, sizeof szText);
+    } else {
+      continue;
+    }
+    int nPort = 0;
+    const int fd = ListenOn(szText, nPort);
+    if (fd >= 0) ::close(fd);
+    if (nPort == 0) continue;
+    const std::string strAddress = szText;
+    found.push_back(strAddress.find(':') != std::string::npos ? "[" + strAddress + "]" : strAddress);
+  }
+  ::freeifaddrs(pList);
+  return found;
+}
+
+std::string Unbracketed(const std::string& strAddress) {
+  return strAddress.front() == '[' ? strAddress.substr(1, strAddress.size() - 2) : strAddress;
+}
+
+}  // namespace
+
+// This machine's network address is this machine as much as loopback is: a lookup there is never
+// handed to the user's proxy (none, or one the environment names), and goes only to a listener of
+// this user. Another user listening there on the port looked up gets a connection and not one byte,
+// and the lookup ends saying who listens; this user's own data manager listening there answers. (Only
+// this machine's own addresses are used.)
+TEST(SymbolLookup, ThisMachinesNetworkAddressIsReachedDirectlyAndOnlyWhenThisUserListens) {
+  const std::vector<std::string> addresses = ThisMachinesOtherAddresses();
+  if (addresses.empty()) GTEST_SKIP() << "this machine has no address but loopback that a listener can take";
+  int nDeadPort = 0;
+  {
+    ScriptedHttpServer closed({{{""}}});
+    nDeadPort = closed.Port();
+  }
+  for (const std::string& strProxy : {std::string(), "socks5://alice:secret@127.0.0.1:" + std::to_string(nDeadPort)}) {
+    ScopedEnvironment proxy("all_proxy", strProxy);
+    for (const std::string& strAddress : addresses) {
+      SCOPED_TRACE(strAddress + (strProxy.empty() ? " without a proxy" : " beside the proxy " + strProxy));
+      {
+        ScriptedHttpServer own({{{HttpResponse(200, kPage)}}}, Unbracketed(strAddress));
+        ASSERT_NE(own.Port(), 0);
+        RunningLookup running;
+        ASSERT_NE(running.lookup.LookupSymbol(u"AT&T Inc", running.sink, strAddress + ":" + std::to_string(own.Port())), 0);
+        const auto rows = running.sink->WaitEnds(1);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.size(), 3u) << rows.back().description;
+        EXPECT_EQ(rows.front().symbol, "ATT");
+        EXPECT_EQ(rows.back().description, "-");
+        EXPECT_EQ(own.Requests().size(), 1u);
+      }
+      if (::geteuid() != 0) {
+        std::cout << "[ skipped  ] another user's listener on " << strAddress << ": needs root to act as nobody\n";
+        continue;
+      }
+      int nPort = 0;
+      ::close(ListenOn(Unbracketed(strAddress), nPort));
+      ASSERT_NE(nPort, 0);
+      const std::string strWhere = strAddress + ":" + std::to_string(nPort);
+      foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener, strWhere}});
+      ASSERT_TRUE(foreign.Ready());
+      RunningLookup running;
+      ASSERT_NE(running.lookup.LookupSymbol(u"secret company", running.sink, strWhere), 0);
+      const auto rows = running.sink->WaitEnds(1);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_NE(rows[0].description.find("another user (uid 65534) listens on " + strWhere), std::string::npos)
+          << rows[0].description;
+      for (int i = 0; i < 200 && foreign.Counts().first < 1; ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(foreign.Counts(), (std::pair<long, long>{1, 0})) << "connections and bytes the other user received";
+    }
+  }
+}

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <iostream>
+#include <sstream>
 
 #include "platform/system/SearchPath.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/StandardErrorCapture.h"
 
 extern char** environ;
 
@@ -151,7 +157,7 @@ TEST(PlatDynamicLibrary, AnAbsoluteFolderOfTheSearchPathStillServesAmongRelative
 
 // The exit code of the load probe run in folder with the system loader's search path set to
 // loaderPath, and PATH naming no folder that holds the library.
-int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath) {
+int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath, std::string program = LOAD_PROBE) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable; ++variable) {
     const std::string_view text(*variable);
@@ -162,7 +168,7 @@ int ProbeLoad(const std::filesystem::path& folder, const std::string& loaderPath
   std::vector<char*> envp;
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string program = LOAD_PROBE, where = folder.string(), name = MarkingLibraries::kName;
+  std::string where = folder.string(), name = MarkingLibraries::kName;
   char* argv[] = {program.data(), where.data(), name.data(), nullptr};
   pid_t child = 0;
   if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
@@ -181,6 +187,99 @@ TEST(PlatDynamicLibrary, TheSystemLoaderIsNotAskedWhileItsSearchPathHoldsARelati
   }
   EXPECT_EQ(ProbeLoad(libraries.Here(), libraries.Elsewhere().string()), 1) << "an absolute folder serves";
   EXPECT_TRUE(libraries.Marked());
+}
+
+// How many lines of text name file.
+std::size_t LinesNaming(const std::string& text, const std::filesystem::path& file) {
+  std::size_t lines = 0;
+  std::istringstream reader(text);
+  for (std::string line; std::getline(reader, line);) lines += line.find(file.string()) != std::string::npos;
+  return lines;
+}
+
+// The folders of the system loader's search path are judged as those of PATH: a library by its bare
+// name is never taken from a file another user could change there, and the refusal is said once.
+TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCanChange) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    mode_t folderMode;
+    bool nobodysFile;
+    const char* refusedBecause;
+  } cases[] = {
+      {"this user's library in a folder every user may write, sticky", false, 01777, false, "is writable by every user"},
+      {"another user's library in a folder every user may write, sticky", true, 01777, true, "is writable by every user"},
+      {"another user's library in this user's folder", true, 0755, true, "belongs to another user"},
+  };
+  MarkingLibraries libraries;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::cout << "[ skipped  ] " << c.what << ": only root can give a file to another user\n";
+      continue;
+    }
+    TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "loader", library = folder / MarkingLibraries::kName;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+    if (c.nobodysFile) {
+      ASSERT_EQ(::chown(library.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    int loaded = -1;
+    std::string said;
+    {
+      StandardErrorCapture capture((temp.Path() / "stderr").string());
+      loaded = ProbeLoad(libraries.Here(), folder.string());
+      said = capture.Text();
+    }
+    EXPECT_EQ(loaded, 0);
+    EXPECT_FALSE(libraries.Marked());
+    libraries.ClearMark();
+    EXPECT_NE(said.find(c.refusedBecause), std::string::npos) << said;
+    EXPECT_EQ(LinesNaming(said, library), 1u) << "the refusal is said once: " << said;
+  }
+}
+
+// A bare name the system's loader finds by rules of its own (here the folders the program names in
+// itself) is judged by the file the loader opened: one another user could change is let go again,
+// and the refusal is said once. (Its constructor has run by then: only the folders named beforehand
+// keep a file from being opened at all.)
+TEST(PlatDynamicLibrary, AFileTheSystemLoaderFoundIsLetGoWhenAnotherUserCouldChangeIt) {
+  MarkingLibraries libraries;
+  const std::filesystem::path folder = LOAD_PROBE_RUNPATH_FOLDER, library = folder / MarkingLibraries::kName;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    int loaded;
+  } cases[] = {{"a folder of this user's", 0755, 1}, {"a folder every user may write, sticky", 01777, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    int loaded = -1;
+    std::string said;
+    {
+      StandardErrorCapture capture((libraries.Elsewhere() / "stderr").string());
+      loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
+      said = capture.Text();
+    }
+    if (c.loaded && !libraries.Marked()) {
+      std::filesystem::remove_all(folder);
+      GTEST_SKIP() << "the system's loader does not look in the folders the program names in itself here (a "
+                      "sanitizer's runtime calls it in the program's place)";
+    }
+    EXPECT_EQ(loaded, c.loaded) << said;
+    EXPECT_TRUE(libraries.Marked()) << "the system's loader opened it";
+    libraries.ClearMark();
+    EXPECT_EQ(LinesNaming(said, library), c.loaded ? 0u : 1u) << said;
+    if (!c.loaded) {
+      EXPECT_NE(said.find("is writable by every user"), std::string::npos) << said;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/system/MessageLog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -238,31 +239,97 @@ TEST_F(PlatMessageLog, WritesOnlyAPlainFileOfItsOwnUser) {
   }
 }
 
+// Another user opened the log and a lock file beside it while both were readable by others, and holds
+// every lock those descriptors can take; the user may have closed the lock file to others since.
+// No message waits for those locks or is lost.
 TEST_F(PlatMessageLog, AnotherUserHoldingTheLogOpenForReadingNeitherLosesNorDelaysAMessage) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
-  // The log, and a lock file beside it that was once readable by others too.
-  const fs::path file = folder_ / "dalmux.log", lock = folder_ / "dalmux.log.lock";
-  for (const fs::path& made : {file, lock}) {
-    std::ofstream{made};
-    ASSERT_EQ(::chmod(made.c_str(), 0644), 0);
-  }
-  foreignuser::ForeignFileLocks reader({file.string(), lock.string()});
-  ASSERT_TRUE(reader.Ready());
+  struct Case {
+    const char* what;
+    mode_t lockModeAfter;  // the lock file's mode once the other user holds it
+  } cases[] = {{"the lock file still open to others", 0644}, {"the lock file closed to others since", 0600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = folder_ / "dalmux.log", lock = folder_ / "dalmux.log.lock";
+    fs::remove(file);
+    fs::remove(lock);
+    for (const fs::path& made : {file, lock}) {
+      std::ofstream{made};
+      ASSERT_EQ(::chmod(made.c_str(), 0644), 0);
+    }
+    foreignuser::ForeignFileLocks reader({file.string(), lock.string()});
+    ASSERT_TRUE(reader.Ready());
+    ASSERT_EQ(::chmod(lock.c_str(), c.lockModeAfter), 0);
 
-  constexpr int kMessages = 10;
-  const auto start = std::chrono::steady_clock::now();
-  {
-    plat::MessageLog log(file);
-    for (int i = 0; i < kMessages; ++i) EXPECT_TRUE(log.Append("dalmux: message " + std::to_string(i))) << i;
+    constexpr int kMessages = 10;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      plat::MessageLog log(file);
+      for (int i = 0; i < kMessages; ++i) EXPECT_TRUE(log.Append("dalmux: message " + std::to_string(i))) << i;
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 200) << "the messages waited for another user's lock";
+    const std::string text = ReadWholeFile(file);
+    for (int i = 0; i < kMessages; ++i) {
+      EXPECT_NE(text.find("dalmux: message " + std::to_string(i) + "\n"), std::string::npos) << i;
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
   }
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_LT(took.count(), 200) << "the messages waited for another user's lock";
+}
+
+// The lock is a plain file of this user's, closed to everyone else, in a folder only this user may
+// enter; one found open to others is made anew, since anyone who opened it meanwhile could hold it,
+// and a writer that had the old one open takes the new one. The last writer leaves no lock file.
+TEST_F(PlatMessageLog, TheLockFileIsPrivateAndOneOpenToOthersIsReplaced) {
+  const fs::path file = folder_ / "dalmux.log";
+  plat::MessageLog first(file), second(file);
+  ASSERT_TRUE(first.Append("dalmux: first"));
+  const fs::path lock = first.LockPath();
+  EXPECT_EQ(second.LockPath(), lock) << "one lock for every writer of the log";
+  struct stat before {};
+  ASSERT_EQ(::stat(lock.c_str(), &before), 0) << lock;
+  EXPECT_EQ(before.st_mode & 07777, 0600u);
+  EXPECT_EQ(before.st_uid, ::geteuid());
+  EXPECT_NE(lock.parent_path(), folder_) << "the lock is not beside the log, where others may look";
+  struct stat folder {};
+  ASSERT_EQ(::stat(lock.parent_path().c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 077, 0u) << "the lock's folder is closed to others";
+  EXPECT_EQ(folder.st_uid, ::geteuid());
+
+  ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+  // Keeps the old lock file's inode from being taken by the new one.
+  const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(second.Append("dalmux: second"));
+  struct stat after {};
+  ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the lock file open to others was kept";
+  ASSERT_TRUE(first.Append("dalmux: third"));
   const std::string text = ReadWholeFile(file);
-  for (int i = 0; i < kMessages; ++i) {
-    EXPECT_NE(text.find("dalmux: message " + std::to_string(i) + "\n"), std::string::npos) << i;
+  for (const char* message : {"dalmux: first\n", "dalmux: second\n", "dalmux: third\n"}) {
+    EXPECT_NE(text.find(message), std::string::npos) << message;
   }
-  struct stat status {};
-  ASSERT_EQ(::stat(file.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  ::close(held);
+}
+
+TEST_F(PlatMessageLog, TheLastWriterLeavesNoLockFile) {
+  const fs::path file = folder_ / "dalmux.log";
+  fs::path lock;
+  {
+    plat::MessageLog first(file);
+    {
+      plat::MessageLog second(file);
+      ASSERT_TRUE(second.Append("dalmux: second"));
+      lock = second.LockPath();
+      ASSERT_TRUE(first.Append("dalmux: first"));
+    }
+    EXPECT_TRUE(first.Append("dalmux: after the second ended"));
+    EXPECT_TRUE(fs::exists(lock));
+  }
+  EXPECT_FALSE(fs::exists(lock)) << lock;
+  EXPECT_NE(ReadWholeFile(file).find("dalmux: after the second ended\n"), std::string::npos);
 }

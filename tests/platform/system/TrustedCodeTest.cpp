@@ -6,9 +6,12 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -126,22 +129,54 @@ TEST(TrustedCode, OnlyFilesNoOtherUserCanChangeAreLoadedOrRun) {
   ::unsetenv("VELMORA_LOAD_MARK");
 }
 
-// The system's own code, in root's folders, is still used by its path and its bare name.
-TEST(TrustedCode, RootsSystemFoldersStillServe) {
+// Whether the system's own code, in root's folders, is still used by its path and its bare name; each
+// way that fails is named in failed.
+bool SystemCodeServes(std::string& failed) {
   void* libm = ::dlopen("libm.so.6", RTLD_NOW);
-  ASSERT_NE(libm, nullptr);
   link_map* map = nullptr;
-  ASSERT_EQ(::dlinfo(libm, RTLD_DI_LINKMAP, &map), 0);
+  if (libm == nullptr || ::dlinfo(libm, RTLD_DI_LINKMAP, &map) != 0) {
+    failed = "libm.so.6 cannot be found to begin with";
+    return false;
+  }
   const fs::path systemLibrary = map->l_name;
   std::string error;
-  EXPECT_NE(DynamicLibrary::Load(systemLibrary.string(), error), nullptr) << error;
+  if (!DynamicLibrary::Load(systemLibrary.string(), error)) failed += "the library by its path (" + error + "); ";
   ::dlclose(libm);
-
-  const auto restorePath = ScopedEnvironment::Keeping({"PATH"});
   ::setenv("PATH", (systemLibrary.parent_path().string() + ":/usr/bin:/bin").c_str(), 1);
-  EXPECT_NE(DynamicLibrary::Load(systemLibrary.filename().string(), error), nullptr) << error;
-  EXPECT_GT(StartProgram("/bin/true"), 32);
-  EXPECT_GT(ShellExecute(nullptr, "open", "true", nullptr, nullptr, SW_SHOWNORMAL), 32);
+  if (!DynamicLibrary::Load(systemLibrary.filename().string(), error))
+    failed += "the library by its bare name (" + error + "); ";
+  if (StartProgram("/bin/true") <= 32) failed += "/bin/true by its path; ";
+  if (ShellExecute(nullptr, "open", "true", nullptr, nullptr, SW_SHOWNORMAL) <= 32) failed += "true by its bare name; ";
+  return failed.empty();
+}
+
+// The system's own code, in root's folders, is still used by its path and its bare name. Root would
+// judge root's files as its own, so under root the judging is done by a child that has become
+// another user, for whom root's files are another user's.
+TEST(TrustedCode, RootsSystemFoldersStillServe) {
+  const auto restorePath = ScopedEnvironment::Keeping({"PATH"});
+  std::string failed;
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(SystemCodeServes(failed)) << failed;
+    return;
+  }
+  TempFolder temp;
+  const fs::path report = temp.Path() / "report";
+  ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool becameNobody =
+        ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(foreignuser::kNobody) == 0;
+    if (!becameNobody) failed = "the child could not become nobody";
+    const bool served = becameNobody && SystemCodeServes(failed);
+    WriteWholeFile(report, failed);
+    ::_exit(served ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as nobody, not used: " << ReadWholeFile(report);
 }
 
 // A program started gets a PATH of only absolute folders no other user can change: the desktop's
@@ -156,8 +191,12 @@ TEST(TrustedCode, AStartedProgramSeesOnlyTrustedAbsoluteFoldersInItsPath) {
   WriteWholeFile(mine / kProgram, "#!/bin/sh\nprintf '%s\\n' \"$PATH\" > '" + record.string() + "'\n");
   ::chmod((mine / kProgram).c_str(), 0755);
   const auto restorePath = ScopedEnvironment::Keeping({"PATH"});
-  for (const std::string& path : {".:bin::" + mine.string() + ":" + open.string() + ":/usr/bin:/bin:",
-                                  mine.string() + ":" + open.string()}) {
+  // Each PATH, and the one the program is to see: only the absolute folders no other user can change.
+  const std::pair<std::string, std::string> shapes[] = {
+      {".:bin::" + mine.string() + ":" + open.string() + ":/usr/bin:/bin:", mine.string() + ":/usr/bin:/bin\n"},
+      {mine.string() + ":" + open.string(), mine.string() + "\n"},
+  };
+  for (const auto& [path, expected] : shapes) {
     SCOPED_TRACE(path);
     fs::remove(record);
     ::setenv("PATH", path.c_str(), 1);
@@ -166,7 +205,7 @@ TEST(TrustedCode, AStartedProgramSeesOnlyTrustedAbsoluteFoldersInItsPath) {
     std::string seen;
     for (int wait = 0; wait < 2000 && !seen.ends_with('\n'); ++wait, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
       seen = ReadWholeFile(record);
-    EXPECT_TRUE(seen == mine.string() + ":/usr/bin:/bin\n" || seen == mine.string() + "\n") << seen;
+    EXPECT_EQ(seen, expected);
   }
 }
 
