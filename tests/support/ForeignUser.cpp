@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -265,6 +266,33 @@ void ForeignConnections::Hold(Channel& channel, const void* data) {
       ++closed;
     }
   }
+}
+
+bool AnswerAsNobody(const std::function<std::string()>& question, std::string& answer) {
+  answer.clear();
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) {
+    answer = "no pipe to the child";
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    if (!BecomeNobody()) ::_exit(2);
+    const std::string text = question();
+    const bool written = ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(pipeFds[1]);
+  char buffer[512];
+  for (ssize_t count; child > 0 && (count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, count);
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  answer = child < 0 ? "the child could not be started" : "the child could not become nobody or did not answer";
+  return false;
 }
 
 }  // namespace foreignuser

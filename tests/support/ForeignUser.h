@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,11 @@
 namespace foreignuser {
 
 constexpr uid_t kNobody = 65534;
+
+// Runs question in a child process that has become nobody and hands back the text it answers, so a
+// test running as root can see a judgement as another user than root makes it. False (with why in
+// answer) when the child could not become nobody or did not answer.
+bool AnswerAsNobody(const std::function<std::string()>& question, std::string& answer);
 
 // A forked process of the user nobody that answers two counts whenever the test asks.
 class ForeignProcess {

@@ -286,26 +286,8 @@ TEST(FileTrust, APathIsJudgedWhereTheSystemWouldResolveIt) {
 // become nobody tells them apart.
 std::string JudgedAsAnotherUserThanRoot(const fs::path& path) {
   if (::geteuid() != 0) return WhyAnotherUserCouldChange(path);
-  int answer[2];
-  if (::pipe(answer) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(answer[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-        ::setresuid(foreignuser::kNobody, foreignuser::kNobody, foreignuser::kNobody) != 0)
-      ::_exit(2);
-    const std::string why = WhyAnotherUserCouldChange(path);
-    const bool written = ::write(answer[1], why.data(), why.size()) == static_cast<ssize_t>(why.size());
-    ::_exit(written ? 0 : 3);
-  }
-  ::close(answer[1]);
   std::string why;
-  char buffer[512];
-  for (ssize_t count; (count = ::read(answer[0], buffer, sizeof buffer)) > 0;) why.append(buffer, count);
-  ::close(answer[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child could not judge as nobody";
+  if (!foreignuser::AnswerAsNobody([&] { return WhyAnotherUserCouldChange(path); }, why)) return "as nobody: " + why;
   return why;
 }
 

@@ -160,23 +160,15 @@ TEST(TrustedCode, RootsSystemFoldersStillServe) {
     EXPECT_TRUE(SystemCodeServes(failed)) << failed;
     return;
   }
-  TempFolder temp;
-  const fs::path report = temp.Path() / "report";
-  ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const bool becameNobody =
-        ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(foreignuser::kNobody) == 0;
-    if (!becameNobody) failed = "the child could not become nobody";
-    const bool served = becameNobody && SystemCodeServes(failed);
-    WriteWholeFile(report, failed);
-    ::_exit(served ? 0 : 1);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as nobody, not used: " << ReadWholeFile(report);
+  std::string answer;
+  const bool answered = foreignuser::AnswerAsNobody(
+      [] {
+        std::string failedAsNobody;
+        SystemCodeServes(failedAsNobody);
+        return failedAsNobody;
+      },
+      answer);
+  EXPECT_TRUE(answered && answer.empty()) << "as nobody, not used: " << answer;
 }
 
 // A program started gets a PATH of only absolute folders no other user can change: the desktop's
