@@ -94,6 +94,7 @@ void CCommon3DChartView::CreateChildren() {
 }
 
 void CCommon3DChartView::OnInitialUpdate() {
+  if (m_bBuildWhenShown) return;  // the first show makes the children and gives this update
   EnsureCreated();
   if (m_bInitialUpdate) return;
   m_bInitialUpdate = true;
@@ -163,6 +164,14 @@ void CCommon3DChartView::Layout() {
 void CCommon3DChartView::resizeEvent(QResizeEvent* event) {
   CView::resizeEvent(event);
   Layout();
+}
+
+void CCommon3DChartView::showEvent(QShowEvent* event) {
+  CView::showEvent(event);
+  if (!m_bBuildWhenShown) return;
+  m_bBuildWhenShown = false;
+  OnInitialUpdate();
+  PostPendingReplot();
 }
 
 void CCommon3DChartView::paintEvent(QPaintEvent*) {

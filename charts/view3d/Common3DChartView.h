@@ -8,6 +8,10 @@
 //
 // Subclasses set the names, title and item kind in their constructor and make the rows
 // (CreateDataSources, or StartCalculation itself); the saved state is the plotted item.
+//
+// A view restored from a file makes its chart (an OpenGL surface of its own), and starts its
+// calculation, only when it is first shown: a document may hold many such tabs, and only the shown
+// ones should cost memory and time. Until then it keeps its item, so saving writes it back.
 
 #include <map>
 #include <memory>
@@ -121,6 +125,8 @@ class CCommon3DChartView : public CChartViewBase {
   std::size_t SourceCount() const { return m_sources.size(); }
   int State() const { return m_nState; }
   bool IsReplotPending() const { return m_bReplotPending; }
+  // A restored view not shown yet: its children and chart are made when it shows.
+  bool BuildsWhenShown() const { return m_bBuildWhenShown; }
   const CHashedStringA& ItemKey() const { return m_itemKey; }
   const CHashedStringA& ItemName() const { return m_itemName; }
   int OwnerKey() const { return m_nOwnerKey; }
@@ -151,6 +157,7 @@ class CCommon3DChartView : public CChartViewBase {
 
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
   // --- CChartViewBase ---
   int ItemKind() const override { return m_nKind; }
@@ -175,12 +182,15 @@ class CCommon3DChartView : public CChartViewBase {
   void SetAxisRange(EChartAxis eAxis, const SurfaceRange& range);
   void OnChartNotify(int nCode);
   void RegisterCommands();
+  // Replots from the event loop when a replot waits and the chart is shown.
+  void PostPendingReplot();
 
   bool m_bCreated = false;
   bool m_bInitialUpdate = false;
   int m_nPending = 0;
   bool m_bBarLaidOut = false;
   bool m_bReplotPending = false;
+  bool m_bBuildWhenShown = false;
   int m_nState = -1;
   std::unique_ptr<C3DChartVisualSettings> m_pSettings;
   std::unique_ptr<CChartSymbols> m_pSymbolsPage;
