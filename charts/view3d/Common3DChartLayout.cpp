@@ -94,7 +94,7 @@ void CCommon3DChartView::CreateChildren() {
 }
 
 void CCommon3DChartView::OnInitialUpdate() {
-  if (m_bBuildWhenShown) return;  // the first show makes the children and gives this update
+  if (BuildsWhenShown()) return;  // the first show makes the children and gives this update
   EnsureCreated();
   if (m_bInitialUpdate) return;
   m_bInitialUpdate = true;
@@ -166,10 +166,7 @@ void CCommon3DChartView::resizeEvent(QResizeEvent* event) {
   Layout();
 }
 
-void CCommon3DChartView::showEvent(QShowEvent* event) {
-  CView::showEvent(event);
-  if (!m_bBuildWhenShown) return;
-  m_bBuildWhenShown = false;
+void CCommon3DChartView::OnFirstShown() {
   OnInitialUpdate();
   PostPendingReplot();
 }

@@ -86,7 +86,7 @@ void CCommon3DChartView::PostPendingReplot() {
 bool CCommon3DChartView::OnTabViewInit(tagTABVIEWINIT& init) {
   // A restored tab makes its chart when it is first shown; a new one shows its properties first.
   if (init.bRestored && !m_bCreated)
-    m_bBuildWhenShown = true;
+    BuildWhenShown();
   else
     EnsureCreated();
   if (const std::optional<SourceItems> source = ItemsOfSourceView(init.pSourceView)) {

@@ -125,8 +125,6 @@ class CCommon3DChartView : public CChartViewBase {
   std::size_t SourceCount() const { return m_sources.size(); }
   int State() const { return m_nState; }
   bool IsReplotPending() const { return m_bReplotPending; }
-  // A restored view not shown yet: its children and chart are made when it shows.
-  bool BuildsWhenShown() const { return m_bBuildWhenShown; }
   const CHashedStringA& ItemKey() const { return m_itemKey; }
   const CHashedStringA& ItemName() const { return m_itemName; }
   int OwnerKey() const { return m_nOwnerKey; }
@@ -157,7 +155,7 @@ class CCommon3DChartView : public CChartViewBase {
 
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  void OnFirstShown() override;
 
   // --- CChartViewBase ---
   int ItemKind() const override { return m_nKind; }
@@ -190,7 +188,6 @@ class CCommon3DChartView : public CChartViewBase {
   int m_nPending = 0;
   bool m_bBarLaidOut = false;
   bool m_bReplotPending = false;
-  bool m_bBuildWhenShown = false;
   int m_nState = -1;
   std::unique_ptr<C3DChartVisualSettings> m_pSettings;
   std::unique_ptr<CChartSymbols> m_pSymbolsPage;

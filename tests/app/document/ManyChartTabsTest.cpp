@@ -1,6 +1,6 @@
-// A document file of a few kilobytes that holds hundreds of 3D chart tabs, opened from
-// File > Open in the program's own window on a display with software OpenGL, while another document
-// with unsaved changes is open: the program's peak memory grows by less than 500 MB and the file
+// A document file of a few kilobytes that holds hundreds of chart tabs (3D ones, or 2D ones that
+// calculate), opened from File > Open in the program's own window on a display with software OpenGL,
+// while another document with unsaved changes is open: the program's peak memory grows by less than 500 MB and the file
 // opens within seconds, every tab is there with its title, the first ones show their chart when
 // clicked, the other document is as it was, and saving writes every tab back as the file held it.
 
@@ -13,6 +13,9 @@
 
 #include "app/vmfile/DocumentFile.h"
 #include "charts/chart3d/3DChart.h"
+#include "charts/control/2DChartWnd.h"
+#include "uikit/flattab/CustXTFlatTabCtrl.h"
+#include "charts/performance/PositionChartView.h"
 #include "charts/view3d/3DPositionChartView.h"
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/app/document/SavedTabKinds.h"
@@ -50,12 +53,17 @@ std::vector<std::uint8_t> PositionSurfaceState() {
   return StateOf([](CArchive& ar) { ar << std::string("Pos1"); });
 }
 
+// A Position Performance tab of the small document's position: its list of one item.
+std::vector<std::uint8_t> PositionChartState() {
+  return StateOf([](CArchive& ar) { ar.WriteStringArray({"Pos1"}); });
+}
+
 // A 3D Volatility tab: its month, then the month's asset, bar resolution and interval, and no series.
 std::vector<std::uint8_t> VolatilitySurfaceState() {
   return StateOf([](CArchive& ar) { ar << std::string("Dec 2026") << std::string("IBM") << 3 << 1 << 0; });
 }
 
-struct SurfaceTabs {
+struct ChartTabs {
   const char* name;
   int nKind;
   int nTabs;
@@ -63,9 +71,9 @@ struct SurfaceTabs {
   const char* title;
 };
 
-void PrintTo(const SurfaceTabs& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ChartTabs& c, std::ostream* out) { *out << c.name; }
 
-class ManyChartTabs : public ProgramWindowFixture, public ::testing::WithParamInterface<SurfaceTabs> {
+class ManyChartTabs : public ProgramWindowFixture, public ::testing::WithParamInterface<ChartTabs> {
  protected:
   // The small document with the tabs, written by the document's own writer.
   std::string WriteWithSurfaceTabs(std::vector<tagTABSTATE>& tabs) {
@@ -126,16 +134,30 @@ TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirChar
     SCOPED_TRACE(nTab);
     QTest::mouseClick(tabCtrl.tabBar(), Qt::LeftButton, {}, tabCtrl.tabBar()->tabRect(nTab).center());
     QTest::qWait(100);
-    auto* chart = dynamic_cast<CCommon3DChartView*>(tabCtrl.GetView(nTab));
-    ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(CTabKindTable::Instance().KindOf(CTabKindTable::Instance().ClassOfView(chart)), GetParam().nKind);
+    CView* pTab = tabCtrl.GetView(nTab);
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_EQ(CTabKindTable::Instance().KindOf(CTabKindTable::Instance().ClassOfView(pTab)), GetParam().nKind);
     EXPECT_EQ(tabCtrl.currentIndex(), nTab);
-    ASSERT_NE(chart->Chart(), nullptr) << "the chart was made when its tab showed";
-    EXPECT_TRUE(chart->Chart()->isVisible());
-    ASSERT_NE(chart->Control(), nullptr);
-    EXPECT_NE(chart->State(), -1) << "a plot was tried";
+    EXPECT_TRUE(pTab->isVisible());
     EXPECT_EQ(tabCtrl.tabText(nTab).toStdString(), title);
-    if (auto* volatility = dynamic_cast<C3DVolatilityChartView*>(chart)) {
+    if (auto* chart = dynamic_cast<CCommon3DChartView*>(pTab)) {
+      ASSERT_NE(chart->Chart(), nullptr) << "the chart was made when its tab showed";
+      EXPECT_TRUE(chart->Chart()->isVisible());
+      ASSERT_NE(chart->ValueTabs(), nullptr);
+      EXPECT_TRUE(chart->ValueTabs()->isVisible()) << "the strip above the chart shows with it";
+      EXPECT_NE(chart->Control(), nullptr);
+      EXPECT_NE(chart->State(), -1) << "a plot was tried";
+    } else if (auto* chart2D = dynamic_cast<CCommonChartView*>(pTab)) {
+      ASSERT_NE(chart2D->ChartWnd(), nullptr) << "the chart was made when its tab showed";
+      EXPECT_TRUE(chart2D->ChartWnd()->isVisible());
+      EXPECT_NE(chart2D->Chart(), nullptr);
+      std::vector<std::string> items;
+      chart2D->GetItems(items);
+      EXPECT_EQ(items, std::vector<std::string>{"Pos1"});
+    } else {
+      ADD_FAILURE() << "no chart view";
+    }
+    if (auto* volatility = dynamic_cast<C3DVolatilityChartView*>(pTab)) {
       EXPECT_NE(volatility->OwnInstance().Engine(), nullptr) << "its own engine instance was made when it showed";
     }
   }
@@ -157,11 +179,13 @@ TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirChar
 INSTANTIATE_TEST_SUITE_P(
     Documents, ManyChartTabs,
     ::testing::Values(
-        SurfaceTabs{"300 position surfaces", TAB_KIND_3D_POSITION, 300, PositionSurfaceState(),
+        ChartTabs{"300 position surfaces", TAB_KIND_3D_POSITION, 300, PositionSurfaceState(),
                     "3D Position Performance [Pos1]"},
-        SurfaceTabs{"1500 position surfaces", TAB_KIND_3D_POSITION, 1500, PositionSurfaceState(),
+        ChartTabs{"1500 position surfaces", TAB_KIND_3D_POSITION, 1500, PositionSurfaceState(),
                     "3D Position Performance [Pos1]"},
-        SurfaceTabs{"300 volatility surfaces", TAB_KIND_3D_VOLATILITY, 300, VolatilitySurfaceState(),
-                    "3D Volatility [Dec 2026]"}));
+        ChartTabs{"300 volatility surfaces", TAB_KIND_3D_VOLATILITY, 300, VolatilitySurfaceState(),
+                    "3D Volatility [Dec 2026]"},
+        ChartTabs{"1500 position charts", TAB_KIND_POSITION_PERFORMANCE, 1500, PositionChartState(),
+                    "Position Performance [Pos1]"}));
 
 }  // namespace
