@@ -25,9 +25,6 @@ class CChartViewBase : public CView, public CChartItemSite {
   // Draws the chart on a printed page (the page area given).
   virtual void PrintChart(QPainter& painter, const QRect& page) = 0;
 
-  // A restored view not shown yet: its children and chart are made when it shows.
-  bool BuildsWhenShown() const { return m_bBuildWhenShown; }
-
  protected:
   explicit CChartViewBase(const char* pszNoItemMessage);
 
@@ -49,6 +46,8 @@ class CChartViewBase : public CView, public CChartItemSite {
 
   // Leaves making the children to the first show, which calls OnFirstShown.
   void BuildWhenShown() { m_bBuildWhenShown = true; }
+  // A restored view not shown yet: its children and chart are made when it shows.
+  bool BuildsWhenShown() const { return m_bBuildWhenShown; }
   // A waiting view's first show: make the children and the chart, start what it plots.
   virtual void OnFirstShown() {}
   void showEvent(QShowEvent* event) override;

@@ -1,8 +1,9 @@
 // A document file of a few kilobytes that holds hundreds of chart tabs (3D ones, or 2D ones that
 // calculate), opened from File > Open in the program's own window on a display with software OpenGL,
-// while another document with unsaved changes is open: the program's peak memory grows by less than 500 MB and the file
-// opens within seconds, every tab is there with its title, the first ones show their chart when
-// clicked, the other document is as it was, and saving writes every tab back as the file held it.
+// while another document with unsaved changes is open: the program's peak memory grows by less than
+// 500 MB and the file opens within seconds, every tab is there with its title, the first ones show
+// their chart when clicked, the other document is as it was, and saving writes every tab back as the
+// file held it.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ void PrintTo(const ChartTabs& c, std::ostream* out) { *out << c.name; }
 class ManyChartTabs : public ProgramWindowFixture, public ::testing::WithParamInterface<ChartTabs> {
  protected:
   // The small document with the tabs, written by the document's own writer.
-  std::string WriteWithSurfaceTabs(std::vector<tagTABSTATE>& tabs) {
+  std::string WriteWithTabs(std::vector<tagTABSTATE>& tabs) {
     tagDOCUMENTCONTENTS contents;
     std::string why, file;
     EXPECT_TRUE(ReadDocumentFile(Path("first.vm"), contents, why)) << why;
@@ -95,7 +96,7 @@ TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirChar
   const int nTabs = GetParam().nTabs;
   const std::string title = GetParam().title;
   std::vector<tagTABSTATE> tabs;
-  const std::string path = WriteWithSurfaceTabs(tabs);
+  const std::string path = WriteWithTabs(tabs);
   ASSERT_LT(std::filesystem::file_size(path), 64u * 1024) << "a file of a few kilobytes";
 
   StartWith(Path("first.vm"));
