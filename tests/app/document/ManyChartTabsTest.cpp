@@ -1,13 +1,14 @@
 // A document file of a few kilobytes that holds hundreds of chart tabs (3D ones, or 2D ones that
 // calculate), opened from File > Open in the program's own window on a display with software OpenGL,
 // while another document with unsaved changes is open: the program's peak memory grows by less than
-// 500 MB and the file opens within seconds, every tab is there with its title, the first ones show
-// their chart when clicked, the other document is as it was, and saving writes every tab back as the
-// file held it.
+// 500 MB and the file opens within seconds, every tab up to what a window opens is there with its
+// title (a message tells how many more were left out), the first ones show their chart when clicked,
+// the other document is as it was, and saving writes every tab back as the file held it.
 
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -92,12 +93,13 @@ class ManyChartTabs : public ProgramWindowFixture, public ::testing::WithParamIn
   SavedTabKinds tabKinds_;
 };
 
-TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirCharts) {
+TEST_P(ManyChartTabs, OpenInBoundedMemoryAndTimeShowTheirFirstChartsAndKeepEveryTab) {
   const int nTabs = GetParam().nTabs;
   const std::string title = GetParam().title;
   std::vector<tagTABSTATE> tabs;
   const std::string path = WriteWithTabs(tabs);
-  ASSERT_LT(std::filesystem::file_size(path), 64u * 1024) << "a file of a few kilobytes";
+  ASSERT_LT(std::filesystem::file_size(path), 160u * 1024) << "a small file";
+  const int nOpened = std::min(nTabs, CVelmoraDoc::kMaxOpenedTabs);
 
   StartWith(Path("first.vm"));
   ASSERT_EQ(Windows().size(), 1);
@@ -112,6 +114,7 @@ TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirChar
   const long nBeforeKiB = StatusKiB("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   chooser_->QueueAnswer(path);
+  BoxCatcher boxes;
   ChooseFromFileMenu('o');
   ASSERT_EQ(Windows().size(), 2);
   QTest::qWait(200);  // the window painted
@@ -127,9 +130,18 @@ TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirChar
   auto* view = dynamic_cast<CVelmoraView*>(opened->widget());
   ASSERT_NE(view, nullptr);
   CVelmoraTabCtrl& tabCtrl = view->TabCtrl();
-  ASSERT_EQ(tabCtrl.count(), nTabs + 1) << "the Chainscope and every tab of the file";
+  ASSERT_EQ(tabCtrl.count(), nOpened + 1) << "the Chainscope and the tabs of the file a window opens";
   EXPECT_EQ(tabCtrl.currentIndex(), 0);
-  EXPECT_EQ(tabCtrl.tabText(nTabs).toStdString(), title);
+  EXPECT_EQ(tabCtrl.tabText(nOpened).toStdString(), title);
+  if (nOpened == nTabs) {
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{}) << "nothing to tell";
+  } else {
+    const std::string said = "This document has " + std::to_string(nTabs) +
+                             " tabs besides the Chainscope; a window opens at most " + std::to_string(nOpened) +
+                             " of them. The other " + std::to_string(nTabs - nOpened) +
+                             " are left out, and kept in the file when it is saved.";
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{said});
+  }
 
   for (int nTab : {1, 2}) {
     SCOPED_TRACE(nTab);
@@ -174,7 +186,17 @@ TEST_P(ManyChartTabs, OpenWithinBoundedMemoryAndTimeAndTheFirstTabsShowTheirChar
   tagDOCUMENTCONTENTS contents;
   std::string why;
   ASSERT_TRUE(ReadDocumentFile(saved, contents, why)) << why;
-  EXPECT_EQ(contents.vTabs, tabs) << "shown or not, every tab is written back as the file held it";
+  EXPECT_EQ(contents.vTabs, tabs) << "shown, waiting or left out, every tab is written back as the file held it";
+
+  // A new symbol closes every chart tab, and forgets those left out, without making the waiting
+  // ones on the way.
+  const auto closing = std::chrono::steady_clock::now();
+  doc->CloseChartTabs();
+  const auto closed = std::chrono::steady_clock::now() - closing;
+  RecordProperty("close_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(closed).count()));
+  EXPECT_LT(closed, kTimeBound) << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count() << " ms";
+  EXPECT_EQ(tabCtrl.count(), 1);
+  EXPECT_EQ(doc->GetLeftOutTabs(), std::vector<tagTABSTATE>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChartTabs{"300 volatility surfaces", TAB_KIND_3D_VOLATILITY, 300, VolatilitySurfaceState(),
                     "3D Volatility [Dec 2026]"},
         ChartTabs{"1500 position charts", TAB_KIND_POSITION_PERFORMANCE, 1500, PositionChartState(),
-                    "Position Performance [Pos1]"}));
+                    "Position Performance [Pos1]"},
+        ChartTabs{"10000 position surfaces", TAB_KIND_3D_POSITION, 10000, PositionSurfaceState(),
+                  "3D Position Performance [Pos1]"}));
 
 }  // namespace
