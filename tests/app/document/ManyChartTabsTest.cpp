@@ -203,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, ManyChartTabs,
     ::testing::Values(
         ChartTabs{"300 position surfaces", TAB_KIND_3D_POSITION, 300, PositionSurfaceState(),
-                    "3D Position Performance [Pos1]"},
+                  "3D Position Performance [Pos1]"},
         ChartTabs{"1500 position surfaces", TAB_KIND_3D_POSITION, 1500, PositionSurfaceState(),
-                    "3D Position Performance [Pos1]"},
+                  "3D Position Performance [Pos1]"},
         ChartTabs{"300 volatility surfaces", TAB_KIND_3D_VOLATILITY, 300, VolatilitySurfaceState(),
-                    "3D Volatility [Dec 2026]"},
+                  "3D Volatility [Dec 2026]"},
         ChartTabs{"1500 position charts", TAB_KIND_POSITION_PERFORMANCE, 1500, PositionChartState(),
-                    "Position Performance [Pos1]"},
+                  "Position Performance [Pos1]"},
         ChartTabs{"10000 position surfaces", TAB_KIND_3D_POSITION, 10000, PositionSurfaceState(),
                   "3D Position Performance [Pos1]"}));
 
