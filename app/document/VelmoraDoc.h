@@ -25,6 +25,7 @@
 #include "app/document/DocumentEngine.h"
 #include "app/document/QXEventProxy.h"
 #include "app/document/VelmoraEvents.h"
+#include "app/vmfile/DocumentContents.h"
 #include "columns/base/ColumnKinds.h"
 #include "platform/system/AtomicFile.h"
 
@@ -38,7 +39,6 @@ class CVelmoraTabCtrl;
 class CVelmoraView;
 class QWidget;
 struct tagTRADE;
-struct tagDOCUMENTCONTENTS;
 
 using StringArray = std::vector<std::string>;
 
@@ -74,6 +74,10 @@ class CVelmoraDoc : public CDocument {
   static constexpr const char* kSaveBeforeSymbolChange =
       "Changing the underlying symbol name will cause all positions to be removed.\n"
       "Do you want to save current document?";
+
+  // The most tabs besides the Chainscope that opening a file makes: every tab costs time in the strip
+  // (more than its share as the strip grows), and no window is worked with thousands of tabs.
+  static constexpr int kMaxOpenedTabs = 1000;
 
   // A tab state waiting for its view, between loading a file and RestoreTabViews.
   struct PendingTabState {
@@ -204,8 +208,11 @@ class CVelmoraDoc : public CDocument {
   void RestoreTabViews();
   void AddPendingTabState(const CRuntimeClass* pClass, std::unique_ptr<CMemFile> pState);
   const std::vector<PendingTabState>& GetPendingTabStates() const { return m_pendingTabStates; }
-  // Closes every tab but the Chainscope's; each closed tab marks the document modified.
+  // Closes every tab but the Chainscope's, and forgets the tabs opening left out; each closed tab
+  // marks the document modified.
   void CloseChartTabs();
+  // The tabs of the opened file beyond the most a window opens, kept as the file held them.
+  const std::vector<tagTABSTATE>& GetLeftOutTabs() const { return m_leftOutTabs; }
   // Takes the view's tab out (destroying the view with bDestroy, else handing it to the caller) and
   // marks the document modified.
   void CloseTabView(CView* pView, bool bDestroy);
@@ -341,8 +348,14 @@ class CVelmoraDoc : public CDocument {
   // Opening's steps after the file was read and checked; false with why when the document cannot
   // take it.
   bool ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why);
-  // The stored states of the tab views that keep one, in the document's view order.
+  // The stored states of the tab views that keep one, in the document's view order, then the tabs
+  // opening left out.
   bool StoreTabStates(tagDOCUMENTCONTENTS& contents, std::string& why);
+  // Keeps the file's tabs of known kinds for RestoreTabViews, up to the most a window opens; answers
+  // those beyond.
+  std::vector<tagTABSTATE> KeepTabStates(std::vector<tagTABSTATE>& tabs);
+  // Tells the user how many of the file's tabs were left out, if any.
+  void TellLeftOutTabs() const;
   // Asks whether to save before a symbol change drops the positions; false when the change must
   // not go on (cancelled, or the save failed).
   bool ConfirmSymbolChange();
@@ -367,6 +380,7 @@ class CVelmoraDoc : public CDocument {
   int m_nShowAllStrikes = 0;
   int m_nDecimalDigits = -1;
   std::vector<PendingTabState> m_pendingTabStates;
+  std::vector<tagTABSTATE> m_leftOutTabs;
   bool m_bOwnedOptions = false;
   bool m_bPositionColumns = true;
   bool m_bMirrorMode = false;

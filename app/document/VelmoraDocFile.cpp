@@ -1,6 +1,8 @@
 // The document's file: saving and opening a CVelmoraDoc.
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/vmfile/DocumentFile.h"
 #include "uikit/docview/Application.h"
@@ -85,7 +87,33 @@ bool CVelmoraDoc::StoreTabStates(tagDOCUMENTCONTENTS& contents, std::string& why
     }
     contents.vTabs.push_back({GetTabViewKind(pClass), state.Bytes()});
   }
+  contents.vTabs.insert(contents.vTabs.end(), m_leftOutTabs.begin(), m_leftOutTabs.end());
   return true;
+}
+
+std::vector<tagTABSTATE> CVelmoraDoc::KeepTabStates(std::vector<tagTABSTATE>& tabs) {
+  m_pendingTabStates.clear();
+  std::vector<tagTABSTATE> leftOut;
+  for (tagTABSTATE& tab : tabs) {
+    // A kind this program does not know is skipped with its bytes.
+    const CRuntimeClass* pClass = GetTabViewClass(tab.nKind);
+    if (pClass == nullptr) continue;
+    if (m_pendingTabStates.size() < static_cast<std::size_t>(kMaxOpenedTabs))
+      AddPendingTabState(pClass, std::make_unique<CMemFile>(std::move(tab.vState)));
+    else
+      leftOut.push_back(std::move(tab));
+  }
+  return leftOut;
+}
+
+void CVelmoraDoc::TellLeftOutTabs() const {
+  if (m_leftOutTabs.empty()) return;
+  const std::size_t nLeftOut = m_leftOutTabs.size();
+  AfxMessageBox("This document has " + std::to_string(kMaxOpenedTabs + nLeftOut) +
+                    " tabs besides the Chainscope; a window opens at most " + std::to_string(kMaxOpenedTabs) +
+                    " of them. The other " + std::to_string(nLeftOut) +
+                    " are left out, and kept in the file when it is saved.",
+                prompt::MB_OK | prompt::MB_ICONASTERISK);
 }
 
 bool CVelmoraDoc::ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why) {
@@ -111,12 +139,7 @@ bool CVelmoraDoc::ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why)
   m_strAssetSymbol = contents.strAssetSymbol;
   m_columnWidths.clear();
   for (const auto& [key, width] : contents.mWidths) m_columnWidths[key] = width;
-  m_pendingTabStates.clear();
-  for (tagTABSTATE& tab : contents.vTabs) {
-    // A kind this program does not know is skipped with its bytes.
-    if (const CRuntimeClass* pClass = GetTabViewClass(tab.nKind))
-      AddPendingTabState(pClass, std::make_unique<CMemFile>(std::move(tab.vState)));
-  }
+  std::vector<tagTABSTATE> leftOut = KeepTabStates(contents.vTabs);
 
   // A new instance has no asset, so the symbol always counts as changed and the engine gets it.
   const std::string symbol = m_strAssetSymbol;
@@ -127,6 +150,9 @@ bool CVelmoraDoc::ApplyContents(tagDOCUMENTCONTENTS& contents, std::string& why)
   // A tab whose state cannot be read whole comes back with what it read; the document opens.
   RestoreTabViews();
   if (CVelmoraView* pMain = GetVelmoraView()) pMain->TabCtrl().setCurrentIndex(0);
+  // Kept only now: the new symbol above closes the chart tabs, and forgets those left out.
+  m_leftOutTabs = std::move(leftOut);
+  TellLeftOutTabs();
 
   SetSeriesSelection(m_vSeriesSelection);
 

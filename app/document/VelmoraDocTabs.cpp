@@ -82,10 +82,13 @@ void CVelmoraDoc::RestoreTabViews() {
 }
 
 void CVelmoraDoc::CloseChartTabs() {
+  m_leftOutTabs.clear();
   CVelmoraView* pMain = GetVelmoraView();
   if (pMain == nullptr) return;
-  // The first tab holds the Chainscope view; every other tab is a chart or Spreadfinder tab.
+  // The first tab holds the Chainscope view; every other tab is a chart or Spreadfinder tab. It is
+  // shown first, so that no tab on its way out is shown (and made, if it waited to be) in between.
   CVelmoraTabCtrl& tabs = pMain->TabCtrl();
+  tabs.setCurrentIndex(0);
   while (tabs.count() > 1) {
     pMain->RemoveTab(tabs.GetView(1), true);
     SetModifiedFlag();

@@ -26,6 +26,8 @@ COptionChartView::~COptionChartView() {
 }
 
 void COptionChartView::OnInitialUpdate() {
+  // A restored tab not shown yet makes no engine instance either; its first show updates it.
+  if (BuildsWhenShown()) return;
   CCommonChartView::OnInitialUpdate();
   if (CVelmoraDoc* pDoc = GetDocument()) m_instance.Create(*pDoc);
   if (!Items().empty()) SelectExpiration(StringArray(Items()));

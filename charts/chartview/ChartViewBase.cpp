@@ -24,6 +24,18 @@ CChartViewBase::CChartViewBase(const char* pszNoItemMessage) : CChartItemSite(ps
 
 CVelmoraDoc* CChartViewBase::GetDocument() const { return dynamic_cast<CVelmoraDoc*>(CView::GetDocument()); }
 
+void CChartViewBase::showEvent(QShowEvent* event) {
+  CView::showEvent(event);
+  if (!m_bBuildWhenShown) return;
+  m_bBuildWhenShown = false;
+  OnFirstShown();
+  // Children made while this view is shown stay hidden unless shown: as Qt shows a widget's
+  // children with it, those not hidden on purpose.
+  for (QWidget* pChild : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!pChild->isWindow() && !pChild->testAttribute(Qt::WA_WState_ExplicitShowHide)) pChild->show();
+  }
+}
+
 void CChartViewBase::RegisterCommands() {
   OnCommand(ID_FILE_PRINT_FRAMEWORK, [this] { OnFilePrint(false); });
   OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); });

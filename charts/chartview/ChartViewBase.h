@@ -3,6 +3,9 @@
 // and "Data Source" page sites (CChartItemSite) on the view's document; both offer the same printing
 // (the print dialog, direct print and the chart control's print preview), the commands that insert
 // another tab, and a "%s Properties" sheet whose pages the view adds and takes back.
+//
+// A view restored from a file may wait to make its children and chart until it is first shown: a
+// document may hold many tabs, and only the shown ones should cost memory and time.
 
 #include <functional>
 #include <string>
@@ -41,8 +44,18 @@ class CChartViewBase : public CView, public CChartItemSite {
   // The chart's header: its title alone, in 12-point bold Verdana.
   static void SetChartHeader(IChartControl& control, const std::string& title);
 
+  // Leaves making the children to the first show, which calls OnFirstShown.
+  void BuildWhenShown() { m_bBuildWhenShown = true; }
+  // A restored view not shown yet: its children and chart are made when it shows.
+  bool BuildsWhenShown() const { return m_bBuildWhenShown; }
+  // A waiting view's first show: make the children and the chart, start what it plots.
+  virtual void OnFirstShown() {}
+  void showEvent(QShowEvent* event) override;
+
  private:
   void OnFilePrint(bool bDirect);
   void OnPrintPreview();
   void RegisterCommands();
+
+  bool m_bBuildWhenShown = false;
 };

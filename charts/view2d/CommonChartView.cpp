@@ -127,13 +127,19 @@ void CCommonChartView::resizeEvent(QResizeEvent* event) {
   Layout();
 }
 
+void CCommonChartView::OnFirstShown() {
+  // As a restored view is set up when it is not left waiting: its items taken, then its update.
+  InitFromSource(nullptr, true);
+  OnInitialUpdate();
+}
+
 void CCommonChartView::focusInEvent(QFocusEvent* event) {
   CView::focusInEvent(event);
   if (m_pSeriesList != nullptr && m_pSeriesList->isVisible()) m_pSeriesList->setFocus();
 }
 
 void CCommonChartView::OnInitialUpdate() {
-  if (m_bInitialUpdate) return;
+  if (m_bInitialUpdate || BuildsWhenShown()) return;  // a restored view's first show gives this update
   CreateChildren();
   CView::OnInitialUpdate();
   m_bInitialUpdate = true;
@@ -200,6 +206,13 @@ void CCommonChartView::OnActivateView(bool bActivate, CView* pActivateView, CVie
 // --- tab views ---
 
 bool CCommonChartView::OnTabViewInit(tagTABVIEWINIT& init) {
+  if (init.bRestored && !m_bInitialUpdate) {
+    // Named now, made and calculated when first shown.
+    BuildWhenShown();
+    m_descriptions = CVelmoraDoc::GetItemNames(m_items);
+    init.strTitle = TabTitle();
+    return true;
+  }
   if (!InitFromSource(init.pSourceView, init.bRestored)) return false;
   init.strTitle = TabTitle();
   return true;

@@ -9,6 +9,10 @@
 //
 // Subclasses set the names, units, title and item kind in their constructor and build the sources
 // (CreateDataSource); the saved state is the list of items.
+//
+// A view restored from a file makes its children and chart, and starts its calculation, only when
+// it is first shown: a document may hold many such tabs, and only the shown ones should cost memory
+// and time. Until then it keeps its items, so saving writes them back.
 
 #include <QPointer>
 #include <QWidget>
@@ -148,6 +152,7 @@ class CCommonChartView : public CChartViewBase, public IChartSeriesSettings, pub
 
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void OnFirstShown() override;
 
   // The grid row of parameter index i (rows 0 and 1 are the grid's headers).
   static int GridRow(int nParameter) { return nParameter + CGridWnd::kHeaderRows; }

@@ -35,6 +35,8 @@ C3DVolatilityChartView::~C3DVolatilityChartView() {
 }
 
 void C3DVolatilityChartView::OnInitialUpdate() {
+  // A restored tab not shown yet makes no engine instance either; its first show updates it.
+  if (BuildsWhenShown()) return;
   CCommon3DChartView::OnInitialUpdate();
   CVelmoraDoc* pDoc = GetDocument();
   if (m_instance.Engine() == nullptr && pDoc != nullptr) m_instance.Create(*pDoc);
@@ -53,7 +55,6 @@ bool C3DVolatilityChartView::SerializeState(CArchive& ar) {
     m_loader.Serialize(ar);
     return true;
   }
-  EnsureCreated();
   std::string month;
   ar >> month;
   SetItem(month);

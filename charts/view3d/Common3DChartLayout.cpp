@@ -94,6 +94,7 @@ void CCommon3DChartView::CreateChildren() {
 }
 
 void CCommon3DChartView::OnInitialUpdate() {
+  if (BuildsWhenShown()) return;  // the first show makes the children and gives this update
   EnsureCreated();
   if (m_bInitialUpdate) return;
   m_bInitialUpdate = true;
@@ -163,6 +164,11 @@ void CCommon3DChartView::Layout() {
 void CCommon3DChartView::resizeEvent(QResizeEvent* event) {
   CView::resizeEvent(event);
   Layout();
+}
+
+void CCommon3DChartView::OnFirstShown() {
+  OnInitialUpdate();
+  PostPendingReplot();
 }
 
 void CCommon3DChartView::paintEvent(QPaintEvent*) {

@@ -68,7 +68,10 @@ void CCommon3DChartView::OnTabChanged() {
 
 void CCommon3DChartView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
   CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
-  if (!bActivate || pActivateView != this) return;
+  if (bActivate && pActivateView == this) PostPendingReplot();
+}
+
+void CCommon3DChartView::PostPendingReplot() {
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -81,7 +84,11 @@ void CCommon3DChartView::OnActivateView(bool bActivate, CView* pActivateView, CV
 }
 
 bool CCommon3DChartView::OnTabViewInit(tagTABVIEWINIT& init) {
-  EnsureCreated();
+  // A restored tab makes its chart when it is first shown; a new one shows its properties first.
+  if (init.bRestored && !m_bCreated)
+    BuildWhenShown();
+  else
+    EnsureCreated();
   if (const std::optional<SourceItems> source = ItemsOfSourceView(init.pSourceView)) {
     m_nOwnerKey = source->nOwnerKey;
     if (source->bRead && !source->items.empty()) SetItem(source->items.front());
@@ -106,15 +113,17 @@ bool CCommon3DChartView::SerializeState(CArchive& ar) {
     ar << FirstLine(m_itemKey.View());
     return true;
   }
-  EnsureCreated();
   std::string key;
   ar >> key;
   SetItem(key);
   if (CVelmoraDoc* pDoc = GetDocument()) pDoc->SetViewTabText(this, GetChartTitle());
-  StartCalculation(0, 0, 0);
-  EnsureSeries();
-  SetAxisTitles(0, 0, 0);
+  // Plotted when shown; a view that has its chart already starts now.
   m_bReplotPending = true;
+  if (m_bCreated) {
+    StartCalculation(0, 0, 0);
+    EnsureSeries();
+    SetAxisTitles(0, 0, 0);
+  }
   return true;
 }
 

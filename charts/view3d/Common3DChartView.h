@@ -8,6 +8,10 @@
 //
 // Subclasses set the names, title and item kind in their constructor and make the rows
 // (CreateDataSources, or StartCalculation itself); the saved state is the plotted item.
+//
+// A view restored from a file makes its chart (an OpenGL surface of its own), and starts its
+// calculation, only when it is first shown: a document may hold many such tabs, and only the shown
+// ones should cost memory and time. Until then it keeps its item, so saving writes it back.
 
 #include <map>
 #include <memory>
@@ -151,6 +155,7 @@ class CCommon3DChartView : public CChartViewBase {
 
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void OnFirstShown() override;
 
   // --- CChartViewBase ---
   int ItemKind() const override { return m_nKind; }
@@ -175,6 +180,8 @@ class CCommon3DChartView : public CChartViewBase {
   void SetAxisRange(EChartAxis eAxis, const SurfaceRange& range);
   void OnChartNotify(int nCode);
   void RegisterCommands();
+  // Replots from the event loop when a replot waits and the chart is shown.
+  void PostPendingReplot();
 
   bool m_bCreated = false;
   bool m_bInitialUpdate = false;

@@ -103,24 +103,6 @@ struct DamagedChartState {
 
 void PrintTo(const DamagedChartState& c, std::ostream* out) { *out << c.name; }
 
-// Closes every message box that shows while it lives, keeping its text.
-class BoxCatcher {
- public:
-  BoxCatcher() {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts.push_back(box->text().toStdString());
-        box->done(QMessageBox::Ok);
-      }
-    });
-    m_timer.start(10);
-  }
-  std::vector<std::string> texts;
-
- private:
-  QTimer m_timer;
-};
-
 class DamagedChartTabOnTheCommandLine : public ProgramWindowFixture,
                                         public ::testing::WithParamInterface<DamagedChartState> {
  protected:

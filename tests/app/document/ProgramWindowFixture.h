@@ -64,6 +64,24 @@ inline void AnswerNextBox(BoxAnswer& answer) {
   });
 }
 
+// Closes every message box that shows while it lives, keeping its text.
+class BoxCatcher {
+ public:
+  BoxCatcher() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    m_timer.start(10);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer m_timer;
+};
+
 class ProgramWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -404,6 +404,8 @@ TEST_F(CommonChartViewTest, ItemsSurviveSavingAndAViewRestoredBeforeItsUpdatePlo
     ASSERT_TRUE(pView->SerializeState(ar));
   }
   state.Seek(0, plat::SeekOrigin::Begin);
+  // Restored while its window is hidden, as a document's tabs are when it opens.
+  s_pFrame->hide();
   auto* pRestored =
       dynamic_cast<CCommonChartView*>(Doc().CreateTabView(nullptr, ViewClass(), &state, false));
   ASSERT_NE(pRestored, nullptr);
@@ -414,6 +416,9 @@ TEST_F(CommonChartViewTest, ItemsSurviveSavingAndAViewRestoredBeforeItsUpdatePlo
   EXPECT_FALSE(pRestored->Recalculate(true));
 
   pRestored->OnInitialUpdate();
+  EXPECT_EQ(pRestored->ChartWnd(), nullptr) << "the chart is made when the tab first shows";
+  s_pFrame->show();
+  ASSERT_NE(pRestored->ChartWnd(), nullptr);
   m_pMain->GetParentFrame()->SetActiveView(pView);
   m_pMain->GetParentFrame()->SetActiveView(pRestored);
   ASSERT_TRUE(WaitForSources(*pRestored));
