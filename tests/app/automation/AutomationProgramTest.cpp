@@ -31,6 +31,7 @@
 #include "app/automation/ServerRegistration.h"
 #include "tests/app/automation/BusClient.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/LastingFolder.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
 #include "tests/support/VirtualDisplay.h"
@@ -59,38 +60,6 @@ int WaitForExit(pid_t& pid, int seconds = 30) {
   pid = -1;
   return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// A fresh folder in the build tree, removed at the end. A program path there may be kept for later
-// starts when no user but this one and root can make or change anything on the way to it: every folder
-// from the root down is theirs and writable by nobody else (WhyNot says otherwise).
-class LastingFolder {
- public:
-  LastingFolder() {
-    fs::create_directories(LASTING_FOLDER_PARENT);
-    std::string pattern = (fs::path(LASTING_FOLDER_PARENT) / "velmora-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~LastingFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  LastingFolder(const LastingFolder&) = delete;
-  LastingFolder& operator=(const LastingFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-  std::string WhyNot() const {
-    if (path_.empty()) return "no folder could be made in " + std::string(LASTING_FOLDER_PARENT);
-    for (fs::path folder = path_;; folder = folder.parent_path()) {
-      struct stat status {};
-      if (::stat(folder.c_str(), &status) != 0 || (status.st_uid != 0 && status.st_uid != ::geteuid()) ||
-          (status.st_mode & 022) != 0)
-        return "another user could change " + folder.string() + ", on the way to the build tree";
-      if (folder == folder.root_path()) return {};
-    }
-  }
-
- private:
-  fs::path path_;
-};
 
 class AutomationProgram : public ::testing::Test {
  protected:
@@ -168,8 +137,8 @@ class AutomationProgram : public ::testing::Test {
   }
   // A bus of the test's own on the data folder starts the program on the first call; losing the bus
   // ends the program again.
-  void ExpectABusToStartTheProgram(const fs::path& data) {
-    const auto started = [&] { return ProcessesWithEnvironment(VELMORA_PROGRAM, "XDG_CONFIG_HOME=" + home_.string()); };
+  void ExpectABusToStartTheProgram(const fs::path& data, const fs::path& program) {
+    const auto started = [&] { return ProcessesWithEnvironment(program, "XDG_CONFIG_HOME=" + home_.string()); };
     PrivateBus bus(Environment(data, {}));
     ASSERT_FALSE(bus.Address().empty());
     const BusClient client(QString::fromStdString(bus.Address()));
@@ -353,12 +322,17 @@ TEST_F(AutomationProgram, A3DTabAnswersTheCommandsOfTheChartViews) {
 }
 
 TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTakesItBack) {
+  // The program is registered from a path no other user can take later, which the build tree may not be.
+  const LastingFolder lasting(LASTING_FOLDER_PARENT);
+  ASSERT_EQ(lasting.WhyNot(), "");
+  const std::string program = lasting.CopyOf(VELMORA_PROGRAM).string();
+  ASSERT_FALSE(program.empty());
   const fs::path data = home_ / "data";
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const auto runOnce = [&](const std::string& argument) {
-    pid_t& pid = Start(argument, argument.substr(1));
+    pid_t& pid = StartOn(bus != nullptr ? bus : "", argument, argument.substr(1), program);
     return WaitForExit(pid);
   };
-  const std::string program = VELMORA_PROGRAM;
   data_ = data;
   ASSERT_EQ(runOnce("-Regserver"), 0) << Output("Regserver");
 
@@ -378,7 +352,7 @@ TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTa
     EXPECT_NE(WholeFile(data / "mime/globs2").find("application/x-velmora:*.vm"), std::string::npos) << "the cache knows";
   }
 
-  ExpectABusToStartTheProgram(data);
+  ExpectABusToStartTheProgram(data, program);
 
   ASSERT_EQ(runOnce("-Unregserver"), 0) << Output("Unregserver");
   for (const char* file : {"dbus-1/services/com.korvane.Velmora.service", "dbus-1/interfaces/com.korvane.Velmora.xml",
@@ -394,8 +368,8 @@ TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTa
 // and the program says why, once. A copy in a folder only this user and root can change is
 // registered as before.
 TEST_F(AutomationProgram, OnlyAProgramPathNoOtherUserCanTakeLaterIsRegistered) {
-  const LastingFolder lasting;
-  if (!lasting.WhyNot().empty()) GTEST_SKIP() << lasting.WhyNot();
+  const LastingFolder lasting(LASTING_FOLDER_PARENT);
+  ASSERT_EQ(lasting.WhyNot(), "");
   const fs::path shared = home_ / "shared";
   fs::create_directories(shared / "mine");
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -467,16 +441,15 @@ TEST_F(AutomationProgram, OnlyAProgramPathNoOtherUserCanTakeLaterIsRegistered) {
 // The bus reads the activation file's quoting itself: a program in a folder whose name holds blanks,
 // quotes, a dollar sign and a backslash is found and started.
 TEST_F(AutomationProgram, ABusStartsTheProgramFromAFolderWithAnAwkwardName) {
-  const LastingFolder lasting;
-  if (!lasting.WhyNot().empty()) GTEST_SKIP() << lasting.WhyNot();
-  const fs::path folder = lasting.Path() / "my 'odd' $HOME \"dir\" back\\slash";
-  fs::create_directories(folder);
-  fs::create_symlink(VELMORA_PROGRAM, folder / "velmora");
+  const LastingFolder lasting(LASTING_FOLDER_PARENT);
+  ASSERT_EQ(lasting.WhyNot(), "");
+  const fs::path program = lasting.CopyOf(VELMORA_PROGRAM, lasting.Path() / "my 'odd' $HOME \"dir\" back\\slash");
+  ASSERT_FALSE(program.empty());
   const fs::path data = home_ / "data";
   std::string why;
-  ASSERT_TRUE(RegisterServer(data, folder / "velmora", CacheRefresh::wait, why)) << why;
+  ASSERT_TRUE(RegisterServer(data, program, CacheRefresh::wait, why)) << why;
 
-  ExpectABusToStartTheProgram(data);
+  ExpectABusToStartTheProgram(data, program);
 }
 
 // A visible start that loses its bus closes the documents nobody can reach any more and goes on.

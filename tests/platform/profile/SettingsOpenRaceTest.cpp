@@ -90,8 +90,9 @@ TEST(SettingsOpenRace, AFileAnotherUserMakesAfterTheCheckIsNeverRead) {
       ForeignFileFlicker flicker(root / "theirs", c.name, c.content);
       // The other user's file comes and goes, or the case could not fail.
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      while (!fs::exists(file) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-      ASSERT_TRUE(fs::exists(file)) << "nobody's process never made " << file;
+      bool seen = false;
+      while (!(seen = fs::exists(file)) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+      ASSERT_TRUE(seen) << "nobody's process never made " << file;
       // Standard error would be flooded with the refusals of the times the file was there.
       ::testing::internal::CaptureStderr();
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/LastingFolder.h"
 #include "tests/support/PrivateBus.h"
 
 namespace {
@@ -33,9 +34,11 @@ struct RunResult {
 };
 
 // Runs the program with a settings folder of its own; the arguments are fixed texts of the tests.
-RunResult RunProgram(const std::filesystem::path& settingsHome, const std::string& arguments) {
+RunResult RunProgram(const std::filesystem::path& settingsHome, const std::string& arguments,
+                     const std::string& program = VELMORA_PROGRAM) {
   const std::string command = "env XDG_CONFIG_HOME='" + settingsHome.string() + "' XDG_DATA_HOME='" +
-                              settingsHome.string() + "/data' QT_QPA_PLATFORM=offscreen timeout 60 '" VELMORA_PROGRAM "' " + arguments + " 2>&1";
+                              settingsHome.string() + "/data' QT_QPA_PLATFORM=offscreen timeout 60 '" + program + "' " +
+                              arguments + " 2>&1";
   RunResult result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -66,7 +69,12 @@ TEST_F(ProgramFixture, WithoutStartPathTheProgramSaysWhyAndFails) {
 
 TEST_F(ProgramFixture, ARegistrationRunEndsByItself) {
   std::ofstream(home_ / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=/nonexistent/\n";
-  const RunResult run = RunProgram(home_, "-Regserver");
+  // Registered from a path no other user can take later, which the build tree may not be.
+  const LastingFolder lasting(LASTING_FOLDER_PARENT);
+  ASSERT_EQ(lasting.WhyNot(), "");
+  const std::filesystem::path program = lasting.CopyOf(VELMORA_PROGRAM);
+  ASSERT_FALSE(program.empty());
+  const RunResult run = RunProgram(home_, "-Regserver", program.string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
 }
