@@ -15,6 +15,7 @@
 #include "platform/system/ConfigFolder.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
+#include "platform/system/RuntimeFolder.h"
 
 namespace plat {
 namespace {
@@ -31,6 +32,36 @@ std::string DescribeProblems(const std::filesystem::path& file, const std::vecto
 LONG ErrorForSave(int errorNumber) {
   return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS ? ERROR_ACCESS_DENIED
                                                                                 : ERROR_WRITE_FAULT;
+}
+
+// Opens the lock file, a plain file of this user's closed to everyone else. One that is not, or was
+// open to others once, is made anew: another user who opened it then could hold its lock for good.
+int OpenPrivateLockFile(const std::string& lockPath) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        (status.st_mode & 077) == 0)
+      return fd;
+    ::close(fd);
+    if (::unlink(lockPath.c_str()) != 0) return -1;
+  }
+  errno = EPERM;
+  return -1;
+}
+
+// The lock file at lockPath, locked: a writer may have made it anew while this one waited, so the lock
+// counts only on the file still at the path. -1 with errno on failure.
+int LockPrivateLockFile(const std::string& lockPath) {
+  for (;;) {
+    FileDescriptor lockFd(OpenPrivateLockFile(lockPath));
+    if (lockFd.Get() < 0) return -1;
+    while (::flock(lockFd.Get(), LOCK_EX) != 0) {
+      if (errno != EINTR) return -1;
+    }
+    if (IsFileAt(lockFd.Get(), lockPath)) return lockFd.Release();
+  }
 }
 
 // Why there is no file to read or save: this user has no home folder, so no settings folder.
@@ -121,18 +152,22 @@ LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& cha
     failure = "cannot create the registry folder " + file_.parent_path().string() + ": " + error.message();
     return ErrorForSave(error.value());
   }
-  const std::string lockPath = file_.string() + ".lock";
-  FileDescriptor lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  // The lock lives where no other user can ever have opened it; without such a folder, beside the file.
+  const std::filesystem::path privateLock = PrivateLockFileFor(file_, "registry");
+  const std::string lockPath = privateLock.empty() ? file_.string() + ".lock" : privateLock.string();
+  FileDescriptor lockFd(LockPrivateLockFile(lockPath));
   if (lockFd.Get() < 0) {
-    failure = "cannot open the registry lock file " + lockPath + ": " + ErrorText(errno);
+    failure = "cannot lock the registry lock file " + lockPath + ": " + ErrorText(errno);
     return ErrorForSave(errno);
   }
-  while (::flock(lockFd.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      failure = "cannot lock the registry lock file " + lockPath + ": " + ErrorText(errno);
-      return ERROR_WRITE_FAULT;
+  // The private lock file is removed while still held, so none stays behind; a writer waiting on it
+  // finds it gone once it has the lock and makes a new one.
+  const struct RemovedWhileHeld {
+    std::string path;
+    ~RemovedWhileHeld() {
+      if (!path.empty()) ::unlink(path.c_str());
     }
-  }
+  } removeLock{privateLock.empty() ? std::string() : lockPath};
   Loaded current = Load();
   if (!current.problem.empty()) {
     failure = current.problem + "; the file is left as it is and the change is not saved";

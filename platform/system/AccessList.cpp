@@ -2,6 +2,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -30,12 +31,14 @@ AccessListWriters WritersFromAttribute(GetAttribute getAttribute) {
   std::string bytes(kHeaderSize + 32 * kEntrySize, '\0');
   for (int attempt = 0; attempt < 4; ++attempt) {
     const ssize_t size = getAttribute(bytes.data(), bytes.size());
-    if (size >= 0) return ParseAccessListWriters(std::string_view(bytes.data(), static_cast<std::size_t>(size)));
-    if (errno == ENODATA || errno == ENOTSUP) return {};
-    if (errno != ERANGE) return {{}, {}, errno};
+    if (size >= 0 && static_cast<std::size_t>(size) <= bytes.size())
+      return ParseAccessListWriters(std::string_view(bytes.data(), static_cast<std::size_t>(size)));
+    if (size < 0 && (errno == ENODATA || errno == ENOTSUP)) return {};
+    if (size < 0 && errno != ERANGE) return {{}, {}, errno};
+    // The list grew, or went, since the buffer was sized.
     const ssize_t needed = getAttribute(nullptr, 0);
-    if (needed < 0) return {{}, {}, errno};
-    bytes.resize(static_cast<std::size_t>(needed));
+    if (needed < 0) return errno == ENODATA ? AccessListWriters{} : AccessListWriters{{}, {}, errno};
+    bytes.resize(std::max(static_cast<std::size_t>(needed), kHeaderSize));
   }
   return {{}, {}, ERANGE};
 }

@@ -30,7 +30,8 @@ std::string WhyAlongEveryFolder(const fs::path& path) {
 
 std::string WhyAnotherUserCouldTakeLater(const fs::path& path) {
   if (!path.is_absolute()) return path.string() + " is not named from the root";
-  const fs::path written = path.lexically_normal();
+  // As written, not shortened: "link/.." is where the link leads, then up, as the kernel walks it.
+  const fs::path& written = path;
   std::string why = WhyAlongEveryFolder(written);
   if (!why.empty()) return why;
   std::error_code error;

@@ -47,21 +47,10 @@ bool IsOwnPlainFile(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
 }
 
-// The lock file of the log at path: in the private runtime folder, named after the log's full path so
-// that every writer of the log takes the same one.
-fs::path LockFileFor(const fs::path& path) {
-  const auto folder = PrivateRuntimeFolder();
-  if (!folder) return {};
-  std::error_code error;
-  fs::path full = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) full = fs::absolute(path, error).lexically_normal();
-  return *folder / ("log-" + NameDigest(full.string()) + ".lock");
-}
-
 }  // namespace
 
 MessageLog::MessageLog(fs::path path, std::size_t cap)
-    : path_(std::move(path)), lockPath_(LockFileFor(path_)), cap_(cap) {
+    : path_(std::move(path)), lockPath_(PrivateLockFileFor(path_, "log")), cap_(cap) {
   Open();
 }
 

@@ -92,6 +92,8 @@ PathWalkResult WalkPath(const fs::path& path, const PathStepJudge& judge) {
   PathWalkResult result;
   result.reached = folder;
   result.exists = ::lstat(folder.c_str(), &result.reachedInfo) == 0;
+  // Only a missing last name is "not there"; any other failure is no answer to judge by.
+  if (!result.exists && errno != ENOENT) return StoppedBy(errno, folder);
   return result;
 }
 

@@ -163,4 +163,13 @@ std::string NameDigest(std::string_view text) {
   return digits;
 }
 
+std::filesystem::path PrivateLockFileFor(const std::filesystem::path& file, std::string_view kind) {
+  const auto folder = PrivateRuntimeFolder();
+  if (!folder) return {};
+  std::error_code error;
+  fs::path full = fs::weakly_canonical(fs::absolute(file, error), error);
+  if (error) full = fs::absolute(file, error).lexically_normal();
+  return *folder / (std::string(kind) + "-" + NameDigest(full.string()) + ".lock");
+}
+
 }  // namespace plat

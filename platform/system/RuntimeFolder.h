@@ -34,5 +34,9 @@ bool IsPrivateFolder(const std::filesystem::path& path);
 
 // Sixteen hexadecimal digits standing for text, for file names that must stay short.
 std::string NameDigest(std::string_view text);
+// A lock file for file in the private runtime folder, where no other user can ever have opened it
+// and so hold its lock: "<kind>-<digest of the file's full path>.lock", the same for every process
+// that locks file. Empty when there is no private runtime folder.
+std::filesystem::path PrivateLockFileFor(const std::filesystem::path& file, std::string_view kind);
 
 }  // namespace plat
