@@ -220,9 +220,14 @@ void CCommon3DChartView::PrintChart(QPainter& painter, const QRect& page) {
   }
 }
 
-void CCommon3DChartView::BeginPrinting() { m_pChart->BeginPrint(); }
+// A tab not shown yet has no chart to print.
+void CCommon3DChartView::BeginPrinting() {
+  if (m_pChart != nullptr) m_pChart->BeginPrint();
+}
 
-void CCommon3DChartView::EndPrinting() { m_pChart->EndPrint(); }
+void CCommon3DChartView::EndPrinting() {
+  if (m_pChart != nullptr) m_pChart->EndPrint();
+}
 
 void CCommon3DChartView::RegisterCommands() {
   const auto zoom = [this] { return m_pChart != nullptr ? m_pChart->GetZoom() : kDefaultZoom; };

@@ -216,6 +216,11 @@ void CKorvaneDV::EndSession() {
   shared.m_mRequest2Options.clear();
   shared.m_setGetStrikeFuture.clear();
   shared.m_mSentLists.clear();
+  // Bar windows asked on the ended connections are never answered, and a waiting first window would
+  // be asked on the next session's logins as if they were its own.
+  for (const auto& [nVendorId, pDV] : shared.m_mID2Korvane) {
+    if (pDV != nullptr) pDV->m_mBarRequests.clear();
+  }
   shared.m_bBarWindowsOpen = false;
 }
 

@@ -78,7 +78,7 @@ void CKorvaneDV::APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) 
   const CSetting password("InternetPassword", SETTING_BUFFER_SIZE);
   if (address.IsEmpty() || user.IsEmpty() || password.IsEmpty()) return;
   CKorvaneConnection& connection = *dv.m_pConnection;
-  // The data library is loaded from the folder the settings name now (CKvtLibrary).
+  // The folder the data manager is started from; the data library comes from there too (CKvtLibrary).
   const CSetting startPath("startpath", PATH_BUFFER_SIZE);
 
   if ((nServerMask & TS_DATA_MANAGER) != 0 && !connection.IsOpen(CONN_DATA_MANAGER)) {
