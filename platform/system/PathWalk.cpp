@@ -14,6 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxLinks = 40;  // as many as the system itself follows in one lookup
+// Looks at a name whose folder is swapped for something else between two openings, before giving up.
+constexpr int kEntryTries = 8;
 
 // The names still to walk, the next one last.
 class NameStack {
@@ -88,6 +90,23 @@ bool ReadLinkText(int link, const struct stat& info, fs::path& text) {
   }
 }
 
+// Opens name in folder without following a link and describes what was opened into info; -1 with
+// errno ENOENT when nothing is there. A folder is opened again as a folder, which is what mounts one
+// that is mounted on demand (O_PATH alone leaves it unmounted, and a name looked up below such a
+// descriptor would not reach the mounted folder); what that second opening found is what is answered.
+FileDescriptor OpenEntry(int folder, const char* name, struct stat& info) {
+  for (int tries = 0; tries < kEntryTries; ++tries) {
+    FileDescriptor entry(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.Get() < 0 || ::fstat(entry.Get(), &info) != 0) return FileDescriptor(-1);
+    if (!S_ISDIR(info.st_mode)) return entry;
+    FileDescriptor asFolder(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (asFolder.Get() >= 0) return ::fstat(asFolder.Get(), &info) == 0 ? std::move(asFolder) : FileDescriptor(-1);
+    if (errno != ENOTDIR && errno != ENOENT) return FileDescriptor(-1);
+    // The folder was replaced by something else (or removed) in between: look at the name again.
+  }
+  return FileDescriptor(-1);  // errno tells what the name held at the last look
+}
+
 }  // namespace
 
 PathWalkResult WalkPath(const fs::path& path, const PathStepJudge& judge) {
@@ -114,10 +133,9 @@ PathWalkResult WalkPath(const fs::path& path, const PathStepJudge& judge) {
     if (::fstat(step.folderFd, &step.folderInfo) != 0) return StoppedBy(errno, step.folder);
     // Opened without following a link, and without opening a file for reading or writing: what is
     // judged below is this very entry, whatever its name holds by the time anyone asks again.
-    FileDescriptor entry(::openat(step.folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor entry = OpenEntry(step.folderFd, name.c_str(), step.entryInfo);
     step.exists = entry.Get() >= 0;
     if (!step.exists && errno != ENOENT) return StoppedBy(errno, step.entry);
-    if (step.exists && ::fstat(entry.Get(), &step.entryInfo) != 0) return StoppedBy(errno, step.entry);
     if (judge) {
       if (std::string why = judge(step); !why.empty()) {
         PathWalkResult result = StoppedBy(0, step.entry);
