@@ -1,10 +1,12 @@
 #include "platform/system/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -14,6 +16,11 @@
 
 namespace plat {
 namespace {
+
+namespace fs = std::filesystem;
+
+// Names tried for the temporary file before the write gives up (each taken one is another's file).
+constexpr int kTemporaryNameTries = 100;
 
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 
@@ -36,20 +43,53 @@ struct FileLook {
   gid_t group = 0;
 };
 
-FileLook LookOf(const std::filesystem::path& file, mode_t newFileMode) {
+// Of what name holds in folder now, a link not followed: a link put there since the walk is replaced
+// like any other entry, never followed.
+FileLook LookOf(int folder, const std::string& name, mode_t newFileMode) {
   struct stat info {};
-  if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
     return {static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
   return {static_cast<mode_t>(newFileMode & 07777 & ~CurrentUmask())};
 }
 
+// ".name." and six random letters or digits, as mkstemp would choose them.
+std::string TemporaryNameFor(const std::string& name) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(::rand());
+  }
+  std::string temporary = "." + name + ".";
+  for (const unsigned char byte : random) temporary += kLetters[byte % (sizeof kLetters - 1)];
+  return temporary;
+}
+
+// A new file in folder under a name no entry had, never through a link; its name goes to temporary.
+FileDescriptor CreateTemporaryIn(int folder, const std::string& name, std::string& temporary) {
+  for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+    temporary = TemporaryNameFor(name);
+    FileDescriptor fd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.Get() >= 0 || errno != EEXIST) return fd;
+  }
+  return FileDescriptor(-1);  // errno is still EEXIST
+}
+
+// Makes the rename last; a failure here loses nothing. An O_PATH descriptor cannot be synced, so the
+// folder is opened for reading through it ("." in it is itself, whatever its name is by now).
+void SyncFolder(int folder) {
+  const FileDescriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.Get() >= 0) ::fsync(readable.Get());
+}
+
 }  // namespace
 
-AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                      const AtomicWriteOptions& options) {
+AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
   AtomicWriteResult result;
   // The temporary file is renamed over the file the target leads to, a step that never follows a
   // link: each link on the way is followed here, as the system would, where it may be followed.
+  // Every step after the walk is taken in the folder the walk opened and judged, never by a name
+  // looked up again, so a folder on the way renamed or swapped for a link meanwhile changes nothing:
+  // the file lands in that folder or nowhere.
   const PathWalkResult walk = WalkPath(target, WhyLinkIsNotFollowed);
   if (!walk.refusal.empty()) {
     result.errorNumber = EACCES;
@@ -61,34 +101,36 @@ AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::
     result.failure = "cannot write " + target.string() + ": " + ErrorText(walk.errorNumber);
     return result;
   }
-  const std::filesystem::path& file = walk.reached;
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const FileLook look = LookOf(file, options.newFileMode);
+  const fs::path& file = walk.reached;
+  const fs::path folderName = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const int folder = walk.folder.Get();
+  const FileLook look = LookOf(folder, walk.name, options.newFileMode);
 
-  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  std::string temporary;
+  FileDescriptor fd = CreateTemporaryIn(folder, walk.name, temporary);
   const bool created = fd.Get() >= 0;
-  const auto failWith = [&](int errorNumber, const char* what, const std::filesystem::path& about) {
-    if (created) ::unlink(temporary.c_str());
+  const auto failWith = [&](int errorNumber, const char* what, const fs::path& about) {
+    if (created) ::unlinkat(folder, temporary.c_str(), 0);
     result.errorNumber = errorNumber;
     result.failure = std::string(what) + about.string() + ": " + ErrorText(errorNumber);
     return result;
   };
   // Reads errno before anything else can change it.
-  const auto fail = [&](const char* what, const std::filesystem::path& about) { return failWith(errno, what, about); };
-  if (!created) return fail("cannot create a file in ", folder);
+  const auto fail = [&](const char* what, const fs::path& about) { return failWith(errno, what, about); };
+  if (!created) return fail("cannot create a file in ", folderName);
   // Only a privileged process may give the file back to its owner; for anyone else it is theirs already.
   // Before the mode: a change of owner clears the set-id bits.
   if (look.replacing && ::geteuid() == 0) (void)::fchown(fd.Get(), look.owner, look.group);
   if (::fchmod(fd.Get(), look.mode) != 0) return fail("cannot set the permissions of ", file);
   if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return fail("cannot write ", file);
   if (::close(fd.Release()) != 0) return fail("cannot write ", file);
+  // The hook gets the temporary file by the name of the folder as it was walked.
   if (options.beforeReplace) {
-    if (const int errorNumber = options.beforeReplace(temporary)) return failWith(errorNumber, "cannot replace ", file);
+    if (const int errorNumber = options.beforeReplace(folderName / temporary))
+      return failWith(errorNumber, "cannot replace ", file);
   }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) return fail("cannot replace ", file);
-  FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folderFd.Get() >= 0) ::fsync(folderFd.Get());  // makes the rename last; a failure here loses nothing
+  if (::renameat(folder, temporary.c_str(), folder, walk.name.c_str()) != 0) return fail("cannot replace ", file);
+  SyncFolder(folder);
   return result;
 }
 

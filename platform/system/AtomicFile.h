@@ -10,6 +10,10 @@
 //   WhyLinkIsNotFollowed): another user's link, or one in a folder another user may write that no
 //   sticky bit protects, refuses the write, the link and its target left as they were; so does a
 //   loop of links, with the system's ELOOP.
+// - Every step after the walk (reading the old file's mode, making the temporary file, the rename,
+//   removing the temporary file on failure, the sync) is taken in the folder the walk opened and
+//   judged, through its descriptor: a folder on the way that another user renames or swaps for a link
+//   after the walk changes nothing, and the file lands in the folder that was judged or nowhere.
 // - An existing target's permission bits are kept; a new file gets the options' mode (by default
 //   0666) less the process's umask, as any newly created file would.
 // - On any failure the temporary file is removed and the target stays exactly as it was.
@@ -31,7 +35,8 @@ struct AtomicWriteResult {
 };
 
 // Called once the temporary file is written and flushed, just before it replaces the target; an
-// answer other than 0 is taken as that errno and the write fails there (tests inject faults so).
+// answer other than 0 is taken as that errno and the write fails there (tests inject faults so). The
+// temporary file is named from the folder as the walk named it, without links.
 using BeforeReplaceHook = std::function<int(const std::filesystem::path& temporary)>;
 
 struct AtomicWriteOptions {

@@ -78,13 +78,17 @@ std::string WhyWritableByAnother(const fs::path& path, const struct stat& info, 
   return {};
 }
 
-std::string WhyFolderIsWritableByAnother(const fs::path& folder, const struct stat& info) {
-  return WhyWritableByAnother(folder, info, AccessListWritersOf(folder));
+// Why another user could write the folder step stands in, judged by the folder the walk opened: its
+// access list is read through the descriptor (an O_PATH one has no attribute calls of its own, so
+// through its name in /proc, which leads to what was opened), not by its name again.
+std::string WhyStepFolderIsWritableByAnother(const PathStep& step) {
+  const fs::path opened = "/proc/self/fd/" + std::to_string(step.folderFd);
+  return WhyWritableByAnother(step.folder, step.folderInfo, AccessListWritersOf(opened));
 }
 
 // Why another user could change what the walk reaches through the folder step stands in.
 std::string WhyStepLetsAnotherChange(const PathStep& step) {
-  const std::string why = WhyFolderIsWritableByAnother(step.folder, step.folderInfo);
+  const std::string why = WhyStepFolderIsWritableByAnother(step);
   if (why.empty()) return why;
   // A sticky folder lets nobody but its owner and root replace an entry this user owns; it cannot
   // stop another user from adding a file where we would look for one.
@@ -125,7 +129,7 @@ std::string WhyLinkIsNotFollowed(const PathStep& step) {
   if (!OwnerIsTrusted(step.entryInfo.st_uid))
     return "another user's link: the link " + step.entry.string() + " belongs to another user (uid " +
            std::to_string(step.entryInfo.st_uid) + ")";
-  const std::string why = WhyFolderIsWritableByAnother(step.folder, step.folderInfo);
+  const std::string why = WhyStepFolderIsWritableByAnother(step);
   const bool stickyKeepsLink = (step.folderInfo.st_mode & S_ISVTX) && OwnerIsTrusted(step.folderInfo.st_uid);
   if (why.empty() || stickyKeepsLink) return {};
   return "a link another user could replace: " + why + ", and the link " + step.entry.string() + " stands in it";

@@ -143,4 +143,24 @@ class ForeignFlood : public ForeignProcess {
   static void Flood(Channel& channel, const void* setup);
 };
 
+// Swaps two names of a shared folder, both ways, as fast as it can until the test ends it (one
+// rename that exchanges them, so either name always names one of the two). Before it starts it makes
+// the folder ownFolder (0755, nobody's own; none when empty) and the link linkName in the shared
+// folder leading to linkTo (Counts: swaps made, swaps that failed).
+class ForeignSwapper : public ForeignProcess {
+ public:
+  ForeignSwapper(const std::string& sharedFolder, const std::string& name, const std::string& linkName,
+                 const std::string& linkTo, const std::string& ownFolder);
+
+ private:
+  struct Setup {
+    const std::string* sharedFolder;
+    const std::string* name;
+    const std::string* linkName;
+    const std::string* linkTo;
+    const std::string* ownFolder;
+  };
+  static void Swap(Channel& channel, const void* setup);
+};
+
 }  // namespace foreignuser

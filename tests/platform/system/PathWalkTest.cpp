@@ -4,6 +4,7 @@
 #include "platform/system/PathWalk.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,49 @@ TEST(PathWalk, APathLeadsWhereTheSystemOpensIt) {
       EXPECT_EQ(walk.reached, expected);
     }
   }
+}
+
+// The walk hands back the folder that holds what it reached, as it opened it, and the name there: a
+// caller goes on from them even after the folder was moved away and another put under its name.
+TEST(PathWalk, TheFolderHandedBackIsTheOneWalkedWhateverItsNameLeadsToLater) {
+  struct Case {
+    const char* what;
+    const char* walked;  // below the test folder
+    const char* folder;  // the folder handed back, below the test folder ("" for the test folder)
+    const char* name;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"a file", "docs/IBM.vm", "docs", "IBM.vm", true},
+      {"a name not there yet", "docs/new.vm", "docs", "new.vm", false},
+      {"a folder", "docs/inner", "docs", "inner", true},
+      {"a folder reached by \"..\"", "docs/inner/..", "", "docs", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder root;
+    Folder(root.Path() / "docs" / "inner");
+    std::ofstream(root.Path() / "docs" / "IBM.vm") << "x";
+    const fs::path folder = root.Path() / c.folder;
+    struct stat before {};
+    ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+
+    const plat::PathWalkResult walk = plat::WalkPath(root.Path() / c.walked);
+    ASSERT_TRUE(walk.Arrived()) << walk.refusal << walk.errorNumber;
+    EXPECT_EQ(walk.exists, c.exists);
+    EXPECT_EQ(walk.name, c.name);
+    fs::rename(root.Path() / "docs", root.Path() / "moved");
+    Folder(root.Path() / "docs");
+    struct stat handedBack {}, there {};
+    ASSERT_EQ(::fstat(walk.folder.Get(), &handedBack), 0);
+    EXPECT_EQ(handedBack.st_ino, before.st_ino);
+    EXPECT_EQ(handedBack.st_dev, before.st_dev);
+    EXPECT_EQ(::fstatat(walk.folder.Get(), c.name, &there, AT_SYMLINK_NOFOLLOW) == 0, c.exists);
+  }
+  const plat::PathWalkResult walk = plat::WalkPath("/");
+  EXPECT_TRUE(walk.Arrived());
+  EXPECT_EQ(walk.name, "") << "the root is held by no folder";
+  EXPECT_EQ(walk.reached, "/");
 }
 
 }  // namespace
