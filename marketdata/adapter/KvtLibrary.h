@@ -28,9 +28,9 @@ class CKvtLibrary {
   bool Load();
 
   // A library of the data manager's folder, the one the settings name now ("StartPath"), loaded by
-  // its path when the folder holds it; else looked for along the search path. The search path is
-  // never changed for it: other threads read the environment at any time. Null with error saying
-  // why when nothing was loaded.
+  // its path when the folder holds it; else looked for by its bare name (DynamicLibrary.h). The
+  // search path is never changed for it: other threads read the environment at any time. Null with
+  // error saying why when nothing was loaded.
   static std::unique_ptr<plat::DynamicLibrary> LoadBesideDataManager(std::string_view name, std::string& error);
 
   bool IsLoaded() const { return m_bLoaded.load(std::memory_order_acquire); }

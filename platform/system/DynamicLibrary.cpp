@@ -4,133 +4,144 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 
-#include "platform/system/FileTrust.h"
+#include "platform/system/FileDescriptor.h"
+#include "platform/system/LibraryFolders.h"
 #include "platform/system/SearchPath.h"
 #include "platform/system/TrustedSearch.h"
 
 namespace plat {
 namespace {
 
+namespace fs = std::filesystem;
+
 thread_local std::string t_lastError;
 
-// The entries of the system loader's search path (LD_LIBRARY_PATH), which it reads when the program
-// starts and splits at ':' and ';'.
-std::vector<std::string_view> LoaderSearchEntries() {
-  std::vector<std::string_view> entries;
-  const char* loaderPath = std::getenv("LD_LIBRARY_PATH");
-  if (!loaderPath || !*loaderPath) return entries;
-  const std::string_view all(loaderPath);
-  for (std::size_t start = 0;;) {
-    const std::size_t end = all.find_first_of(":;", start);
-    entries.push_back(all.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return entries;
-    start = end + 1;
+#if defined(__x86_64__)
+constexpr int kThisMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int kThisMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr int kThisMachine = EM_386;
+#else
+constexpr int kThisMachine = EM_NONE;  // not told: the loader alone says
+#endif
+
+// Whether the open file is a shared object of this process's kind. The loader's own search passes
+// over others (the 32-bit libraries of /usr/lib32, the text files that stand for a library when
+// programs are linked), so ours does too rather than stop at one that cannot load.
+bool IsLibraryOfThisMachine(int fd) {
+  ElfW(Ehdr) header{};
+  if (::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return false;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return false;
+  constexpr unsigned char kThisClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  if (header.e_ident[EI_CLASS] != kThisClass || header.e_type != ET_DYN) return false;
+  return kThisMachine == EM_NONE || header.e_machine == kThisMachine;
+}
+
+// A library file opened and judged: what is loaded is this descriptor, whatever the path names by then.
+struct JudgedLibrary {
+  JudgedLibrary() = default;
+  JudgedLibrary(const JudgedLibrary&) = delete;
+  JudgedLibrary& operator=(const JudgedLibrary&) = delete;
+  ~JudgedLibrary() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+  fs::path file;
+};
+
+// The library named from the root, opened and judged; false with error saying why not.
+bool OpenNamed(std::string_view name, JudgedLibrary& library, std::string& error) {
+  if (!IsAbsoluteFolder(name)) {
+    error = "the library " + std::string(name) + " is not named by an absolute path";
+    return false;
+  }
+  const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(std::string(name));
+  library.fd = opened.fd;
+  library.file = name;
+  if (opened.missing) error = "the library " + std::string(name) + " is not there";
+  else if (!opened.refusal.empty()) error = "the library " + std::string(name) + " is not loaded: " + opened.refusal;
+  else if (!IsLibraryOfThisMachine(library.fd))
+    error = "the library " + std::string(name) + " is no library this program can load";
+  return error.empty();
+}
+
+// The first file of the bare name in the folders a library is looked for in that no other user can
+// change, opened and judged; a file another user could change is passed over (and logged). False
+// with error saying why when there is none.
+bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error) {
+  std::string firstRefusal;
+  for (const fs::path& folder : LibrarySearchFolders()) {
+    const fs::path candidate = folder / name;
+    std::error_code ignored;
+    if (::access(candidate.c_str(), R_OK) != 0 || !fs::is_regular_file(candidate, ignored)) continue;
+    const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(candidate);
+    FileDescriptor fd(opened.fd);
+    if (!opened.refusal.empty() && firstRefusal.empty())
+      firstRefusal = candidate.string() + " is not used: " + opened.refusal;
+    if (fd.Get() < 0 || !IsLibraryOfThisMachine(fd.Get())) continue;
+    library.fd = fd.Release();
+    library.file = candidate;
+    return true;
+  }
+  error = !firstRefusal.empty()
+              ? firstRefusal
+              : std::string(name) +
+                    " is in no folder a library is looked for in (the absolute folders of PATH and of LD_LIBRARY_PATH, "
+                    "the system's library folders)";
+  return false;
+}
+
+// The name the loader is handed for an open file: its descriptor's entry in /proc, spelt as it was
+// never spelt before in this process. The loader takes a name it has met (one it loaded a library
+// by, or met again as a library it had) for that library without opening anything, and a number is
+// used again once its descriptor is closed: an old spelling could load what the number once stood for.
+std::string LoaderNameFor(int fd) {
+  static std::mutex mutex;
+  static std::set<std::string> handed;
+  const std::lock_guard lock(mutex);
+  for (std::string separator = "/";; separator += '/') {
+    std::string name = "/proc/self" + separator + "fd/" + std::to_string(fd);
+    if (handed.insert(name).second) return name;
   }
 }
 
-// Whether the system's loader looks for a bare name only in folders named from the root as they
-// stand: it takes an empty or relative entry from the current folder, and puts in for "$ORIGIN" and
-// its like folders of its own choosing.
-bool LoaderSearchesAbsoluteFoldersOnly() {
-  const auto entries = LoaderSearchEntries();
-  return std::all_of(entries.begin(), entries.end(), [](std::string_view entry) {
-    return IsAbsoluteFolder(entry) && entry.find('$') == std::string_view::npos;
-  });
-}
-
-std::vector<std::filesystem::path> LoaderSearchFolders() {
-  std::vector<std::filesystem::path> folders;
-  for (std::string_view entry : LoaderSearchEntries()) folders.emplace_back(entry);
-  return folders;
-}
-
-// Why the system's loader may not be asked for a bare name: one of its folders is one where another
-// user could put a file of that name; empty when none is.
-std::string WhyLoaderSearchIsOpen(std::string_view name) {
-  for (const auto& folder : LoaderSearchFolders()) {
-    const std::string why = WhyAnotherUserCouldChangeOrMake(folder);
-    if (!why.empty())
-      return "the library " + std::string(name) + " is not looked for by the system's loader, since another user could put one in " +
-             folder.string() + " of LD_LIBRARY_PATH: " + why;
-  }
-  return {};
-}
-
-// The file to load for name: an absolute path as it is, a bare name from the absolute folders of the
-// search path, then from those of the system loader's search path, else left to the system's loader;
-// only a file no other user can change. Empty, with error saying why, when the name would be looked
-// up relative to the current folder or the file could be another user's.
-std::string Locate(std::string_view name, std::string& error) {
-  if (name.find('/') != std::string_view::npos) {
-    if (!IsAbsoluteFolder(name)) {
-      error = "the library " + std::string(name) + " is not named by an absolute path";
-      return {};
-    }
-    const std::string why = RefuseIfAnotherUserCouldChange(std::string(name));
-    if (why.empty()) return std::string(name);
-    error = "the library " + std::string(name) + " is not loaded: " + why;
-    return {};
-  }
-  std::string notInSearchPath;
-  std::filesystem::path found = FindInSearchPath(name, CodeKind::library, notInSearchPath);
-  if (!found.empty()) return found.string();
-  if (!LoaderSearchesAbsoluteFoldersOnly()) {
-    error = "the library " + std::string(name) +
-            " is not in an absolute folder of PATH, and LD_LIBRARY_PATH holds a folder that is not absolute";
-    return {};
-  }
-  // The loader would look in its search path's folders first, as they are then: the file there is
-  // judged now, and the loader is asked only while no other user can put one there.
-  bool refused = false;
-  found = FindInFolders(LoaderSearchFolders(), name, CodeKind::library, "LD_LIBRARY_PATH", error, refused);
-  if (!found.empty()) return found.string();
-  if (refused) return {};
-  if (error = WhyLoaderSearchIsOpen(name); !error.empty()) return {};
-  // The system's loader looks in its own folders; if it finds nothing, the refusal is the reason.
-  error = notInSearchPath;
-  return std::string(name);
-}
-
-// Why the file the system's loader opened for handle may not be kept; empty when it may. A name handed
-// to the loader is found by rules of its own (the folders a library names, its cache).
-std::string WhyLoadedFileIsRefused(void* handle) {
-  link_map* map = nullptr;
-  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name)
-    return "the file the system's loader opened cannot be learned";
-  return RefuseIfAnotherUserCouldChange(map->l_name);
+// The loader's words with the name it was handed put back to the file that name stands for.
+std::string LoaderError(const std::string& loaderName, const fs::path& file) {
+  const char* said = ::dlerror();
+  std::string why = said ? said : "the system's loader refused it";
+  for (std::size_t at = why.find(loaderName); at != std::string::npos;
+       at = why.find(loaderName, at + file.string().size()))
+    why.replace(at, loaderName.size(), file.string());
+  return "the library " + file.string() + " cannot be loaded: " + why;
 }
 
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error) {
+  error.clear();
   if (name.empty()) {
     error = "no library name";
     return nullptr;
   }
-  const std::string file = Locate(name, error);
-  if (file.empty()) return nullptr;
-  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  JudgedLibrary library;
+  const bool found = name.find('/') != std::string_view::npos ? OpenNamed(name, library, error)
+                                                                 : OpenFound(name, library, error);
+  if (!found) return nullptr;
+  // Loaded through the descriptor that was judged: a file put in its place since is not what loads.
+  const std::string loaderName = LoaderNameFor(library.fd);
+  void* handle = ::dlopen(loaderName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    const char* why = ::dlerror();
-    const std::string refused = error;
-    error = why ? why : "cannot load " + file;
-    if (!refused.empty()) error += "; " + refused;
+    error = LoaderError(loaderName, library.file);
     return nullptr;
   }
-  if (file == name) {
-    if (const std::string why = WhyLoadedFileIsRefused(handle); !why.empty()) {
-      ::dlclose(handle);
-      error = "the library " + file + " is not loaded: " + why;
-      return nullptr;
-    }
-  }
-  error.clear();
-  std::unique_ptr<DynamicLibrary> library(new DynamicLibrary(handle, file));
-  library->ReadOrdinalTable();
-  return library;
+  std::unique_ptr<DynamicLibrary> loaded(new DynamicLibrary(handle, library.file.string()));
+  loaded->ReadOrdinalTable();
+  return loaded;
 }
 
 DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom)

@@ -1,12 +1,12 @@
 #pragma once
 // Shared libraries loaded at run time, and their functions reached by ordinal (see OrdinalTable.h).
-// A bare file name is looked for in the absolute folders of the process search path first, as a DLL
-// is, then in those of the system loader's search path (LD_LIBRARY_PATH), then where the system's
-// loader looks. Code is loaded only from absolute folders: a path that is not absolute is refused,
-// and so is the system loader's search while its own search path holds a relative folder, or one
-// where another user could put a file. A library is loaded only from a file no other user can change
-// (TrustedSearch.h): the file found, or for a name left to the system's loader the file it opened,
-// which is let go again, with the reason said, when it fails.
+// A bare file name is looked for by our own search only, never by the system's loader: in the
+// absolute folders of the process search path first, as a DLL is, then in those of the system
+// loader's search path (LD_LIBRARY_PATH) and the system's library folders, each with the subfolders
+// the loader would try there first (LibraryFolders.h). A path that is not absolute is refused. A
+// library is loaded only from a file no other user can change (TrustedSearch.h), and through the
+// descriptor that was judged, so a file put in its place afterwards is not what loads, and a refusal
+// means nothing of the file ran. The libraries it needs in turn are found by the system's loader.
 
 #include <filesystem>
 #include <memory>

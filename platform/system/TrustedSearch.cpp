@@ -38,15 +38,25 @@ bool FirstTimeSaid(const std::string& line) {
   return true;
 }
 
+void LogRefusal(const std::filesystem::path& file, const std::string& why) {
+  const std::string line = file.string() + " is not run or loaded: " + why;
+  if (FirstTimeSaid(line)) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
+
 }  // namespace
 
 std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file) {
   const std::string why = WhyAnotherUserCouldChange(file);
   // A file that is not there is no refusal worth a line: the caller says it is missing.
   if (why.empty() || ::access(file.c_str(), F_OK) != 0) return why;
-  const std::string line = file.string() + " is not run or loaded: " + why;
-  if (FirstTimeSaid(line)) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  LogRefusal(file, why);
   return why;
+}
+
+TrustedFile OpenCodeIfNoOtherUserCouldChange(const std::filesystem::path& file) {
+  TrustedFile opened = OpenIfNoOtherUserCouldChange(file);
+  if (!opened.refusal.empty()) LogRefusal(file, opened.refusal);
+  return opened;
 }
 
 std::filesystem::path FindInFolders(const std::vector<std::filesystem::path>& folders, std::string_view name,

@@ -9,12 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/FileTrust.h"
+
 namespace plat {
 
 enum class CodeKind { program, library };
 
 // Empty when file may be run or loaded; otherwise why not, which is also logged.
 std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file);
+// The file opened and judged by what was opened (OpenIfNoOtherUserCouldChange), so that code run or
+// loaded through the descriptor is what was judged, whatever the name leads to by then; a refusal is
+// logged as above.
+TrustedFile OpenCodeIfNoOtherUserCouldChange(const std::filesystem::path& file);
 
 // The file of the bare name (no '/') in the first absolute folder of PATH that holds one of the
 // kind (an executable file, a readable file) which no other user can change; a file another user

@@ -2,17 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
+#include "platform/system/LibraryFolders.h"
 #include "platform/system/SearchPath.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/AccessListGrant.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
@@ -208,7 +216,7 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
     const char* refusedBecause;
   } cases[] = {
       {"this user's library in a folder every user may write, sticky", false, 01777, false, "is writable by every user"},
-      {"another user's library in a folder every user may write, sticky", true, 01777, true, "is writable by every user"},
+      {"another user's library in a folder every user may write, sticky", true, 01777, true, "belongs to another user"},
       {"another user's library in this user's folder", true, 0755, true, "belongs to another user"},
   };
   MarkingLibraries libraries;
@@ -241,45 +249,178 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
   }
 }
 
-// A bare name the system's loader finds by rules of its own (here the folders the program names in
-// itself) is judged by the file the loader opened: one another user could change is let go again,
-// and the refusal is said once. (Its constructor has run by then: only the folders named beforehand
-// keep a file from being opened at all.)
-TEST(PlatDynamicLibrary, AFileTheSystemLoaderFoundIsLetGoWhenAnotherUserCouldChangeIt) {
+// A folder the program names in itself for the system's loader (its DT_RUNPATH) is none of ours: a
+// bare name is never handed to the loader, so nothing there is opened, let alone run.
+TEST(PlatDynamicLibrary, AFolderTheProgramNamesForTheSystemsLoaderIsNotSearched) {
   MarkingLibraries libraries;
   const std::filesystem::path folder = LOAD_PROBE_RUNPATH_FOLDER, library = folder / MarkingLibraries::kName;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  int loaded = -1;
+  std::string said;
+  {
+    StandardErrorCapture capture((libraries.Elsewhere() / "stderr").string());
+    loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
+    said = capture.Text();
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(loaded, 0) << said;
+  EXPECT_FALSE(libraries.Marked()) << "the library the loader would have found ran";
+}
+
+// The subfolder of a folder of LD_LIBRARY_PATH that the system's loader would try first for a name,
+// "x86_64" where it tries that one; empty when it tries none.
+std::string FirstLoaderSubfolder() {
+  const std::vector<std::string> subfolders = LoaderSubfolders();
+  if (std::find(subfolders.begin(), subfolders.end(), "x86_64") != subfolders.end()) return "x86_64";
+  return subfolders.front();
+}
+
+// LD_LIBRARY_PATH names this user's own folder, whose subfolder for this processor another user may
+// write through its access list. The library there is found as the loader would find it, and refused
+// before anything of it ran, said once with the file and the reason; without the grant it loads.
+TEST(PlatDynamicLibrary, ALibraryInASubfolderOfTheLoadersSearchPathIsJudgedBeforeItRuns) {
+  const std::string subfolder = FirstLoaderSubfolder();
+  if (subfolder.empty()) GTEST_SKIP() << "the system's loader tries no subfolder of its search path's folders here";
+  MarkingLibraries libraries;
   struct Case {
     const char* what;
-    mode_t folderMode;
+    bool grant;
     int loaded;
-  } cases[] = {{"a folder of this user's", 0755, 1}, {"a folder every user may write, sticky", 01777, 0}};
+  } cases[] = {{"a subfolder only this user may write", false, 1},
+               {"a subfolder another user may write through its access list", true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "lib", library = folder / subfolder / MarkingLibraries::kName;
+    std::filesystem::create_directories(library.parent_path());
+    std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    if (c.grant) {
+      const std::string why = GrantWriteThroughAccessList(library.parent_path(), AnotherUserThanThis());
+      if (!why.empty()) GTEST_SKIP() << why;
+    }
     int loaded = -1;
     std::string said;
     {
-      StandardErrorCapture capture((libraries.Elsewhere() / "stderr").string());
-      loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
+      StandardErrorCapture capture((temp.Path() / "stderr").string());
+      loaded = ProbeLoad(libraries.Here(), folder.string());
       said = capture.Text();
     }
-    if (c.loaded && !libraries.Marked()) {
-      std::filesystem::remove_all(folder);
-      GTEST_SKIP() << "the system's loader does not look in the folders the program names in itself here (a "
-                      "sanitizer's runtime calls it in the program's place)";
-    }
     EXPECT_EQ(loaded, c.loaded) << said;
-    EXPECT_TRUE(libraries.Marked()) << "the system's loader opened it";
+    EXPECT_EQ(libraries.Marked(), c.loaded == 1) << said;
     libraries.ClearMark();
-    EXPECT_EQ(LinesNaming(said, library), c.loaded ? 0u : 1u) << said;
-    if (!c.loaded) {
-      EXPECT_NE(said.find("is writable by every user"), std::string::npos) << said;
+    EXPECT_EQ(LinesNaming(said, library), c.grant ? 1u : 0u) << said;
+    if (c.grant) {
+      EXPECT_NE(said.find("lets user " + std::to_string(AnotherUserThanThis()) + " write it through its access list"),
+                std::string::npos)
+          << said;
     }
   }
-  std::filesystem::remove_all(folder);
+}
+
+// Renames the two files into each other's place again and again until it is stopped.
+class Swapper {
+ public:
+  Swapper(std::filesystem::path a, std::filesystem::path b)
+      : thread_([this, a = std::move(a), b = std::move(b)] {
+          while (!stop_.load()) {
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+              // No exchange on this file system: through a third name, leaving a moment with none.
+              const std::filesystem::path aside = a.string() + ".aside";
+              ::rename(a.c_str(), aside.c_str());
+              ::rename(b.c_str(), a.c_str());
+              ::rename(aside.c_str(), b.c_str());
+            }
+            ++swaps_;
+          }
+        }) {}
+  ~Swapper() {
+    stop_ = true;
+    thread_.join();
+  }
+  Swapper(const Swapper&) = delete;
+  Swapper& operator=(const Swapper&) = delete;
+  long Swaps() const { return swaps_.load(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> swaps_{0};
+  std::thread thread_;
+};
+
+// The library named by its path is swapped, over and over, with a file another user could change
+// (writable by every user; another user's too when run as root): every load either loads the library
+// that was judged, or nothing, and the other file's code never runs.
+TEST(PlatDynamicLibrary, ALibrarySwappedAfterItWasJudgedIsNeverLoaded) {
+  TempFolder temp;
+  const std::filesystem::path library = temp.Path() / "libswapped.so", theirs = temp.Path() / "theirs.so",
+                              mark = temp.Path() / "theirs-ran";
+  std::filesystem::copy_file(ORDINAL_TEST_LIBRARY, library);
+  std::filesystem::copy_file(LOAD_MARK_LIBRARY, theirs);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(theirs.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+  }
+  ::setenv("VELMORA_LOAD_MARK", mark.c_str(), 1);
+  int loads = 0, refusals = 0;
+  {
+    StandardErrorCapture quiet((temp.Path() / "stderr").string());
+    Swapper swapper(library, theirs);
+    while (swapper.Swaps() == 0) std::this_thread::yield();
+    // Until both outcomes came many times (the swaps and the loads keep paces of their own); the hang
+    // guard is generous.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((loads < 100 || refusals < 100) && std::chrono::steady_clock::now() < guard &&
+           !std::filesystem::exists(mark)) {
+      std::string error;
+      const auto loaded = DynamicLibrary::Load(library.string(), error);
+      if (!loaded) {
+        ++refusals;
+        continue;
+      }
+      ++loads;
+      EXPECT_NE(loaded->Function(3), nullptr) << "a library other than the one judged was loaded";
+    }
+  }
+  ::unsetenv("VELMORA_LOAD_MARK");
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the other file's code ran after " << loads << " loads";
+  EXPECT_GE(loads, 100) << "the library judged was seldom loaded, so little was tested";
+  EXPECT_GE(refusals, 100) << "the other file was seldom in place";
+}
+
+// The system's loader knows a library by the name it was loaded by, and descriptor numbers come again
+// once closed: each load is still of the file it judged, and the same file loaded twice is one
+// library, which stays while either load holds it.
+TEST(PlatDynamicLibrary, EachLoadIsOfTheFileItJudgedThoughDescriptorNumbersComeAgain) {
+  TempFolder temp;
+  const std::filesystem::path mark = temp.Path() / "ran";
+  ::setenv("VELMORA_LOAD_MARK", mark.c_str(), 1);
+  std::string error;
+  const auto first = DynamicLibrary::Load(ORDINAL_TEST_LIBRARY, error);
+  ASSERT_NE(first, nullptr) << error;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // A file of its own each round, so its constructor runs whether or not the last one was unloaded.
+    const std::filesystem::path marking = temp.Path() / ("libmarking" + std::to_string(round) + ".so");
+    std::filesystem::copy_file(LOAD_MARK_LIBRARY, marking);
+    const auto other = DynamicLibrary::Load(marking.string(), error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_TRUE(std::filesystem::exists(mark)) << "the marking library did not run: another was taken for it";
+    EXPECT_EQ(other->Function(3), nullptr) << "the library loaded first was taken for the marking one";
+    std::filesystem::remove(mark);
+  }
+  {
+    const auto second = DynamicLibrary::Load(ORDINAL_TEST_LIBRARY, error);
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_EQ(second->Function(3), first->Function(3)) << "the same file loaded twice is one library";
+  }
+  const auto add = reinterpret_cast<int (*)(int, int)>(first->Function(3));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(40, 2), 42) << "the first load still holds the library";
+  ::unsetenv("VELMORA_LOAD_MARK");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -21,8 +22,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/system/LibraryFolders.h"
+#include "tests/support/AccessListGrant.h"
 #include "tests/support/LastingFolder.h"
 #include "tests/support/PrivateBus.h"
 
@@ -122,11 +126,14 @@ int WaitForExit(pid_t pid) {
 // Starts the program hidden (a start for another program: every box goes to standard error) with
 // the settings folder of home and no data manager to start, serving the bus at busAddress (none when
 // empty); its standard output and error go to output when given. -1 when it could not be started.
+// The data manager's folder ("StartPath") and further variables may be given.
 pid_t StartHidden(const std::filesystem::path& home, const std::string& busAddress,
-                  const std::filesystem::path* output = nullptr) {
-  std::ofstream(home / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=/nonexistent/\n";
+                  const std::filesystem::path* output = nullptr, const std::string& startPath = "/nonexistent/",
+                  const std::vector<std::string>& moreEnvironment = {}) {
+  std::ofstream(home / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=" << startPath << "\n";
   std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen",
                                           "PATH=/usr/bin:/bin"};
+  environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
   if (!busAddress.empty()) environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -174,6 +181,65 @@ TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
   // Shut-down ran: the main window saved its bar state into the profile.
   const std::string text = WholeFile(home_ / "Korvane" / "user.reg");
   EXPECT_NE(text.find("BarState"), std::string::npos) << text;
+}
+
+// How many lines of text name file.
+std::size_t LinesNaming(const std::string& text, const std::filesystem::path& file) {
+  std::size_t lines = 0;
+  std::istringstream reader(text);
+  for (std::string line; std::getline(reader, line);) lines += line.find(file.string()) != std::string::npos;
+  return lines;
+}
+
+// The user's LD_LIBRARY_PATH names a folder of the user's own, whose subfolder that the system's
+// loader tries first for a name lets another user write it through its access list; the other user's
+// libraries there stand under the names of the proxy settings library, which start-up loads, and of
+// the data library, and the data manager's folder holds neither. The program starts, says once which
+// file it refused and why, and nothing of that file ever ran.
+TEST_F(ProgramFixture, ALibraryInASubfolderOfLdLibraryPathAnotherUserMayWriteNeverRuns) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> subfolders = plat::LoaderSubfolders();
+  const std::string subfolder =
+      std::find(subfolders.begin(), subfolders.end(), "x86_64") != subfolders.end() ? "x86_64" : subfolders.front();
+  if (subfolder.empty()) GTEST_SKIP() << "the system's loader tries no subfolder of its search path's folders here";
+  // Below a folder of this user's alone, so the subfolder's access list is the one reason to refuse.
+  std::string pattern = (fs::temp_directory_path() / "velmora-loader-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path own = pattern, lib = own / "lib", theirs = lib / subfolder, start = own / "start",
+                 mark = own / "their-library-ran", output = home_ / "output.txt";
+  struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{own};
+  fs::create_directories(theirs);
+  fs::create_directories(start);
+  for (const char* name : {"libproxydll.so", "libkvtapi.so"}) fs::copy_file(LOAD_MARK_LIBRARY, theirs / name);
+  ASSERT_EQ(::chmod(lib.c_str(), 0755), 0);
+  const std::string why = GrantWriteThroughAccessList(theirs, AnotherUserThanThis());
+  if (!why.empty()) GTEST_SKIP() << why;
+
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  const pid_t pid = StartHidden(home_, bus.Address(), &output, start.string() + "/",
+                                {"LD_LIBRARY_PATH=" + lib.string(), "VELMORA_LOAD_MARK=" + mark.string()});
+  ASSERT_GT(pid, 0);
+  ChildGuard guard{pid};
+  const fs::path refused = theirs / "libproxydll.so";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (LinesNaming(WholeFile(output), refused) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitUntilCatching(pid, SIGTERM));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(pid), 0);
+  guard.pid = -1;
+
+  const std::string said = WholeFile(output);
+  EXPECT_FALSE(fs::exists(mark)) << "the other user's library ran as this user\n" << said;
+  EXPECT_EQ(LinesNaming(said, refused), 1u) << said;
+  EXPECT_NE(said.find(refused.string() + " is not run or loaded: the folder " + theirs.string() +
+                      " lets user " + std::to_string(AnotherUserThanThis()) + " write it through its access list"),
+            std::string::npos)
+      << said;
 }
 
 // A settings file with a key nested 100000 levels deep: the program starts, says which file and
