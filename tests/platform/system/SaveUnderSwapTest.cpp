@@ -42,7 +42,7 @@ std::string ReadIn(int folderFd, const char* name) {
   return text;
 }
 
-fs::path Folder(const fs::path& folder, mode_t mode) {
+fs::path MadeFolder(const fs::path& folder, mode_t mode) {
   fs::create_directory(folder);
   EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
   return folder;
@@ -60,10 +60,10 @@ TEST(SaveUnderSwap, AFolderSwappedBeforeTheRenameChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder root;
-    const fs::path elsewhere = Folder(root.Path() / "elsewhere", 0700);
+    const fs::path elsewhere = MadeFolder(root.Path() / "elsewhere", 0700);
     WriteWholeFile(elsewhere / "IBM.vm", "elsewhere's own");
-    const fs::path shared = Folder(root.Path() / "shared", 0700);
-    const fs::path docs = Folder(shared / "docs", 0700), saved = docs / "IBM.vm";
+    const fs::path shared = MadeFolder(root.Path() / "shared", 0700);
+    const fs::path docs = MadeFolder(shared / "docs", 0700), saved = docs / "IBM.vm";
     WriteWholeFile(saved, "this user's last save");
     fs::create_symlink(elsewhere, shared / "lnk");
     const plat::FileDescriptor docsFolder(::open(docs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -99,11 +99,11 @@ TEST(SaveUnderSwap, ASaveLandsInTheFolderItsWalkJudgedOrNowhere) {
     TempFolder root;
     ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);  // the other user may reach the shared folder
     const std::string lastYear = "the only copy of last year";
-    const fs::path important = Folder(root.Path() / "important", 0700);
+    const fs::path important = MadeFolder(root.Path() / "important", 0700);
     WriteWholeFile(important / "IBM.vm", lastYear);
     // A team folder every user may write, without the sticky bit, so any member may rename in it.
-    const fs::path shared = Folder(root.Path() / "shared", 0777);
-    const fs::path docs = Folder(shared / "docs", 0700), saved = docs / "IBM.vm";
+    const fs::path shared = MadeFolder(root.Path() / "shared", 0777);
+    const fs::path docs = MadeFolder(shared / "docs", 0700), saved = docs / "IBM.vm";
     WriteWholeFile(saved, "this user's last save");
     const plat::FileDescriptor docsFolder(::open(docs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_GE(docsFolder.Get(), 0);
