@@ -12,6 +12,7 @@ velmora_packages=(
   lld                # links the many test programs faster than GNU ld
   qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets, Print Support)
   fonts-dejavu-core        # the grids name Windows fonts; fontconfig substitutes these
+  fonts-urw-base35         # tests print 3D charts in Nimbus Sans too, an Arial of other proportions than DejaVu's
   qt6-charts-dev libqt6opengl6-dev   # the 2D charts (Qt Charts, which needs Qt OpenGL)
   qt6-datavisualization-dev qt6-declarative-dev   # the 3D charts (its CMake package needs Qt Qml's)
   libgl1-mesa-dri          # software OpenGL for the 3D charts on a virtual display

@@ -461,24 +461,31 @@ void CSurfaceChartControl::LockWindowUpdates(bool bLock) {
 }
 
 void CSurfaceChartControl::Draw(QPainter& painter, const QRect& target) {
-  // Laid out in kChartPageSize logical units, drawn with as many pixels as target has on the device.
   const int nPixels = PagePixels(painter, target);
+  DrawPage(painter, target, RenderPage(nPixels, PagePixelsPerPoint(painter, target, nPixels)));
+}
+
+QImage CSurfaceChartControl::RenderPage(int nPixels, double dPixelsPerPoint) {
+  // Laid out in kChartPageSize logical units, drawn with nPixels a side.
   const double dScale = static_cast<double>(nPixels) / kChartPageSize;
   QImage page(nPixels, nPixels, QImage::Format_RGB32);
   page.fill(Qt::white);
-  {
-    QPainter pagePainter(&page);
-    pagePainter.scale(dScale, dScale);
-    const int nTop = DrawHeader(pagePainter, QRect(0, 0, kChartPageSize, kChartPageSize));
-    const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
-    if (m_pGraph) {
-      pagePainter.resetTransform();
-      const int nChartTop = static_cast<int>(std::lround(nTop * dScale));
-      pagePainter.drawImage(QPoint(0, nChartTop), RenderFilling(*m_pGraph, QSize(nPixels, nPixels - nChartTop)));
-    } else {
-      pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
-    }
+  QPainter pagePainter(&page);
+  pagePainter.scale(dScale, dScale);
+  const int nTop = DrawHeader(pagePainter, QRect(0, 0, kChartPageSize, kChartPageSize));
+  const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
+  if (m_pGraph) {
+    pagePainter.resetTransform();
+    const int nChartTop = static_cast<int>(std::lround(nTop * dScale));
+    pagePainter.drawImage(QPoint(0, nChartTop),
+                          RenderFilling(*m_pGraph, QSize(nPixels, nPixels - nChartTop), dPixelsPerPoint));
+  } else {
+    pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
   }
+  return page;
+}
+
+void CSurfaceChartControl::DrawPage(QPainter& painter, const QRect& target, const QImage& page) {
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRectF(target), page);
@@ -496,5 +503,26 @@ int CSurfaceChartControl::DrawHeader(QPainter& painter, const QRect& page) const
 }
 
 void CSurfaceChartControl::PrintPreview() {
-  ShowChartPrintPreview(m_pWindow, [this](QPainter& painter, const QRect& target) { Draw(painter, target); });
+  // The preview asks for its pages again whenever its page setup changes, and one rendering of the
+  // surface takes the interface thread for a second or more on software OpenGL. The chart cannot
+  // change under the modal preview, so each page rendered for a size and resolution is kept and
+  // drawn again for as long as the preview is open.
+  struct RenderedPage {
+    int nPixels;
+    double dPixelsPerPoint;
+    QImage image;
+  };
+  std::vector<RenderedPage> rendered;
+  ShowChartPrintPreview(m_pWindow, [this, &rendered](QPainter& painter, const QRect& target) {
+    const int nPixels = PagePixels(painter, target);
+    const double dPixelsPerPoint = PagePixelsPerPoint(painter, target, nPixels);
+    auto found = std::find_if(rendered.begin(), rendered.end(), [&](const RenderedPage& page) {
+      return page.nPixels == nPixels && page.dPixelsPerPoint == dPixelsPerPoint;
+    });
+    if (found == rendered.end()) {
+      rendered.push_back(RenderedPage{nPixels, dPixelsPerPoint, RenderPage(nPixels, dPixelsPerPoint)});
+      found = rendered.end() - 1;
+    }
+    DrawPage(painter, target, found->image);
+  });
 }

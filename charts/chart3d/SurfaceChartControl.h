@@ -9,6 +9,7 @@
 // only. Without OpenGL, or on a platform that cannot put the surface's window inside another, the
 // window shows a message instead and the control is not active.
 
+#include <QImage>
 #include <QObject>
 #include <QStringList>
 #include <QVector3D>
@@ -147,6 +148,10 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   void SetUpLook();
   // Draws the header lines at the top of the page; the height they take.
   int DrawHeader(QPainter& painter, const QRect& page) const;
+  // The printed page, nPixels a side, its labels drawn for dPixelsPerPoint pixels to a point.
+  QImage RenderPage(int nPixels, double dPixelsPerPoint);
+  // The rendered page drawn into target on the painter's device.
+  static void DrawPage(QPainter& painter, const QRect& target, const QImage& page);
 
   QWidget* m_pWindow;
   QLabel* m_pHeader;

@@ -5,7 +5,8 @@
 // OpenGL draws a page's width at 300 dpi in a fraction of a second, so the resolution stops there.
 // The surface, with its axes and labels, is enlarged to fill the chart's part of the page as far as
 // its shape allows: the view leaves room around it on the screen for turning it, which on paper
-// would only make it small.
+// would only make it small. Its labels and axis titles are set in points on the paper, whatever the
+// font the system gives for their family, and however large the page's target is.
 
 #include <QImage>
 #include <QRect>
@@ -21,10 +22,14 @@ inline constexpr int kMostPagePixels = 2480;
 // device, at least the page's logical size and at most kMostPagePixels.
 int PagePixels(const QPainter& painter, const QRect& target);
 
+// How many of the page's nPixels pixels (drawn into target, see PagePixels) make a point on the
+// painter's device, by its resolution.
+double PagePixelsPerPoint(const QPainter& painter, const QRect& target, int nPixels);
+
 // What is drawn of an image on its white background (its smallest rectangle); empty when nothing is.
 QRect DrawnPart(const QImage& image);
 
 // The surface drawn into an image of size, enlarged about what it draws so that this fills the
 // image's width or height, whichever it reaches first, centred. Never made smaller than the
-// surface's own drawing at size.
-QImage RenderFilling(Q3DSurface& graph, const QSize& size);
+// surface's own drawing at size. Its labels and titles are drawn for dPixelsPerPoint pixels to a point.
+QImage RenderFilling(Q3DSurface& graph, const QSize& size, double dPixelsPerPoint);

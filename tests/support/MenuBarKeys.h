@@ -7,14 +7,14 @@
 #include <QMenu>
 #include <QTest>
 
-// The menu that opened; null (a failure) when none did within two seconds.
+// The menu that opened; null (a failure) when none did within half a minute.
 inline QMenu* OpenMenuWithAlt(QWidget* pWindow, Qt::Key letter) {
   QTest::keyClick(pWindow, letter, Qt::AltModifier);
   QMenu* pMenu = nullptr;
-  for (int i = 0; i < 100 && pMenu == nullptr; ++i) {
-    QTest::qWait(20);
+  (void)QTest::qWaitFor([&] {
     pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  }
+    return pMenu != nullptr;
+  }, 30000);
   EXPECT_NE(pMenu, nullptr) << "the menu did not open";
   return pMenu;
 }

@@ -170,9 +170,16 @@ class AutomationProgram : public ::testing::Test {
     process.start(QStringLiteral("xdotool"), arguments);
     return BusClient::Finish(process, 30000);
   }
-  // The shown window whose title starts with title, once it shows; empty after half a minute.
+  // The shown window whose title starts with title, once it shows; empty after half a minute. xdotool's
+  // own wait gives up early when a window it inspects goes away during its search (a menu or tooltip
+  // closing), so the search is asked again, without its wait, until the deadline whatever it answered.
   QString WaitForWindow(const QString& title) const {
-    return XdoTool({"search", "--sync", "--onlyvisible", "--name", "^" + title}).out.section(QLatin1Char('\n'), 0, 0);
+    QString window;
+    QTest::qWaitFor([&] {
+      window = XdoTool({"search", "--onlyvisible", "--name", "^" + title}).out.section(QLatin1Char('\n'), 0, 0).trimmed();
+      return !window.isEmpty();
+    }, 30000);
+    return window;
   }
   // Gives the window the keyboard, then presses the keys one after another, as a user's hand would
   // (the window settles its focus first).

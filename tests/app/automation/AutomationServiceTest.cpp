@@ -427,7 +427,7 @@ TEST_F(AutomationService, CloseTakesTheDocumentAndItsObjectAwayWithoutAQuestion)
   EXPECT_TRUE(app_.prompt->Requests().empty());
   EXPECT_TRUE(Documents().empty());
   EXPECT_TRUE(Logged("Destroy")) << "the engine instance went with the document";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server_.DocumentCount() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server_.DocumentCount() == 0; }, 30000));
   EXPECT_TRUE(client_.GetProperty(path_, QStringLiteral("Symbol")).err.contains(QLatin1String("UnknownObject")));
   EXPECT_EQ(client_.CreateDocument(), QStringLiteral("/com/korvane/Velmora/Document/2")) << "numbers are not used again";
 }

@@ -148,7 +148,8 @@ TEST_F(RegistrationFolder, TheDesktopStartsTheProgramOfTheEntryWithTheFile) {
   const fs::path document = data_ / "IBM 2024.vm";
   const std::string command = "gio launch '" + entry.string() + "' '" + document.string() + "' 2>&1";
   ASSERT_EQ(::system(command.c_str()), 0) << command;
-  for (int i = 0; i < 100 && ReadWholeFile(record).empty(); ++i) ::usleep(50000);
+  // The launched program writes its record when the machine gets to it: up to half a minute.
+  for (int i = 0; i < 600 && ReadWholeFile(record).empty(); ++i) ::usleep(50000);
   EXPECT_EQ(ReadWholeFile(record), program.string() + "\n" + document.string() + "\n");
 }
 

@@ -175,9 +175,9 @@ class RealEngineDocumentFile : public ::testing::Test {
     return windows_.back();
   }
 
-  // Runs until done answers true or five seconds passed.
+  // Runs until done answers true or half a minute passed (only a wait that fails uses it up).
   static bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -116,7 +116,7 @@ class SheetFixture : public ::testing::Test {
   // The engine's selection once it settled (it is built when a quote has come).
   Selection EngineSelection() {
     Selection selection;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::vector<tagSERIESSELECTION> series;
     for (;;) {
       doc_->GetSeriesSelection(series);

@@ -331,10 +331,10 @@ class ClosingEveryWay : public CloseDocumentWindow {
   void ChooseCloseFromWindowMenu(QMdiSubWindow* window) {
     window->showSystemMenu();
     QMenu* menu = nullptr;
-    for (int i = 0; i < 100 && menu == nullptr; ++i) {
-      QTest::qWait(20);
+    (void)QTest::qWaitFor([&] {
       menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
+      return menu != nullptr;
+    }, 30000);
     ASSERT_NE(menu, nullptr) << "the window's menu did not open";
     for (QAction* item : menu->actions())
       if (item->text().remove(QLatin1Char('&')) == QStringLiteral("Close")) {

@@ -100,8 +100,10 @@ TEST_F(GridViewTest, AThreeOutputColumnIsNamedOnceOverItsOutputsAndASingleOutput
   EXPECT_EQ(Text(view, 1, 0), "Asset") << "the top-left cell is one joined cell";
   EXPECT_EQ(view.CaptionBar()->text(), QStringLiteral("Asset"));
   EXPECT_EQ(Text(view, 2, 0), "XYZ");
-  EXPECT_EQ(view.Grid().ComposeStyle(2, last).Text(), QStringLiteral("100.00"))
-      << "a view made after the document chose two digits shows two";
+  // The value arrives from the engine's thread: the grid shows it once delivered, as the user sees it.
+  EXPECT_TRUE(WaitFor([&] { return view.Grid().ComposeStyle(2, last).Text() == QStringLiteral("100.00"); }))
+      << "a view made after the document chose two digits shows two, not "
+      << view.Grid().ComposeStyle(2, last).Text().toStdString();
 }
 
 TEST_F(GridViewTest, TheLastPriceIsGreenAfterAnUpTickAndDarkRedAfterADownTickAndTradePairsAreBlueWithWhiteText) {

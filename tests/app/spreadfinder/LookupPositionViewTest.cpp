@@ -116,7 +116,7 @@ class LookupView : public ::testing::Test {
   }
   void TearDown() override {
     frame_.reset();
-    RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(5));
+    RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(30));
   }
 
   CVelmoraDoc& Doc() { return chain_.Doc(); }
@@ -255,7 +255,7 @@ TEST_F(LookupView, ASearchAgainGivesTheShownRowsOfTheSameNamesTheirValues) {
   EXPECT_TRUE(testmodal::RunModal([&] { return pView->RunLookup(); }, Choose({})));
   ASSERT_TRUE(WaitForEnd(*pView));
   ASSERT_TRUE(RunUntil([&] { return Rows(*pView) == first; })) << "the same proposals under the same names";
-  EXPECT_TRUE(RunUntil(AllShownCalculated, std::chrono::seconds(3)));
+  EXPECT_TRUE(RunUntil(AllShownCalculated, std::chrono::seconds(30)));
 }
 
 // A chain of twelve strikes, for searches that find more than the grid shows.
@@ -296,7 +296,7 @@ TEST_F(WideLookupView, ClosingTheTabMidSearchLeavesNothingUnderTheKey) {
   ASSERT_TRUE(pView->IsSearching());
   Doc().CloseTabView(pView, true);
   EXPECT_EQ(Tabs().count(), 1);
-  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(30)));
   RunUntil([] { return false; }, std::chrono::milliseconds(100));
   EXPECT_TRUE(Positions(nKey).empty());
   EXPECT_FALSE(chain_.HasStoredValue(COLUMN_KIND_OPTION, CChainDocument::OptionName(false, 100), "Asset", nKey))
@@ -444,7 +444,7 @@ TEST_F(LookupView, StopEndsTheSearchAtOnceAndNothingArrivesAfterIt) {
   EXPECT_FALSE(pView->IsSearching());
   EXPECT_FALSE(pStop->isVisible());
   EXPECT_EQ(pView->Grid().geometry().bottom() + 1, pView->height());
-  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(30)));
   const std::size_t nCount = pView->Results().Count();
   RunUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(pView->Results().Count(), nCount) << "no result arrives after Stop";

@@ -139,7 +139,7 @@ TEST_F(SpreadfinderSink, ADetachedSinkReleasesTheWorkerAndGetsNothingMore) {
   const std::size_t nReceived = received_.size();
   // The worker may wait on a delivery the sink dropped; it is released and goes idle.
   SpreadfinderCancel(pSink.get());
-  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(2)));
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(30)));
   RunUntil([] { return false; }, std::chrono::milliseconds(100));
   EXPECT_EQ(received_.size(), nReceived);
 }
@@ -151,7 +151,7 @@ TEST_F(SpreadfinderSink, ADetachedSinkDropsWhatTheWorkerQueuesWithoutWaitingForT
   // Nothing arrives and the search still runs to its end: every delivery is dropped at once.
   SpreadfinderSubmit(pSink, 9, candidates, EveryStrategy(), 5000);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(RunUntil([] { return !CPositionIDKeeper::Instance().IsBusy(); }, std::chrono::seconds(30)));
   RunUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_TRUE(received_.empty());
   SpreadfinderCancel(pSink.get());

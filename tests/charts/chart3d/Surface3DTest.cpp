@@ -117,21 +117,33 @@ TEST_F(Surface3D, TheTipStaysVisibleOverTheSurface) {
   tip.OverlayWidget()->show();
   chart_->resize(380, 380);
   EXPECT_GE(tip.fits, 1);
-  QTest::qWait(1000);
-  const QPoint at = chart_->mapToGlobal(QPoint(0, 0));
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 380, 380).toImage();
-  EXPECT_EQ(screen.pixelColor(40, 40), QColor(255, 255, 0)) << "the tip is hidden";
-  // Beside the tip the surface itself shows: the white of its background and the surface's colour.
-  int white = 0, coloured = 0;
-  for (int y = 60; y < 380; y += 2) {
-    for (int x = 0; x < 380; x += 2) {
-      const QColor pixel = screen.pixelColor(x, y);
-      white += pixel == QColor(Qt::white);
-      coloured += pixel.saturation() > 100;
+  // What the screen shows once the display has drawn the surface and the tip: the tip's colour where
+  // it stands, and beside it the surface itself, the white of its background and the surface's colour.
+  struct Shown {
+    QColor tip;
+    int white = 0, coloured = 0;
+  };
+  const auto look = [&] {
+    const QPoint at = chart_->mapToGlobal(QPoint(0, 0));
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 380, 380).toImage();
+    Shown shown{screen.pixelColor(40, 40)};
+    for (int y = 60; y < 380; y += 2) {
+      for (int x = 0; x < 380; x += 2) {
+        const QColor pixel = screen.pixelColor(x, y);
+        shown.white += pixel == QColor(Qt::white);
+        shown.coloured += pixel.saturation() > 100;
+      }
     }
-  }
-  EXPECT_GT(white, 1000);
-  EXPECT_GT(coloured, 1000);
+    return shown;
+  };
+  Shown shown;
+  (void)QTest::qWaitFor([&] {
+    shown = look();
+    return shown.tip == QColor(255, 255, 0) && shown.white > 1000 && shown.coloured > 1000;
+  }, 30000);
+  EXPECT_EQ(shown.tip, QColor(255, 255, 0)) << "the tip is hidden";
+  EXPECT_GT(shown.white, 1000);
+  EXPECT_GT(shown.coloured, 1000);
 }
 
 // A header line carries a document's title and symbols: shown as written, with no link in it.

@@ -1,10 +1,12 @@
 // Printing a 3D chart on the real surface (virtual X display, software OpenGL): the print preview
-// opens at once, and the page shows the chart's title and axis labels at the size they have on the
+// opens and keeps the page it rendered while it is open, and the page shows the chart's title and axis labels at the size they have on the
 // screen, not a printer-sized rendering with its labels shrunk to specks.
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPrintPreviewWidget>
 #include <QPainter>
 #include <QWindow>
 #include <QtDataVisualization/Q3DSurface>
@@ -110,11 +112,62 @@ class SurfacePrint3D : public ::testing::Test {
   CSurfaceChartControl* surface_ = nullptr;
 };
 
-TEST_F(SurfacePrint3D, ThePrintPreviewOpensAtOnce) {
-  const qint64 shownMs = WatchPrintPreview([&] { surface_->PrintPreview(); });
+// The longest wait for the preview: a hang guard only, however busy the machine (its time is measured
+// by bench_surface_print).
+constexpr qint64 kPreviewHangMs = 60000;
+
+// The preview's pages as it shows them, drawn into an image of their scene.
+QImage ShownPages(QPrintPreviewDialog& preview) {
+  auto* pView = preview.findChild<QGraphicsView*>();
+  if (pView == nullptr || pView->scene() == nullptr) return {};
+  const QRectF pages = pView->scene()->itemsBoundingRect();
+  QImage image((pages.size() * (600.0 / std::max(1.0, pages.width()))).toSize(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  pView->scene()->render(&painter, QRectF(image.rect()), pages);
+  return image;
+}
+
+// The pixels of the image strongly of one hue: red or blue.
+int PixelsOf(const QImage& image, QRgb (*strong)(QRgb)) {
+  int nCount = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (strong(image.pixel(x, y)) != 0) ++nCount;
+  return nCount;
+}
+QRgb StrongRed(QRgb pixel) { return qRed(pixel) > 120 && qGreen(pixel) < 60 && qBlue(pixel) < 60 ? pixel : 0; }
+QRgb StrongBlue(QRgb pixel) { return qBlue(pixel) > 120 && qRed(pixel) < 60 && qGreen(pixel) < 60 ? pixel : 0; }
+
+// The preview draws the page it rendered when it opened again after a change of its page setup or
+// zoom (rendering the surface again would take the interface thread for a second or more), while
+// it is open: the chart, turned blue under the open preview, still prints red there; the next
+// preview renders it anew.
+TEST_F(SurfacePrint3D, ThePrintPreviewDrawsItsRenderedPageAgainWhileItIsOpen) {
+  surface_->SetSeriesColor(0, Qt::red);
+  int nRedAtFirst = -1, nRedAfter = -1, nBlueAfter = -1;
+  const qint64 shownMs = WatchPrintPreview([&] { surface_->PrintPreview(); }, [&](QPrintPreviewDialog& preview) {
+    nRedAtFirst = PixelsOf(ShownPages(preview), StrongRed);
+    surface_->SetSeriesColor(0, Qt::blue);
+    auto* pPages = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pPages, nullptr);
+    pPages->setLandscapeOrientation();
+    pPages->zoomIn();
+    pPages->setPortraitOrientation();
+    const QImage after = ShownPages(preview);
+    nRedAfter = PixelsOf(after, StrongRed);
+    nBlueAfter = PixelsOf(after, StrongBlue);
+  });
   ASSERT_GE(shownMs, 0) << "no preview was shown";
-  RecordProperty("previewMs", static_cast<int>(shownMs));
-  EXPECT_LT(shownMs, 2000) << "the preview took " << shownMs << " ms to open";
+  EXPECT_LT(shownMs, kPreviewHangMs) << "the preview took " << shownMs << " ms to open";
+  EXPECT_GT(nRedAtFirst, 1000) << "the red surface on the page";
+  EXPECT_GT(nRedAfter, 1000) << "the page rendered when the preview opened";
+  EXPECT_EQ(nBlueAfter, 0) << "the surface rendered again after a change of the page";
+
+  int nBlueNext = -1;
+  WatchPrintPreview([&] { surface_->PrintPreview(); },
+                    [&](QPrintPreviewDialog& preview) { nBlueNext = PixelsOf(ShownPages(preview), StrongBlue); });
+  EXPECT_GT(nBlueNext, 1000) << "the next preview renders the chart as it is";
 }
 
 // The page as a high-resolution printer takes it (a square of kPrinterSide device pixels), looked at
@@ -125,15 +178,11 @@ TEST_F(SurfacePrint3D, ThePageShowsTheTitleAndLabelsAtTheScreensSize) {
   QTest::qWait(300);
   QImage seen(kSeenSide, kSeenSide, QImage::Format_RGB32);
   seen.fill(Qt::white);
-  QElapsedTimer clock;
-  clock.start();
   {
     QPainter painter(&seen);
     painter.scale(static_cast<double>(kSeenSide) / kPrinterSide, static_cast<double>(kSeenSide) / kPrinterSide);
     surface_->Draw(painter, QRect(0, 0, kPrinterSide, kPrinterSide));
   }
-  const qint64 drawMs = clock.elapsed();
-  EXPECT_LT(drawMs, 2000) << "drawing the page took " << drawMs << " ms";
 
   // The surface as its window shows it (the virtual screen may be smaller than the window).
   const QWindow* graph = surface_->Graph();

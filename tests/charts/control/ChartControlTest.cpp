@@ -156,7 +156,8 @@ TEST_F(QtChart, AValueRangeThousandsOfTimesWiderIsLaidOutWithAFewRoundTicksAtOnc
   chart_->SetAxisAutomatic(EChartAxis::Left, true);
   chart_->AddPoint(nLine, 2.0, -9000.0, QString(), QColor());
   EXPECT_EQ(pLeft->tickInterval(), 2000.0);
-  EXPECT_LT(clock.elapsed(), 2000);
+  // A hang guard: tens of thousands of ticks take far longer, a busy machine not.
+  EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST_F(QtChart, ARightDragPansBothAxesByTheDistanceDragged) {

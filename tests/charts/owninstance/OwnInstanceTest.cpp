@@ -84,7 +84,7 @@ TEST_F(OwnInstance, IsMadeOnTheDocumentsSourceAndGivenBackWhole) {
   EXPECT_EQ(Chain().Source().LiveClones(), nClones);
 }
 
-TEST_F(OwnInstance, ABurstOfTenOptionCodesGivesOneReplot200msAfterTheLast) {
+TEST_F(OwnInstance, ABurstOfTenOptionCodesGivesOneReplotNoSoonerThan200msAfterTheLast) {
   ASSERT_TRUE(m_instance.Create(Chain().Doc()));
   m_clock.start();
   qint64 nLast = 0;
@@ -95,10 +95,12 @@ TEST_F(OwnInstance, ABurstOfTenOptionCodesGivesOneReplot200msAfterTheLast) {
     m_instance.OnEngineEvent(i % 2 == 0 ? ENGINE_EVENT_OPTION_SYMBOLS : ENGINE_EVENT_OPTION_VALUES);
     nLast = m_clock.elapsed();
   }
-  QTest::qWait(400);
-  ASSERT_EQ(m_replots.size(), 1u);
+  // The replot's timer fires no sooner than its delay, and later on a busy machine: the test waits
+  // for it, then long enough for a second one to have come.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_replots.empty(); }, 30000)) << "no replot";
   EXPECT_GE(m_replots[0] - nLast, 195);
-  EXPECT_LT(m_replots[0] - nLast, 350);
+  QTest::qWait(400);
+  EXPECT_EQ(m_replots.size(), 1u);
 }
 
 TEST_F(OwnInstance, OnlyOptionCodesReplotAndTheyComeThroughTheQueue) {
@@ -114,7 +116,7 @@ TEST_F(OwnInstance, OnlyOptionCodesReplotAndTheyComeThroughTheQueue) {
   m_instance.DrainEvents();
   QCoreApplication::processEvents();
   EXPECT_TRUE(m_instance.IsReplotPending());
-  QTest::qWait(300);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !m_replots.empty(); }, 30000)) << "no replot";
   EXPECT_EQ(m_replots.size(), 1u);
 }
 

@@ -48,8 +48,13 @@ class ToolbarChartButton : public ChainscopeWindow {
     return qobject_cast<QToolButton*>(
         main_.StandardToolBar()->widgetForAction(main_.FindCommandAction(ID_CHART_DATA_WINDOW)));
   }
-  // Lets the main window's status timer bring the toolbar up to date, as it does while the user works.
-  static void LetTheToolbarFollow() { QTest::qWait(3 * CMainFrame::STATUS_TIMER_MS); }
+  // Lets the main window's status timer bring the toolbar up to date, as it does while the user works,
+  // until the toolbar shows what it should (the timer comes late on a busy machine); false when it
+  // never does.
+  template <typename Condition>
+  static bool LetTheToolbarFollow(Condition shows) {
+    return QTest::qWaitFor(shows, 30000);
+  }
 
   CTabKindRegistration kind_{TAB_KIND_OPTION_PERFORMANCE, CRuntimeClass::Of<OptionTestChartView>("OptionTestChartView")};
   CMainFrame main_{[] { return static_cast<IDataVendor*>(nullptr); }, nullptr};
@@ -63,31 +68,31 @@ TEST_F(ToolbarChartButton, TheDataWindowButtonIsPressedOnlyWhileAChartShowsItsDa
   ASSERT_EQ(main_.GetActiveView(), pChart);
   QToolButton* pButton = Button();
   ASSERT_NE(pButton, nullptr);
-  LetTheToolbarFollow();
+  (void)LetTheToolbarFollow([&] { return pButton->isEnabled(); });
   ASSERT_TRUE(pButton->isEnabled());
 
   // Pressed as the user presses it: the chart shows its data window and the button stays down.
   if (pChart->IsDataWindowShown()) QTest::mouseClick(pButton, Qt::LeftButton);
-  LetTheToolbarFollow();
+  (void)LetTheToolbarFollow([&] { return !pChart->IsDataWindowShown() && !pButton->isChecked(); });
   ASSERT_FALSE(pChart->IsDataWindowShown());
   EXPECT_FALSE(pButton->isChecked());
   QTest::mouseClick(pButton, Qt::LeftButton);
-  LetTheToolbarFollow();
+  (void)LetTheToolbarFollow([&] { return pChart->IsDataWindowShown() && pButton->isChecked(); });
   ASSERT_TRUE(pChart->IsDataWindowShown());
   EXPECT_TRUE(pButton->isChecked());
 
   // The Chainscope tab has no data window: the button is not pressed there.
   main_.MDIGetActive()->SetActiveView(chainscope_);
-  LetTheToolbarFollow();
+  (void)LetTheToolbarFollow([&] { return !pButton->isChecked(); });
   EXPECT_FALSE(pButton->isChecked()) << "pressed over the Chainscope";
   main_.MDIGetActive()->SetActiveView(pChart);
-  LetTheToolbarFollow();
+  (void)LetTheToolbarFollow([&] { return pButton->isChecked(); });
   EXPECT_TRUE(pButton->isChecked());
 
   // The document closed: no chart, no command; the button is neither pressed nor enabled.
   Doc().SetModifiedFlag(false);
   window_->close();
-  LetTheToolbarFollow();
+  (void)LetTheToolbarFollow([&] { return main_.MDIGetActive() == nullptr && !pButton->isEnabled() && !pButton->isChecked(); });
   ASSERT_EQ(main_.MDIGetActive(), nullptr);
   EXPECT_FALSE(pButton->isEnabled());
   EXPECT_FALSE(pButton->isChecked()) << "still pressed with no document open";

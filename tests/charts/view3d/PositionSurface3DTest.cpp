@@ -34,6 +34,18 @@
 
 namespace {
 
+// The longest a test waits for the screen or the surface to show what it should: only a wait that
+// fails uses it up, however busy the machine.
+constexpr int kShowMs = 30000;
+
+// The number of colours a part of the picture shows, in every third pixel each way.
+std::size_t ColoursIn(const QImage& picture, const QRect& part) {
+  std::set<QRgb> colours;
+  for (int y = part.top(); y < part.bottom(); y += 3)
+    for (int x = part.left(); x < part.right(); x += 3) colours.insert(picture.pixel(x, y));
+  return colours.size();
+}
+
 // What the screen shows of the window, also saved where the variable names, when it is set.
 QImage GrabWindow(QWidget& window, const char* pszSaveVariable) {
   const QPoint at = window.mapToGlobal(QPoint(0, 0));
@@ -53,14 +65,15 @@ TEST(PositionSurface3D, ASavedTabPlotsItsGridOnTheRealSurface) {
   ASSERT_NO_FATAL_FAILURE(ShowPositionTab(doc, shown));
   const auto& [pFrame, pView, pSurface] = shown;
   EXPECT_EQ(pSurface->PointCount(0), 21 * 21);
-  QTest::qWait(1500);
 
-  const QImage screen = GrabWindow(*pFrame, "VELMORA_3D_SHOT");
+  // The surface draws on the screen when the display gets to it.
   const QRect chart(pView->Chart()->mapTo(pFrame.get(), QPoint(0, 0)), pView->Chart()->size());
-  std::set<QRgb> colours;
-  for (int y = chart.top(); y < chart.bottom(); y += 3)
-    for (int x = chart.left(); x < chart.right(); x += 3) colours.insert(screen.pixel(x, y));
-  EXPECT_GT(colours.size(), 50u) << "a blank chart";
+  QImage screen;
+  (void)QTest::qWaitFor([&] {
+    screen = GrabWindow(*pFrame, "VELMORA_3D_SHOT");
+    return ColoursIn(screen, chart) > 50u;
+  }, kShowMs);
+  EXPECT_GT(ColoursIn(screen, chart), 50u) << "a blank chart";
   doc.CloseChartTabs();
   QCoreApplication::processEvents();
 }
@@ -113,12 +126,12 @@ class VolatilitySurface3D : public ::testing::Test {
 
 TEST_F(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
   EXPECT_EQ(pSurface_->PointCount(0), 21 * 21);
-  QTest::qWait(1500);
-  const QImage screen = GrabWindow(*pFrame_, "VELMORA_3D_SHOT_VOLATILITY");
-  std::set<QRgb> colours;
-  for (int y = 0; y < screen.height(); y += 3)
-    for (int x = 0; x < screen.width(); x += 3) colours.insert(screen.pixel(x, y));
-  EXPECT_GT(colours.size(), 50u) << "a blank chart";
+  QImage screen;
+  (void)QTest::qWaitFor([&] {
+    screen = GrabWindow(*pFrame_, "VELMORA_3D_SHOT_VOLATILITY");
+    return ColoursIn(screen, screen.rect()) > 50u;
+  }, kShowMs);
+  EXPECT_GT(ColoursIn(screen, screen.rect()), 50u) << "a blank chart";
 }
 
 // The options are priced at 25% for 45 days; over 1 to 21 days the same asks need more: every
@@ -128,7 +141,6 @@ TEST_F(VolatilitySurface3D, AMonthsVolatilitiesPlotOnTheRealSurface) {
 TEST_F(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
   C3DVolatilityChartView* pView = pView_;
   CSurfaceChartControl* pSurface = pSurface_;
-  QTest::qWait(500);
 
   // The plotted data: volatilities as fractions.
   double dLowest = 1e9, dHighest = 0.0;
@@ -136,6 +148,11 @@ TEST_F(VolatilitySurface3D, TheValueAxisAndValueBarShowVolatilityInPercent) {
     dLowest = std::min(dLowest, sample.y);
     dHighest = std::max(dHighest, sample.y);
   }
+  // The surface lays its axis out for the data it was given when it next draws.
+  (void)QTest::qWaitFor([&] {
+    const QStringList labels = pSurface->Graph()->axisY()->labels();
+    return labels.size() >= 2 && std::abs(labels.back().toDouble() - 100.0 * dHighest) <= 0.01 * 100.0 * dHighest;
+  }, kShowMs);
   EXPECT_GT(dLowest, CChainDocument::kQuotedVolatility);
   EXPECT_GT(dHighest, 1.0);
   EXPECT_LT(dHighest, 10.0);
@@ -210,6 +227,14 @@ TEST(PositionSurface3D, AVolatilityAxisShowsPercentOverTheUnchangedSurface) {
     const char* pszTitle;
     double dFirst, dLast;
   };
+  // The surface lays its axes out for the data it was given when it next draws.
+  const auto labelsReach = [](const Expected& e) {
+    const QStringList labels = e.pAxis->labels();
+    const double dTolerance = 0.01 * (e.dLast - e.dFirst);
+    return e.pAxis->title() == QString::fromLatin1(e.pszTitle) && labels.size() >= 2 &&
+           std::abs(LabelNumber(labels.front()) - e.dFirst) <= dTolerance &&
+           std::abs(LabelNumber(labels.back()) - e.dLast) <= dTolerance;
+  };
   const auto expectLabels = [](const Expected& e) {
     EXPECT_EQ(e.pAxis->title(), QString::fromLatin1(e.pszTitle));
     const QStringList labels = e.pAxis->labels();
@@ -223,9 +248,11 @@ TEST(PositionSurface3D, AVolatilityAxisShowsPercentOverTheUnchangedSurface) {
 
   click(pView->XTabs(), 2);
   ASSERT_TRUE(plotted());
-  QTest::qWait(300);
-  expectLabels({graph.axisX(), "Volatility (%)", 1.0, 100.0});
-  expectLabels({graph.axisZ(), "Days to Exp (Days)", 1.0, 21.0});
+  const Expected volatilityAlongX{graph.axisX(), "Volatility (%)", 1.0, 100.0};
+  const Expected daysAlongZ{graph.axisZ(), "Days to Exp (Days)", 1.0, 21.0};
+  (void)QTest::qWaitFor([&] { return labelsReach(volatilityAlongX) && labelsReach(daysAlongZ); }, kShowMs);
+  expectLabels(volatilityAlongX);
+  expectLabels(daysAlongZ);
   const auto [fLowX, fHighX] = HeldRange(*pSurface, true);
   EXPECT_NEAR(fLowX, 0.01, 1e-6) << "the surface holds fractions";
   EXPECT_NEAR(fHighX, 1.0, 1e-6) << "the surface holds fractions";
@@ -234,9 +261,11 @@ TEST(PositionSurface3D, AVolatilityAxisShowsPercentOverTheUnchangedSurface) {
   ASSERT_TRUE(plotted());
   click(pView->ZTabs(), 2);
   ASSERT_TRUE(plotted());
-  QTest::qWait(300);
-  expectLabels({graph.axisZ(), "Volatility (%)", 10.0, 190.0});
-  expectLabels({graph.axisX(), "Underlying Price (Points)", 10.95, 209.95});
+  const Expected volatilityAlongZ{graph.axisZ(), "Volatility (%)", 10.0, 190.0};
+  const Expected priceAlongX{graph.axisX(), "Underlying Price (Points)", 10.95, 209.95};
+  (void)QTest::qWaitFor([&] { return labelsReach(volatilityAlongZ) && labelsReach(priceAlongX); }, kShowMs);
+  expectLabels(volatilityAlongZ);
+  expectLabels(priceAlongX);
   const auto [fLowZ, fHighZ] = HeldRange(*pSurface, false);
   EXPECT_NEAR(fLowZ, 0.1, 1e-6) << "the surface holds fractions";
   EXPECT_NEAR(fHighZ, 1.9, 1e-6) << "the surface holds fractions";

@@ -337,7 +337,7 @@ TEST_F(FlatTabs, AWindowsScrollBarMovesToTheStrip) {
   wide->setFixedSize(1000, 50);
   list->setWidget(wide);
   tabs_->InsertItem(0, QStringLiteral("Wide"), list);
-  for (int wait = 0; wait < 100 && list->horizontalScrollBar()->maximum() == 0; ++wait) QTest::qWait(10);
+  (void)QTest::qWaitFor([&] { return list->horizontalScrollBar()->maximum() != 0; }, 30000);
   EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   ASSERT_GT(list->horizontalScrollBar()->maximum(), 0);
   EXPECT_TRUE(tabs_->ScrollBar()->isEnabled());

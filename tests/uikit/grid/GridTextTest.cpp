@@ -160,7 +160,7 @@ TEST_F(GridTextTest, ATextWiderThanItsCellShowsItsStartAndAnEllipsis) {
   EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("($536870911750.000)"))) << QToolTip::text().toStdString();
   QHelpEvent overWhole(QEvent::ToolTip, grid_.CellRect(2, 5).center(), grid_.viewport()->mapToGlobal(grid_.CellRect(2, 5).center()));
   QCoreApplication::sendEvent(grid_.viewport(), &overWhole);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 30000));
 }
 
 TEST_F(GridTextTest, ATextWiderThanItsCellPrintsItsStartAndAnEllipsis) {
