@@ -175,7 +175,8 @@ class AutomationProgram : public ::testing::Test {
   // closing), so the search is asked again, without its wait, until the deadline whatever it answered.
   QString WaitForWindow(const QString& title) const {
     QString window;
-    QTest::qWaitFor([&] {
+    // What the wait answers is in window: empty when it ran out.
+    (void)QTest::qWaitFor([&] {
       window = XdoTool({"search", "--onlyvisible", "--name", "^" + title}).out.section(QLatin1Char('\n'), 0, 0).trimmed();
       return !window.isEmpty();
     }, 30000);
