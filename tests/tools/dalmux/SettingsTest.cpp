@@ -115,3 +115,33 @@ TEST_F(SettingsFile, AFileAnotherUserCouldHaveWrittenIsRefusedWithTheReasonAndTh
     ::chmod(folder_.c_str(), 0700);
   }
 }
+
+// A relative universe file in the settings file is the settings folder's, never the current folder's,
+// which whoever started the program chose; one typed on the command line is the caller's own, taken
+// from where the caller stands.
+TEST_F(SettingsFile, ARelativeUniverseFileIsTakenFromTheSettingsFolderAndATypedOneFromTheCurrentFolder) {
+  const std::string current = std::filesystem::current_path().string();
+  const struct {
+    const char* inFile;  // nullptr: no UniverseFile line
+    std::vector<std::string> typed;
+    std::string expected;
+  } cases[] = {
+      {"universe.txt", {}, folder_ + "/universe.txt"},
+      {"markets/futures.txt", {}, folder_ + "/markets/futures.txt"},
+      {"/opt/markets/universe.txt", {}, "/opt/markets/universe.txt"},
+      {nullptr, {"--universe", "typed.txt"}, current + "/typed.txt"},
+      {"universe.txt", {"--universe", "/opt/typed.txt"}, "/opt/typed.txt"},
+      {nullptr, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inFile ? c.inFile : "(none in the file)");
+    std::string text = "[dalmux]\nInternetUserName=trader\nInternetPassword=secret\n";
+    if (c.inFile) text += std::string("UniverseFile=") + c.inFile + "\n";
+    std::vector<std::string> arguments = {"--config", Write(text)};
+    arguments.insert(arguments.end(), c.typed.begin(), c.typed.end());
+    std::string error;
+    const auto s = LoadSettings(arguments, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->universeFile, c.expected);
+  }
+}
