@@ -163,9 +163,10 @@ class CKorvaneDV : public IDataVendor {
   // this user's data managers it is (the default instance is one per settings file).
   static std::string DataManagerTitle();
   static std::string DataManagerScope();
-  // Starts the data manager program unless it runs (or this process started it once); false only
-  // when the system had no memory or resources to start it.
-  static bool StartDataManager(const std::string& strProgram);
+  // Starts the data manager program of the folder strStartPath (its settings text, to which the
+  // program's name is appended as it is) unless it runs (or this process started it once), in that
+  // folder; false only when the system had no memory or resources to start it.
+  static bool StartDataManager(const std::string& strStartPath);
 
   // --- subscriptions, option series and strike lists ---
   static void APCAdviseSymbol(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock);

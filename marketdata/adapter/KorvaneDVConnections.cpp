@@ -62,12 +62,14 @@ std::string CKorvaneDV::DataManagerScope() {
   return plat::kvt::DataManagerKey(ConfiguredInstance(), plat::ProfileFilePath(SETTINGS_FILE));
 }
 
-bool CKorvaneDV::StartDataManager(const std::string& strProgram) {
+bool CKorvaneDV::StartDataManager(const std::string& strStartPath) {
   auto& shared = Shared();
   if (shared.bBrisklaneRun || plat::FindWindow(DataManagerTitle(), DataManagerScope())) return true;
   shared.bBrisklaneRun = 1;
-  // A failed start is not an error here: the connection is attempted all the same.
-  return plat::ShellExecute(nullptr, "open", strProgram.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL) !=
+  const std::string strProgram = strStartPath + DATA_MANAGER_PROGRAM;
+  // In its own folder, not in whatever folder this program was started in, which anyone may have
+  // chosen. A failed start is not an error here: the connection is attempted all the same.
+  return plat::ShellExecute(nullptr, "open", strProgram.c_str(), nullptr, strStartPath.c_str(), plat::SW_SHOWNORMAL) !=
          plat::SE_ERR_OOM_OR_RESOURCES;
 }
 
@@ -83,7 +85,7 @@ void CKorvaneDV::APCConnect(CKorvaneDV& dv, std::unique_ptr<tagAPCHEAD> pBlock) 
 
   if ((nServerMask & TS_DATA_MANAGER) != 0 && !connection.IsOpen(CONN_DATA_MANAGER)) {
     if (startPath.IsEmpty()) return;
-    if (!StartDataManager(std::string(startPath.Text()) + DATA_MANAGER_PROGRAM)) return;
+    if (!StartDataManager(startPath.Text())) return;
     if (connection.Open(CONN_DATA_MANAGER, LOCAL_HOST, user.Text(), password.Text()) != KVT_OK) return;
   }
   if ((nServerMask & TS_INTERNET) != 0 && !connection.IsOpen(CONN_INTERNET2)) {

@@ -48,12 +48,22 @@ std::string Refusal(const std::filesystem::path& path, const std::string& why) {
   return "the settings file " + path.string() + " is not read: " + why;
 }
 
+// The refusal of an opened file, with what mends it. The settings file holds the data manager's
+// password, which whoever could write the file may also have read.
+std::string Refusal(const std::filesystem::path& path, const TrustedFile& opened) {
+  std::string sentence = Refusal(path, opened.refusal);
+  if (const std::string mend = MendWords(opened); !mend.empty()) sentence += "; " + mend;
+  if (opened.mend == TrustMend::replaceFile)
+    sentence += "; then change the password it holds, which another user may have read";
+  return sentence;
+}
+
 // The file's text; empty when it is missing or may not be read (told once). What is read is judged
 // once it is open, so nothing made or swapped in after a check is read.
 std::string TrustedText(std::string_view fileName) {
   const std::filesystem::path path = ProfileFilePath(fileName);
   const TrustedFile opened = OpenIfNoOtherUserCouldChange(path);
-  if (!opened.refusal.empty()) ReportOnce(Refusal(path, opened.refusal));
+  if (!opened.refusal.empty()) ReportOnce(Refusal(path, opened));
   if (opened.fd < 0) return {};
   const FileDescriptor fd(opened.fd);
   std::string text;
@@ -146,7 +156,7 @@ std::string WhyProfileFileIsRefused(std::string_view fileName) {
   const std::filesystem::path path = ProfileFilePath(fileName);
   const TrustedFile opened = OpenIfNoOtherUserCouldChange(path);
   if (opened.fd >= 0) ::close(opened.fd);
-  return opened.refusal.empty() ? std::string() : Refusal(path, opened.refusal);
+  return opened.refusal.empty() ? std::string() : Refusal(path, opened);
 }
 
 std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,

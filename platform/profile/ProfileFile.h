@@ -26,9 +26,10 @@ using DWORD = std::uint32_t;
 // it is relative.
 std::filesystem::path ProfileFilePath(std::string_view fileName);
 
-// Empty when the file may be read (or is not there); otherwise a sentence saying that it is not read
-// and why ("the settings file /tmp/x/dalmux.ini is not read: the folder /tmp/x belongs to another user
-// (uid 65534)").
+// Empty when the file may be read (or is not there); otherwise a sentence saying that it is not read,
+// why and, when the user can mend it, how ("the settings file /home/ann/x/dalmux.ini is not read: the
+// folder /home/ann/x is writable by every user; close it with chmod go-w /home/ann/x"). A file others
+// could write is to be replaced and the password in it changed (platform/system/FileTrust.h).
 std::string WhyProfileFileIsRefused(std::string_view fileName);
 
 // The value of key in section; nullopt when the file, the section or the key is missing.

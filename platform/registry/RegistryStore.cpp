@@ -97,6 +97,7 @@ RegistryStore::Loaded RegistryStore::Load() const {
   if (opened.missing) return loaded;
   if (!opened.refusal.empty()) {
     loaded.problem = "registry file " + file_.string() + " is not read: " + opened.refusal;
+    if (const std::string mend = MendWords(opened); !mend.empty()) loaded.problem += "; " + mend;
     return loaded;
   }
   FileDescriptor fd(opened.fd);

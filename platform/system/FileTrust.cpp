@@ -135,14 +135,46 @@ std::string WhyLinkIsNotFollowed(const PathStep& step) {
   return "a link another user could replace: " + why + ", and the link " + step.entry.string() + " stands in it";
 }
 
-TrustedFile OpenIfNoOtherUserCouldChange(const fs::path& path) {
+namespace {
+
+// A folder of the user's own is theirs to close; a shared sticky one (as /tmp) is meant to stay open,
+// and another user's is not theirs to change.
+void MendByClosing(const fs::path& folder, const struct stat& info, TrustedFile& result) {
+  if (info.st_uid != ::geteuid() || (info.st_mode & S_ISVTX)) return;
+  result.mend = TrustMend::closeFolder;
+  result.folderToClose = folder;
+}
+
+// Why another user could change what fd has open, reached by path (what was opened: its owner, mode
+// bits and access list; then the folders on the way, which must still lead to it); empty when none
+// could. result gets what the user can do about it, when there is something.
+std::string WhyOpenedCouldBeChanged(const fs::path& path, int fd, const struct stat& opened, TrustedFile& result) {
+  if (std::string why = WhyWritableByAnother(path, opened, AccessListWritersOf(fd)); !why.empty()) {
+    if (S_ISDIR(opened.st_mode)) MendByClosing(path, opened, result);
+    else result.mend = TrustMend::replaceFile;
+    return why;
+  }
+  const PathWalkResult walk = WalkPath(path, [&result](const PathStep& step) {
+    std::string why = WhyStepLetsAnotherChange(step);
+    if (!why.empty()) MendByClosing(step.folder, step.folderInfo, result);
+    return why;
+  });
+  if (!walk.refusal.empty()) return walk.refusal;
+  if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
+  if (!walk.exists || walk.reachedInfo.st_dev != opened.st_dev || walk.reachedInfo.st_ino != opened.st_ino)
+    return Describe(path, opened) + " was replaced while it was opened";
+  return {};
+}
+
+// Opens path with flags and judges what was opened, which must be of the kind isKind accepts
+// (kindName says what it must be otherwise).
+TrustedFile OpenAndJudge(const fs::path& path, int flags, bool (*isKind)(mode_t), const char* kindName) {
   TrustedFile result;
   if (!path.is_absolute()) {
     result.refusal = path.string() + " is not named from the root";
     return result;
   }
-  // Not blocking: a pipe put there must not hold the reader before it is judged.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY));
   if (fd.Get() < 0) {
     result.missing = errno == ENOENT;
     if (!result.missing) result.refusal = path.string() + " cannot be opened: " + std::strerror(errno);
@@ -153,22 +185,40 @@ TrustedFile OpenIfNoOtherUserCouldChange(const fs::path& path) {
     result.refusal = CannotBeExamined(path, errno);
     return result;
   }
-  if (!S_ISREG(opened.st_mode)) {
-    result.refusal = path.string() + " is not a regular file";
+  if (!isKind(opened.st_mode)) {
+    result.refusal = path.string() + " is not " + kindName;
     return result;
   }
-  result.refusal = WhyWritableByAnother(path, opened, AccessListWritersOf(fd.Get()));
-  if (!result.refusal.empty()) return result;
-  // The path it was reached by: its folders must be closed to others, and it must still lead here.
-  const PathWalkResult walk = WalkPath(path, WhyStepLetsAnotherChange);
-  if (!walk.refusal.empty()) result.refusal = walk.refusal;
-  else if (walk.errorNumber != 0) result.refusal = CannotBeExamined(walk.stoppedAt, walk.errorNumber);
-  else if (!walk.exists || walk.reachedInfo.st_dev != opened.st_dev || walk.reachedInfo.st_ino != opened.st_ino)
-    result.refusal = "the file " + path.string() + " was replaced while it was opened";
-  if (!result.refusal.empty()) return result;
-  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-  result.fd = fd.Release();
+  result.refusal = WhyOpenedCouldBeChanged(path, fd.Get(), opened, result);
+  if (result.refusal.empty()) result.fd = fd.Release();
   return result;
+}
+
+bool IsRegularFile(mode_t mode) { return S_ISREG(mode); }
+bool IsFolder(mode_t mode) { return S_ISDIR(mode); }
+
+}  // namespace
+
+TrustedFile OpenIfNoOtherUserCouldChange(const fs::path& path) {
+  // Not blocking: a pipe put there must not hold the reader before it is judged.
+  TrustedFile result = OpenAndJudge(path, O_RDONLY | O_NONBLOCK, IsRegularFile, "a regular file");
+  if (result.fd >= 0) ::fcntl(result.fd, F_SETFL, ::fcntl(result.fd, F_GETFL) & ~O_NONBLOCK);
+  return result;
+}
+
+TrustedFile OpenFolderIfNoOtherUserCouldChange(const fs::path& path) {
+  return OpenAndJudge(path, O_RDONLY | O_DIRECTORY, IsFolder, "a folder");
+}
+
+std::string MendWords(const TrustedFile& file) {
+  switch (file.mend) {
+    case TrustMend::replaceFile:
+      return "replace it with a file of your own, since whoever could write it may still hold it open: copy it and "
+             "move the copy over it, or move it away and make a new one";
+    case TrustMend::closeFolder: return "close it with chmod go-w " + file.folderToClose.string();
+    case TrustMend::none: break;
+  }
+  return {};
 }
 
 }  // namespace plat

@@ -40,11 +40,28 @@ std::string WhyLinkIsNotFollowed(const PathStep& step);
 // A file opened for reading and judged after it was opened, so that nothing made or swapped in
 // between a check and the opening is read: what was opened (its owner, mode bits and access list)
 // and the path it was reached by, which must still lead to it, pass WhyAnotherUserCouldChange.
+// What the user can do about a refusal, when it is theirs to mend.
+enum class TrustMend {
+  none,
+  // A file others could write: whoever opened it meanwhile keeps what they opened whatever its mode
+  // says later, so only a new file of the user's own shuts them out.
+  replaceFile,
+  // A folder of the user's own that others may write (not a shared sticky one, as /tmp): chmod go-w.
+  closeFolder,
+};
 struct TrustedFile {
   int fd = -1;          // open for reading when trusted; the caller closes it
   bool missing = false;  // nothing is there: not an error, fd is -1 and refusal empty
   std::string refusal;   // why it is not read (another user could change it, it cannot be opened)
+  TrustMend mend = TrustMend::none;
+  std::filesystem::path folderToClose;  // for closeFolder
 };
+// The mend in words that may follow the refusal ("replace it with a file of your own ..."); empty for
+// none.
+std::string MendWords(const TrustedFile& file);
 TrustedFile OpenIfNoOtherUserCouldChange(const std::filesystem::path& path);
+
+// The same for a folder, opened for reading (a working folder for a program to start in, say).
+TrustedFile OpenFolderIfNoOtherUserCouldChange(const std::filesystem::path& path);
 
 }  // namespace plat

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/system/FileDescriptor.h"
+#include "platform/system/FileTrust.h"
 #include "platform/system/SearchPath.h"
 #include "platform/system/TrustedSearch.h"
 
@@ -50,12 +53,13 @@ int CheckProgramFile(const std::filesystem::path& file) {
 
 class SpawnSetup {
  public:
-  SpawnSetup(const std::filesystem::path& folder) {
+  // folder: a descriptor of the working folder, or -1 to stay where this process stands.
+  explicit SpawnSetup(int folder) {
     ::posix_spawn_file_actions_init(&actions_);
     ::posix_spawnattr_init(&attributes_);
     for (int fd = 0; fd <= 2; ++fd)
       ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
+    if (folder >= 0) ::posix_spawn_file_actions_addfchdir_np(&actions_, folder);
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -84,8 +88,7 @@ class SpawnSetup {
 
 // Spawns from a short-lived intermediate child, which exits at once: the program is then nobody's
 // child here and the system reaps it when it ends. The spawn's result comes back through a pipe.
-int SpawnDetached(const std::filesystem::path& file, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& folder) {
+int SpawnDetached(const std::filesystem::path& file, const std::vector<std::string>& arguments, int folder) {
   std::vector<std::string> argumentCopies;
   argumentCopies.push_back(file.string());
   argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
@@ -126,6 +129,24 @@ int SpawnDetached(const std::filesystem::path& file, const std::vector<std::stri
   return result;
 }
 
+// Opens the working folder a program is to start in, which must be named from the root and be one
+// no other user can change: the program takes relative names from it. The folder is entered by this
+// descriptor, so what was judged is where the program starts. An answer other than SE_STARTED says
+// why not; opened is then -1.
+std::intptr_t OpenWorkingFolder(const std::filesystem::path& file, const std::filesystem::path& folder, int& opened) {
+  if (!folder.is_absolute()) return SE_ERR_PNF;
+  const TrustedFile judged = OpenFolderIfNoOtherUserCouldChange(folder);
+  opened = judged.fd;
+  if (opened >= 0) return SE_STARTED;
+  std::error_code error;
+  if (judged.missing || !std::filesystem::is_directory(folder, error)) return SE_ERR_PNF;
+  std::string why = judged.refusal;
+  if (const std::string mend = MendWords(judged); !mend.empty()) why += "; " + mend;
+  std::fprintf(stderr, "%s: %s is not started in %s: %s\n", program_invocation_short_name, file.c_str(), folder.c_str(),
+               why.c_str());
+  return SE_ERR_ACCESSDENIED;
+}
+
 }  // namespace
 
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -137,11 +158,16 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
     if (error == ENOENT && !std::filesystem::is_directory(file.parent_path())) return SE_ERR_PNF;
     return ResultForErrno(error);
   }
-  if (!workingFolder.empty() && !std::filesystem::is_directory(workingFolder)) return SE_ERR_PNF;
+  int folderDescriptor = -1;
+  if (!workingFolder.empty()) {
+    const std::intptr_t opened = OpenWorkingFolder(file, workingFolder, folderDescriptor);
+    if (opened != SE_STARTED) return opened;
+  }
+  const FileDescriptor folder(folderDescriptor);
   // A program found by its bare name was judged as it was found; one named by its path is judged here.
   const bool namedByPath = program.native().find('/') != std::string::npos;
   if (namedByPath && !RefuseIfAnotherUserCouldChange(file).empty()) return SE_ERR_ACCESSDENIED;
-  return ResultForErrno(SpawnDetached(file, arguments, workingFolder));
+  return ResultForErrno(SpawnDetached(file, arguments, folder.Get()));
 }
 
 bool OpenWithDesktop(const std::string& target) {

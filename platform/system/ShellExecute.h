@@ -27,7 +27,10 @@ inline constexpr int SW_SHOWNORMAL = 1;
 // Starts program with the given arguments (argv[0] is the program path), in workingFolder when one is
 // given. A program name without '/' is looked for in the absolute folders of the search path; a
 // relative path is not started (SE_ERR_FNF); a file another user could change is not started
-// (SE_ERR_ACCESSDENIED, or SE_ERR_FNF when a bare name finds no other).
+// (SE_ERR_ACCESSDENIED, or SE_ERR_FNF when a bare name finds no other). The program takes relative
+// names from its working folder, so that must be named from the root (else SE_ERR_PNF) and be one no
+// other user can change (else SE_ERR_ACCESSDENIED, and standard error says why); it is entered as it
+// was judged, by its descriptor.
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                            const std::filesystem::path& workingFolder = {});
 

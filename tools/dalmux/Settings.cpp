@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -77,6 +78,15 @@ bool Apply(Settings& s, const std::string& name, const std::string& value, std::
   return true;
 }
 
+// The options whose values name files. A relative name is taken from folder: the settings file's own
+// for a name in it, the current one for a name typed on the command line, which is the caller's.
+bool NamesAFile(const std::string& name) { return name == "universe"; }
+
+std::string NamedFrom(const std::filesystem::path& folder, const std::string& name, const std::string& value) {
+  if (!NamesAFile(name) || value.empty() || value.front() == '/') return value;
+  return (folder / value).string();
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -125,14 +135,18 @@ std::optional<Settings> LoadSettings(const std::vector<std::string>& arguments, 
                                                           {"UniverseFile", "universe"}, {"TickMilliseconds", "tick-ms"},
                                                           {"Seed", "seed"},           {"Activity", "activity"},
                                                           {"MinuteHistoryDays", "minute-days"}};
+  // Never the current folder, which whoever started the program chose.
+  const std::filesystem::path settingsFolder = std::filesystem::path(path).parent_path();
   for (const auto& [key, name] : fileKeys) {
-    if (auto value = read(key); !value.empty() && !Apply(s, name, value, error)) {
+    if (auto value = read(key); !value.empty() && !Apply(s, name, NamedFrom(settingsFolder, name, value), error)) {
       error = path + ": " + key + ": " + error;
       return std::nullopt;
     }
   }
+  std::error_code noCurrentFolder;
+  const std::filesystem::path currentFolder = std::filesystem::current_path(noCurrentFolder);
   for (const auto& [name, value] : commandLine) {
-    if (!Apply(s, name, value, error)) return std::nullopt;
+    if (!Apply(s, name, NamedFrom(currentFolder, name, value), error)) return std::nullopt;
   }
   return s;
 }

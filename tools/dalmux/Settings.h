@@ -5,9 +5,11 @@
 //   InternetPassword  its password (never printed)
 //   Instance          private instance name: its own local socket and presence marker
 //   LookupAddress     host:port of the lookup page (loopback; default 127.0.0.1:0)
-//   UniverseFile, TickMilliseconds, Seed, Activity, MinuteHistoryDays
+//   UniverseFile      the universe to simulate; a relative name is the settings file's folder's
+//   TickMilliseconds, Seed, Activity, MinuteHistoryDays
 // Command line: --config FILE --instance NAME --tick-ms N --seed N --universe FILE --lookup HOST:PORT
 //               --bars HOST:PORT --activity X --login-timeout-ms N --minute-days N --exit-with-parent 1
+//               (a relative file name typed there is the caller's, taken from the current folder)
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +25,7 @@ struct Settings {
   std::string user;
   std::string password;
   std::string instance = "default";
-  std::string universeFile;  // empty: the embedded default
+  std::string universeFile;  // named from the root; empty: the embedded default
   int tickMs = 250;
   std::uint64_t seed = 20240101;
   double activity = 0.3;

@@ -7,8 +7,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,21 +17,9 @@
 #include "tools/dalmux/ErrorLog.h"
 #include "tools/dalmux/Server.h"
 #include "tools/dalmux/Settings.h"
-#include "tools/dalmux/Universe.h"
+#include "tools/dalmux/UniverseFile.h"
 
 namespace {
-
-std::optional<dalmux::Universe> LoadUniverse(const std::string& file, std::string& error) {
-  if (file.empty()) return dalmux::ParseUniverse(dalmux::DefaultUniverseText(), error);
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read universe file " + file;
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return dalmux::ParseUniverse(text.str(), error);
-}
 
 int Fail(const std::string& error, int code) {
   std::fprintf(stderr, "dalmux: %s\n", error.c_str());
@@ -62,7 +48,7 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) return Fail("the starting process has already ended", 2);
   }
-  const auto universe = LoadUniverse(settings->universeFile, error);
+  const auto universe = dalmux::LoadUniverseFile(settings->universeFile, error);
   if (!universe) return Fail(error, 2);
 
   if (!plat::PrivateRuntimeFolder()) {

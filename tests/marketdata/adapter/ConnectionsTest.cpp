@@ -49,13 +49,15 @@ void WriteSettings(const std::string& strStartPath, bool bWithAddress = true) {
   adaptertest::WriteSettings(strText);
 }
 
-// A folder holding the fake library and a stand-in program that notes each start in "started".
+// A folder holding the fake library and a stand-in program that notes each start in "started", and
+// the folder it was started in in "working-folder".
 std::string ProgramFolder() {
   const fs::path folder = fs::path(adaptertest::SettingsFolder()) / "program";
   fs::create_directories(folder);
   fs::create_symlink(fs::path(adaptertest::FakeLibraryFolder()) / "libkvtapi.so", folder / "libkvtapi.so");
   const fs::path program = folder / "dalmux.exe";
-  std::ofstream(program) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started\"\n";
+  std::ofstream(program) << "#!/bin/sh\nhere=\"$(dirname \"$0\")\"\npwd -P > \"$here/working-folder\"\n"
+                            "echo started >> \"$here/started\"\n";
   fs::permissions(program, fs::perms::owner_all);
   return folder.string() + "/";
 }
@@ -127,6 +129,11 @@ void StartsTheProgramOnceWhenItDoesNotRun() {
   source.Connect(1);
   ASSERT_TRUE(Drain(source));
   ASSERT_TRUE(WaitForStarts(strFolder, 1));
+  // Started in its own folder, not in the one this process happens to stand in.
+  std::ifstream workingFolder(strFolder + "working-folder");
+  std::string strWorkingFolder;
+  std::getline(workingFolder, strWorkingFolder);
+  EXPECT_EQ(strWorkingFolder + "/", strFolder);
   // Refused: a later Connect tries the connection again but never starts the program twice.
   source.Connect(1);
   ASSERT_TRUE(Drain(source));

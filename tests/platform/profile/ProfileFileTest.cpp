@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -193,21 +194,30 @@ TEST_F(PlatProfile, TheSettingsFolderIsNeverTakenFromTheCurrentFolder) {
 }
 
 // Settings name the code we load and run: a file that another user owns or could have written, or one
-// in a folder another user could write, reads as empty, and standard error says once which and why.
-TEST_F(PlatProfile, ASettingsFileAnotherUserCouldHaveWrittenIsNotReadAndSaysWhy) {
+// in a folder another user could write, reads as empty, and standard error says once which and why,
+// and what mends it. Whoever could write the file may hold it open still, which no chmod undoes, and
+// may have read the password in it: it is replaced and the password changed. A folder of this user's
+// own is closed to others; a shared sticky one (as /tmp) is nobody's to close.
+TEST_F(PlatProfile, ASettingsFileAnotherUserCouldHaveWrittenIsNotReadAndSaysWhyAndWhatMendsIt) {
   int number = 0;
+  const std::string replaceIt = "; replace it with a file of your own, since whoever could write it may still hold it "
+                                "open: copy it and move the copy over it, or move it away and make a new one; then "
+                                "change the password it holds, which another user may have read";
+  const std::string closeIt = "; close it with chmod go-w " + (folder_ / "Korvane").string();
   const struct {
     const char* what;
     bool needsRoot;
     mode_t fileMode, folderMode;
     uid_t owner;  // of the file
     const char* why;  // nullptr: read
+    std::string mend;  // what follows the reason; empty: nothing
   } cases[] = {
-      {"this user's own file", false, 0600, 0700, ::geteuid(), nullptr},
-      {"a file every user may write", false, 0666, 0700, ::geteuid(), "is writable by every user"},
-      {"a file in a folder every user may write", false, 0600, 0777, ::geteuid(), "is writable by every user"},
-      {"a file in a sticky folder every user may write", false, 0600, 01777, ::geteuid(), "is writable by every user"},
-      {"another user's file in this user's folder", true, 0644, 0700, 65534, "belongs to another user (uid 65534)"},
+      {"this user's own file", false, 0600, 0700, ::geteuid(), nullptr, ""},
+      {"a file every user may write", false, 0666, 0700, ::geteuid(), "is writable by every user", replaceIt},
+      {"a file in a folder every user may write", false, 0600, 0777, ::geteuid(), "is writable by every user", closeIt},
+      {"a file in a sticky folder every user may write", false, 0600, 01777, ::geteuid(), "is writable by every user", ""},
+      {"another user's file in this user's folder", true, 0644, 0700, 65534, "belongs to another user (uid 65534)",
+       replaceIt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,7 +250,9 @@ TEST_F(PlatProfile, ASettingsFileAnotherUserCouldHaveWrittenIsNotReadAndSaysWhy)
     EXPECT_EQ(first, "");
     EXPECT_EQ(second, "");
     EXPECT_EQ(refusal.rfind("the settings file " + file.string() + " is not read: ", 0), 0u) << refusal;
-    EXPECT_NE(refusal.find(c.why), std::string::npos) << refusal;
+    const std::size_t reason = refusal.find(c.why);
+    ASSERT_NE(reason, std::string::npos) << refusal;
+    EXPECT_EQ(refusal.substr(reason + std::strlen(c.why)), c.mend);
     EXPECT_EQ(said, refusal + "\n") << "said once";
   }
 }

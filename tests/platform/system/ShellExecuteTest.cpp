@@ -148,6 +148,37 @@ TEST_F(PlatShellExecute, AProgramNamedByARelativePathIsNotStarted) {
   std::filesystem::current_path(savedFolder);
 }
 
+// A program takes relative names from its working folder: one that another user could fill, or one
+// named relatively (wherever this process stands), starts nothing; a folder of this user's own does.
+TEST_F(PlatShellExecute, AProgramIsStartedOnlyInAWorkingFolderNoOtherUserCanChange) {
+  const std::filesystem::path script = WriteScript(folder_.Path(), "probe.sh", "pwd -P > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
+  const std::filesystem::path own = folder_.Path() / "own", open = folder_.Path() / "open";
+  std::filesystem::create_directories(own);
+  std::filesystem::create_directories(open);
+  ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+  const std::filesystem::path savedFolder = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Path());
+  struct Case {
+    const char* what;
+    std::string directory;
+    std::intptr_t expected;
+  } cases[] = {
+      {"a folder every user may write", open.string(), SE_ERR_ACCESSDENIED},
+      {"a folder named relatively", "own", SE_ERR_PNF},
+      {"this user's own folder", own.string(), SE_STARTED},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path where = folder_.Path() / ("started-in-" + std::to_string(++number));
+    EXPECT_EQ(ShellExecute(nullptr, "open", script.c_str(), where.c_str(), c.directory.c_str(), SW_HIDE), c.expected);
+    if (c.expected != SE_STARTED) continue;
+    ASSERT_TRUE(AppearsWithin(where, std::chrono::seconds(20)));
+    EXPECT_EQ(ReadWholeFile(where), c.directory + "\n");
+  }
+  std::filesystem::current_path(savedFolder);
+}
+
 TEST(PlatShellParameters, SplitAtBlanksWithQuotesGrouping) {
   struct Case {
     const char* parameters;

@@ -86,11 +86,62 @@ TEST_F(SettingsFile, BadSettingsAreRefusedWithAReason) {
 }
 
 // The settings hold the login the data manager serves: a file another user could have written gives
-// none of it, and the refusal says which file and why.
-TEST_F(SettingsFile, AFileAnotherUserCouldHaveWrittenIsRefusedWithTheReason) {
-  const std::string path = Write("[dalmux]\nInternetUserName=trader\nInternetPassword=secret\n");
-  ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
-  std::string error;
-  EXPECT_FALSE(LoadSettings({"--config", path}, error));
-  EXPECT_EQ(error, "the settings file " + path + " is not read: the folder " + folder_ + " is writable by every user");
+// none of it, and the refusal says which file, why and what mends it. Whoever could write the file
+// may hold it open still, which no chmod undoes, and may have read the password: it is replaced and
+// the password changed. A folder others may write is closed to them.
+TEST_F(SettingsFile, AFileAnotherUserCouldHaveWrittenIsRefusedWithTheReasonAndTheMend) {
+  const std::string path = folder_ + "/dalmux.ini";
+  const std::string refused = "the settings file " + path + " is not read: ";
+  const struct {
+    const char* what;
+    mode_t fileMode, folderMode;
+    std::string said;
+  } cases[] = {
+      {"a folder every user may write", 0600, 0777,
+       refused + "the folder " + folder_ + " is writable by every user; close it with chmod go-w " + folder_},
+      {"a file every user may write", 0666, 0700,
+       refused + "the file " + path + " is writable by every user; replace it with a file of your own, since whoever "
+                 "could write it may still hold it open: copy it and move the copy over it, or move it away and make "
+                 "a new one; then change the password it holds, which another user may have read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("[dalmux]\nInternetUserName=trader\nInternetPassword=secret\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), c.folderMode), 0);
+    std::string error;
+    EXPECT_FALSE(LoadSettings({"--config", path}, error));
+    EXPECT_EQ(error, c.said);
+    ::chmod(folder_.c_str(), 0700);
+  }
+}
+
+// A relative universe file in the settings file is the settings folder's, never the current folder's,
+// which whoever started the program chose; one typed on the command line is the caller's own, taken
+// from where the caller stands.
+TEST_F(SettingsFile, ARelativeUniverseFileIsTakenFromTheSettingsFolderAndATypedOneFromTheCurrentFolder) {
+  const std::string current = std::filesystem::current_path().string();
+  const struct {
+    const char* inFile;  // nullptr: no UniverseFile line
+    std::vector<std::string> typed;
+    std::string expected;
+  } cases[] = {
+      {"universe.txt", {}, folder_ + "/universe.txt"},
+      {"markets/futures.txt", {}, folder_ + "/markets/futures.txt"},
+      {"/opt/markets/universe.txt", {}, "/opt/markets/universe.txt"},
+      {nullptr, {"--universe", "typed.txt"}, current + "/typed.txt"},
+      {"universe.txt", {"--universe", "/opt/typed.txt"}, "/opt/typed.txt"},
+      {nullptr, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inFile ? c.inFile : "(none in the file)");
+    std::string text = "[dalmux]\nInternetUserName=trader\nInternetPassword=secret\n";
+    if (c.inFile) text += std::string("UniverseFile=") + c.inFile + "\n";
+    std::vector<std::string> arguments = {"--config", Write(text)};
+    arguments.insert(arguments.end(), c.typed.begin(), c.typed.end());
+    std::string error;
+    const auto s = LoadSettings(arguments, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->universeFile, c.expected);
+  }
 }

@@ -97,6 +97,7 @@ bool DalmuxProcess::Spawn(bool waitReady) {
   posix_spawn_file_actions_adddup2(&actions, readyPipe[1], 1);
   const std::string output = folder_ + "/output.txt";
   posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (!options_.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options_.workingFolder.c_str());
   const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(readyPipe[1]);

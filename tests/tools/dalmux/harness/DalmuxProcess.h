@@ -18,6 +18,7 @@ struct DalmuxOptions {
   double activity = 0.3;
   std::string universe;  // text; empty: the embedded default
   std::vector<std::string> extraArguments;
+  std::string workingFolder;  // where the program is started; empty: where the test stands
   bool writeCredentials = true;
 };
 
