@@ -102,23 +102,13 @@ void TimeChangesOfTheOpenPreview(benchmark::State& state, void (*change)(QPrintP
 }
 
 void BM_PrintPreviewZoomStep(benchmark::State& state) {
-  TimeChangesOfTheOpenPreview(state, [](QPrintPreviewWidget& pages, bool bOdd) {
-    if (bOdd) {
-      pages.zoomIn();
-    } else {
-      pages.zoomOut();
-    }
-  });
+  TimeChangesOfTheOpenPreview(state, [](QPrintPreviewWidget& pages, bool bOdd) { bOdd ? pages.zoomIn() : pages.zoomOut(); });
 }
 BENCHMARK(BM_PrintPreviewZoomStep)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPreviewOrientationChange(benchmark::State& state) {
   TimeChangesOfTheOpenPreview(state, [](QPrintPreviewWidget& pages, bool bOdd) {
-    if (bOdd) {
-      pages.setLandscapeOrientation();
-    } else {
-      pages.setPortraitOrientation();
-    }
+    bOdd ? pages.setLandscapeOrientation() : pages.setPortraitOrientation();
   });
 }
 BENCHMARK(BM_PrintPreviewOrientationChange)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
+#include "tests/support/LinesNaming.h"
 
 extern char** environ;
 
@@ -195,14 +196,6 @@ TEST(PlatDynamicLibrary, TheSystemLoaderIsNotAskedWhileItsSearchPathHoldsARelati
   }
   EXPECT_EQ(ProbeLoad(libraries.Here(), libraries.Elsewhere().string()), 1) << "an absolute folder serves";
   EXPECT_TRUE(libraries.Marked());
-}
-
-// How many lines of text name file.
-std::size_t LinesNaming(const std::string& text, const std::filesystem::path& file) {
-  std::size_t lines = 0;
-  std::istringstream reader(text);
-  for (std::string line; std::getline(reader, line);) lines += line.find(file.string()) != std::string::npos;
-  return lines;
 }
 
 // The folders of the system loader's search path are judged as those of PATH: a library by its bare

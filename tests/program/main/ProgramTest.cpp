@@ -29,6 +29,7 @@
 #include "tests/support/AccessListGrant.h"
 #include "tests/support/LastingFolder.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/LinesNaming.h"
 
 namespace {
 
@@ -181,14 +182,6 @@ TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
   // Shut-down ran: the main window saved its bar state into the profile.
   const std::string text = WholeFile(home_ / "Korvane" / "user.reg");
   EXPECT_NE(text.find("BarState"), std::string::npos) << text;
-}
-
-// How many lines of text name file.
-std::size_t LinesNaming(const std::string& text, const std::filesystem::path& file) {
-  std::size_t lines = 0;
-  std::istringstream reader(text);
-  for (std::string line; std::getline(reader, line);) lines += line.find(file.string()) != std::string::npos;
-  return lines;
 }
 
 // The user's LD_LIBRARY_PATH names a folder of the user's own, whose subfolder that the system's
