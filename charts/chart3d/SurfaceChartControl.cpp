@@ -157,7 +157,14 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
 }
 
 CSurfaceChartControl::~CSurfaceChartControl() {
-  if (m_pGraph) m_pGraph->removeEventFilter(this);
+  if (!m_pGraph) return;
+  m_pGraph->removeEventFilter(this);
+  // The surface frees its OpenGL objects as it goes, in its own context, which it can make current
+  // only while its window exists. Left to its container, the window would go first, and the objects
+  // freed would be those of the same numbers in whatever context was current: another chart's, which
+  // would then draw nothing but its background for good.
+  delete m_pGraph;
+  m_pGraph = nullptr;
 }
 
 QString CSurfaceChartControl::NoOpenGLText() {
