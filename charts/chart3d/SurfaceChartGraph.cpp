@@ -5,7 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
+#include <QVBoxLayout>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QtDataVisualization/Q3DCamera>
@@ -68,7 +68,8 @@ void CSurfaceChartControl::MakeGraph() {
   m_pContainer->setObjectName(QStringLiteral("Chart3DSurface"));
   m_pContainer->setAttribute(Qt::WA_NativeWindow);
   m_pContainer->setMinimumSize(1, 1);
-  m_pWindow->layout()->addWidget(m_pContainer);
+  // Below the header, taking the rest of the window.
+  if (auto* layout = qobject_cast<QVBoxLayout*>(m_pWindow->layout())) layout->addWidget(m_pContainer, 1);
   // Made again for a window already on screen: shown with it now, not at the next round of events.
   if (m_pWindow->isVisible()) m_pContainer->show();
   m_pGraph->setActiveInputHandler(new ForwardingInputHandler(this));

@@ -10,6 +10,7 @@
 #include <QtDataVisualization/Q3DSurface>
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "app/vmfile/DocumentFile.h"
 #include "charts/chart3d/SurfaceChartControl.h"
@@ -73,6 +74,14 @@ class SurfaceTabMemory : public ProgramWindowFixture {
           20000);
       EXPECT_TRUE(bDrawn) << "tab " << i << " did not come on screen";
       QTest::qWait(50);
+      // The surface let go by the tab shown before leaves this one drawing its axes and grid.
+      if (auto* surface = dynamic_cast<CSurfaceChartControl*>(chart->Control()); surface && surface->Graph()) {
+        const QImage drawn = surface->Graph()->renderToImage(0, QSize(200, 150));
+        std::set<QRgb> colours;
+        for (int y = 0; y < drawn.height(); y += 2)
+          for (int x = 0; x < drawn.width(); x += 2) colours.insert(drawn.pixel(x, y));
+        EXPECT_GT(colours.size(), 10u) << "tab " << i << " draws a blank surface";
+      }
       sizes.push_back(ResidentBytes());
     }
     return sizes;

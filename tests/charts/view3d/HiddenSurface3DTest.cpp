@@ -73,6 +73,7 @@ TEST(HiddenSurface3D, LetsItsSurfaceGoAndPrintsAndShowsTheSameSurfaceAgain) {
   C3DPositionChartView& view = *shown.pView;
   CSurfaceChartControl& surface = *shown.pSurface;
   QTest::qWait(300);
+  EXPECT_GE(surface.Graph()->height(), view.Chart()->height() - 60) << "the chart is " << view.Chart()->height();
   const ShownSurface before = Read(*surface.Graph());
   ASSERT_EQ(before.nRows, 21);
   ASSERT_EQ(before.nColumns, 21);
@@ -91,6 +92,8 @@ TEST(HiddenSurface3D, LetsItsSurfaceGoAndPrintsAndShowsTheSameSurfaceAgain) {
   tabs.setCurrentIndex(nTab);
   ASSERT_TRUE(QTest::qWaitFor([&] { return surface.Graph() != nullptr && surface.Graph()->isExposed(); }, 10000));
   QTest::qWait(300);
+  // Below its one-line header the surface takes the chart's whole room, as when it was first made.
+  EXPECT_GE(surface.Graph()->height(), view.Chart()->height() - 60) << "the chart is " << view.Chart()->height();
   const ShownSurface after = Read(*surface.Graph());
   EXPECT_EQ(after.titles, before.titles);
   EXPECT_EQ(after.ranges, before.ranges);
