@@ -3,18 +3,14 @@
 
 #include "charts/chart3d/SurfaceChartControl.h"
 
-#include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QOpenGLContext>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
-#include <QtDataVisualization/QAbstract3DInputHandler>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
@@ -43,43 +39,6 @@ float Normalised(int degrees) {
   if (value > 180) value -= 360;
   if (value < -180) value += 360;
   return static_cast<float>(value);
-}
-
-// Hands every mouse event to the control and does nothing of its own: no rotation, zoom or selection.
-class ForwardingInputHandler : public QAbstract3DInputHandler {
- public:
-  explicit ForwardingInputHandler(CSurfaceChartControl* control) : m_control(control) {}
-  void mousePressEvent(QMouseEvent* event, const QPoint& pos) override {
-    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::Press, *event, pos));
-  }
-  void mouseReleaseEvent(QMouseEvent* event, const QPoint& pos) override {
-    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::Release, *event, pos));
-  }
-  void mouseMoveEvent(QMouseEvent* event, const QPoint& pos) override {
-    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::Move, *event, pos));
-  }
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    m_control->Forward(ToChartMouseEvent(Chart3DMouseEvent::DoubleClick, *event, event->position().toPoint()));
-  }
-  void wheelEvent(QWheelEvent*) override {}
-  void touchEvent(QTouchEvent*) override {}
-
- private:
-  CSurfaceChartControl* m_control;
-};
-
-bool OpenGLAvailable() {
-  QOpenGLContext probe;
-  return probe.create();
-}
-
-// The surface draws in a window of its own that must live inside the chart's window. Platforms
-// without native child windows (offscreen, minimal, framebuffer ones) leave it loose, and the surface
-// then crashes while drawing; Qt tells no more than the platform's name.
-bool PlatformEmbedsWindows() {
-  const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")) ||
-         platform == QLatin1String("windows") || platform == QLatin1String("cocoa");
 }
 
 // Labels an axis with its values multiplied by a factor (volatilities held as fractions and read in
@@ -122,7 +81,8 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
   m_pHeader->hide();
   layout->addWidget(m_pHeader);
 
-  if (!PlatformEmbedsWindows() || !OpenGLAvailable()) {
+  m_bCanDraw = CanDrawSurfaces();
+  if (!m_bCanDraw) {
     m_pMessage = new QLabel(NoOpenGLText(), m_pWindow);
     m_pMessage->setObjectName(QStringLiteral("Chart3DMessage"));
     m_pMessage->setAlignment(Qt::AlignCenter);
@@ -133,60 +93,20 @@ CSurfaceChartControl::CSurfaceChartControl(QWidget* parent) : m_pWindow(new QWid
   // The surface's window lives inside this window's own native window (made now, with its
   // ancestors'), so windows raised over the chart later stay above it.
   m_pWindow->setAttribute(Qt::WA_NativeWindow);
-  m_pGraph = new Q3DSurface;
-  QWidget* container = QWidget::createWindowContainer(m_pGraph, m_pWindow);
-  container->setObjectName(QStringLiteral("Chart3DSurface"));
-  container->setAttribute(Qt::WA_NativeWindow);
-  container->setMinimumSize(1, 1);
-  layout->addWidget(container, 1);
-  m_pGraph->setActiveInputHandler(new ForwardingInputHandler(this));
-  m_pGraph->setSelectionMode(QAbstract3DGraph::SelectionNone);
-  m_pGraph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
-  m_pGraph->installEventFilter(this);
-  Q3DCamera* camera = m_pGraph->scene()->activeCamera();
-  camera->setMinZoomLevel(1.0f);
-  camera->setMaxZoomLevel(100000.0f);
-  camera->setWrapXRotation(true);
-  SetUpLook();
-  ApplyCamera();
-  // The surface spreads its gradient over the value axis, which follows the data: each new range
-  // moves the colours back onto the values they stand for.
-  QObject::connect(m_pGraph->axisY(), &QValue3DAxis::rangeChanged, this, [this] {
-    for (Series& series : m_series) ApplyColours(series);
-  });
+  m_pWindow->installEventFilter(this);
+  MakeGraph();
 }
 
 CSurfaceChartControl::~CSurfaceChartControl() {
-  if (m_pGraph) m_pGraph->removeEventFilter(this);
+  m_pWindow->removeEventFilter(this);
+  ReleaseGraph();
 }
 
 QString CSurfaceChartControl::NoOpenGLText() {
   return QStringLiteral("3D charts need OpenGL, which this display does not offer.");
 }
 
-void CSurfaceChartControl::SetUpLook() {
-  Q3DTheme* theme = m_pGraph->activeTheme();
-  theme->setType(Q3DTheme::ThemeQt);
-  theme->setBackgroundColor(Qt::white);
-  theme->setWindowColor(Qt::white);
-  theme->setLabelTextColor(Qt::black);
-  theme->setLabelBackgroundEnabled(false);
-  theme->setLabelBorderEnabled(false);
-  theme->setGridEnabled(true);
-  theme->setGridLineColor(QColor(0xB6, 0xB6, 0xB6));
-  theme->setAmbientLightStrength(0.4f);
-  // X and Z take equal room whatever their ranges: days 1 to 21 beside prices 0 to 200 stay readable.
-  m_pGraph->setHorizontalAspectRatio(1.0);
-}
-
 void CSurfaceChartControl::Forward(const Chart3DMouseEvent& event) { DeliverChartMouse(m_pSink, event); }
-
-bool CSurfaceChartControl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_pGraph && m_pSink &&
-      (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
-    m_pSink->OnChartCaptureLost();
-  return QObject::eventFilter(watched, event);
-}
 
 void CSurfaceChartControl::ApplyCamera() {
   if (!m_pGraph) return;
@@ -381,33 +301,75 @@ QValue3DAxis* CSurfaceChartControl::AxisOf(EChartAxis eAxis) const {
   return nullptr;
 }
 
+CSurfaceChartControl::Axis& CSurfaceChartControl::AxisState(EChartAxis eAxis) {
+  return m_axes[eAxis == EChartAxis::Left ? 0 : eAxis == EChartAxis::Bottom ? 1 : 2];
+}
+
+const CSurfaceChartControl::Axis& CSurfaceChartControl::AxisState(EChartAxis eAxis) const {
+  return m_axes[eAxis == EChartAxis::Left ? 0 : eAxis == EChartAxis::Bottom ? 1 : 2];
+}
+
+void CSurfaceChartControl::ApplyAxis(EChartAxis eAxis) {
+  QValue3DAxis* axis = AxisOf(eAxis);
+  if (!axis) return;
+  const Axis& state = AxisState(eAxis);
+  axis->setTitle(state.title);
+  axis->setTitleVisible(!state.title.isEmpty());
+  axis->setAutoAdjustRange(state.automatic);
+  if (!state.automatic) axis->setRange(state.minimum, state.maximum);
+  const auto* current = dynamic_cast<const ScaledAxisFormatter*>(axis->formatter());
+  if (current ? current->Factor() == state.labelScale : state.labelScale == 1.0) return;
+  // The axis owns its formatter and drops the one it had.
+  axis->setFormatter(state.labelScale == 1.0 ? new QValue3DAxisFormatter : new ScaledAxisFormatter(state.labelScale));
+}
+
 void CSurfaceChartControl::SetAxisAutomatic(EChartAxis eAxis, bool bAutomatic) {
+  Axis& state = AxisState(eAxis);
+  if (QValue3DAxis* axis = AxisOf(eAxis); axis && !bAutomatic) {
+    // The range the surface chose stays until another is put.
+    state.minimum = axis->min();
+    state.maximum = axis->max();
+  }
+  state.automatic = bAutomatic;
   if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setAutoAdjustRange(bAutomatic);
 }
 
 void CSurfaceChartControl::SetAxisRange(EChartAxis eAxis, double dMinimum, double dMaximum) {
-  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setRange(static_cast<float>(dMinimum), static_cast<float>(dMaximum));
+  Axis& state = AxisState(eAxis);
+  state.minimum = static_cast<float>(dMinimum);
+  state.maximum = static_cast<float>(dMaximum);
+  state.automatic = false;
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setRange(state.minimum, state.maximum);
 }
 
 double CSurfaceChartControl::AxisMinimum(EChartAxis eAxis) const {
   const QValue3DAxis* axis = AxisOf(eAxis);
-  return axis ? axis->min() : 0.0;
+  return axis ? axis->min() : AxisState(eAxis).minimum;
 }
 
 double CSurfaceChartControl::AxisMaximum(EChartAxis eAxis) const {
   const QValue3DAxis* axis = AxisOf(eAxis);
-  return axis ? axis->max() : 0.0;
+  return axis ? axis->max() : AxisState(eAxis).maximum;
 }
 
 void CSurfaceChartControl::SetAxisMinimum(EChartAxis eAxis, double dMinimum) {
-  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setMin(static_cast<float>(dMinimum));
+  Axis& state = AxisState(eAxis);
+  state.minimum = static_cast<float>(dMinimum);
+  state.maximum = static_cast<float>(AxisMaximum(eAxis));
+  state.automatic = false;
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setMin(state.minimum);
 }
 
 void CSurfaceChartControl::SetAxisMaximum(EChartAxis eAxis, double dMaximum) {
-  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setMax(static_cast<float>(dMaximum));
+  Axis& state = AxisState(eAxis);
+  state.minimum = static_cast<float>(AxisMinimum(eAxis));
+  state.maximum = static_cast<float>(dMaximum);
+  state.automatic = false;
+  if (QValue3DAxis* axis = AxisOf(eAxis)) axis->setMax(state.maximum);
 }
 
 void CSurfaceChartControl::SetAxisTitle(EChartAxis eAxis, const QString& title) {
+  AxisState(eAxis).title = title;
   if (QValue3DAxis* axis = AxisOf(eAxis)) {
     axis->setTitle(title);
     axis->setTitleVisible(!title.isEmpty());
@@ -415,12 +377,8 @@ void CSurfaceChartControl::SetAxisTitle(EChartAxis eAxis, const QString& title) 
 }
 
 void CSurfaceChartControl::PutAxisLabelScale(EChartAxis eAxis, double dFactor) {
-  QValue3DAxis* axis = AxisOf(eAxis);
-  if (!axis) return;
-  const auto* current = dynamic_cast<const ScaledAxisFormatter*>(axis->formatter());
-  if (current ? current->Factor() == dFactor : dFactor == 1.0) return;
-  // The axis owns its formatter and drops the one it had.
-  axis->setFormatter(dFactor == 1.0 ? new QValue3DAxisFormatter : new ScaledAxisFormatter(dFactor));
+  AxisState(eAxis).labelScale = dFactor;
+  ApplyAxis(eAxis);
 }
 
 void CSurfaceChartControl::SetHeaderFont(const QString& family, int nPointSize, bool bBold, const QColor& colour) {
@@ -470,18 +428,23 @@ QImage CSurfaceChartControl::RenderPage(int nPixels, double dPixelsPerPoint) {
   const double dScale = static_cast<double>(nPixels) / kChartPageSize;
   QImage page(nPixels, nPixels, QImage::Format_RGB32);
   page.fill(Qt::white);
-  QPainter pagePainter(&page);
-  pagePainter.scale(dScale, dScale);
-  const int nTop = DrawHeader(pagePainter, QRect(0, 0, kChartPageSize, kChartPageSize));
-  const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
-  if (m_pGraph) {
-    pagePainter.resetTransform();
-    const int nChartTop = static_cast<int>(std::lround(nTop * dScale));
-    pagePainter.drawImage(QPoint(0, nChartTop),
-                          RenderFilling(*m_pGraph, QSize(nPixels, nPixels - nChartTop), dPixelsPerPoint));
-  } else {
-    pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
+  {
+    QPainter pagePainter(&page);
+    pagePainter.scale(dScale, dScale);
+    const int nTop = DrawHeader(pagePainter, QRect(0, 0, kChartPageSize, kChartPageSize));
+    const QRect chart(0, nTop, kChartPageSize, kChartPageSize - nTop);
+    // A chart off screen has let its surface go: one is made for the page, and let go again after.
+    MakeGraph();
+    if (m_pGraph) {
+      pagePainter.resetTransform();
+      const int nChartTop = static_cast<int>(std::lround(nTop * dScale));
+      pagePainter.drawImage(QPoint(0, nChartTop),
+                            RenderFilling(*m_pGraph, QSize(nPixels, nPixels - nChartTop), dPixelsPerPoint));
+    } else {
+      pagePainter.drawText(chart, Qt::AlignCenter | Qt::TextWordWrap, NoOpenGLText());
+    }
   }
+  if (!m_pWindow->isVisible()) OnWindowHidden();
   return page;
 }
 

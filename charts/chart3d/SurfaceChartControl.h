@@ -8,6 +8,10 @@
 // at once (when window updates unlock, or at once while unlocked). The control draws surface series
 // only. Without OpenGL, or on a platform that cannot put the surface's window inside another, the
 // window shows a message instead and the control is not active.
+//
+// The surface (its OpenGL context and buffers, tens of megabytes) exists only while the control's
+// window is on screen, or for a printed page: what the control keeps besides is plain data (rows,
+// colours, axes, camera), from which a surface is made again, as it was, when the window shows.
 
 #include <QImage>
 #include <QObject>
@@ -76,7 +80,7 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
 
   // --- the 3D control ---
   void SetMouseSink(IChart3DMouseSink* sink) override { m_pSink = sink; }
-  bool IsActive() override { return m_pGraph != nullptr; }
+  bool IsActive() override { return m_bCanDraw; }
 
   int GetRotation() override { return m_nRotation; }
   void PutRotation(int nDegrees) override;
@@ -103,7 +107,8 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   void PutAxisLabelScale(EChartAxis eAxis, double dFactor) override;
   void LockWindowUpdates(bool bLock) override;
 
-  // The surface itself (null without OpenGL), for tests that look at the camera.
+  // The surface itself, for tests that look at the camera: null without OpenGL, and while the
+  // window is off screen.
   Q3DSurface* Graph() const { return m_pGraph; }
   // The text shown instead of the surface when OpenGL is missing.
   static QString NoOpenGLText();
@@ -133,6 +138,25 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
     bool dataChanged = false;
   };
 
+  // An axis as put, kept while there is no surface to hold it.
+  struct Axis {
+    QString title;
+    bool automatic = true;
+    float minimum = 0.0f, maximum = 10.0f;
+    double labelScale = 1.0;
+  };
+
+  // The surface made (inside the window) and given everything kept; released, with what it held
+  // of the axes kept first.
+  void MakeGraph();
+  static bool CanDrawSurfaces();
+  void ReleaseGraph();
+  // The window shown or hidden: the surface made again, or released once the window stays hidden.
+  void OnWindowShown();
+  void OnWindowHidden();
+  Axis& AxisState(EChartAxis eAxis);
+  const Axis& AxisState(EChartAxis eAxis) const;
+  void ApplyAxis(EChartAxis eAxis);
   Series* Find(int nSeries);
   const Series* Find(int nSeries) const;
   QValue3DAxis* AxisOf(EChartAxis eAxis) const;
@@ -156,7 +180,10 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   QWidget* m_pWindow;
   QLabel* m_pHeader;
   QLabel* m_pMessage = nullptr;
-  Q3DSurface* m_pGraph = nullptr;  // owned by its window container
+  bool m_bCanDraw = false;
+  QWidget* m_pContainer = nullptr;  // the surface's window inside m_pWindow
+  Q3DSurface* m_pGraph = nullptr;   // deleted by this control, before its container
+  Axis m_axes[3];                   // value (Y), X, depth (Z)
   IChart3DMouseSink* m_pSink = nullptr;
   ChartControlEvents m_events;
   int m_nRotation = 0, m_nElevation = 0, m_nZoom = 100, m_nHorizOffset = 0, m_nVertOffset = 0;

@@ -11,7 +11,9 @@
 //
 // A view restored from a file makes its chart (an OpenGL surface of its own), and starts its
 // calculation, only when it is first shown: a document may hold many such tabs, and only the shown
-// ones should cost memory and time. Until then it keeps its item, so saving writes it back.
+// ones should cost memory and time. Until then it keeps its item, so saving writes it back. Once
+// made, the chart holds its OpenGL surface only while it is on screen: a tab looked at and left
+// keeps what it plotted as plain data and draws it again when shown.
 
 #include <map>
 #include <memory>
