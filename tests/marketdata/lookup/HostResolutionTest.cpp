@@ -2,6 +2,7 @@
 // the background, and resolutions given up before their answer came.
 
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -32,14 +33,23 @@ plat::TcpEndpoint V6Loopback() {
   return endpoint;
 }
 
-// A name the system's resolver answers from this machine alone: its own name.
-std::string ThisMachinesName() {
+// This machine's own name, which the system's resolver answers from this machine alone where the
+// machine's hosts file names it (a bare root made for a build may not): empty where the resolver,
+// asked directly, finds no address for it.
+std::string ThisMachinesResolvableName() {
   char szName[256] = {};
-  return ::gethostname(szName, sizeof szName - 1) == 0 ? szName : "";
+  if (::gethostname(szName, sizeof szName - 1) != 0) return "";
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* pFound = nullptr;
+  if (::getaddrinfo(szName, nullptr, &hints, &pFound) != 0) return "";
+  ::freeaddrinfo(pFound);
+  return szName;
 }
 
 bool WaitDone(CHostResolution& resolution) {
-  for (int i = 0; i < 1000 && !resolution.Done(); ++i) std::this_thread::sleep_for(5ms);
+  // A hang guard of half a minute: a resolver asked over the network may take seconds.
+  for (int i = 0; i < 6000 && !resolution.Done(); ++i) std::this_thread::sleep_for(5ms);
   return resolution.Done();
 }
 
@@ -63,10 +73,12 @@ TEST(HostResolution, AWrittenAddressIsKnownAtOnceInTheFormTheKernelFilesIt) {
 }
 
 TEST(HostResolution, ANameIsResolvedInTheBackground) {
-  CHostResolution resolution(ThisMachinesName());
+  const std::string name = ThisMachinesResolvableName();
+  if (name.empty()) GTEST_SKIP() << "the system's resolver knows no address for this machine's name here";
+  CHostResolution resolution(name);
   EXPECT_FALSE(resolution.IsAddress());
   ASSERT_TRUE(WaitDone(resolution));
-  EXPECT_FALSE(resolution.Addresses().empty()) << ThisMachinesName();
+  EXPECT_FALSE(resolution.Addresses().empty()) << name;
 
   CHostResolution nowhere("no-such-host.invalid");
   ASSERT_TRUE(WaitDone(nowhere));
@@ -77,13 +89,15 @@ TEST(HostResolution, ANameIsResolvedInTheBackground) {
 // answers are dropped when they come (AddressSanitizer sees any touch of freed memory or leak), and
 // later ones still resolve.
 TEST(HostResolution, ResolutionsGivenUpBeforeTheirAnswerLeaveLaterOnesWorking) {
+  const std::string name = ThisMachinesResolvableName();
+  if (name.empty()) GTEST_SKIP() << "the system's resolver knows no address for this machine's name here";
   for (int nRound = 0; nRound < 5; ++nRound) {
     std::vector<std::unique_ptr<CHostResolution>> resolutions;
-    for (int i = 0; i < 40; ++i) resolutions.push_back(std::make_unique<CHostResolution>(ThisMachinesName()));
+    for (int i = 0; i < 40; ++i) resolutions.push_back(std::make_unique<CHostResolution>(name));
     for (std::size_t i = 0; i < resolutions.size(); i += 3) resolutions[i]->Done();
     std::this_thread::sleep_for(std::chrono::milliseconds(nRound));
   }
-  CHostResolution resolution(ThisMachinesName());
+  CHostResolution resolution(name);
   ASSERT_TRUE(WaitDone(resolution));
   EXPECT_FALSE(resolution.Addresses().empty());
 }
