@@ -150,7 +150,8 @@ TEST_F(FourDigitStrikes, EveryOptionDescriptionShowsWholeAndAStoredWidthStaysAsS
     shown.clear();
     for (int row = CGridWnd::kHeaderRows; row < view.Grid().GetRowCount(); ++row)
       shown.push_back(view.Grid().ShownText(row, col).toStdString());
-    return std::none_of(shown.begin(), shown.end(), [](const std::string& text) { return text.empty(); });
+    // A cell shows "-" until the engine has delivered its description.
+    return std::none_of(shown.begin(), shown.end(), [](const std::string& text) { return text.empty() || text == "-"; });
   }));
   for (const std::string& text : shown) {
     EXPECT_TRUE(text.ends_with(" Call") || text.ends_with(" Put")) << "cut to \"" << text << "\" in "
