@@ -110,7 +110,7 @@ TEST_F(Chainscope, TheSummaryRowComesWithASecondPositionAndGoesWithIt) {
   ASSERT_TRUE(WaitFor([&] { return grid.GetRowCount() == 5 && Text(grid, 4, 0) == "Summary"; }));
   EXPECT_EQ(RowOf(grid, "Pos B"), 3);
   const int gross = ColumnOf(grid, "Gross P&L");
-  ASSERT_TRUE(WaitFor([&] { return !Shown(grid, 2, gross).empty() && !Shown(grid, 3, gross).empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return ShowsValue(grid, 2, gross) && ShowsValue(grid, 3, gross); }));
   // The summary of a money column is the sum of the positions' values.
   EXPECT_NEAR(Money(Shown(grid, 4, gross)), Money(Shown(grid, 2, gross)) + Money(Shown(grid, 3, gross)), 0.011);
   const QColor face = QApplication::palette().color(QPalette::Button);

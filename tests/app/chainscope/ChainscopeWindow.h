@@ -91,6 +91,11 @@ class ChainscopeWindow : public ::testing::Test {
     grid.viewport()->repaint();
     return grid.ComposeStyle(row, col).Text().toStdString();
   }
+  // Whether the cell shows a value the engine delivered: until then it is empty or shows "-".
+  static bool ShowsValue(CGridWnd& grid, int row, int col) {
+    const std::string text = Shown(grid, row, col);
+    return !text.empty() && text != "-";
+  }
 
   testmodal::PromptingApplication app_;
   CChainDocument chain_{{90, 95, 100, 105, 110}, 1};

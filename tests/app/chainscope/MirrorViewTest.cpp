@@ -100,7 +100,7 @@ TEST_F(MirrorView, FiveStrikesShowFiveRowsCallLeftStrikeInTheMiddlePutRight) {
   const double callDeltaByHand = 0.5 * std::erfc(-d1 / std::sqrt(2.0));
   const int callDelta = ColumnOf(calls, "Delta");
   const int putDelta = ColumnOf(puts, "Delta");
-  ASSERT_TRUE(WaitFor([&] { return !Shown(calls, 2, callDelta).empty() && !Shown(puts, 2, putDelta).empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return ShowsValue(calls, 2, callDelta) && ShowsValue(puts, 2, putDelta); }));
   EXPECT_NEAR(std::stod(Shown(calls, 2, callDelta)), callDeltaByHand, 0.006);
   EXPECT_NEAR(std::stod(Shown(puts, 2, putDelta)), callDeltaByHand - 1.0, 0.006);
   EXPECT_EQ(Shown(puts, 2, putDelta).size(), std::string("-0.11").size()) << "the document's two digits";
