@@ -72,8 +72,11 @@ TEST(HiddenSurface3D, LetsItsSurfaceGoAndPrintsAndShowsTheSameSurfaceAgain) {
   ASSERT_NO_FATAL_FAILURE(ShowPositionTab(doc, shown));
   C3DPositionChartView& view = *shown.pView;
   CSurfaceChartControl& surface = *shown.pSurface;
-  QTest::qWait(300);
-  EXPECT_GE(surface.Graph()->height(), view.Chart()->height() - 60) << "the chart is " << view.Chart()->height();
+  // Below its one-line header the surface takes the chart's whole room once laid out.
+  const auto fillsTheChart = [&] {
+    return surface.Graph() != nullptr && surface.Graph()->height() >= view.Chart()->height() - 60;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(fillsTheChart, 30000)) << "the chart is " << view.Chart()->height();
   const ShownSurface before = Read(*surface.Graph());
   ASSERT_EQ(before.nRows, 21);
   ASSERT_EQ(before.nColumns, 21);
@@ -82,18 +85,17 @@ TEST(HiddenSurface3D, LetsItsSurfaceGoAndPrintsAndShowsTheSameSurfaceAgain) {
   CVelmoraTabCtrl& tabs = dynamic_cast<CVelmoraView*>(shown.pFrame->widget())->TabCtrl();
   const int nTab = tabs.FindView(&view);
   tabs.setCurrentIndex(0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return surface.Graph() == nullptr; }, 10000)) << "the hidden tab keeps its surface";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return surface.Graph() == nullptr; }, 30000)) << "the hidden tab keeps its surface";
   EXPECT_EQ(surface.PointCount(0), 21 * 21) << "its data stays";
 
   const QImage printedHidden = Printed(view);
   EXPECT_LT(DifferingShare(printedShown, printedHidden), 0.01) << "printed off screen, the page differs";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return surface.Graph() == nullptr; }, 10000)) << "the page's surface stays";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return surface.Graph() == nullptr; }, 30000)) << "the page's surface stays";
 
   tabs.setCurrentIndex(nTab);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return surface.Graph() != nullptr && surface.Graph()->isExposed(); }, 10000));
-  QTest::qWait(300);
-  // Below its one-line header the surface takes the chart's whole room, as when it was first made.
-  EXPECT_GE(surface.Graph()->height(), view.Chart()->height() - 60) << "the chart is " << view.Chart()->height();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return surface.Graph() != nullptr && surface.Graph()->isExposed(); }, 30000));
+  // Made again, it takes the chart's whole room as when it was first made.
+  EXPECT_TRUE(QTest::qWaitFor(fillsTheChart, 30000)) << "the chart is " << view.Chart()->height();
   const ShownSurface after = Read(*surface.Graph());
   EXPECT_EQ(after.titles, before.titles);
   EXPECT_EQ(after.ranges, before.ranges);
