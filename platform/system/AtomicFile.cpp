@@ -25,31 +25,43 @@ constexpr int kTemporaryNameTries = 100;
 std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
 
 // The process's umask, read without changing it (changing it, even briefly, races other threads).
+// Where it cannot be read (no /proc is mounted), the new file is taken to be private to its owner
+// rather than opened to others by a guess.
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
   }
-  return 022;
+  return 077;
 }
 
-// The permission bits (and owner) the new file must carry: those of the file it replaces, or those
-// of any newly created file.
+// The permission bits (and owner) the new file must carry once its content is complete.
 struct FileLook {
   mode_t mode;
-  bool replacing = false;
+  mode_t newFileMode;  // the bits of any new file
+  bool giveBack = false;  // a privileged save gives the file back to the owner of the file it replaces
   uid_t owner = 0;
   gid_t group = 0;
 };
 
 // Of what name holds in folder now, a link not followed: a link put there since the walk is replaced
-// like any other entry, never followed.
+// like any other entry, never followed. A file of this user's own keeps its bits. Another user's file
+// is replaced by one of this user's own with the bits of any new file: its bits were that user's
+// choice, and a file others may read would hand them the document. A privileged save gives it back to
+// its owner only in a folder of that owner's own (root editing a user's file in the user's folder),
+// never in a shared folder, where the file may have been put under that name to be handed what root
+// writes.
 FileLook LookOf(int folder, const std::string& name, mode_t newFileMode) {
-  struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-    return {static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
-  return {static_cast<mode_t>(newFileMode & 07777 & ~CurrentUmask())};
+  const mode_t newBits = newFileMode & 07777 & ~CurrentUmask();
+  const FileLook newFile{newBits, newBits};
+  struct stat info {}, folderInfo {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return newFile;
+  const mode_t bits = info.st_mode & 07777;
+  if (info.st_uid == ::geteuid()) return {bits, newBits};
+  const bool ownersFolder = ::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == info.st_uid;
+  if (::geteuid() == 0 && ownersFolder) return {bits, newBits, true, info.st_uid, info.st_gid};
+  return newFile;
 }
 
 // ".name." and six random letters or digits, as mkstemp would choose them.
@@ -118,11 +130,16 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
   // Reads errno before anything else can change it.
   const auto fail = [&](const char* what, const fs::path& about) { return failWith(errno, what, about); };
   if (!created) return fail("cannot create a file in ", folderName);
-  // Only a privileged process may give the file back to its owner; for anyone else it is theirs already.
-  // Before the mode: a change of owner clears the set-id bits.
-  if (look.replacing && ::geteuid() == 0) (void)::fchown(fd.Get(), look.owner, look.group);
-  if (::fchmod(fd.Get(), look.mode) != 0) return fail("cannot set the permissions of ", file);
-  if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return fail("cannot write ", file);
+  // The temporary file stays readable by its owner alone (it was made 0600) until the content is
+  // complete: whoever opens a file keeps what they opened, whatever its mode says later. Only then
+  // does it get its owner and bits, the owner first (a change of owner clears the set-id bits).
+  if (!WriteAll(fd.Get(), bytes)) return fail("cannot write ", file);
+  // A file system that keeps root from giving files away leaves the file root's, with the bits of a new
+  // file rather than the other owner's.
+  const bool givenBack = look.giveBack && ::fchown(fd.Get(), look.owner, look.group) == 0;
+  const mode_t mode = look.giveBack && !givenBack ? look.newFileMode : look.mode;
+  if (::fchmod(fd.Get(), mode) != 0) return fail("cannot set the permissions of ", file);
+  if (::fsync(fd.Get()) != 0) return fail("cannot write ", file);
   if (::close(fd.Release()) != 0) return fail("cannot write ", file);
   // The hook gets the temporary file by the name of the folder as it was walked.
   if (options.beforeReplace) {

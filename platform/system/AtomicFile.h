@@ -14,8 +14,13 @@
 //   removing the temporary file on failure, the sync) is taken in the folder the walk opened and
 //   judged, through its descriptor: a folder on the way that another user renames or swaps for a link
 //   after the walk changes nothing, and the file lands in the folder that was judged or nowhere.
-// - An existing target's permission bits are kept; a new file gets the options' mode (by default
-//   0666) less the process's umask, as any newly created file would.
+// - A new file gets the options' mode (by default 0666) less the process's umask, as any newly
+//   created file would. A target of this user's own keeps its permission bits. Another user's file
+//   is replaced by one of this user's own with the mode of a new file, never with that user's bits,
+//   which could let them read the document; run as root, the file is given back to its former owner
+//   (with its bits) only where that owner also owns the folder it stands in, never in a shared one.
+// - The temporary file is readable by its owner alone until the whole content is written; only then
+//   does it get its owner and bits, before it replaces the target.
 // - On any failure the temporary file is removed and the target stays exactly as it was.
 
 #include <sys/types.h>

@@ -41,8 +41,6 @@ socklen_t UnixAddress(const std::string& name, sockaddr_storage& storage) {
 
 bool IsTcpTarget(const std::string& target) { return target.front() != '/' && target.find(':') != std::string::npos; }
 
-bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
-
 // Takes a name: a listening socket, or a presence marker (a datagram socket for an abstract name, a
 // locked file for a path). Answers the descriptor, -1 on failure.
 int Take(const ForeignName& taken) {
@@ -66,6 +64,8 @@ int Take(const ForeignName& taken) {
 }
 
 }  // namespace
+
+bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
 
 socklen_t detail::AddressOf(const std::string& target, bool tcp, sockaddr_storage& storage) {
   if (!tcp) return UnixAddress(target, storage);
@@ -268,7 +268,7 @@ void ForeignConnections::Hold(Channel& channel, const void* data) {
   }
 }
 
-bool AnswerAsNobody(const std::function<std::string()>& question, std::string& answer) {
+bool AnswerFromChild(const std::function<std::string()>& question, std::string& answer) {
   answer.clear();
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) {
@@ -278,7 +278,6 @@ bool AnswerAsNobody(const std::function<std::string()>& question, std::string& a
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);
-    if (!BecomeNobody()) ::_exit(2);
     const std::string text = question();
     const bool written = ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::_exit(written ? 0 : 3);
@@ -291,8 +290,19 @@ bool AnswerAsNobody(const std::function<std::string()>& question, std::string& a
   while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  answer = child < 0 ? "the child could not be started" : "the child could not become nobody or did not answer";
+  answer = child < 0 ? "the child could not be started" : "the child did not answer";
   return false;
+}
+
+bool AnswerAsNobody(const std::function<std::string()>& question, std::string& answer) {
+  const bool answered = AnswerFromChild(
+      [&] {
+        if (!BecomeNobody()) ::_exit(2);
+        return question();
+      },
+      answer);
+  if (!answered) answer = "the child could not become nobody or did not answer";
+  return answered;
 }
 
 }  // namespace foreignuser

@@ -14,6 +14,14 @@ namespace foreignuser {
 
 constexpr uid_t kNobody = 65534;
 
+// Drops root's groups and becomes nobody for good; false when that cannot be done (not root).
+bool BecomeNobody();
+
+// Runs question in a child process forked from the test and hands back the text it answers; the
+// question may change what the child is (its user, its mounts) before it answers. False (with why in
+// answer) when the child did not answer.
+bool AnswerFromChild(const std::function<std::string()>& question, std::string& answer);
+
 // Runs question in a child process that has become nobody and hands back the text it answers, so a
 // test running as root can see a judgement as another user than root makes it. False (with why in
 // answer) when the child could not become nobody or did not answer.
@@ -88,6 +96,23 @@ class ForeignFileLocks : public ForeignProcess {
 
  private:
   static void Hold(Channel& channel, const void* setup);
+};
+
+// Opens every file in the folders given that it can, again and again as soon as one appears (the
+// temporary file of a save, the saved file), keeps each descriptor it opened and reads through all
+// of them once more whenever the test asks, as another user would who wants a document being saved
+// (Counts: files not its own it opened, the most bytes it read of any file not its own). A file is
+// its own while what it holds begins with ownText.
+class ForeignReader : public ForeignProcess {
+ public:
+  ForeignReader(const std::vector<std::string>& folders, const std::string& ownText);
+
+ private:
+  struct Setup {
+    const std::vector<std::string>* folders;
+    const std::string* ownText;
+  };
+  static void Read(Channel& channel, const void* setup);
 };
 
 // Holds idle connections that never send a byte: perTarget of them to each target (a loopback TCP
