@@ -1,5 +1,6 @@
 #include "platform/system/AccessList.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "platform/system/FileDescriptor.h"
 
 namespace plat {
 namespace {
@@ -77,6 +80,15 @@ AccessListWriters AccessListWritersOf(const std::filesystem::path& path) {
 AccessListWriters AccessListWritersOf(int fd) {
   return WritersFromAttribute(
       [&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); });
+}
+
+AccessListWriters AccessListWritersOfFolder(int folderFd) {
+  // "." in the folder is itself, whatever its name is by now.
+  const FileDescriptor readable(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.Get() >= 0) return AccessListWritersOf(readable.Get());
+  AccessListWriters writers = AccessListWritersOf("/proc/self/fd/" + std::to_string(folderFd));
+  writers.needsProc = writers.errorNumber != 0 && !DescriptorNamesWork();
+  return writers;
 }
 
 }  // namespace plat

@@ -62,6 +62,11 @@ inline bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Whether an open descriptor can be named as /proc/self/fd/N, as the system's loader and the
+// attribute calls of an O_PATH descriptor need: not where /proc is not mounted (a chroot, some
+// sandboxes), which a refusal must then say rather than blame the file.
+inline bool DescriptorNamesWork() { return ::access("/proc/self/fd", F_OK) == 0; }
+
 // Whether the open file is still the one the path names (not moved aside or replaced meanwhile).
 inline bool IsFileAt(int fd, const std::filesystem::path& path) {
   struct stat opened {}, named {};

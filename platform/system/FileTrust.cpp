@@ -54,49 +54,72 @@ bool GroupHasAnotherMember(gid_t group) {
 }
 
 std::string Describe(const fs::path& path, const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "the link " + path.string();
   return (S_ISDIR(info.st_mode) ? "the folder " : "the file ") + path.string();
 }
 
+std::string BelongsToAnother(const fs::path& path, const struct stat& info) {
+  return Describe(path, info) + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+}
+
+// Why another user could change a file or folder, and of what kind the reason is: only a reason of
+// mode bits or access-list entries is mended by changing them.
+enum class Cause { none, owner, writers, unreadableList };
+struct Judgement {
+  std::string why;
+  Cause cause = Cause::none;
+};
+
+std::string UnreadableListWords(const AccessListWriters& list) {
+  if (list.needsProc)
+    return "the folder may not be read, and /proc, through which it is read otherwise, is not mounted";
+  return std::strerror(list.errorNumber);
+}
+
 // Why another user could write what info describes (list being its access list), or empty when none can.
-std::string WhyWritableByAnother(const fs::path& path, const struct stat& info, const AccessListWriters& list) {
-  if (!OwnerIsTrusted(info.st_uid))
-    return Describe(path, info) + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
-  if (info.st_mode & S_IWOTH) return Describe(path, info) + " is writable by every user";
+Judgement JudgeWriters(const fs::path& path, const struct stat& info, const AccessListWriters& list) {
+  if (!OwnerIsTrusted(info.st_uid)) return {BelongsToAnother(path, info), Cause::owner};
+  if (info.st_mode & S_IWOTH) return {Describe(path, info) + " is writable by every user", Cause::writers};
   if (list.errorNumber != 0)
-    return Describe(path, info) + " has an access list that cannot be read: " + std::strerror(list.errorNumber);
+    return {Describe(path, info) + " has an access list that cannot be read: " + UnreadableListWords(list),
+            Cause::unreadableList};
   const bool owningGroupWrites = list.hasList ? list.owningGroupWrites : (info.st_mode & S_IWGRP) != 0;
   if (owningGroupWrites && GroupHasAnotherMember(info.st_gid))
-    return Describe(path, info) + " is writable by group " + std::to_string(info.st_gid) +
-           ", which has another member";
+    return {Describe(path, info) + " is writable by group " + std::to_string(info.st_gid) + ", which has another member",
+            Cause::writers};
   for (const uid_t user : list.users)
     if (!OwnerIsTrusted(user))
-      return Describe(path, info) + " lets user " + std::to_string(user) + " write it through its access list";
+      return {Describe(path, info) + " lets user " + std::to_string(user) + " write it through its access list",
+              Cause::writers};
   for (const gid_t group : list.groups)
     if (GroupHasAnotherMember(group))
-      return Describe(path, info) + " lets group " + std::to_string(group) +
-             ", which has another member, write it through its access list";
+      return {Describe(path, info) + " lets group " + std::to_string(group) +
+                  ", which has another member, write it through its access list",
+              Cause::writers};
   return {};
 }
 
-// Why another user could write the folder step stands in, judged by the folder the walk opened: its
-// access list is read through the descriptor (an O_PATH one has no attribute calls of its own, so
-// through its name in /proc, which leads to what was opened), not by its name again.
-std::string WhyStepFolderIsWritableByAnother(const PathStep& step) {
-  const fs::path opened = "/proc/self/fd/" + std::to_string(step.folderFd);
-  return WhyWritableByAnother(step.folder, step.folderInfo, AccessListWritersOf(opened));
+// Why another user could write the folder step stands in, judged by the folder the walk opened (its
+// access list read through that descriptor, not by the folder's name again).
+Judgement JudgeStepFolder(const PathStep& step) {
+  return JudgeWriters(step.folder, step.folderInfo, AccessListWritersOfFolder(step.folderFd));
 }
+std::string WhyStepFolderIsWritableByAnother(const PathStep& step) { return JudgeStepFolder(step).why; }
 
-// Why another user could change what the walk reaches through the folder step stands in.
-std::string WhyStepLetsAnotherChange(const PathStep& step) {
-  const std::string why = WhyStepFolderIsWritableByAnother(step);
-  if (why.empty()) return why;
-  // A sticky folder lets nobody but its owner and root replace an entry this user owns; it cannot
-  // stop another user from adding a file where we would look for one.
-  const bool stickyKeepsEntry = !step.last && OwnerIsTrusted(step.folderInfo.st_uid) &&
-                                (step.folderInfo.st_mode & S_ISVTX) && step.exists &&
-                                OwnerIsTrusted(step.entryInfo.st_uid);
-  return stickyKeepsEntry ? std::string() : why;
+// Why another user could change what the walk reaches through the folder step stands in. A sticky
+// folder lets nobody but its owner and root replace an entry of another owner, so it may lie on the
+// way: then what fails, if anything, is the entry, when it belongs to another user. It cannot stop
+// another user from adding a file where we would look for one, so it may not hold what is reached.
+Judgement JudgeStep(const PathStep& step) {
+  Judgement folder = JudgeStepFolder(step);
+  if (folder.why.empty()) return folder;
+  const bool stickyOnTheWay =
+      !step.last && step.exists && OwnerIsTrusted(step.folderInfo.st_uid) && (step.folderInfo.st_mode & S_ISVTX);
+  if (!stickyOnTheWay) return folder;
+  if (OwnerIsTrusted(step.entryInfo.st_uid)) return {};
+  return {BelongsToAnother(step.entry, step.entryInfo), Cause::owner};
 }
+std::string WhyStepLetsAnotherChange(const PathStep& step) { return JudgeStep(step).why; }
 
 std::string CannotBeExamined(const fs::path& path, int errorNumber) {
   return path.string() + " cannot be examined: " + std::strerror(errorNumber);
@@ -110,7 +133,7 @@ std::string WhyAnotherUserCouldChange(const fs::path& path) {
   if (!walk.refusal.empty()) return walk.refusal;
   if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
   if (!walk.exists) return CannotBeExamined(walk.reached, ENOENT);
-  return WhyWritableByAnother(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached));
+  return JudgeWriters(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached)).why;
 }
 
 std::string WhyAnotherUserCouldChangeOrMake(const fs::path& path) {
@@ -121,7 +144,7 @@ std::string WhyAnotherUserCouldChangeOrMake(const fs::path& path) {
   if (!walk.refusal.empty()) return walk.refusal;
   if (walk.errorNumber == ENOENT || (walk.errorNumber == 0 && !walk.exists)) return {};
   if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
-  return WhyWritableByAnother(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached));
+  return JudgeWriters(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached)).why;
 }
 
 std::string WhyLinkIsNotFollowed(const PathStep& step) {
@@ -137,10 +160,10 @@ std::string WhyLinkIsNotFollowed(const PathStep& step) {
 
 namespace {
 
-// A folder of the user's own is theirs to close; a shared sticky one (as /tmp) is meant to stay open,
-// and another user's is not theirs to change.
-void MendByClosing(const fs::path& folder, const struct stat& info, TrustedFile& result) {
-  if (info.st_uid != ::geteuid() || (info.st_mode & S_ISVTX)) return;
+// A folder of the user's own is theirs to close, when what others may do in it is the reason; a
+// shared sticky one (as /tmp) is meant to stay open, and another user's is not theirs to change.
+void MendByClosing(const fs::path& folder, const struct stat& info, Cause cause, TrustedFile& result) {
+  if (cause != Cause::writers || info.st_uid != ::geteuid() || (info.st_mode & S_ISVTX)) return;
   result.mend = TrustMend::closeFolder;
   result.folderToClose = folder;
 }
@@ -149,15 +172,16 @@ void MendByClosing(const fs::path& folder, const struct stat& info, TrustedFile&
 // bits and access list; then the folders on the way, which must still lead to it); empty when none
 // could. result gets what the user can do about it, when there is something.
 std::string WhyOpenedCouldBeChanged(const fs::path& path, int fd, const struct stat& opened, TrustedFile& result) {
-  if (std::string why = WhyWritableByAnother(path, opened, AccessListWritersOf(fd)); !why.empty()) {
-    if (S_ISDIR(opened.st_mode)) MendByClosing(path, opened, result);
-    else result.mend = TrustMend::replaceFile;
-    return why;
+  if (const Judgement judged = JudgeWriters(path, opened, AccessListWritersOf(fd)); !judged.why.empty()) {
+    if (S_ISDIR(opened.st_mode)) MendByClosing(path, opened, judged.cause, result);
+    // A new file of the user's own shuts out whoever could write this one or owns it.
+    else if (judged.cause == Cause::owner || judged.cause == Cause::writers) result.mend = TrustMend::replaceFile;
+    return judged.why;
   }
   const PathWalkResult walk = WalkPath(path, [&result](const PathStep& step) {
-    std::string why = WhyStepLetsAnotherChange(step);
-    if (!why.empty()) MendByClosing(step.folder, step.folderInfo, result);
-    return why;
+    const Judgement judged = JudgeStep(step);
+    if (!judged.why.empty()) MendByClosing(step.folder, step.folderInfo, judged.cause, result);
+    return judged.why;
   });
   if (!walk.refusal.empty()) return walk.refusal;
   if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
