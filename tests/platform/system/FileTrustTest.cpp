@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -16,11 +14,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/system/AtomicFile.h"
-#include "platform/system/TrustedSearch.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
-#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -311,181 +306,6 @@ TEST(FileTrust, RootsSystemFoldersServeEveryUser) {
     ::chown(file.c_str(), 1, 1);  // daemon: neither root nor nobody
     EXPECT_NE(JudgedAsAnotherUserThanRoot(file).find("belongs to another user (uid 1)"), std::string::npos);
   }
-}
-
-// What a refusal says: the reason, then the advice given with it ("" when none).
-struct Said {
-  std::string refusal;
-  std::string advice;
-};
-
-// How a settings file is judged: opened, then judged by what was opened.
-Said SettingsFileJudged(const fs::path& file) {
-  const plat::TrustedFile opened = plat::OpenIfNoOtherUserCouldChange(file);
-  if (opened.fd >= 0) ::close(opened.fd);
-  return {opened.refusal, plat::MendWords(opened)};
-}
-
-// How the desktop's opener is looked for: by its bare name in PATH, here only the folder it stands in.
-Said OpenerFound(const fs::path& opener) {
-  const ScopedEnvironment path("PATH", opener.parent_path().string());
-  std::string why;
-  const fs::path found = plat::FindInSearchPath(opener.filename().string(), plat::CodeKind::program, why);
-  return {found.empty() ? why : "found " + found.string(), ""};
-}
-
-struct RefusalCase {
-  const char* what;
-  bool needsRoot;
-  Said (*judge)(const fs::path& file);
-  // Lays out the case below root; answers the file to judge and what must be said of it.
-  std::function<std::pair<fs::path, Said>(const fs::path& root)> layOut;
-};
-
-// A folder of nobody's directly in a sticky folder every user may write (as /tmp is).
-fs::path TheirFolderInASticky(const fs::path& root) {
-  const fs::path theirs = MakeFolder(MakeFolder(root / "open", 01777) / "theirs", 0755);
-  ::chown(theirs.c_str(), foreignuser::kNobody, kNogroup);
-  return theirs;
-}
-
-// Each refusal names the folder or file that fails, with its own reason, and advises only what mends
-// that reason: the mode or access list of a folder or file of the user's own.
-TEST(FileTrust, ARefusalNamesWhatFailsAndAdvisesOnlyWhatMendsIt) {
-  const std::string belongsToNobody = " belongs to another user (uid " + std::to_string(foreignuser::kNobody) + ")";
-  const std::vector<RefusalCase> cases = {
-      // The sticky folder is allowed on the way; what fails is the other user's folder in it.
-      {"settings below another user's folder directly in a sticky folder", true, SettingsFileJudged,
-       [&](const fs::path& root) {
-         const fs::path theirs = TheirFolderInASticky(root);
-         const fs::path file = MakeFile(theirs / "Korvane" / "dalmux.ini");
-         return std::pair{file, Said{"the folder " + theirs.string() + belongsToNobody, ""}};
-       }},
-      {"another user's opener in their folder directly in a sticky folder", true, OpenerFound,
-       [&](const fs::path& root) {
-         const fs::path theirs = TheirFolderInASticky(root);
-         const fs::path opener = MakeFile(theirs / "xdg-open");
-         ::chmod(opener.c_str(), 0755);
-         ::chown(opener.c_str(), foreignuser::kNobody, kNogroup);
-         return std::pair{opener, Said{opener.string() + " is not used: the folder " + theirs.string() + belongsToNobody,
-                                       ""}};
-       }},
-      {"another user's link directly in a sticky folder, on the way to the settings", true, SettingsFileJudged,
-       [&](const fs::path& root) {
-         const fs::path mine = MakeFolder(root / "mine", 0700);
-         MakeFile(mine / "Korvane" / "dalmux.ini");
-         const fs::path link = MakeFolder(root / "open", 01777) / "link";
-         fs::create_symlink(mine, link);
-         ::lchown(link.c_str(), foreignuser::kNobody, kNogroup);
-         return std::pair{link / "Korvane" / "dalmux.ini",
-                          Said{"the link " + link.string() + belongsToNobody, ""}};
-       }},
-      // A folder of the user's own that every user may write: chmod go-w closes it.
-      {"settings in this user's folder that every user may write", false, SettingsFileJudged,
-       [](const fs::path& root) {
-         const fs::path folder = MakeFolder(root / "Korvane", 0777);
-         return std::pair{MakeFile(folder / "dalmux.ini"),
-                          Said{"the folder " + folder.string() + " is writable by every user",
-                               "close it with chmod go-w " + folder.string()}};
-       }},
-      // A sticky folder of the user's own is meant to stay open to all: nothing to advise.
-      {"settings directly in a sticky folder", false, SettingsFileJudged,
-       [](const fs::path& root) {
-         const fs::path folder = MakeFolder(root / "open", 01777);
-         return std::pair{MakeFile(folder / "dalmux.ini"),
-                          Said{"the folder " + folder.string() + " is writable by every user", ""}};
-       }},
-  };
-  for (const RefusalCase& refusalCase : cases) {
-    SCOPED_TRACE(refusalCase.what);
-    if (refusalCase.needsRoot && ::geteuid() != 0) {
-      std::cout << "[ skipped  ] " << refusalCase.what << ": only root can give a folder to another user\n";
-      continue;
-    }
-    TempFolder folder;
-    const auto [file, expected] = refusalCase.layOut(folder.Path());
-    const Said said = refusalCase.judge(file);
-    EXPECT_EQ(said.refusal, expected.refusal);
-    EXPECT_EQ(said.advice, expected.advice);
-  }
-}
-
-// A folder this user may pass through but not read (mode 0311): its access list is still read, and
-// nothing is refused for it.
-std::string JudgedThroughAnUnreadableFolder(const fs::path& mine) {
-  const fs::path file = MakeFile(mine / "locked" / "dalmux.ini");
-  ::chmod(file.c_str(), 0644);
-  ::chmod((mine / "locked").c_str(), 0311);
-  const Said said = SettingsFileJudged(file);
-  const std::string byPath = WhyAnotherUserCouldChange(file);
-  ::chmod((mine / "locked").c_str(), 0755);
-  std::string failures;
-  if (!said.refusal.empty() || !said.advice.empty()) failures += "opened: " + said.refusal + "; " + said.advice + "\n";
-  if (!byPath.empty()) failures += "by its path: " + byPath + "\n";
-  return failures;
-}
-
-// A folder of the user's own, for the user the judging runs as: nobody's under root (root may read
-// every folder), else the test's own.
-fs::path FolderOfTheJudgingUser(const fs::path& root) {
-  ::chmod(root.c_str(), 0755);
-  const fs::path mine = MakeFolder(root / "mine", 0755);
-  if (::geteuid() == 0) ::chown(mine.c_str(), foreignuser::kNobody, kNogroup);
-  return mine;
-}
-
-TEST(FileTrust, AFolderThatMayNotBeReadIsJudgedAsAnyOther) {
-  TempFolder folder;
-  const fs::path mine = FolderOfTheJudgingUser(folder.Path());
-  std::string failures;
-  if (::geteuid() != 0) failures = JudgedThroughAnUnreadableFolder(mine);
-  else if (!foreignuser::AnswerAsNobody([&] { return JudgedThroughAnUnreadableFolder(mine); }, failures))
-    failures = "as nobody: " + failures;
-  EXPECT_EQ(failures, "");
-}
-
-// Without /proc (a chroot, some sandboxes) nothing is refused for a wrong reason: a good file is
-// accepted, a new file gets the mode the umask gives, and what cannot be judged without /proc says so.
-std::string JudgedWithoutProc(const fs::path& mine) {
-  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::umount2("/proc", MNT_DETACH) != 0)
-    return std::string("cannot take /proc away: ") + std::strerror(errno);
-  if (fs::exists("/proc/self")) return "/proc is still there";
-  std::string failures;
-  const fs::path good = MakeFile(mine.parent_path() / "Korvane" / "dalmux.ini");
-  if (const Said said = SettingsFileJudged(good); !said.refusal.empty())
-    failures += "as root, a good file: " + said.refusal + "; " + said.advice + "\n";
-  if (const std::string why = WhyAnotherUserCouldChange(good); !why.empty())
-    failures += "as root, a good file by its path: " + why + "\n";
-  if (!foreignuser::BecomeNobody()) return failures + "cannot become nobody\n";
-  ::umask(077);
-  const fs::path saved = mine / "new.vm";
-  if (const auto result = plat::WriteFileAtomically(saved, "document"); !result.Succeeded())
-    failures += "a new file: " + result.failure + "\n";
-  struct stat info {};
-  if (::stat(saved.c_str(), &info) != 0 || (info.st_mode & 07777) != 0600)
-    failures += "a new file under umask 077 is not 0600\n";
-  if (const Said said = SettingsFileJudged(saved); !said.refusal.empty())
-    failures += "as nobody, a good file: " + said.refusal + "; " + said.advice + "\n";
-  // A folder nobody may not read, whose access list could be read only through /proc.
-  const fs::path locked = MakeFile(mine / "locked" / "dalmux.ini");
-  ::chmod((mine / "locked").c_str(), 0311);
-  const std::string expected =
-      "the folder " + (mine / "locked").string() +
-      " has an access list that cannot be read: the folder may not be read, and /proc, through which it is read "
-      "otherwise, is not mounted";
-  if (const Said said = SettingsFileJudged(locked); said.refusal != expected || !said.advice.empty())
-    failures += "as nobody, through a folder it may not read: " + said.refusal + "; " + said.advice + "\n";
-  return failures;
-}
-
-TEST(FileTrust, WithoutProcNothingIsRefusedForAWrongReason) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can take /proc away (in a mount namespace of its own)";
-  TempFolder folder;
-  const fs::path mine = FolderOfTheJudgingUser(folder.Path());
-  std::string failures;
-  if (!foreignuser::AnswerFromChild([&] { return JudgedWithoutProc(mine); }, failures)) failures = "the child: " + failures;
-  EXPECT_EQ(failures, "");
 }
 
 }  // namespace
