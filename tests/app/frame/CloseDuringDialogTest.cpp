@@ -18,9 +18,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintPreviewDialog>
-#include <QStyle>
-#include <QStyleOptionComplex>
-#include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +31,7 @@
 #include "app/document/CommandIds.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 #include "tests/app/document/SavedTabKinds.h"
+#include "tests/app/frame/DocumentCloseBox.h"
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/ModalLoops.h"
 
@@ -146,30 +144,12 @@ class CloseDuringDialog : public ProgramWindowFixture,
     }
   }
 
-  // The centre of the document window's close box, in the main window: on its title bar, or in the
-  // menu bar while the document windows are maximized.
+  // The centre of the document window's close box, in the main window.
   QPoint CloseBoxCentre() const {
     CMainFrame* frame = app_->MainFrame();
-    QMdiSubWindow* window = frame->MdiArea()->activeSubWindow();
-    QWidget* target = window;
-    QRect button;
-    if (window->isMaximized()) {
-      target = frame->menuBar()->cornerWidget(Qt::TopRightCorner);
-      if (target == nullptr) return {};
-      QStyleOptionComplex option;
-      option.initFrom(target);
-      option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
-      button = target->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiCloseButton, target);
-    } else {
-      QStyleOptionTitleBar option;
-      option.initFrom(window);
-      option.titleBarFlags = window->windowFlags();
-      option.titleBarState = window->windowState() | Qt::WindowActive;
-      option.subControls = QStyle::SC_All;
-      option.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
-      button = window->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, window);
-    }
-    return target->mapTo(frame, button.center());
+    const DocumentCloseBox box = CloseBoxOf(frame->MdiArea()->activeSubWindow(), frame->menuBar());
+    EXPECT_NE(box.widget, nullptr) << "the document window shows no close box";
+    return box.widget != nullptr ? box.widget->mapTo(frame, box.rect.center()) : QPoint();
   }
 
   SavedTabKinds savedTabKinds_;
