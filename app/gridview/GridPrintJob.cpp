@@ -4,6 +4,7 @@
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include "uikit/docview/Application.h"
@@ -17,19 +18,24 @@ class CPrinterJob final : public IGridPrintJob {
     if (pApp == nullptr) return false;
     QPrinter& printer = pApp->Printer();
     switch (mode) {
+      // The dialogs live on the heap: a child of the view goes with it, and must not be one that
+      // lives on this stack.
       case EPrintMode::Dialog: {
-        QPrintDialog dialog(&printer, pParent);
-        if (dialog.exec() != QDialog::Accepted) return true;
-        return print(printer);
+        const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, pParent);
+        const bool bAccepted = dialog->exec() == QDialog::Accepted;
+        if (dialog == nullptr) return false;
+        delete dialog.data();
+        return bAccepted ? print(printer) : true;
       }
       case EPrintMode::Direct:
         return print(printer);
       case EPrintMode::Preview: {
-        QPrintPreviewDialog preview(&printer, pParent);
+        const QPointer<QPrintPreviewDialog> preview = new QPrintPreviewDialog(&printer, pParent);
         bool bPrinted = true;
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+        QObject::connect(preview, &QPrintPreviewDialog::paintRequested,
                          [&](QPrinter* pPrinter) { bPrinted = print(*pPrinter) && bPrinted; });
-        preview.exec();
+        preview->exec();
+        delete preview.data();
         return bPrinted;
       }
     }

@@ -8,6 +8,7 @@
 
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/Document.h"
+#include "uikit/docview/ModalLoops.h"
 #include "app/mainview/VelmoraTabCtrl.h"
 
 CVelmoraView::CVelmoraView(std::function<CView*()> makeFirstTab) : m_pTabCtrl(new CVelmoraTabCtrl(this)) {
@@ -50,13 +51,22 @@ int CVelmoraView::AddTabView(CView* pView, const QString& title) {
 void CVelmoraView::OnCloseTab() {
   CView* pView = m_pTabCtrl->GetActiveView();
   if (pView == nullptr || m_pTabCtrl->currentIndex() == 0) return;  // the Chainscope stays
-  RemoveTab(pView, true);
-  if (CDocument* document = GetDocument()) document->SetModifiedFlag();
+  // A click the loop of the tab's print preview or properties sheet took waits until that loop has
+  // returned: the view is still running there. The tab clicked is the one closed then.
+  CloseWhenNoModalLoop(pView, [this, pView] {
+    if (m_pTabCtrl->FindView(pView) <= 0) return;
+    RemoveTab(pView, true);
+    if (CDocument* document = GetDocument()) document->SetModifiedFlag();
+  });
 }
 
 void CVelmoraView::PostCloseTabView(CView* pView) {
   QMetaObject::invokeMethod(
-      this, [this, guarded = QPointer<CView>(pView)] { if (guarded) CloseTabView(guarded); }, Qt::QueuedConnection);
+      this,
+      [this, guarded = QPointer<CView>(pView)] {
+        if (guarded) CloseWhenNoModalLoop(guarded, [this, pView = guarded.data()] { CloseTabView(pView); });
+      },
+      Qt::QueuedConnection);
 }
 
 bool CVelmoraView::CloseTabView(CView* pView) { return RemoveTab(pView, true); }

@@ -29,10 +29,10 @@ class CVelmoraView : public CView {
   // Adds a tab showing pView (a view of this document) and makes it current and active.
   int AddTabView(CView* pView, const QString& title);
   // The close button: closes the current tab unless it is the first one; the view is destroyed and
-  // the document marked modified.
+  // the document marked modified. Asked inside a modal loop (a dialog's), once every loop has returned.
   void OnCloseTab();
-  // Closes pView's tab and destroys pView, later, from the event loop: a view may ask for its own
-  // tab to be closed while it is still running.
+  // Closes pView's tab and destroys pView, later, from the outermost event loop: a view may ask for
+  // its own tab to be closed while it is still running.
   void PostCloseTabView(CView* pView);
   // Closes pView's tab and destroys pView now; false when no tab holds it.
   bool CloseTabView(CView* pView);

@@ -4,12 +4,14 @@
 
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include "uikit/dialog/PropertySheet.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/CmdUI.h"
 #include "uikit/docview/OleCommands.h"
+#include "uikit/prompt/Prompt.h"
 #include "app/document/InsertTabCommands.h"
 #include "app/document/VelmoraDoc.h"
 #include "app/document/CommandIds.h"
@@ -54,8 +56,10 @@ void CChartViewBase::OnFilePrint(bool bDirect) {
   if (pApp == nullptr || !IsPrintable()) return;
   QPrinter& printer = pApp->Printer();
   if (!bDirect) {
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);  // not on this stack: see above
+    const bool bAccepted = dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
+    if (!bAccepted) return;
   }
   BeginPrinting();
   QPainter painter;
@@ -81,10 +85,13 @@ void CChartViewBase::OnPrintPreview() {
 
 int CChartViewBase::RunPropertiesSheet(const std::string& title, const SheetStep& addPages,
                                        const SheetStep& takePagesBack) {
-  CPropertySheet sheet(QString::fromStdString(title) + QStringLiteral(" Properties"), this);
-  addPages(sheet);
-  const int nResult = sheet.DoModal();
-  takePagesBack(sheet);
+  // On the heap: a child of this view goes with it, and must not be a dialog living on this stack.
+  const QPointer<CPropertySheet> sheet = new CPropertySheet(QString::fromStdString(title) + QStringLiteral(" Properties"), this);
+  addPages(*sheet);
+  const int nResult = sheet->DoModal();
+  if (sheet == nullptr) return prompt::IDCANCEL;
+  takePagesBack(*sheet);
+  delete sheet.data();
   return nResult;
 }
 

@@ -3,18 +3,22 @@
 #include "charts/control/ChartPrintPreview.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
 
 void ShowChartPrintPreview(QWidget* parent, const std::function<void(QPainter& painter, const QRect& target)>& draw) {
   QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog dialog(&printer, parent);
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, parent, [&draw](QPrinter* pPrinter) {
+  // On the heap: a child of the chart goes with it, and a chart closed while its preview runs must
+  // not take a dialog that lives on this stack.
+  const QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, parent);
+  QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, parent, [&draw](QPrinter* pPrinter) {
     QPainter painter(pPrinter);
     const QRect page = painter.viewport();
     const int nSide = std::min(page.width(), page.height());
     draw(painter, QRect(page.topLeft(), QSize(nSide, nSide)));
   });
-  dialog.exec();
+  dialog->exec();
+  delete dialog.data();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QPointer>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -124,7 +125,9 @@ int CPropertySheet::DoModal() {
   }
   m_nActive = -1;
   ActivatePage(GetPage(m_nStartPage) != nullptr ? m_nStartPage : 0);
+  const QPointer<CPropertySheet> self(this);
   const int nResult = exec();
+  if (self == nullptr) return prompt::IDCANCEL;  // its parent went, and took it along
   ClosePages(nResult == prompt::IDOK);
   DetachPages();
   m_bRunning = false;

@@ -13,6 +13,7 @@
 
 #include "uikit/docview/Document.h"
 #include "uikit/docview/MDIFrame.h"
+#include "uikit/docview/ModalLoops.h"
 #include "uikit/docview/View.h"
 
 CMDIChildFrame::CMDIChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
@@ -102,6 +103,13 @@ bool CMDIChildFrame::CloseWithoutAsking() {
 }
 
 void CMDIChildFrame::closeEvent(QCloseEvent* event) {
+  // Its close box, its menu or Ctrl+F4 taken inside a dialog's loop: the window and its views would
+  // go under the dialog's caller, so the close waits until every such caller has returned.
+  if (InModalLoop()) {
+    event->ignore();
+    CloseWhenNoModalLoop(this, [this] { close(); });
+    return;
+  }
   if (!CanClose()) {
     event->ignore();
     return;

@@ -8,6 +8,7 @@
 #include "uikit/docview/ChildFrame.h"
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/FileCommands.h"
+#include "uikit/docview/ModalLoops.h"
 #include "uikit/docview/View.h"
 
 CDocument::CDocument() {
@@ -71,11 +72,18 @@ bool CDocument::CanCloseFrame(CMDIChildFrame* pFrame) {
 }
 
 void CDocument::OnFileClose() {
-  if (!SaveModified()) return;
   std::vector<CMDIChildFrame*> frames;
   for (CView* view : m_views)
     if (CMDIChildFrame* frame = view->GetParentFrame())
       if (std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+  // Asked from inside a dialog's loop (a key or a click the loop took), the document would go under
+  // the dialog's caller: the close, its question included, waits until every such caller has
+  // returned. The document goes only with its windows, so the waiting close goes with them too.
+  if (InModalLoop() && !frames.empty()) {
+    CloseWhenNoModalLoop(frames.front(), [this] { OnFileClose(); });
+    return;
+  }
+  if (!SaveModified()) return;
   // The last frame to go closes the document, which deletes this.
   for (CMDIChildFrame* frame : frames) delete frame;
 }

@@ -6,11 +6,15 @@
 #include <QDialog>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
 namespace {
 
 // How often a waiting piece of work looks whether the nested loops have returned.
 constexpr int kWaitMilliseconds = 10;
+
+// Set on a target while its close waits for the nested loops to return.
+constexpr char kCloseWaiting[] = "velmoraCloseWaiting";
 
 }  // namespace
 
@@ -48,4 +52,17 @@ void WhenNoModalLoop(QObject* context, std::function<void()> work, std::function
                      work();
                    });
   pTimer->start();
+}
+
+void CloseWhenNoModalLoop(QObject* target, std::function<void()> close) {
+  if (!InModalLoop()) {
+    close();
+    return;
+  }
+  if (target->property(kCloseWaiting).toBool()) return;
+  target->setProperty(kCloseWaiting, true);
+  WhenNoModalLoop(target, [target, close = std::move(close)] {
+    target->setProperty(kCloseWaiting, QVariant());
+    close();
+  });
 }

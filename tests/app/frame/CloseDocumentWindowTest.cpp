@@ -12,9 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionComplex>
-#include <QStyleOptionTitleBar>
 #include <QTabBar>
 
 #include "app/chainscope/ChainscopeView.h"
@@ -26,6 +23,7 @@
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/app/document/SavedTabKinds.h"
 #include "tests/app/document/ProgramWindowFixture.h"
+#include "tests/app/frame/DocumentCloseBox.h"
 #include "tests/app/formatsymbol/SheetDriver.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 
@@ -301,24 +299,10 @@ class ClosingEveryWay : public CloseDocumentWindow {
 
   // The close button of the window's title bar, or of the menu bar while the windows are maximized.
   void ClickCloseButton(QMdiSubWindow* window) {
-    QWidget* target = window;
-    QRect button;
-    if (window->isMaximized()) {
-      target = app_->MainFrame()->menuBar()->cornerWidget(Qt::TopRightCorner);
-      ASSERT_NE(target, nullptr) << "no window buttons in the menu bar";
-      QStyleOptionComplex option;
-      option.initFrom(target);
-      option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
-      button = target->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiCloseButton, target);
-    } else {
-      QStyleOptionTitleBar option;
-      option.initFrom(window);
-      option.titleBarFlags = window->windowFlags();
-      option.titleBarState = window->windowState() | Qt::WindowActive;
-      option.subControls = QStyle::SC_All;
-      option.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
-      button = window->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, window);
-    }
+    const DocumentCloseBox box = CloseBoxOf(window, app_->MainFrame()->menuBar());
+    ASSERT_NE(box.widget, nullptr) << "no window buttons in the menu bar";
+    QWidget* target = box.widget;
+    const QRect button = box.rect;
     ASSERT_FALSE(button.isEmpty());
     // The title bar takes a press for the button the mouse hovers over.
     QMouseEvent move(QEvent::MouseMove, button.center(), target->mapToGlobal(button.center()), Qt::NoButton,

@@ -1,0 +1,270 @@
+// A tab or a document closed by an input that a chart's dialog loop takes, on the real program
+// window over the real engine: the user presses Escape in a print preview (3D chart, 2D chart,
+// Spreadfinder result) or in a 3D chart's Properties sheet and, before the program has taken the
+// Escape, clicks the tab strip's close button, presses Ctrl+W, chooses File > Close or clicks the
+// document window's close box. Both inputs reach the program while the dialog's loop still runs: the
+// Escape closes the dialog, the close comes next, inside the same loop. The dialog's caller returns
+// with its view and document still there, then the tab (or the document) closes, asking whether to
+// save only then, and nothing else goes. Run under AddressSanitizer, a view freed under its caller,
+// or a dialog freed off the stack, is a report.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/chainscope/ChainscopeView.h"
+#include "app/document/CommandIds.h"
+#include "tests/app/document/ProgramWindowFixture.h"
+#include "tests/app/document/SavedTabKinds.h"
+#include "tests/app/frame/DocumentCloseBox.h"
+#include "uikit/docview/DocTemplate.h"
+#include "uikit/docview/ModalLoops.h"
+
+namespace {
+
+using handwritten::Bytes;
+
+// A position chart's state naming the small document's position "Pos1": the item count (16 bits)
+// and the name with its length byte.
+const Bytes kPositionChartState = {0x01, 0x00, 0x04, 'P', 'o', 's', '1'};
+
+// The tabs of the document under test, behind its Chainscope (tab 0).
+constexpr int kPositionChartTab = 1;
+constexpr int kPositionSurfaceTab = 2;
+constexpr int kSpreadfinderTab = 3;
+constexpr int kTabCount = 4;
+
+// A dialog a tab's view runs, and the command that opens it there.
+struct DialogCase {
+  const char* name;
+  int nTab;
+  unsigned nCommand;
+  bool bPreview;  // a print preview, else the Properties sheet
+};
+
+const DialogCase kDialogs[] = {
+    {"PositionSurfacePreview", kPositionSurfaceTab, ID_FILE_PRINT, true},
+    {"PositionChartPreview", kPositionChartTab, ID_FILE_PRINT, true},
+    {"SpreadfinderPreview", kSpreadfinderTab, ID_FILE_PRINT, true},
+    {"PositionSurfaceProperties", kPositionSurfaceTab, ID_CHART_PROPERTIES, false},
+};
+
+enum class Closing { tabCloseButton, closeKey, fileClose, closeBox };
+
+struct ClosingCase {
+  const char* name;
+  Closing way;
+  bool bClosesDocument;
+};
+
+const ClosingCase kClosings[] = {
+    {"TabCloseButton", Closing::tabCloseButton, false},
+    {"CtrlW", Closing::closeKey, true},
+    {"FileClose", Closing::fileClose, true},
+    {"DocumentCloseBox", Closing::closeBox, true},
+};
+
+// Calls work every few milliseconds from whichever event loop runs, for as long as it lives.
+class Poll {
+ public:
+  explicit Poll(std::function<void()> work) {
+    QObject::connect(&m_timer, &QTimer::timeout, std::move(work));
+    m_timer.start(10);
+  }
+
+ private:
+  QTimer m_timer;
+};
+
+class CloseDuringDialog : public ProgramWindowFixture,
+                          public ::testing::WithParamInterface<std::tuple<DialogCase, ClosingCase>> {
+ protected:
+  void SetUp() override {
+    ProgramWindowFixture::SetUp();
+    firstTab_ = [] { return new CGridView; };
+    tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
+    contents.vTabs = {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}, {TAB_KIND_3D_POSITION, {}}, {TAB_KIND_SPREADFINDER, {}}};
+    const Bytes archive = handwritten::Written(contents);
+    std::string file, error;
+    ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
+    WriteWholeFile(Path("tabs.vm"), file);
+  }
+
+  static CVelmoraView* ViewOf(QMdiSubWindow* window) { return dynamic_cast<CVelmoraView*>(window->widget()); }
+  bool StillOpen(const CDocument* document) const {
+    for (CDocument* open : app_->DocTemplates().front()->GetDocuments())
+      if (open == document) return true;
+    return false;
+  }
+  QWindow* MainWindow() const { return app_->MainFrame()->windowHandle(); }
+
+  // The user's close, through the window system to the program's window: the dialog has gone, so
+  // nothing blocks it any more, and the main window is the active one again.
+  void InputClose(Closing way, CVelmoraView& view) {
+    CMainFrame* frame = app_->MainFrame();
+    QApplication::setActiveWindow(frame);
+    switch (way) {
+      case Closing::tabCloseButton: {
+        QToolButton* button = view.TabCtrl().CloseButton();
+        QTest::mouseClick(MainWindow(), Qt::LeftButton, {}, button->mapTo(frame, button->rect().center()));
+        return;
+      }
+      case Closing::closeKey:
+        QTest::keyClick(MainWindow(), Qt::Key_W, Qt::ControlModifier);
+        return;
+      case Closing::closeBox: {
+        // The pointer is over the button before it is pressed, as a hand's is.
+        const QPoint at = CloseBoxCentre();
+        QTest::mouseMove(MainWindow(), at);
+        QTest::mouseClick(MainWindow(), Qt::LeftButton, {}, at);
+        return;
+      }
+      case Closing::fileClose: {
+        QTest::keyClick(MainWindow(), Qt::Key_F, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the File menu did not open";
+        QTest::keyClick(menu->windowHandle(), Qt::Key_C);
+        return;
+      }
+    }
+  }
+
+  // The centre of the document window's close box, in the main window.
+  QPoint CloseBoxCentre() const {
+    CMainFrame* frame = app_->MainFrame();
+    const DocumentCloseBox box = CloseBoxOf(frame->MdiArea()->activeSubWindow(), frame->menuBar());
+    EXPECT_NE(box.widget, nullptr) << "the document window shows no close box";
+    return box.widget != nullptr ? box.widget->mapTo(frame, box.rect.center()) : QPoint();
+  }
+
+  SavedTabKinds savedTabKinds_;
+};
+
+TEST_P(CloseDuringDialog, TheDialogsCallerReturnsThenTheCloseHappens) {
+  const auto& [dialog, closing] = GetParam();
+  StartWith(Path("first.vm"));
+  ASSERT_NE(app_->OpenDocumentFile(Path("tabs.vm")), nullptr);
+  ASSERT_EQ(Windows().size(), 2);
+  QMdiSubWindow* window = app_->MainFrame()->MdiArea()->activeSubWindow();
+  ASSERT_NE(window, nullptr);
+  CVelmoraView* view = ViewOf(window);
+  ASSERT_NE(view, nullptr);
+  QMdiSubWindow* other = Windows().front() == window ? Windows().back() : Windows().front();
+  CDocument* document = view->GetDocument();
+  CDocument* otherDocument = ViewOf(other)->GetDocument();
+  ASSERT_EQ(view->TabCtrl().count(), kTabCount);
+  // The tab shown as the user clicks it, so that its chart is made.
+  QTabBar* tabs = view->TabCtrl().tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(dialog.nTab).center());
+  ASSERT_EQ(view->TabCtrl().currentIndex(), dialog.nTab);
+  QApplication::processEvents();
+  std::vector<QPointer<CView>> tabViews;
+  for (int i = 0; i < kTabCount; ++i) tabViews.emplace_back(view->TabCtrl().GetView(i));
+  const QPointer<CView> dialogsView = tabViews[dialog.nTab];
+  const QPointer<QMdiSubWindow> guardedWindow = window;
+
+  // What the dialog's caller finds when its loop has returned.
+  bool bReturned = false, bViewOnReturn = false, bDocumentOnReturn = false;
+  int nTabsOnReturn = -1;
+  QTimer::singleShot(0, [&] {
+    app_->MainFrame()->RouteCommand(dialog.nCommand);
+    bReturned = true;
+    bViewOnReturn = dialogsView != nullptr;
+    bDocumentOnReturn = StillOpen(document);
+    nTabsOnReturn = guardedWindow != nullptr ? ViewOf(guardedWindow)->TabCtrl().count() : -1;
+  });
+
+  // Once the dialog shows, from inside its loop: Escape to it, then the close to the program's window.
+  QPointer<QDialog> shown;
+  bool bShown = false, bShownAsAsked = false;
+  Poll user([&] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (bShown || modal == nullptr || !modal->isVisible() || modal->windowHandle() == nullptr) return;
+    bShown = true;
+    shown = modal;
+    bShownAsAsked = (qobject_cast<QPrintPreviewDialog*>(modal) != nullptr) == dialog.bPreview;
+    QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+    if (modal->isVisible()) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      modal->reject();
+    }
+    InputClose(closing.way, *view);
+  });
+  // The question whether to save the document is answered No; every box is kept, with whether the
+  // dialog's caller had returned when it showed.
+  std::vector<std::string> questions;
+  bool bAskedBeforeReturn = false;
+  Poll answerer([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    questions.push_back(box->text().toStdString());
+    bAskedBeforeReturn = bAskedBeforeReturn || !bReturned;
+    box->done(box->button(QMessageBox::No) != nullptr ? QMessageBox::No : QMessageBox::Ok);
+  });
+  // Ends the loop once the caller has returned and the close has happened, or after a minute.
+  Poll end([&] {
+    const bool bClosed = closing.bClosesDocument ? guardedWindow == nullptr : dialogsView == nullptr;
+    if (bReturned && bClosed && !InModalLoop()) QCoreApplication::exit(0);
+  });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    ADD_FAILURE() << "the dialog's caller did not return, or the close did not happen, within 60 s";
+    CancelModalLoops();
+    QCoreApplication::exit(99);
+  });
+  watchdog.start(60000);
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  ASSERT_TRUE(bShown) << "no dialog showed";
+  EXPECT_TRUE(bShownAsAsked) << "another dialog showed";
+  ASSERT_TRUE(bReturned);
+  // The close waited for the dialog's loop: nothing had gone when its caller went on.
+  EXPECT_TRUE(bViewOnReturn) << "the tab's view was destroyed under the dialog's caller";
+  EXPECT_TRUE(bDocumentOnReturn) << "the document was closed under the dialog's caller";
+  EXPECT_EQ(nTabsOnReturn, kTabCount);
+  // Then it happened, asking what it asks then, and took nothing else.
+  EXPECT_FALSE(bAskedBeforeReturn) << "a question showed inside the dialog's loop";
+  if (closing.bClosesDocument) {
+    EXPECT_EQ(questions, std::vector<std::string>{"Save changes to " + Path("tabs.vm") + "?"});
+    EXPECT_FALSE(StillOpen(document));
+    EXPECT_EQ(guardedWindow, nullptr);
+  } else {
+    EXPECT_EQ(questions, std::vector<std::string>{});
+    ASSERT_NE(guardedWindow, nullptr);
+    EXPECT_TRUE(StillOpen(document));
+    EXPECT_EQ(dialogsView, nullptr) << "the tab was not closed";
+    EXPECT_EQ(view->TabCtrl().count(), kTabCount - 1);
+    for (int i = 0; i < kTabCount; ++i) {
+      if (i == dialog.nTab) continue;
+      EXPECT_NE(tabViews[i], nullptr) << "tab " << i << " went too";
+    }
+  }
+  EXPECT_TRUE(StillOpen(otherDocument));
+  EXPECT_TRUE(Windows().contains(other));
+  EXPECT_TRUE(app_->MainFrame()->isVisible());
+  app_->Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDialogEveryClose, CloseDuringDialog, ::testing::Combine(::testing::ValuesIn(kDialogs), ::testing::ValuesIn(kClosings)),
+    [](const ::testing::TestParamInfo<CloseDuringDialog::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+}  // namespace
