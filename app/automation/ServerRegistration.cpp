@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
@@ -17,6 +17,7 @@
 #include "app/automation/AutomationNames.h"
 #include "uikit/images/ProgramImages.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/BoundedRead.h"
 #include "platform/system/ConfigFolder.h"
 #include "platform/system/LastingTrust.h"
 #include "platform/system/ShellExecute.h"
@@ -76,9 +77,16 @@ std::string WithReplaced(std::string_view text, std::initializer_list<std::pair<
   return result;
 }
 
+// Far more than any file of ours holds, whatever the program's path.
+constexpr std::uint64_t kLargestRegistrationFile = 1 << 20;
+
+// The content of a file in the data folder; empty when it is none that could be ours: one that is
+// missing or unreadable, no regular file (a pipe put there would hold the start for good, a device
+// could feed it without end), or larger than any file of ours.
 std::string FileContent(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  if (!plat::ReadFileWhole(file, kLargestRegistrationFile, "a registration file", content).Succeeded()) return {};
+  return content;
 }
 
 // The text with each sequence that stands for a character read back as that character; the first

@@ -11,15 +11,11 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <system_error>
 
-#include "platform/system/FileDescriptor.h"
+#include "platform/system/BoundedRead.h"
 
 namespace docfile {
 namespace {
@@ -81,22 +77,6 @@ using GsfPtr = std::unique_ptr<T, ObjectRelease>;
 struct ErrorRelease {
   void operator()(GError* error) const { g_error_free(error); }
 };
-
-// 0, or the errno of the read that failed.
-int ReadWholeFile(const std::filesystem::path& path, std::string& out) {
-  const plat::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) return errno;
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
-    if (count == 0) return 0;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    out.append(buffer, static_cast<std::size_t>(count));
-  }
-}
 
 }  // namespace
 
@@ -162,9 +142,16 @@ ContentsRead ReadContentsStream(std::string_view file, std::vector<std::uint8_t>
 
 ContentsRead ReadContentsFile(const std::filesystem::path& path, std::vector<std::uint8_t>& contents,
                               std::string& error) {
+  // The file chosen may be anything: a pipe nobody writes, a device without end, a file of
+  // gigabytes. Whatever it is, it is judged before it is read and never read past the bound.
   std::string file;
-  if (const int errorNumber = ReadWholeFile(path, file)) {
-    error = "it cannot be read: " + std::error_code(errorNumber, std::generic_category()).message();
+  const plat::WholeFileRead read = plat::ReadFileWhole(path, kLargestDocumentFile, "a document", file);
+  if (!read.refusal.empty()) {
+    error = "it " + read.refusal;
+    return ContentsRead::notADocument;
+  }
+  if (read.errorNumber != 0) {
+    error = "it cannot be read: " + std::error_code(read.errorNumber, std::generic_category()).message();
     return ContentsRead::unreadable;
   }
   return ReadContentsStream(file, contents, error);

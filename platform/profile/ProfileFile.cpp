@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/system/BoundedRead.h"
 #include "platform/system/ConfigFolder.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
@@ -67,7 +68,8 @@ std::string TrustedText(std::string_view fileName) {
   if (opened.fd < 0) return {};
   const FileDescriptor fd(opened.fd);
   std::string text;
-  if (!ReadAll(fd.Get(), text)) return {};
+  const WholeFileRead read = ReadOpenFileWhole(fd.Get(), kLargestProfileFile, "a settings file", text);
+  if (!read.refusal.empty()) ReportOnce(Refusal(path, "it " + read.refusal));
   return text;
 }
 
@@ -155,8 +157,11 @@ std::string WhyProfileFileIsRefused(std::string_view fileName) {
   }
   const std::filesystem::path path = ProfileFilePath(fileName);
   const TrustedFile opened = OpenIfNoOtherUserCouldChange(path);
-  if (opened.fd >= 0) ::close(opened.fd);
-  return opened.refusal.empty() ? std::string() : Refusal(path, opened);
+  if (opened.fd < 0) return opened.refusal.empty() ? std::string() : Refusal(path, opened);
+  const FileDescriptor fd(opened.fd);
+  std::string text;
+  const WholeFileRead read = ReadOpenFileWhole(fd.Get(), kLargestProfileFile, "a settings file", text);
+  return read.refusal.empty() ? std::string() : Refusal(path, "it " + read.refusal);
 }
 
 std::optional<std::string> FindProfileString(std::string_view section, std::string_view key,

@@ -8,7 +8,8 @@
 //
 // Settings name the programs and libraries we start and load, so a file that another user could
 // have written (platform/system/FileTrust.h) is not read at all: it reads as empty, and standard
-// error says once which file and why.
+// error says once which file and why. Nor is one that is no regular file, or one larger than
+// kLargestProfileFile, which is refused unread the same way.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace plat {
+
+// The largest settings file read, far above any real one.
+inline constexpr std::uint64_t kLargestProfileFile = std::uint64_t{16} << 20;
 
 using DWORD = std::uint32_t;
 

@@ -12,6 +12,7 @@
 
 #include "platform/registry/RegFileText.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/BoundedRead.h"
 #include "platform/system/ConfigFolder.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
@@ -102,9 +103,19 @@ RegistryStore::Loaded RegistryStore::Load() const {
   }
   FileDescriptor fd(opened.fd);
   struct stat info {};
-  std::string text;
-  if (::fstat(fd.Get(), &info) != 0 || !ReadAll(fd.Get(), text)) {
+  if (::fstat(fd.Get(), &info) != 0) {
     loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(errno);
+    return loaded;
+  }
+  // Read again at every change of settings: a file of gigabytes would be held whole each time.
+  std::string text;
+  const WholeFileRead read = ReadOpenFileWhole(fd.Get(), kLargestRegistryFile, "a registry file", text);
+  if (!read.refusal.empty()) {
+    loaded.problem = "registry file " + file_.string() + " is not read: it " + read.refusal;
+    return loaded;
+  }
+  if (read.errorNumber != 0) {
+    loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(read.errorNumber);
     return loaded;
   }
   loaded.stamp = {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),

@@ -5,6 +5,7 @@
 // replaces the old one by rename, so concurrent writers in any process keep each other's values and
 // a reader never sees half a file. A file that cannot be understood is never replaced.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@
 #include "platform/registry/RegistryTree.h"
 
 namespace plat {
+
+// The largest registry file read, far above any real one: a larger one is refused unread, as a
+// damaged one is, and never replaced.
+inline constexpr std::uint64_t kLargestRegistryFile = std::uint64_t{16} << 20;
 
 class RegistryStore {
  public:

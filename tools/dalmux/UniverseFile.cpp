@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system/BoundedRead.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
 
@@ -23,9 +24,15 @@ std::optional<Universe> LoadUniverseFile(const std::string& file, std::string& e
     return std::nullopt;
   }
   const plat::FileDescriptor fd(opened.fd);
+  // A file of gigabytes would be held whole and parsed while the program could not even be stopped.
   std::string text;
-  if (!plat::ReadAll(fd.Get(), text)) {
-    error = "cannot read universe file " + file + ": " + std::strerror(errno);
+  const plat::WholeFileRead read = plat::ReadOpenFileWhole(fd.Get(), kLargestUniverseFile, "a universe file", text);
+  if (!read.refusal.empty()) {
+    error = "the universe file " + file + " is not read: it " + read.refusal;
+    return std::nullopt;
+  }
+  if (read.errorNumber != 0) {
+    error = "cannot read universe file " + file + ": " + std::strerror(read.errorNumber);
     return std::nullopt;
   }
   return ParseUniverse(text, error);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "app/automation/ServerRegistration.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -151,6 +153,61 @@ TEST_F(RegistrationFolder, TheDesktopStartsTheProgramOfTheEntryWithTheFile) {
   // The launched program writes its record when the machine gets to it: up to half a minute.
   for (int i = 0; i < 600 && ReadWholeFile(record).empty(); ++i) ::usleep(50000);
   EXPECT_EQ(ReadWholeFile(record), program.string() + "\n" + document.string() + "\n");
+}
+
+// What stands in the data folder under the name of a file that starts the program may be anything:
+// a pipe nobody writes (a start that opened it blocking would wait for good), a link to a device
+// without end, a sparse file of 4 GiB. Registering neither waits for it nor reads it whole: for a
+// program another user could take later (whose files that start it are not written, and removed only
+// when they are ours) each is left as it stands and the refusal says why; for a lasting program the
+// pipe and the file are replaced by the right file. (The link is not registered over here: a write
+// follows this user's own link to what it names, which would be the device itself.)
+TEST_F(RegistrationFolder, WhatStandsUnderTheNameOfAFileOfOursIsNeitherWaitedForNorReadWhole) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& file);
+    fs::file_type type;
+    bool registeredOver;  // for a lasting program
+  } cases[] = {
+      {"a pipe nobody writes", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       fs::file_type::fifo, true},
+      {"a link to a device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+       fs::file_type::symlink, false},
+      {"a sparse file of 4 GiB",
+       [](const fs::path& file) {
+         std::ofstream(file).flush();
+         fs::resize_file(file, std::uintmax_t{4} << 30);
+       },
+       fs::file_type::regular, true},
+  };
+  const fs::path takeable = data_ / "bin" / "velmora";  // below the sticky temporary folder
+  const fs::path lasting = "/opt/velmora/velmora";
+  std::vector<RegistrationFile> right;
+  std::string why;
+  ASSERT_TRUE(MakeRegistrationFiles(lasting, right, why)) << why;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder data;
+    const fs::path service = data.Path() / "dbus-1/services/com.korvane.Velmora.service";
+    const fs::path desktop = data.Path() / "applications/velmora.desktop";
+    for (const fs::path& file : {service, desktop}) {
+      fs::create_directories(file.parent_path());
+      c.make(file);
+    }
+    {
+      const HangGuard guard(std::chrono::seconds(30), std::string("registering over ") + c.what);
+      EXPECT_FALSE(RegisterServer(data.Path(), takeable, CacheRefresh::wait, why));
+    }
+    EXPECT_NE(why.find("is not registered for later starts"), std::string::npos) << why;
+    for (const fs::path& file : {service, desktop}) EXPECT_EQ(fs::symlink_status(file).type(), c.type) << file;
+    if (!c.registeredOver) continue;
+
+    {
+      const HangGuard guard(std::chrono::seconds(30), std::string("registering over ") + c.what);
+      EXPECT_TRUE(RegisterServer(data.Path(), lasting, CacheRefresh::wait, why)) << why;
+    }
+    for (const RegistrationFile& file : right) EXPECT_EQ(ReadWholeFile(data.Path() / file.relativePath), file.content);
+  }
 }
 
 TEST(RegistrationFolderChoice, TheDataFolderIsXdgDataHomeWhenAbsoluteElseBelowHome) {

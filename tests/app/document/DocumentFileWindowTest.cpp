@@ -3,9 +3,19 @@
 // closes it and the windows stay as they were; a good file opens with its tab; closing that modified
 // window asks whether to save it, and Cancel keeps it while No closes it. A file whose chart or
 // Spreadfinder tab's state cannot be read whole opens from the command line with that tab holding
-// what it read.
+// what it read. What a chosen name stands for besides a document (a pipe nobody writes, a link to a
+// device without end, a file far past what a document can be) is refused at once, unread, with the
+// box saying which, from the menu and from the command line.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include "app/spreadfinder/LookupPositionView.h"
 #include "charts/performance/PositionChartView.h"
@@ -13,6 +23,7 @@
 #include "charts/view3d/3DVolatilityChartView.h"
 #include "tests/app/document/SavedTabKinds.h"
 #include "tests/app/document/ProgramWindowFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -92,6 +103,91 @@ TEST_F(DocumentFileWindow, BoxesShowFileNamesAsWrittenWithoutLinks) {
     EXPECT_EQ(Windows().size(), 1) << "No closed it";
   }
 }
+
+// What a name chosen for a document may stand for instead: another user's pipe that nobody writes
+// (opening it blocking would wait for a writer for good), a link to a device without end, a file of
+// gigabytes. Each is refused before a byte is read.
+struct NotADocument {
+  std::string name;
+  std::function<void(const std::string& path)> make;
+  std::string why;  // the box says "Cannot open "<path>": " and this
+};
+
+void PrintTo(const NotADocument& c, std::ostream* out) { *out << c.name; }
+
+std::vector<NotADocument> NotADocuments() {
+  return {
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
+       "it is not a document: it is a FIFO"},
+      {"device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "it is not a document: it is a character device"},
+      {"huge",
+       [](const std::string& path) {
+         // Sparse: its size is all there is of it.
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(std::uint64_t{4} << 30)), 0);
+         ::close(fd);
+       },
+       "it is 4.0 GB, more than a document can be (at most 64 MB)"},
+  };
+}
+
+// The user means to open a document in a shared folder while one of theirs is open and unsaved: the
+// box says at once what the chosen file is instead, OK closes it, the open document stays as it was,
+// and the program goes on answering: a real document opens next.
+TEST_F(DocumentFileWindow, WhatIsNoDocumentIsRefusedAtOnceWhileTheOpenDocumentStays) {
+  StartWith(Path("first.vm"));
+  ASSERT_EQ(Windows().size(), 1);
+  QMdiSubWindow* first = Windows().front();
+  CDocument* firstDocument = app_->DocTemplates().front()->GetDocuments().front();
+  const bool firstModified = firstDocument->IsModified();
+
+  for (const NotADocument& c : NotADocuments()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path((c.name + ".vm").c_str());
+    c.make(path);
+    chooser_->QueueAnswer(path);
+    BoxAnswer refusal{QMessageBox::Ok, {}};
+    // A blocked open would hold the window for good: the guard fails the test instead.
+    const HangGuard guard(std::chrono::seconds(30), "File > Open of the " + c.name);
+    const auto chosen = std::chrono::steady_clock::now();
+    ChooseFromFileMenu('o', &refusal);
+    // Refused without reading a byte, so at once; 5 s leaves room for a machine with other work.
+    EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(5));
+    EXPECT_TRUE(refusal.shown);
+    EXPECT_EQ(refusal.text, "Cannot open \"" + path + "\": " + c.why + ".");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "OK closed the box";
+    EXPECT_EQ(Windows(), QList<QMdiSubWindow*>{first}) << "the windows are as they were";
+    ASSERT_EQ(app_->DocTemplates().front()->GetDocuments().size(), 1u);
+    EXPECT_EQ(app_->DocTemplates().front()->GetDocuments().front(), firstDocument);
+    EXPECT_EQ(firstDocument->IsModified(), firstModified);
+  }
+
+  chooser_->QueueAnswer(Path("second.vm"));
+  ChooseFromFileMenu('o');
+  ASSERT_EQ(Windows().size(), 2) << "a real document still opens";
+  EXPECT_EQ(app_->MainFrame()->MdiArea()->activeSubWindow()->windowTitle().toStdString(), "second.vm");
+}
+
+// A file manager's double click starts the program with the name: the box says what the file is
+// instead, and start-up ends as for any file that cannot be opened.
+class NotADocumentOnTheCommandLine : public ProgramWindowFixture, public ::testing::WithParamInterface<NotADocument> {};
+
+TEST_P(NotADocumentOnTheCommandLine, IsRefusedWithTheBoxAndStartUpEnds) {
+  const std::string path = Path((GetParam().name + ".vm").c_str());
+  GetParam().make(path);
+  BoxCatcher boxes;
+  {
+    const HangGuard guard(std::chrono::seconds(30), "a start with the " + GetParam().name);
+    EXPECT_FALSE(TryStartWithArguments({path}));
+  }
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Cannot open \"" + path + "\": " + GetParam().why + "."});
+  EXPECT_EQ(app_->StartupError(), "cannot open " + path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotADocumentOnTheCommandLine, ::testing::ValuesIn(NotADocuments()),
+                         [](const ::testing::TestParamInfo<NotADocument>& info) { return info.param.name; });
 
 // A tab's saved state that cannot be read whole, and for a position chart the items it keeps of it.
 struct DamagedChartState {

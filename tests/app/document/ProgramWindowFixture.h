@@ -112,6 +112,12 @@ class ProgramWindowFixture : public ::testing::Test {
 
   // Starts the program with the command line's arguments (none: a new document's sheet shows first).
   CVelmoraApp& StartWithArguments(std::vector<std::string> arguments) {
+    EXPECT_TRUE(TryStartWithArguments(std::move(arguments))) << app_->StartupError();
+    return *app_;
+  }
+
+  // The same for a start that may end in start-up: whether start-up succeeded.
+  bool TryStartWithArguments(std::vector<std::string> arguments) {
     auto provider = std::make_shared<CManagerEngineProvider>([this] { return &manager_; },
                                                              [] { return std::u16string(u"TestFeed"); });
     VelmoraServices services;
@@ -121,8 +127,7 @@ class ProgramWindowFixture : public ::testing::Test {
     chooser_ = chooser.get();
     services.fileChooser = std::move(chooser);
     app_ = std::make_unique<CVelmoraApp>(std::move(services), std::move(arguments));
-    EXPECT_TRUE(app_->InitInstance()) << app_->StartupError();
-    return *app_;
+    return app_->InitInstance();
   }
 
   // Opens a menu of the menu bar with Alt and its underlined letter; null (a failure) when it did not open.

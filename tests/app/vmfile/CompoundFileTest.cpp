@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,6 +85,8 @@ TEST(CompoundFile, FilesWithoutAReadableContentsStreamAreRefused) {
   RunCommand("cd " + Quoted(folder.Path()) + " && gsf createole other.vm Other");
   WriteWholeFile(folder.Path() / "text.vm", "[dalmux]\nStartPath=/opt\n");
   WriteWholeFile(folder.Path() / "empty.vm", "");
+  ASSERT_EQ(::mkfifo((folder.Path() / "fifo.vm").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.Path() / "folder.vm");
 
   const struct {
     const char* name;
@@ -93,6 +96,8 @@ TEST(CompoundFile, FilesWithoutAReadableContentsStreamAreRefused) {
       {"text.vm", docfile::ContentsRead::notCompound},
       {"empty.vm", docfile::ContentsRead::notCompound},
       {"missing.vm", docfile::ContentsRead::unreadable},
+      {"fifo.vm", docfile::ContentsRead::notADocument},
+      {"folder.vm", docfile::ContentsRead::notADocument},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,9 +54,11 @@ TEST(DocumentFileRead, RunningOutOfMemoryRefusesTheFileAndLeavesTheContentsAsThe
   Piece(pieces, "tab state") = Bytes(0x20000, 0x5A);
   TempFolder folder;
   const fs::path path = folder.Path() / "large-tab.vm";
-  WriteDocument(path, Join(pieces));
+  const std::size_t fileSize = WriteDocument(path, Join(pieces));
 
-  for (const std::size_t failFrom : {std::size_t{4096}, std::size_t{1} << 17, std::size_t{1} << 18}) {
+  // From the file's size up only the buffer that holds the file's bytes (read whole, in one piece of
+  // its size) is refused; from 128 KiB up the stream's and the tab state's; from 4 KiB up nearly all.
+  for (const std::size_t failFrom : {std::size_t{4096}, std::size_t{1} << 17, fileSize}) {
     SCOPED_TRACE(failFrom);
     tagDOCUMENTCONTENTS contents = SmallDocument();
     contents.strAssetSymbol = "untouched";

@@ -256,3 +256,23 @@ TEST_F(PlatProfile, ASettingsFileAnotherUserCouldHaveWrittenIsNotReadAndSaysWhyA
     EXPECT_EQ(said, refusal + "\n") << "said once";
   }
 }
+
+namespace {
+
+using namespace plat;
+
+// A settings file past the bound (sparse: its size is all there is of it) is refused unread, its
+// values read as missing, and the refusal that stops a start says its size.
+TEST_F(PlatProfile, ASettingsFilePastTheBoundIsRefusedUnreadWithItsSize) {
+  WriteIni("[dalmux]\nStartPath=/opt/korvane/\n", "huge.ini");
+  const std::filesystem::path file = folder_ / "Korvane" / "huge.ini";
+  std::filesystem::resize_file(file, kLargestProfileFile + 1);
+  const std::string refusal = "the settings file " + file.string() +
+                              " is not read: it is 17 MB, more than a settings file can be (at most 16 MB)";
+  EXPECT_EQ(WhyProfileFileIsRefused("huge.ini"), refusal);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(FindProfileString("dalmux", "StartPath", "huge.ini"), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), refusal + "\n");
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStore.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -550,6 +551,28 @@ TEST_F(PlatRegistry, WritingAValueAsItIsLeavesTheFileUntouched) {
     EXPECT_EQ(data, change.data);
   }
   EXPECT_GT(std::filesystem::last_write_time(file), longAgo);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat;
+
+// A registry file past the bound (sparse: its size is all there is of it) is refused unread with its
+// size, as a damaged one is: nothing is served from it and a change is refused, leaving it as it was.
+TEST_F(PlatRegistry, AFilePastTheBoundIsRefusedUnreadAndNeverRewritten) {
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  WriteWholeFile(file, "Windows Registry Editor Version 5.00\n");
+  std::filesystem::resize_file(file, kLargestRegistryFile + 1);
+
+  EXPECT_EQ(RegStoreProblem(HKEY_CURRENT_USER),
+            "registry file " + file.string() + " is not read: it is 17 MB, more than a registry file can be (at most 16 MB)");
+  HKEY created = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                           nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(std::filesystem::file_size(file), kLargestRegistryFile + 1);
 }
 
 }  // namespace

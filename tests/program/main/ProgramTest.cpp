@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -124,13 +126,14 @@ int WaitForExit(pid_t pid) {
   return -1;
 }
 
-// Starts the program hidden (a start for another program: every box goes to standard error) with
-// the settings folder of home and no data manager to start, serving the bus at busAddress (none when
-// empty); its standard output and error go to output when given. -1 when it could not be started.
-// The data manager's folder ("StartPath") and further variables may be given.
-pid_t StartHidden(const std::filesystem::path& home, const std::string& busAddress,
-                  const std::filesystem::path* output = nullptr, const std::string& startPath = "/nonexistent/",
-                  const std::vector<std::string>& moreEnvironment = {}) {
+// Starts the program with the arguments, the settings folder of home and no data manager to start,
+// serving the bus at busAddress (none when empty); its standard output and error go to output when
+// given. -1 when it could not be started. The data manager's folder ("StartPath") and further
+// variables may be given.
+pid_t StartWithArguments(const std::filesystem::path& home, std::vector<std::string> arguments,
+                         const std::string& busAddress, const std::filesystem::path* output = nullptr,
+                         const std::string& startPath = "/nonexistent/",
+                         const std::vector<std::string>& moreEnvironment = {}) {
   std::ofstream(home / "Korvane" / "dalmux.ini") << "[dalmux]\nStartPath=" << startPath << "\n";
   std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen",
                                           "PATH=/usr/bin:/bin"};
@@ -139,8 +142,10 @@ pid_t StartHidden(const std::filesystem::path& home, const std::string& busAddre
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program = VELMORA_PROGRAM, hidden = "-Embedding";
-  char* argv[] = {program.data(), hidden.data(), nullptr};
+  std::string program = VELMORA_PROGRAM;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (output) {
@@ -148,9 +153,16 @@ pid_t StartHidden(const std::filesystem::path& home, const std::string& busAddre
     ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
+}
+
+// Starts the program hidden (a start for another program: every box goes to standard error), as above.
+pid_t StartHidden(const std::filesystem::path& home, const std::string& busAddress,
+                  const std::filesystem::path* output = nullptr, const std::string& startPath = "/nonexistent/",
+                  const std::vector<std::string>& moreEnvironment = {}) {
+  return StartWithArguments(home, {"-Embedding"}, busAddress, output, startPath, moreEnvironment);
 }
 
 std::string WholeFile(const std::filesystem::path& file) {
@@ -267,6 +279,89 @@ TEST_F(ProgramFixture, ADamagedSettingsFileIsReportedAndLeftAsItIs) {
   EXPECT_EQ(WaitForExit(pid), 0) << WholeFile(output);
   guard.pid = -1;
   EXPECT_TRUE(WholeFile(settings) == damaged);
+}
+
+// The largest resident memory the process has had, from its status while it runs; 0 once it is gone.
+std::uint64_t ResidentPeakBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+// How a program ended and the most memory it held.
+struct Ending {
+  int exitCode = -1;  // -1: killed, by itself or by the guards
+  std::uint64_t residentPeak = 0;
+  bool heldTooMuch = false;
+};
+
+// Waits for the process to end within 30 s; one that holds more than memoryLimit meanwhile is
+// killed at once, so a program reading without end never takes the machine's memory.
+Ending WaitForEnding(pid_t pid, std::uint64_t memoryLimit) {
+  Ending ending;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  rusage usage{};
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::wait4(pid, &status, WNOHANG, &usage) == pid) {
+      ending.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ending.residentPeak = std::max(ending.residentPeak, static_cast<std::uint64_t>(usage.ru_maxrss) * 1024);
+      return ending;
+    }
+    ending.residentPeak = std::max(ending.residentPeak, ResidentPeakBytes(pid));
+    if (ending.residentPeak > memoryLimit) {
+      ending.heldTooMuch = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::wait4(pid, &status, 0, &usage);
+  return ending;
+}
+
+// A file manager starts the program with what the user double-clicked, which is no document: a pipe
+// nobody writes, a link to a device without end, a sparse file of 4 GiB. The program refuses it
+// unread with its box (nobody answers it here) and so goes on answering: asked to end, it ends
+// start-up as for any file it cannot open, saying so, and it never held more than a program's own
+// memory meanwhile. (Reading such files blocked in the pipe's open for good, or held gigabytes.)
+TEST_F(ProgramFixture, WhatIsNoDocumentOnTheCommandLineIsRefusedUnreadAndTheProgramAnswers) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"fifo.vm", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }},
+      {"device.vm", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+      {"huge.vm",
+       [](const fs::path& path) {
+         std::ofstream(path).flush();
+         fs::resize_file(path, std::uintmax_t{4} << 30);
+       }},
+  };
+  // Far above what the program holds of its own, far below the file's 4 GiB.
+  constexpr std::uint64_t kMemoryLimit = std::uint64_t{1} << 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = home_ / c.name, output = home_ / "output.txt";
+    c.make(file);
+    // A visible start registers the program: into a data folder of the test's own.
+    const pid_t pid = StartWithArguments(home_, {file.string()}, "", &output, "/nonexistent/",
+                                         {"XDG_DATA_HOME=" + (home_ / "data").string()});
+    ASSERT_GT(pid, 0);
+    ChildGuard guard{pid};
+    ASSERT_TRUE(WaitUntilCatching(pid, SIGTERM));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const Ending ending = WaitForEnding(pid, kMemoryLimit);
+    guard.pid = -1;
+    EXPECT_FALSE(ending.heldTooMuch) << "killed holding " << ending.residentPeak << " bytes";
+    EXPECT_EQ(ending.exitCode, 1) << WholeFile(output);
+    EXPECT_NE(WholeFile(output).find("velmora: cannot start: cannot open " + file.string()), std::string::npos)
+        << WholeFile(output);
+    EXPECT_LT(ending.residentPeak, kMemoryLimit);
+  }
 }
 
 // The files below folder, each with its owner and size, to tell whether anything was added or changed.

@@ -88,3 +88,37 @@ TEST(DalmuxNamedFiles, AnotherUsersUniverseFileStopsTheProgramBeforeAnythingIsSe
     EXPECT_EQ(logged.find("dalmux ready"), std::string::npos) << "it served: " << logged;
   }
 }
+
+// The user's own universe file that is no file of text to read: a pipe nobody writes, a link to a
+// device without end, a sparse file of 2 GiB. Each stops the program at once (within the harness's
+// 10 s, where reading the 2 GiB file took twice that and the program could not be stopped meanwhile)
+// with the reason, before anything is served.
+TEST(DalmuxNamedFiles, AUniverseFileThatIsNoPlainFileOrTooLargeStopsTheProgramAtOnce) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* why;  // follows "the universe file <file> is not read: "; empty: any reason
+  } cases[] = {
+      {"fifo.txt", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ""},
+      {"device.txt", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, ""},
+      {"huge.txt",
+       [](const fs::path& file) {
+         std::ofstream(file).flush();
+         ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+         fs::resize_file(file, std::uintmax_t{2} << 30);
+       },
+       "it is 2.0 GB, more than a universe file can be (at most 16 MB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DalmuxProcess server;
+    const fs::path file = fs::path(server.Folder()) / c.name;
+    c.make(file);
+    AddSetting(server, "UniverseFile=" + file.string());
+    EXPECT_EQ(server.RunToEnd(), 2);
+    const std::string output = server.Output();
+    EXPECT_NE(output.find("dalmux: the universe file " + file.string() + " is not read: " + c.why), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("dalmux ready"), std::string::npos) << "it served: " << output;
+  }
+}

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -108,4 +109,27 @@ TEST(DalmuxUniverseFile, AnotherUsersFileOrOneOfAGroupWithAnotherMemberIsNotRead
        },
        " is writable by group 65534, which has another member", kReplaceIt},
   });
+}
+
+// A universe file of this user's own past the bound is refused unread with its size, a pipe as no
+// regular file; one right at the bound is read (and then parsed, here as a blank market).
+TEST(DalmuxUniverseFile, AFileThatIsNoRegularOneOrPastTheBoundIsRefusedUnread) {
+  TempFolder temp;
+  const fs::path past = temp.Path() / "past.txt", fifo = temp.Path() / "fifo.txt", at = temp.Path() / "at.txt";
+  WriteWholeFile(past, "");
+  fs::resize_file(past, dalmux::kLargestUniverseFile + 1);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteWholeFile(at, std::string(dalmux::kLargestUniverseFile - std::strlen(kMarket), '\n') + kMarket);
+  for (const fs::path& file : {past, at}) ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+
+  std::string error;
+  EXPECT_FALSE(dalmux::LoadUniverseFile(past.string(), error));
+  EXPECT_EQ(error, "the universe file " + past.string() + " is not read: it is 17 MB, more than a universe file can be "
+                   "(at most 16 MB)");
+  EXPECT_FALSE(dalmux::LoadUniverseFile(fifo.string(), error));
+  EXPECT_EQ(error.rfind("the universe file " + fifo.string() + " is not read: ", 0), 0u) << error;
+  const auto whole = dalmux::LoadUniverseFile(at.string(), error);
+  ASSERT_TRUE(whole) << error;
+  ASSERT_EQ(whole->underlyings.size(), 1u);
+  EXPECT_EQ(whole->underlyings[0].symbol, "OWN");
 }
