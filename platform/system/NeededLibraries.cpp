@@ -142,11 +142,11 @@ bool NeededLibraries::ResolveNeed(const std::string& need, const std::vector<fs:
     error = via + need + ", which a library it needs needs in turn: libraries that need each other are not loaded";
     return false;
   }
-  if (IsHeldLoaded(need)) return true;
   if (need.find('/') != std::string::npos) {
     error = via + "the library " + need + " by its path, which the system's loader would open itself";
     return false;
   }
+  if (IsHeldLoaded(need)) return true;
   if (depth > kMaxDepth || toLoad_.size() >= kMaxLibraries) {
     error = via + need + ", one library too many: more than " + std::to_string(kMaxLibraries) +
             " libraries, or a chain more than " + std::to_string(kMaxDepth) + " deep, are not loaded";

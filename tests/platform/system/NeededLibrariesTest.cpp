@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -91,38 +92,47 @@ TEST(PlatNeededLibraries, ANeededLibraryAnotherUserCouldChangeRefusesTheLoad) {
   }
 }
 
-// A vendor's library names its own folder ($ORIGIN) in its RUNPATH and keeps what it needs beside
-// it: found there by the folder it was judged in, though it is loaded through its descriptor, by its
-// path and by its bare name alike. Without the needed library beside it the load is refused, naming it.
+// A vendor's library names its own folder ($ORIGIN) in its RUNPATH, or in the older RPATH, and keeps
+// what it needs beside it: found there by the folder it was judged in, though it is loaded through
+// its descriptor, by its path and by its bare name alike. Without the needed library beside it the
+// load is refused, naming it.
 TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
-  TempFolder temp;
-  const fs::path vendor = temp.Path() / "vendor", library = vendor / fs::path(NEEDING_BESIDE_LIBRARY).filename(),
-                 needed = vendor / fs::path(NEEDED_BESIDE_LIBRARY).filename();
-  fs::create_directories(vendor);
-  ASSERT_EQ(::chmod(vendor.c_str(), 0755), 0);
-  fs::copy_file(NEEDING_BESIDE_LIBRARY, library);
-  fs::copy_file(NEEDED_BESIDE_LIBRARY, needed);
+  const struct {
+    const char* what;
+    fs::path needing, needed;
+  } cases[] = {{"RUNPATH", NEEDING_BESIDE_LIBRARY, NEEDED_BESIDE_LIBRARY},
+               {"RPATH", NEEDING_BESIDE_RPATH_LIBRARY, NEEDED_BESIDE_RPATH_LIBRARY}};
   const auto restore = ScopedEnvironment::Keeping({"PATH"});
-  const std::string byPath = library.string(), byName = library.filename().string();
-  for (const std::string& name : {byPath, byName}) {
-    SCOPED_TRACE(name);
-    ::setenv("PATH", name == byName ? vendor.c_str() : "/usr/bin:/bin", 1);
-    NeededRunMark mark;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    const fs::path vendor = temp.Path() / "vendor", library = vendor / c.needing.filename(),
+                   needed = vendor / c.needed.filename();
+    fs::create_directories(vendor);
+    ASSERT_EQ(::chmod(vendor.c_str(), 0755), 0);
+    fs::copy_file(c.needing, library);
+    fs::copy_file(c.needed, needed);
+    const std::string byPath = library.string(), byName = library.filename().string();
+    for (const std::string& name : {byPath, byName}) {
+      SCOPED_TRACE(name);
+      ::setenv("PATH", name == byName ? vendor.c_str() : "/usr/bin:/bin", 1);
+      NeededRunMark mark;
+      std::string error;
+      const auto loaded = DynamicLibrary::Load(name, error);
+      ASSERT_NE(loaded, nullptr) << error;
+      const auto answer = reinterpret_cast<int (*)()>(loaded->Function(1));
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(answer(), 42) << "41 from the needed library, one more from the library loaded";
+      EXPECT_TRUE(mark.Made()) << "the needed library beside it did not run";
+    }
+    fs::remove(needed);
+    ::setenv("PATH", "/usr/bin:/bin", 1);
     std::string error;
-    const auto loaded = DynamicLibrary::Load(name, error);
-    ASSERT_NE(loaded, nullptr) << error;
-    const auto answer = reinterpret_cast<int (*)()>(loaded->Function(1));
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer(), 42) << "41 from the needed library, one more from the library loaded";
-    EXPECT_TRUE(mark.Made()) << "the needed library beside it did not run";
+    EXPECT_EQ(DynamicLibrary::Load(byPath, error), nullptr);
+    EXPECT_NE(error.find("it needs " + needed.filename().string() + ": it is in no folder a library is looked for in"),
+              std::string::npos)
+        << error;
   }
-  fs::remove(needed);
-  ::setenv("PATH", "/usr/bin:/bin", 1);
-  std::string error;
-  EXPECT_EQ(DynamicLibrary::Load(byPath, error), nullptr);
-  EXPECT_NE(error.find("it needs " + needed.filename().string() + ": it is in no folder a library is looked for in"),
-            std::string::npos)
-      << error;
 }
 
 // The folders of a RUNPATH or RPATH: $ORIGIN (and ${ORIGIN}) is the library's folder; what names
@@ -185,8 +195,8 @@ TEST(PlatNeededLibraries, AMalformedLibraryIsRefusedWithTheReason) {
     plat::ElfDynamicInfo info;
     std::string why;
     ASSERT_TRUE(plat::ReadElfDynamicInfo(fd.Get(), info, why)) << why;
-    ASSERT_FALSE(info.needed.empty());
-    EXPECT_EQ(info.needed.front(), fs::path(NEEDED_BESIDE_LIBRARY).filename().string());
+    const std::string sibling = fs::path(NEEDED_BESIDE_LIBRARY).filename().string();
+    EXPECT_NE(std::find(info.needed.begin(), info.needed.end(), sibling), info.needed.end()) << sibling;
     EXPECT_EQ(info.runpath, std::optional<std::string>("$ORIGIN"));
     EXPECT_FALSE(info.rpath);
     EXPECT_EQ(info.soname, "") << "a module names itself by no soname";
