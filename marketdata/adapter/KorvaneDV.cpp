@@ -229,12 +229,13 @@ void CKorvaneDV::EndSession() {
 
 bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
   std::string strError;
-  bool bNowhere = false;
-  const auto pProxy = CKvtLibrary::LoadBesideDataManager(PROXY_LIBRARY, strError, bNowhere);
+  auto failure = plat::DynamicLibrary::Failure::none;
+  const auto pProxy = CKvtLibrary::LoadBesideDataManager(PROXY_LIBRARY, strError, failure);
   if (!pProxy) {
     // Without the library there is no proxy to use; one that is there but does not load is said, as
-    // the user may expect its proxy to be used.
-    if (!bNowhere)
+    // the user may expect its proxy to be used (a file refused as another user's to change has been
+    // named with the reason already).
+    if (failure == plat::DynamicLibrary::Failure::other)
       std::fprintf(stderr, "%s: no proxy is used: %s\n", program_invocation_short_name, strError.c_str());
     return false;
   }

@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 thread_local std::string t_lastError;
 
 // The first library of the bare name in the folders a library is looked for in that no other user
-// can change, opened and judged; false with error saying why when there is none (nowhere when no
-// file of the name is in any of them).
-bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error, bool& nowhere) {
+// can change, opened and judged; false with error saying why when there is none, and refused when a
+// file of the name was refused.
+bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused) {
   std::string refusal;
   if (FindLibraryIn(LibrarySearchFolders(), name, library, refusal)) return true;
-  nowhere = refusal.empty();
+  refused = !refusal.empty();
   error = !refusal.empty()
               ? refusal
               : std::string(name) +
@@ -65,25 +65,30 @@ void* LoadThrough(const JudgedLibrary& library, std::string& error) {
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error) {
-  bool nowhere = false;
-  return Load(name, error, nowhere);
+  Failure failure = Failure::none;
+  return Load(name, error, failure);
 }
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error, bool& nowhere) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error, Failure& failure) {
   error.clear();
-  nowhere = false;
+  failure = Failure::other;
   if (name.empty()) {
     error = "no library name";
     return nullptr;
   }
   JudgedLibrary library;
-  const bool found = name.find('/') != std::string_view::npos ? OpenNamedLibrary(name, library, error)
-                                                                 : OpenFound(name, library, error, nowhere);
-  if (!found) return nullptr;
+  bool refused = false;
+  const bool bare = name.find('/') == std::string_view::npos;
+  const bool found = bare ? OpenFound(name, library, error, refused) : OpenNamedLibrary(name, library, error, refused);
+  if (!found) {
+    failure = refused ? Failure::refused : bare ? Failure::nowhere : Failure::other;
+    return nullptr;
+  }
   // What it needs is found, judged and loaded first, deepest first, so the loader searches nothing.
   NeededLibraries needs;
   if (!needs.Resolve(library, error)) {
     error = "the library " + library.file.string() + " is not loaded: " + error;
+    if (needs.Refused()) failure = Failure::refused;
     return nullptr;
   }
   LoaderHandles loaded = std::move(needs.Held());
@@ -97,6 +102,7 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std:
   }
   void* handle = LoadThrough(library, error);
   if (!handle) return nullptr;
+  failure = Failure::none;
   std::unique_ptr<DynamicLibrary> result(new DynamicLibrary(handle, library.file.string(), std::move(loaded)));
   result->ReadOrdinalTable();
   return result;

@@ -29,8 +29,11 @@ class DynamicLibrary {
  public:
   // The loaded library, or null with error describing why not.
   static std::unique_ptr<DynamicLibrary> Load(std::string_view name, std::string& error);
-  // The same; nowhere tells that a bare name was found in no folder at all (nothing was refused).
-  static std::unique_ptr<DynamicLibrary> Load(std::string_view name, std::string& error, bool& nowhere);
+  // Why a load failed, for a caller that says so: no file of the bare name in any folder; a file
+  // (the library or one it needs) refused as one another user could change, which the search has
+  // said on standard error already (TrustedSearch.h); or anything else.
+  enum class Failure { none, nowhere, refused, other };
+  static std::unique_ptr<DynamicLibrary> Load(std::string_view name, std::string& error, Failure& failure);
   ~DynamicLibrary();
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;

@@ -8,7 +8,8 @@
 
 namespace plat {
 
-bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string& error) {
+bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused) {
+  refused = false;
   if (!IsAbsoluteFolder(name)) {
     error = "the library " + std::string(name) + " is not named by an absolute path";
     return false;
@@ -16,8 +17,9 @@ bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string
   const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(std::string(name));
   library.fd = FileDescriptor(opened.fd);
   library.file = name;
+  refused = !opened.refusal.empty();
   if (opened.missing) error = "the library " + std::string(name) + " is not there";
-  else if (!opened.refusal.empty()) error = "the library " + std::string(name) + " is not loaded: " + opened.refusal;
+  else if (refused) error = "the library " + std::string(name) + " is not loaded: " + opened.refusal;
   else if (!IsLibraryOfThisMachine(library.fd.Get()))
     error = "the library " + std::string(name) + " is no library this program can load";
   return error.empty();

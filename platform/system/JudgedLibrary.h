@@ -16,8 +16,9 @@ struct JudgedLibrary {
   std::filesystem::path file;  // the path it was judged by; its folder is the library's $ORIGIN
 };
 
-// The library named from the root, opened and judged; false with error saying why not.
-bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string& error);
+// The library named from the root, opened and judged; false with error saying why not, refused
+// telling that another user could change it (which is said on standard error too).
+bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused);
 
 // The first file of the bare name in folders that is a library of this machine which no other user
 // can change, opened and judged; a file another user could change is passed over (and logged). False

@@ -157,6 +157,7 @@ bool NeededLibraries::ResolveNeed(const std::string& need, const std::vector<fs:
   JudgedLibrary found;
   std::string refusal;
   if (!FindLibraryIn(folders, need, found, refusal)) {
+    refused_ = !refusal.empty();
     error = via + need + ": " +
             (!refusal.empty() ? refusal
                               : "it is in no folder a library is looked for in (those the needing library's "

@@ -47,6 +47,8 @@ class NeededLibraries {
   // false with error saying which needed library is refused and why ("it needs libhelper.so:
   // /tmp/x/libhelper.so is not used: the folder /tmp/x belongs to another user (uid 65534)").
   bool Resolve(const JudgedLibrary& library, std::string& error);
+  // Whether Resolve failed on a file another user could change (which is said on standard error too).
+  bool Refused() const { return refused_; }
 
   // The libraries to load before it, deepest first.
   std::vector<JudgedLibrary>& ToLoad() { return toLoad_; }
@@ -68,6 +70,7 @@ class NeededLibraries {
   std::vector<std::string> planned_;    // the sonames of toLoad_, and those held
   std::vector<std::string> resolving_;  // the sonames on the way down, to tell a cycle
   std::vector<std::string> loadedSonames_;
+  bool refused_ = false;
 };
 
 // The folders a DT_RPATH or DT_RUNPATH value names, "$ORIGIN" taken as origin. An entry that is not

@@ -94,8 +94,8 @@ TEST(PlatNeededLibraries, ANeededLibraryAnotherUserCouldChangeRefusesTheLoad) {
 
 // A vendor's library names its own folder ($ORIGIN) in its RUNPATH, or in the older RPATH, and keeps
 // what it needs beside it: found there by the folder it was judged in, though it is loaded through
-// its descriptor, by its path and by its bare name alike. Without the needed library beside it the
-// load is refused, naming it.
+// its descriptor, by its path and by its bare name alike. Without the needed library beside it, or
+// with another in its place, the load is refused, naming it.
 TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
   const struct {
     const char* what;
@@ -132,6 +132,16 @@ TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
     EXPECT_NE(error.find("it needs " + needed.filename().string() + ": it is in no folder a library is looked for in"),
               std::string::npos)
         << error;
+    // A file of the needed name that names itself otherwise: the loader would not know it by the
+    // needed name and would search for that after all, so it is refused before anything runs.
+    fs::copy_file(NEEDED_FOREIGN_LIBRARY, needed);
+    NeededRunMark mark;
+    EXPECT_EQ(DynamicLibrary::Load(byPath, error), nullptr);
+    EXPECT_NE(error.find("it needs " + needed.filename().string() + ": " + needed.string() + " names itself " +
+                         fs::path(NEEDED_FOREIGN_LIBRARY).filename().string()),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(mark.Made());
   }
 }
 
