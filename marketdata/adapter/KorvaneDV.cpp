@@ -1,6 +1,9 @@
 #include "marketdata/adapter/KorvaneDV.h"
 
+#include <errno.h>
+
 #include <chrono>
+#include <cstdio>
 #include <new>
 
 #include "marketdata/adapter/SentMessages.h"
@@ -226,8 +229,16 @@ void CKorvaneDV::EndSession() {
 
 bool CKorvaneDV::QuerySystemProxy(std::string& strHost) {
   std::string strError;
-  const auto pProxy = CKvtLibrary::LoadBesideDataManager(PROXY_LIBRARY, strError);
-  if (!pProxy) return false;
+  auto failure = plat::DynamicLibrary::Failure::none;
+  const auto pProxy = CKvtLibrary::LoadBesideDataManager(PROXY_LIBRARY, strError, failure);
+  if (!pProxy) {
+    // Without the library there is no proxy to use; one that is there but does not load is said, as
+    // the user may expect its proxy to be used (a file refused as another user's to change has been
+    // named with the reason already).
+    if (failure == plat::DynamicLibrary::Failure::other)
+      std::fprintf(stderr, "%s: no proxy is used: %s\n", program_invocation_short_name, strError.c_str());
+    return false;
+  }
   bool bConfigured = false;
   if (auto pfnSettings = reinterpret_cast<ProxySettingsFn>(pProxy->Function(PROXY_ORD_SETTINGS))) {
     char szHost[256] = {};

@@ -7,15 +7,21 @@
 #include "platform/system/SearchPath.h"
 
 std::unique_ptr<plat::DynamicLibrary> CKvtLibrary::LoadBesideDataManager(std::string_view name, std::string& error) {
+  plat::DynamicLibrary::Failure failure = plat::DynamicLibrary::Failure::none;
+  return LoadBesideDataManager(name, error, failure);
+}
+
+std::unique_ptr<plat::DynamicLibrary> CKvtLibrary::LoadBesideDataManager(std::string_view name, std::string& error,
+                                                                          plat::DynamicLibrary::Failure& failure) {
   // Read at each attempt: the settings may name the folder only after the program started.
   const std::string strFolder = plat::ReadProfileString(CKorvaneDV::SETTINGS_SECTION, "StartPath", "",
                                                         CKorvaneDV::SETTINGS_FILE);
   if (plat::IsAbsoluteFolder(strFolder)) {
     const std::filesystem::path file = std::filesystem::path(strFolder) / name;
     std::error_code ignored;
-    if (std::filesystem::exists(file, ignored)) return plat::DynamicLibrary::Load(file.string(), error);
+    if (std::filesystem::exists(file, ignored)) return plat::DynamicLibrary::Load(file.string(), error, failure);
   }
-  return plat::DynamicLibrary::Load(name, error);
+  return plat::DynamicLibrary::Load(name, error, failure);
 }
 
 bool CKvtLibrary::Load() {

@@ -32,6 +32,9 @@ class CKvtLibrary {
   // search path is never changed for it: other threads read the environment at any time. Null with
   // error saying why when nothing was loaded.
   static std::unique_ptr<plat::DynamicLibrary> LoadBesideDataManager(std::string_view name, std::string& error);
+  // The same, telling why nothing was loaded (plat::DynamicLibrary::Failure).
+  static std::unique_ptr<plat::DynamicLibrary> LoadBesideDataManager(std::string_view name, std::string& error,
+                                                                     plat::DynamicLibrary::Failure& failure);
 
   bool IsLoaded() const { return m_bLoaded.load(std::memory_order_acquire); }
 

@@ -1,17 +1,12 @@
 #include "platform/system/DynamicLibrary.h"
 
 #include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <mutex>
 #include <set>
 
-#include "platform/system/FileDescriptor.h"
+#include "platform/system/JudgedLibrary.h"
 #include "platform/system/LibraryFolders.h"
-#include "platform/system/SearchPath.h"
-#include "platform/system/TrustedSearch.h"
 
 namespace plat {
 namespace {
@@ -20,76 +15,15 @@ namespace fs = std::filesystem;
 
 thread_local std::string t_lastError;
 
-#if defined(__x86_64__)
-constexpr int kThisMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr int kThisMachine = EM_AARCH64;
-#elif defined(__i386__)
-constexpr int kThisMachine = EM_386;
-#else
-constexpr int kThisMachine = EM_NONE;  // not told: the loader alone says
-#endif
-
-// Whether the open file is a shared object of this process's kind. The loader's own search passes
-// over others (the 32-bit libraries of /usr/lib32, the text files that stand for a library when
-// programs are linked), so ours does too rather than stop at one that cannot load.
-bool IsLibraryOfThisMachine(int fd) {
-  ElfW(Ehdr) header{};
-  if (::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return false;
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return false;
-  constexpr unsigned char kThisClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-  if (header.e_ident[EI_CLASS] != kThisClass || header.e_type != ET_DYN) return false;
-  return kThisMachine == EM_NONE || header.e_machine == kThisMachine;
-}
-
-// A library file opened and judged: what is loaded is this descriptor, whatever the path names by then.
-struct JudgedLibrary {
-  JudgedLibrary() = default;
-  JudgedLibrary(const JudgedLibrary&) = delete;
-  JudgedLibrary& operator=(const JudgedLibrary&) = delete;
-  ~JudgedLibrary() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd = -1;
-  fs::path file;
-};
-
-// The library named from the root, opened and judged; false with error saying why not.
-bool OpenNamed(std::string_view name, JudgedLibrary& library, std::string& error) {
-  if (!IsAbsoluteFolder(name)) {
-    error = "the library " + std::string(name) + " is not named by an absolute path";
-    return false;
-  }
-  const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(std::string(name));
-  library.fd = opened.fd;
-  library.file = name;
-  if (opened.missing) error = "the library " + std::string(name) + " is not there";
-  else if (!opened.refusal.empty()) error = "the library " + std::string(name) + " is not loaded: " + opened.refusal;
-  else if (!IsLibraryOfThisMachine(library.fd))
-    error = "the library " + std::string(name) + " is no library this program can load";
-  return error.empty();
-}
-
-// The first file of the bare name in the folders a library is looked for in that no other user can
-// change, opened and judged; a file another user could change is passed over (and logged). False
-// with error saying why when there is none.
-bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error) {
-  std::string firstRefusal;
-  for (const fs::path& folder : LibrarySearchFolders()) {
-    const fs::path candidate = folder / name;
-    std::error_code ignored;
-    if (::access(candidate.c_str(), R_OK) != 0 || !fs::is_regular_file(candidate, ignored)) continue;
-    const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(candidate);
-    FileDescriptor fd(opened.fd);
-    if (!opened.refusal.empty() && firstRefusal.empty())
-      firstRefusal = candidate.string() + " is not used: " + opened.refusal;
-    if (fd.Get() < 0 || !IsLibraryOfThisMachine(fd.Get())) continue;
-    library.fd = fd.Release();
-    library.file = candidate;
-    return true;
-  }
-  error = !firstRefusal.empty()
-              ? firstRefusal
+// The first library of the bare name in the folders a library is looked for in that no other user
+// can change, opened and judged; false with error saying why when there is none, and refused when a
+// file of the name was refused.
+bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused) {
+  std::string refusal;
+  if (FindLibraryIn(LibrarySearchFolders(), name, library, refusal)) return true;
+  refused = !refusal.empty();
+  error = !refusal.empty()
+              ? refusal
               : std::string(name) +
                     " is in no folder a library is looked for in (the absolute folders of PATH and of LD_LIBRARY_PATH, "
                     "the system's library folders)";
@@ -120,32 +54,62 @@ std::string LoaderError(const std::string& loaderName, const fs::path& file) {
   return "the library " + file.string() + " cannot be loaded: " + why;
 }
 
+// Loaded through the descriptor that was judged: a file put in its place since is not what loads.
+void* LoadThrough(const JudgedLibrary& library, std::string& error) {
+  const std::string loaderName = LoaderNameFor(library.fd.Get());
+  void* handle = ::dlopen(loaderName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) error = LoaderError(loaderName, library.file);
+  return handle;
+}
+
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error) {
+  Failure failure = Failure::none;
+  return Load(name, error, failure);
+}
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std::string& error, Failure& failure) {
   error.clear();
+  failure = Failure::other;
   if (name.empty()) {
     error = "no library name";
     return nullptr;
   }
   JudgedLibrary library;
-  const bool found = name.find('/') != std::string_view::npos ? OpenNamed(name, library, error)
-                                                                 : OpenFound(name, library, error);
-  if (!found) return nullptr;
-  // Loaded through the descriptor that was judged: a file put in its place since is not what loads.
-  const std::string loaderName = LoaderNameFor(library.fd);
-  void* handle = ::dlopen(loaderName.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    error = LoaderError(loaderName, library.file);
+  bool refused = false;
+  const bool bare = name.find('/') == std::string_view::npos;
+  const bool found = bare ? OpenFound(name, library, error, refused) : OpenNamedLibrary(name, library, error, refused);
+  if (!found) {
+    failure = refused ? Failure::refused : bare ? Failure::nowhere : Failure::other;
     return nullptr;
   }
-  std::unique_ptr<DynamicLibrary> loaded(new DynamicLibrary(handle, library.file.string()));
-  loaded->ReadOrdinalTable();
-  return loaded;
+  // What it needs is found, judged and loaded first, deepest first, so the loader searches nothing.
+  NeededLibraries needs;
+  if (!needs.Resolve(library, error)) {
+    error = "the library " + library.file.string() + " is not loaded: " + error;
+    if (needs.Refused()) failure = Failure::refused;
+    return nullptr;
+  }
+  LoaderHandles loaded = std::move(needs.Held());
+  for (const JudgedLibrary& need : needs.ToLoad()) {
+    void* handle = LoadThrough(need, error);
+    if (!handle) {
+      error = "the library " + library.file.string() + " is not loaded: " + error;
+      return nullptr;
+    }
+    loaded.Add(handle);
+  }
+  void* handle = LoadThrough(library, error);
+  if (!handle) return nullptr;
+  failure = Failure::none;
+  std::unique_ptr<DynamicLibrary> result(new DynamicLibrary(handle, library.file.string(), std::move(loaded)));
+  result->ReadOrdinalTable();
+  return result;
 }
 
-DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom)
-    : handle_(handle), loadedFrom_(std::move(loadedFrom)) {}
+DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed)
+    : handle_(handle), loadedFrom_(std::move(loadedFrom)), needed_(std::move(needed)) {}
 
 DynamicLibrary::~DynamicLibrary() { ::dlclose(handle_); }
 

@@ -6,7 +6,13 @@
 // the loader would try there first (LibraryFolders.h). A path that is not absolute is refused. A
 // library is loaded only from a file no other user can change (TrustedSearch.h), and through the
 // descriptor that was judged, so a file put in its place afterwards is not what loads, and a refusal
-// means nothing of the file ran. The libraries it needs in turn are found by the system's loader.
+// means nothing of the file ran. The libraries it needs in turn (its DT_NEEDED) are found by our
+// own search too, never by the system's loader: first in the folders its own DT_RUNPATH (or, without
+// one, DT_RPATH) names, "$ORIGIN" being the folder the library was judged in, then in the folders
+// above; each is judged the same way and loaded first through its own descriptor, deepest first, and
+// one that another user could change, or that is in no folder, refuses the whole load with the
+// reason naming it (NeededLibraries.h). What the process has loaded already (the C library and the
+// like) is taken as it is.
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/NeededLibraries.h"
 #include "platform/system/OrdinalTable.h"
 
 namespace plat {
@@ -22,6 +29,11 @@ class DynamicLibrary {
  public:
   // The loaded library, or null with error describing why not.
   static std::unique_ptr<DynamicLibrary> Load(std::string_view name, std::string& error);
+  // Why a load failed, for a caller that says so: no file of the bare name in any folder; a file
+  // (the library or one it needs) refused as one another user could change, which the search has
+  // said on standard error already (TrustedSearch.h); or anything else.
+  enum class Failure { none, nowhere, refused, other };
+  static std::unique_ptr<DynamicLibrary> Load(std::string_view name, std::string& error, Failure& failure);
   ~DynamicLibrary();
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -31,11 +43,12 @@ class DynamicLibrary {
   const std::string& LoadedFrom() const { return loadedFrom_; }
 
  private:
-  DynamicLibrary(void* handle, std::string loadedFrom);
+  DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed);
   void ReadOrdinalTable();
 
   void* handle_;
   std::string loadedFrom_;
+  LoaderHandles needed_;  // what it needs, held until it is closed
   std::vector<OrdinalFunction> byOrdinal_;
 };
 

@@ -1,6 +1,7 @@
 // The adapter's process-wide life: before Initialize, initialised, shut down. Each case runs in a
 // process of its own, since initialisation happens once per process.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,6 +225,22 @@ void NoProxyLibraryIsLoadedFromTheCurrentFolder() {
   source.Uninitialize();
 }
 
+// The data manager's folder holds the data library and, unless empty is asked, a proxy settings
+// library that cannot load: it needs a library that is in no folder.
+void StartWithAProxyLibraryThatCannotLoad(bool bNone) {
+  namespace fs = std::filesystem;
+  const fs::path start = fs::path(adaptertest::SettingsFolder()) / "start";
+  fs::create_directories(start);
+  fs::create_symlink(fs::path(adaptertest::FakeLibraryFolder()) / "libkvtapi.so", start / "libkvtapi.so");
+  if (!bNone) fs::copy_file(NEEDING_BESIDE_LIBRARY, start / "libproxydll.so");
+  adaptertest::UseStartPath(start.string() + "/");
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  CKorvaneDV source;
+  ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1) << "no proxy settings are no reason not to start";
+  EXPECT_EQ(source.UsesProxy(), 0);
+  source.Uninitialize();
+}
+
 void UninitializeFromASinkOnTheDataThread() {
   CKorvaneDV source;
   ASSERT_EQ(source.Initialize("Velmora", 1, 0), 1);
@@ -277,6 +294,26 @@ TEST(AdapterLifecycle, ObjectsLeaveTheSearchPathAloneAndFindTheLibrariesInTheSet
 }
 TEST(AdapterLifecycle, NoProxySettingsLibraryIsLoadedFromTheCurrentFolder) {
   RunAlone(&NoProxyLibraryIsLoadedFromTheCurrentFolder);
+}
+// A proxy settings library that is there but does not load leaves the adapter without a proxy, as
+// no library does, but says why on standard error; without one nothing is said.
+TEST(AdapterLifecycle, AProxySettingsLibraryThatCannotLoadIsNamedWithTheReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool bNone : {false, true}) {
+    SCOPED_TRACE(bNone ? "no proxy settings library" : "one that cannot load");
+    const auto said = bNone ? testing::Matcher<const std::string&>(testing::Not(testing::HasSubstr("proxy")))
+                            : testing::Matcher<const std::string&>(testing::AllOf(
+                                  testing::HasSubstr("no proxy is used: the library "),
+                                  testing::HasSubstr("/start/libproxydll.so is not loaded: it needs libneededbeside.so: "
+                                                     "it is in no folder")));
+    EXPECT_EXIT(
+        {
+          adaptertest::UseFakeLibrarySettings();
+          StartWithAProxyLibraryThatCannotLoad(bNone);
+          std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), said);
+  }
 }
 TEST(AdapterLifecycle, ASinkMayShutTheAdapterDown) { RunAlone(&UninitializeFromASinkOnTheDataThread); }
 TEST(AdapterLifecycle, ShutDownServesTheMessagesASinkSendsToTheWaitingThread) {
