@@ -10,6 +10,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/system/BoundedRead.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
 #include "platform/system/PathWalk.h"
@@ -114,6 +115,14 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
     return result;
   }
   const fs::path& file = walk.reached;
+  // A save replaces a file. A pipe, a socket or a device under the name (or where this user's own
+  // link leads) is left as it is: run as root, the rename would replace a device for the whole machine.
+  if (walk.exists && !S_ISREG(walk.reachedInfo.st_mode)) {
+    result.errorNumber = EEXIST;
+    result.failure = "will not replace " + file.string() + ": it is " + FileKindWords(walk.reachedInfo.st_mode) +
+                     ", not a file";
+    return result;
+  }
   const fs::path folderName = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const int folder = walk.folder.Get();
   const FileLook look = LookOf(folder, walk.name, options.newFileMode);

@@ -21,6 +21,8 @@
 //   (with its bits) only where that owner also owns the folder it stands in, never in a shared one.
 // - The temporary file is readable by its owner alone until the whole content is written; only then
 //   does it get its owner and bits, before it replaces the target.
+// - What stands under the name, or where a followed link leads, that is no file (a pipe, a socket, a
+//   device, a folder) is never replaced: the write is refused and it stays as it was.
 // - On any failure the temporary file is removed and the target stays exactly as it was.
 
 #include <sys/types.h>

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/system/FileDescriptor.h"
 #include "platform/system/JudgedLibrary.h"
 #include "platform/system/LibraryFolders.h"
 
@@ -47,6 +48,11 @@ std::string LoaderNameFor(int fd) {
 // The loader's words with the name it was handed put back to the file that name stands for.
 std::string LoaderError(const std::string& loaderName, const fs::path& file) {
   const char* said = ::dlerror();
+  // The loader is handed the judged file by its name in /proc: without /proc no library can load, and
+  // the file itself is not to blame.
+  if (!DescriptorNamesWork())
+    return "the library " + file.string() + " cannot be loaded: /proc is not mounted, through which a library "
+           "judged by its open file is handed to the system's loader";
   std::string why = said ? said : "the system's loader refused it";
   for (std::size_t at = why.find(loaderName); at != std::string::npos;
        at = why.find(loaderName, at + file.string().size()))

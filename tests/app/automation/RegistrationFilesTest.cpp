@@ -160,25 +160,27 @@ TEST_F(RegistrationFolder, TheDesktopStartsTheProgramOfTheEntryWithTheFile) {
 // without end, a sparse file of 4 GiB. Registering neither waits for it nor reads it whole: for a
 // program another user could take later (whose files that start it are not written, and removed only
 // when they are ours) each is left as it stands and the refusal says why; for a lasting program the
-// pipe and the file are replaced by the right file. (The link is not registered over here: a write
-// follows this user's own link to what it names, which would be the device itself.)
+// file is replaced by the right file, and the pipe, which is no file, is left as it stands with the
+// refusal saying so. (The link is not registered over here: a write follows this user's own link to
+// what it names, the device itself; the atomic write's own tests show that it is never replaced.)
 TEST_F(RegistrationFolder, WhatStandsUnderTheNameOfAFileOfOursIsNeitherWaitedForNorReadWhole) {
+  enum class Lasting { notTried, refused, replaced };  // registering a lasting program over it
   const struct {
     const char* what;
     void (*make)(const fs::path& file);
     fs::file_type type;
-    bool registeredOver;  // for a lasting program
+    Lasting lasting;
   } cases[] = {
       {"a pipe nobody writes", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-       fs::file_type::fifo, true},
+       fs::file_type::fifo, Lasting::refused},
       {"a link to a device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
-       fs::file_type::symlink, false},
+       fs::file_type::symlink, Lasting::notTried},
       {"a sparse file of 4 GiB",
        [](const fs::path& file) {
          std::ofstream(file).flush();
          fs::resize_file(file, std::uintmax_t{4} << 30);
        },
-       fs::file_type::regular, true},
+       fs::file_type::regular, Lasting::replaced},
   };
   const fs::path takeable = data_ / "bin" / "velmora";  // below the sticky temporary folder
   const fs::path lasting = "/opt/velmora/velmora";
@@ -200,12 +202,20 @@ TEST_F(RegistrationFolder, WhatStandsUnderTheNameOfAFileOfOursIsNeitherWaitedFor
     }
     EXPECT_NE(why.find("is not registered for later starts"), std::string::npos) << why;
     for (const fs::path& file : {service, desktop}) EXPECT_EQ(fs::symlink_status(file).type(), c.type) << file;
-    if (!c.registeredOver) continue;
+    if (c.lasting == Lasting::notTried) continue;
 
+    bool registered = false;
     {
       const HangGuard guard(std::chrono::seconds(30), std::string("registering over ") + c.what);
-      EXPECT_TRUE(RegisterServer(data.Path(), lasting, CacheRefresh::wait, why)) << why;
+      registered = RegisterServer(data.Path(), lasting, CacheRefresh::wait, why);
     }
+    if (c.lasting == Lasting::refused) {
+      EXPECT_FALSE(registered);
+      EXPECT_NE(why.find("will not replace"), std::string::npos) << why;
+      EXPECT_EQ(fs::symlink_status(service).type(), c.type);
+      continue;
+    }
+    EXPECT_TRUE(registered) << why;
     for (const RegistrationFile& file : right) EXPECT_EQ(ReadWholeFile(data.Path() / file.relativePath), file.content);
   }
 }

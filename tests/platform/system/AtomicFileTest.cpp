@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -357,6 +359,45 @@ TEST(AtomicFile, AFailureLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     if (c.fault == Fault::BeforeReplace) {
       EXPECT_FALSE(fs::exists(seenTemporary));
     }
+  }
+}
+
+// A save replaces a file. What stands under the name, or where this user's own link leads, that is no
+// file (a pipe, a socket, a device) is left as it is: run as root, replacing the entry a link to a
+// device leads to would replace the device itself for every program on the machine.
+TEST(AtomicFile, WhatIsNoFileIsNeverReplacedNorFollowedLinksWithIt) {
+  struct Case {
+    const char* name;
+    bool (*make)(const fs::path& entry);  // false: this system or user cannot make it
+    bool throughLink;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const fs::path& entry) { return ::mkfifo(entry.c_str(), 0600) == 0; }, false, "a FIFO"},
+      {"a link to a pipe", [](const fs::path& entry) { return ::mkfifo(entry.c_str(), 0600) == 0; }, true, "a FIFO"},
+      {"a link to a device",
+       [](const fs::path& entry) { return ::mknod(entry.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }, true,
+       "a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path entry = folder.Path() / "store" / "report.vm";
+    fs::create_directories(entry.parent_path());
+    if (!c.make(entry)) {
+      std::printf("[  SKIPPED ] %s: cannot be made here (%s)\n", c.name, std::strerror(errno));
+      continue;
+    }
+    const fs::path target = c.throughLink ? folder.Path() / "report.vm" : entry;
+    if (c.throughLink) fs::create_symlink(entry, target);
+    const fs::file_type before = fs::symlink_status(entry).type();
+
+    const auto result = plat::WriteFileAtomically(target, "a document");
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_NE(result.failure.find("will not replace " + entry.string() + ": it is " + c.kind), std::string::npos)
+        << result.failure;
+    EXPECT_EQ(fs::symlink_status(entry).type(), before) << "what stood there is still there";
+    EXPECT_EQ(Listing(entry.parent_path()), std::set<std::string>{"report.vm"}) << "no temporary file is left";
   }
 }
 
