@@ -2,6 +2,7 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,4 +37,17 @@ inline std::string ReadWholeFile(const std::filesystem::path& file) {
 inline void WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// A file with a little content, made with the folders on its way; answers its path.
+inline std::filesystem::path MakeFile(const std::filesystem::path& file) {
+  WriteWholeFile(file, "content");
+  return file;
+}
+
+// A folder of that mode, made with the folders on its way; answers its path.
+inline std::filesystem::path MakeFolder(const std::filesystem::path& folder, mode_t mode) {
+  std::filesystem::create_directories(folder);
+  ::chmod(folder.c_str(), mode);
+  return folder;
 }

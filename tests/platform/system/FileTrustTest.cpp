@@ -33,17 +33,6 @@ struct TrustCase {
   const char* refusedBecause;
 };
 
-fs::path MakeFile(const fs::path& file) {
-  WriteWholeFile(file, "content");
-  return file;
-}
-
-fs::path MakeFolder(const fs::path& folder, mode_t mode) {
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), mode);
-  return folder;
-}
-
 // An access list in the layout the system keeps it in its extended attribute: a version word, then
 // per entry its kind, its permission bits and the user or group it names.
 struct AclEntry {

@@ -32,17 +32,6 @@ using plat::WhyAnotherUserCouldChange;
 
 constexpr gid_t kNogroup = 65534;  // the primary group of nobody
 
-fs::path MakeFile(const fs::path& file) {
-  WriteWholeFile(file, "content");
-  return file;
-}
-
-fs::path MakeFolder(const fs::path& folder, mode_t mode) {
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), mode);
-  return folder;
-}
-
 // What a refusal says: the reason, then the advice given with it ("" when none).
 struct Said {
   std::string refusal;
