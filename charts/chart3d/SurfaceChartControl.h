@@ -4,7 +4,8 @@
 // to its x rotation, 360 minus the elevation to its y rotation (wrapping while free rotation is on),
 // the zoom to a proportional zoom level (limits opened), the offsets to its target. Qt's own mouse handling is
 // replaced: the mouse sink gets every press, move, release and double click, and nothing else turns,
-// zooms or selects. Points of a series are gathered into rows of equal z and handed to the surface
+// zooms or selects. The surface's window takes no keys; a press in it first gives the focus to the
+// chart's view, as a press on a widget would, so that its document becomes current. Points of a series are gathered into rows of equal z and handed to the surface
 // at once (when window updates unlock, or at once while unlocked). The control draws surface series
 // only. Without OpenGL, or on a platform that cannot put the surface's window inside another, the
 // window shows a message instead and the control is not active.
