@@ -20,6 +20,7 @@
 #include <QVector3D>
 #include <vector>
 
+#include "charts/chart3d/RenderedPageCache.h"
 #include "charts/control/Chart3DControl.h"
 
 class QLabel;
@@ -113,6 +114,8 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   Q3DSurface* Graph() const { return m_pGraph; }
   // The text shown instead of the surface when OpenGL is missing.
   static QString NoOpenGLText();
+  // How many rendered pages the open print preview keeps (none once it is closed).
+  std::size_t PreviewPagesKept() const { return m_previewPages.Count(); }
 
   // Qt's side: the forwarding input handler and the window's lost-mouse events.
   void Forward(const Chart3DMouseEvent& event);
@@ -193,4 +196,5 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   int m_nLocks = 0;
   std::vector<Series> m_series;
   QStringList m_headerLines;
+  CRenderedPageCache m_previewPages;  // while the print preview is open
 };
