@@ -466,26 +466,17 @@ int CSurfaceChartControl::DrawHeader(QPainter& painter, const QRect& page) const
 }
 
 void CSurfaceChartControl::PrintPreview() {
-  // The preview asks for its pages again whenever its page setup changes, and one rendering of the
-  // surface takes the interface thread for a second or more on software OpenGL. The chart cannot
-  // change under the modal preview, so each page rendered for a size and resolution is kept and
-  // drawn again for as long as the preview is open.
-  struct RenderedPage {
-    int nPixels;
-    double dPixelsPerPoint;
-    QImage image;
-  };
-  std::vector<RenderedPage> rendered;
-  ShowChartPrintPreview(m_pWindow, [this, &rendered](QPainter& painter, const QRect& target) {
+  // The preview asks for its pages again whenever its page setup or zoom changes, and one rendering
+  // of the surface takes the interface thread for a second or more on software OpenGL: the chart
+  // cannot change under the modal preview, so the pages of the last sizes asked for are kept and
+  // drawn again, any other rendered anew; all go when the preview closes.
+  m_previewPages.Clear();
+  ShowChartPrintPreview(m_pWindow, [this](QPainter& painter, const QRect& target) {
     const int nPixels = PagePixels(painter, target);
     const double dPixelsPerPoint = PagePixelsPerPoint(painter, target, nPixels);
-    auto found = std::find_if(rendered.begin(), rendered.end(), [&](const RenderedPage& page) {
-      return page.nPixels == nPixels && page.dPixelsPerPoint == dPixelsPerPoint;
-    });
-    if (found == rendered.end()) {
-      rendered.push_back(RenderedPage{nPixels, dPixelsPerPoint, RenderPage(nPixels, dPixelsPerPoint)});
-      found = rendered.end() - 1;
-    }
-    DrawPage(painter, target, found->image);
+    DrawPage(painter, target, m_previewPages.Page({nPixels, dPixelsPerPoint}, [&] {
+      return RenderPage(nPixels, dPixelsPerPoint);
+    }));
   });
+  m_previewPages.Clear();
 }

@@ -4,7 +4,8 @@
 // to its x rotation, 360 minus the elevation to its y rotation (wrapping while free rotation is on),
 // the zoom to a proportional zoom level (limits opened), the offsets to its target. Qt's own mouse handling is
 // replaced: the mouse sink gets every press, move, release and double click, and nothing else turns,
-// zooms or selects. Points of a series are gathered into rows of equal z and handed to the surface
+// zooms or selects. The surface's window takes no keys; a press in it first gives the focus to the
+// chart's view, as a press on a widget would, so that its document becomes current. Points of a series are gathered into rows of equal z and handed to the surface
 // at once (when window updates unlock, or at once while unlocked). The control draws surface series
 // only. Without OpenGL, or on a platform that cannot put the surface's window inside another, the
 // window shows a message instead and the control is not active.
@@ -19,6 +20,7 @@
 #include <QVector3D>
 #include <vector>
 
+#include "charts/chart3d/RenderedPageCache.h"
 #include "charts/control/Chart3DControl.h"
 
 class QLabel;
@@ -112,6 +114,8 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   Q3DSurface* Graph() const { return m_pGraph; }
   // The text shown instead of the surface when OpenGL is missing.
   static QString NoOpenGLText();
+  // How many rendered pages the open print preview keeps (none once it is closed).
+  std::size_t PreviewPagesKept() const { return m_previewPages.Count(); }
 
   // Qt's side: the forwarding input handler and the window's lost-mouse events.
   void Forward(const Chart3DMouseEvent& event);
@@ -192,4 +196,5 @@ class CSurfaceChartControl : public QObject, public IChart3DControl {
   int m_nLocks = 0;
   std::vector<Series> m_series;
   QStringList m_headerLines;
+  CRenderedPageCache m_previewPages;  // while the print preview is open
 };

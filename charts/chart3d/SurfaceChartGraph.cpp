@@ -43,6 +43,22 @@ class ForwardingInputHandler : public QAbstract3DInputHandler {
   CSurfaceChartControl* m_control;
 };
 
+// A press on a widget gives the focus to the first widget from it up to its window that takes the
+// focus on a click; in a document window that is the view pressed in, which makes it and its document
+// current. The surface's window is no widget, so its presses never meet that rule: it is applied here
+// to the chart's window, before the press turns or zooms anything.
+void FocusAsAPressWould(QWidget* pressed) {
+  QWidget* window = pressed->window();
+  if (!window->isActiveWindow()) window->activateWindow();
+  for (QWidget* widget = pressed; widget != nullptr; widget = widget->parentWidget()) {
+    if (widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      if (!widget->hasFocus()) widget->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+    if (widget->isWindow()) return;
+  }
+}
+
 bool OpenGLAvailable() {
   QOpenGLContext probe;
   return probe.create();
@@ -64,6 +80,9 @@ bool CSurfaceChartControl::CanDrawSurfaces() { return PlatformEmbedsWindows() &&
 void CSurfaceChartControl::MakeGraph() {
   if (!m_bCanDraw || m_pGraph) return;
   m_pGraph = new Q3DSurface;
+  // The surface takes no keys: the keyboard stays with the document window's views, where a press in
+  // the chart puts it (FocusAsAPressWould), so the keys typed next reach the chart's document.
+  m_pGraph->setFlag(Qt::WindowDoesNotAcceptFocus);
   m_pContainer = QWidget::createWindowContainer(m_pGraph, m_pWindow);
   m_pContainer->setObjectName(QStringLiteral("Chart3DSurface"));
   m_pContainer->setAttribute(Qt::WA_NativeWindow);
@@ -159,9 +178,13 @@ bool CSurfaceChartControl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_pWindow) {
     if (event->type() == QEvent::Show) OnWindowShown();
     if (event->type() == QEvent::Hide) OnWindowHidden();
-  } else if (watched == m_pGraph && m_pSink &&
-             (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) {
-    m_pSink->OnChartCaptureLost();
+    // The surface never holds the keyboard, so it is never told it lost it: a drag ends when the
+    // program's window is no longer the one in use.
+    if (event->type() == QEvent::WindowDeactivate && m_pSink) m_pSink->OnChartCaptureLost();
+  } else if (watched == m_pGraph) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) FocusAsAPressWould(m_pWindow);
+    if (m_pSink && type == QEvent::Hide) m_pSink->OnChartCaptureLost();
   }
   return QObject::eventFilter(watched, event);
 }

@@ -108,6 +108,16 @@ class ProgramWindowFixture : public ::testing::Test {
 
   std::string Path(const char* name) const { return (folder_.Path() / name).string(); }
 
+  // Writes the small document with the given tabs beside its Chainscope as name in the folder.
+  void WriteDocumentWithTabs(const std::string& name, const std::vector<tagTABSTATE>& tabs) {
+    tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
+    contents.vTabs = tabs;
+    const handwritten::Bytes archive = handwritten::Written(contents);
+    std::string file, error;
+    ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
+    WriteWholeFile(Path(name.c_str()), file);
+  }
+
   CVelmoraApp& StartWith(const std::string& file) { return StartWithArguments({file}); }
 
   // Starts the program with the command line's arguments (none: a new document's sheet shows first).

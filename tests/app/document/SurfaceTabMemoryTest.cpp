@@ -3,13 +3,9 @@
 // shown one after another grows the program's memory by little more than the first tabs took, and
 // closing the document and showing its tabs again takes no more than the first round did.
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <QWindow>
 #include <QtDataVisualization/Q3DSurface>
 #include <algorithm>
-#include <fstream>
 #include <set>
 
 #include "app/vmfile/DocumentFile.h"
@@ -17,21 +13,13 @@
 #include "charts/view3d/Common3DChartView.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 #include "tests/app/document/SavedTabKinds.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace {
 
 constexpr int kTabs = 24;
 constexpr int kSettlingTabs = 4;  // the first ones shown make what every later one shares
 constexpr long kMiB = 1024L * 1024;
-
-// The resident size of this process, with the memory freed so far given back first.
-long ResidentBytes() {
-  ::malloc_trim(0);
-  std::ifstream statm("/proc/self/statm");
-  long nPages = 0, nResident = 0;
-  statm >> nPages >> nResident;
-  return nResident * ::sysconf(_SC_PAGESIZE);
-}
 
 class SurfaceTabMemory : public ProgramWindowFixture {
  protected:

@@ -88,14 +88,7 @@ class CloseDocumentWindow : public ProgramWindowFixture {
     WriteDocument("other.vm", {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}});
   }
 
-  void WriteDocument(const std::string& name, const std::vector<tagTABSTATE>& tabs) {
-    tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
-    contents.vTabs = tabs;
-    const Bytes archive = handwritten::Written(contents);
-    std::string file, error;
-    ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
-    WriteWholeFile(Path(name.c_str()), file);
-  }
+  void WriteDocument(const std::string& name, const std::vector<tagTABSTATE>& tabs) { WriteDocumentWithTabs(name, tabs); }
   std::string TabsFile(const TabSet& set) {
     const std::string name = std::string("tabs ") + set.name + ".vm";
     if (!std::filesystem::exists(Path(name.c_str()))) WriteDocument(name, set.tabs);

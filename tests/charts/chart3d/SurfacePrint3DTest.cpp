@@ -1,12 +1,14 @@
 // Printing a 3D chart on the real surface (virtual X display, software OpenGL): the print preview
-// opens and keeps the page it rendered while it is open, and the page shows the chart's title and axis labels at the size they have on the
+// opens and keeps the pages it rendered last while it is open, and no more, and the page shows the chart's title and axis labels at the size they have on the
 // screen, not a printer-sized rendering with its labels shrunk to specks.
 
 #include <gtest/gtest.h>
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPageSize>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPainter>
 #include <QWindow>
 #include <QtDataVisualization/Q3DSurface>
@@ -17,8 +19,10 @@
 
 #include "charts/chart3d/3DChart.h"
 #include "charts/chart3d/SurfaceChartControl.h"
+#include "charts/chart3d/SurfacePage.h"
 #include "tests/charts/chart3d/SurfaceChartInWindow.h"
 #include "tests/charts/support/PreviewWatch.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace {
 
@@ -168,6 +172,82 @@ TEST_F(SurfacePrint3D, ThePrintPreviewDrawsItsRenderedPageAgainWhileItIsOpen) {
   WatchPrintPreview([&] { surface_->PrintPreview(); },
                     [&](QPrintPreviewDialog& preview) { nBlueNext = PixelsOf(ShownPages(preview), StrongBlue); });
   EXPECT_GT(nBlueNext, 1000) << "the next preview renders the chart as it is";
+}
+
+// The share of pixels two pictures of one size differ in.
+double DifferingShare(const QImage& a, const QImage& b) {
+  if (a.isNull() || a.size() != b.size()) return 1.0;
+  long nDiffering = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) nDiffering += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  return static_cast<double>(nDiffering) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Twenty papers, each of its own width, so that each asks for a page of its own; every one is wide
+// enough for the page to be rendered at the most pixels (some 24 MB).
+const QPageSize::PageSizeId kPapers[] = {
+    QPageSize::Letter, QPageSize::A3, QPageSize::A5,  QPageSize::B5,      QPageSize::Tabloid,
+    QPageSize::A2,     QPageSize::B4, QPageSize::A6,  QPageSize::Executive, QPageSize::B3,
+    QPageSize::C5E,    QPageSize::A1, QPageSize::B6,  QPageSize::DLE,     QPageSize::B2,
+    QPageSize::A7,     QPageSize::Comm10E, QPageSize::B1, QPageSize::B7,  QPageSize::A0,
+};
+
+// The bytes of one page rendered at the most pixels.
+constexpr long kPageBytes = 4L * kMostPagePixels * kMostPagePixels;
+
+// The preview's page setup changed to another paper (and orientation) twenty times, as its Page Setup
+// dialog changes it, then back to the paper it started with: it keeps two pages at the most, the
+// program's memory stays within a few pages of where it was with the first page shown, and the first
+// paper's page, rendered again, is the picture it was.
+TEST_F(SurfacePrint3D, TheOpenPreviewKeepsOnlyThePagesItUsedLast) {
+  surface_->SetSeriesColor(0, Qt::red);
+  QImage first, back;
+  long nStartBytes = 0;
+  std::vector<long> grown;  // the resident size after each change, less that with the first page shown
+  std::size_t nMostKept = 0, nKeptAtFirst = 0;
+  bool bShown = false;
+  WatchPrintPreview([&] { surface_->PrintPreview(); }, [&](QPrintPreviewDialog& preview) {
+    auto* pPages = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pPages, nullptr);
+    QPrinter* printer = preview.printer();
+    const auto setUp = [&](QPageSize::PageSizeId paper, QPageLayout::Orientation orientation) {
+      printer->setPageSize(QPageSize(paper));
+      printer->setPageOrientation(orientation);
+      pPages->updatePreview();
+      QCoreApplication::processEvents();
+    };
+    setUp(QPageSize::A4, QPageLayout::Portrait);
+    first = ShownPages(preview);
+    nKeptAtFirst = surface_->PreviewPagesKept();
+    nStartBytes = ResidentBytes();
+    for (std::size_t i = 0; i < std::size(kPapers); ++i) {
+      setUp(kPapers[i], i % 2 == 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
+      nMostKept = std::max(nMostKept, surface_->PreviewPagesKept());
+      grown.push_back(ResidentBytes() - nStartBytes);
+    }
+    setUp(QPageSize::A4, QPageLayout::Portrait);
+    back = ShownPages(preview);
+    bShown = true;
+  });
+  ASSERT_TRUE(bShown) << "no preview was shown";
+  ASSERT_EQ(grown.size(), std::size(kPapers));
+  EXPECT_EQ(nKeptAtFirst, 1u);
+  EXPECT_GE(nMostKept, 1u);
+  EXPECT_LE(nMostKept, 2u) << "pages kept at once";
+  // Kept every page, the preview would grow by a page at each change (twenty in all). Kept two, it
+  // holds a page more than at first, and now and then what a rendering has not yet given back: the
+  // growth usual over the changes (their median) stays within a few pages, and the most within twelve.
+  std::vector<long> sorted = grown;
+  std::sort(sorted.begin(), sorted.end());
+  const long nUsual = sorted[sorted.size() / 2];
+  RecordProperty("usualGrowthMiB", static_cast<int>(nUsual / (1024 * 1024)));
+  RecordProperty("mostGrowthMiB", static_cast<int>(sorted.back() / (1024 * 1024)));
+  EXPECT_LT(nUsual, 3 * kPageBytes) << "the preview grew by " << nUsual / (1024 * 1024) << " MiB at the median";
+  EXPECT_LT(sorted.back(), 12 * kPageBytes) << "the preview grew by " << sorted.back() / (1024 * 1024) << " MiB at the most";
+  EXPECT_GT(PixelsOf(first, StrongRed), 1000) << "the red surface on the first page";
+  RecordProperty("differingPerMillion", static_cast<int>(DifferingShare(first, back) * 1e6));
+  EXPECT_LT(DifferingShare(first, back), 0.001) << "the first paper's page rendered again differs";
+  EXPECT_EQ(surface_->PreviewPagesKept(), 0u) << "pages kept after the preview closed";
 }
 
 // The page as a high-resolution printer takes it (a square of kPrinterSide device pixels), looked at
