@@ -118,6 +118,13 @@ class ProgramWindowFixture : public ::testing::Test {
     WriteWholeFile(Path(name.c_str()), file);
   }
 
+  // Whether the document is still one of the program's open documents.
+  bool StillOpen(const CDocument* document) const {
+    for (CDocument* open : app_->DocTemplates().front()->GetDocuments())
+      if (open == document) return true;
+    return false;
+  }
+
   CVelmoraApp& StartWith(const std::string& file) { return StartWithArguments({file}); }
 
   // Starts the program with the command line's arguments (none: a new document's sheet shows first).

@@ -29,12 +29,6 @@
 
 namespace {
 
-using handwritten::Bytes;
-
-// A position chart's state naming the small document's position "Pos1": the item count (16 bits)
-// and the name with its length byte.
-const Bytes kPositionChartState = {0x01, 0x00, 0x04, 'P', 'o', 's', '1'};
-
 // The tabs a document holds beside its Chainscope.
 struct TabSet {
   const char* name;
@@ -44,12 +38,12 @@ struct TabSet {
 const TabSet kTabSets[] = {
     {"Option Performance", {{TAB_KIND_OPTION_PERFORMANCE, {}}}},
     {"Option Chain", {{TAB_KIND_OPTION_CHAIN, {}}}},
-    {"Position Performance", {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}}},
+    {"Position Performance", {{TAB_KIND_POSITION_PERFORMANCE, handwritten::kPositionChartStateOfPos1}}},
     {"3D Position Performance", {{TAB_KIND_3D_POSITION, {}}}},
     {"3D Volatility", {{TAB_KIND_3D_VOLATILITY, {}}}},
     {"Spreadfinder", {{TAB_KIND_SPREADFINDER, {}}}},
     {"Position Performance, 3D Position Performance and Spreadfinder",
-     {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}, {TAB_KIND_3D_POSITION, {}}, {TAB_KIND_SPREADFINDER, {}}}},
+     {{TAB_KIND_POSITION_PERFORMANCE, handwritten::kPositionChartStateOfPos1}, {TAB_KIND_3D_POSITION, {}}, {TAB_KIND_SPREADFINDER, {}}}},
 };
 
 enum class Opening { commandLine, openAfterCancelledSheet, recentFiles, newDocument };
@@ -85,13 +79,12 @@ class CloseDocumentWindow : public ProgramWindowFixture {
   void SetUp() override {
     ProgramWindowFixture::SetUp();
     firstTab_ = [] { return new CGridView; };
-    WriteDocument("other.vm", {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}});
+    WriteDocumentWithTabs("other.vm", {{TAB_KIND_POSITION_PERFORMANCE, handwritten::kPositionChartStateOfPos1}});
   }
 
-  void WriteDocument(const std::string& name, const std::vector<tagTABSTATE>& tabs) { WriteDocumentWithTabs(name, tabs); }
   std::string TabsFile(const TabSet& set) {
     const std::string name = std::string("tabs ") + set.name + ".vm";
-    if (!std::filesystem::exists(Path(name.c_str()))) WriteDocument(name, set.tabs);
+    if (!std::filesystem::exists(Path(name.c_str()))) WriteDocumentWithTabs(name, set.tabs);
     return Path(name.c_str());
   }
 

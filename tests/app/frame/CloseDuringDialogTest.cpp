@@ -37,12 +37,6 @@
 
 namespace {
 
-using handwritten::Bytes;
-
-// A position chart's state naming the small document's position "Pos1": the item count (16 bits)
-// and the name with its length byte.
-const Bytes kPositionChartState = {0x01, 0x00, 0x04, 'P', 'o', 's', '1'};
-
 // The tabs of the document under test, behind its Chainscope (tab 0).
 constexpr int kPositionChartTab = 1;
 constexpr int kPositionSurfaceTab = 2;
@@ -97,20 +91,12 @@ class CloseDuringDialog : public ProgramWindowFixture,
   void SetUp() override {
     ProgramWindowFixture::SetUp();
     firstTab_ = [] { return new CGridView; };
-    tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
-    contents.vTabs = {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}, {TAB_KIND_3D_POSITION, {}}, {TAB_KIND_SPREADFINDER, {}}};
-    const Bytes archive = handwritten::Written(contents);
-    std::string file, error;
-    ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
-    WriteWholeFile(Path("tabs.vm"), file);
+    WriteDocumentWithTabs("tabs.vm", {{TAB_KIND_POSITION_PERFORMANCE, handwritten::kPositionChartStateOfPos1},
+                                      {TAB_KIND_3D_POSITION, {}},
+                                      {TAB_KIND_SPREADFINDER, {}}});
   }
 
   static CVelmoraView* ViewOf(QMdiSubWindow* window) { return dynamic_cast<CVelmoraView*>(window->widget()); }
-  bool StillOpen(const CDocument* document) const {
-    for (CDocument* open : app_->DocTemplates().front()->GetDocuments())
-      if (open == document) return true;
-    return false;
-  }
   QWindow* MainWindow() const { return app_->MainFrame()->windowHandle(); }
 
   // The user's close, through the window system to the program's window: the dialog has gone, so

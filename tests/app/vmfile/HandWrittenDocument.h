@@ -112,6 +112,10 @@ inline Pieces SmallDocumentPieces() {
   };
 }
 
+// A position chart's state naming the small document's position "Pos1": the item count (16 bits)
+// and the name with its length byte.
+inline const Bytes kPositionChartStateOfPos1 = {0x01, 0x00, 0x04, 'P', 'o', 's', '1'};
+
 inline tagDOCUMENTCONTENTS SmallDocument() {
   tagDOCUMENTCONTENTS contents;
   contents.vColumns[0] = {"Last"};

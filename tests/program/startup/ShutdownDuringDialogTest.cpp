@@ -34,12 +34,6 @@
 
 namespace {
 
-using handwritten::Bytes;
-
-// A position chart's state naming the small document's position "Pos1": the item count (16 bits)
-// and the name with its length byte.
-const Bytes kPositionChartState = {0x01, 0x00, 0x04, 'P', 'o', 's', '1'};
-
 enum class Ending { sigterm, sigint, sighup, mainWindowClose, quit };
 
 struct EndingCase {
@@ -72,23 +66,13 @@ class ShutdownDuringDialog : public ProgramWindowFixture,
   void SetUp() override {
     ProgramWindowFixture::SetUp();
     firstTab_ = [] { return new CGridView; };
-    tagDOCUMENTCONTENTS contents = handwritten::SmallDocument();
-    contents.vTabs = {{TAB_KIND_POSITION_PERFORMANCE, kPositionChartState}};
-    const Bytes archive = handwritten::Written(contents);
-    std::string file, error;
-    ASSERT_TRUE(docfile::MakeCompoundFile(std::string(archive.begin(), archive.end()), file, error)) << error;
-    WriteWholeFile(Path("chart.vm"), file);
+    WriteDocumentWithTabs("chart.vm", {{TAB_KIND_POSITION_PERFORMANCE, handwritten::kPositionChartStateOfPos1}});
   }
 
  public:
   CVelmoraDoc* Document() const {
     const std::vector<CDocument*> documents = app_->DocTemplates().front()->GetDocuments();
     return documents.empty() ? nullptr : dynamic_cast<CVelmoraDoc*>(documents.front());
-  }
-  bool StillOpen(const CDocument* document) const {
-    for (CDocument* open : app_->DocTemplates().front()->GetDocuments())
-      if (open == document) return true;
-    return false;
   }
   void Route(unsigned id) { app_->MainFrame()->RouteCommand(id); }
   template <typename View>

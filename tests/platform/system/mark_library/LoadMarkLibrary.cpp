@@ -1,19 +1,4 @@
-// A library that leaves a mark when it is loaded: its constructor creates the file that
-// VELMORA_LOAD_MARK names. Tests put it where no code may be loaded from and check that the mark
-// stays absent.
+// A library that leaves a mark when it is loaded (LeaveMark.h). Tests put it where no code may be
+// loaded from and check that the mark stays absent.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
-namespace {
-
-__attribute__((constructor)) void LeaveMark() {
-  const char* mark = std::getenv("VELMORA_LOAD_MARK");
-  if (!mark || !*mark) return;
-  const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-}
-
-}  // namespace
+#include "tests/platform/system/mark_library/LeaveMark.h"
