@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/system/FileDescriptor.h"
 
@@ -30,20 +31,28 @@ Number LittleEndianAt(std::string_view bytes, std::size_t at) {
 
 // Reads the attribute with getAttribute(buffer, size), growing the buffer when the list grew meanwhile.
 template <typename GetAttribute>
-AccessListWriters WritersFromAttribute(GetAttribute getAttribute) {
+AccessListCopy ListFromAttribute(GetAttribute getAttribute) {
   std::string bytes(kHeaderSize + 32 * kEntrySize, '\0');
   for (int attempt = 0; attempt < 4; ++attempt) {
     const ssize_t size = getAttribute(bytes.data(), bytes.size());
-    if (size >= 0 && static_cast<std::size_t>(size) <= bytes.size())
-      return ParseAccessListWriters(std::string_view(bytes.data(), static_cast<std::size_t>(size)));
+    if (size >= 0 && static_cast<std::size_t>(size) <= bytes.size()) {
+      bytes.resize(static_cast<std::size_t>(size));
+      return {true, std::move(bytes), 0};
+    }
     if (size < 0 && (errno == ENODATA || errno == ENOTSUP)) return {};
-    if (size < 0 && errno != ERANGE) return {{}, {}, errno};
+    if (size < 0 && errno != ERANGE) return {false, {}, errno};
     // The list grew, or went, since the buffer was sized.
     const ssize_t needed = getAttribute(nullptr, 0);
-    if (needed < 0) return errno == ENODATA ? AccessListWriters{} : AccessListWriters{{}, {}, errno};
+    if (needed < 0) return errno == ENODATA ? AccessListCopy{} : AccessListCopy{false, {}, errno};
     bytes.resize(std::max(static_cast<std::size_t>(needed), kHeaderSize));
   }
-  return {{}, {}, ERANGE};
+  return {false, {}, ERANGE};
+}
+
+AccessListWriters WritersOf(const AccessListCopy& list) {
+  if (list.errorNumber != 0) return {{}, {}, list.errorNumber};
+  if (!list.present) return {};
+  return ParseAccessListWriters(list.bytes);
 }
 
 }  // namespace
@@ -73,13 +82,13 @@ AccessListWriters ParseAccessListWriters(std::string_view bytes) {
 }
 
 AccessListWriters AccessListWritersOf(const std::filesystem::path& path) {
-  return WritersFromAttribute(
-      [&](char* buffer, std::size_t size) { return ::getxattr(path.c_str(), kAttribute, buffer, size); });
+  return WritersOf(ListFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::getxattr(path.c_str(), kAttribute, buffer, size); }));
 }
 
 AccessListWriters AccessListWritersOf(int fd) {
-  return WritersFromAttribute(
-      [&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); });
+  return WritersOf(ListFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); }));
 }
 
 AccessListWriters AccessListWritersOfFolder(int folderFd) {
@@ -89,6 +98,37 @@ AccessListWriters AccessListWritersOfFolder(int folderFd) {
   AccessListWriters writers = AccessListWritersOf("/proc/self/fd/" + std::to_string(folderFd));
   writers.needsProc = writers.errorNumber != 0 && !DescriptorNamesWork();
   return writers;
+}
+
+AccessListCopy AccessListCopyOf(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_PATH) == 0) {
+    return ListFromAttribute(
+        [&](char* buffer, std::size_t size) { return ::fgetxattr(fd, kAttribute, buffer, size); });
+  }
+  // The descriptor's name in /proc leads to the very file it holds, whatever its own name is by now.
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  return ListFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::getxattr(name.c_str(), kAttribute, buffer, size); });
+}
+
+std::string WithoutOwningGroupAccess(std::string bytes) {
+  if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0) return bytes;
+  for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+    if (LittleEndianAt<std::uint16_t>(bytes, at) != kOwningGroup) continue;
+    const std::uint16_t nothing = 0;
+    std::memcpy(bytes.data() + at + 2, &nothing, sizeof nothing);
+  }
+  return bytes;
+}
+
+int GiveAccessList(int fd, const AccessListCopy& list) {
+  if (list.errorNumber != 0) return list.errorNumber;
+  if (list.present) return ::fsetxattr(fd, kAttribute, list.bytes.data(), list.bytes.size(), 0) == 0 ? 0 : errno;
+  // Only a list the file has is taken away, so that a file system that keeps none is never asked to.
+  const AccessListCopy has = AccessListCopyOf(fd);
+  if (has.errorNumber != 0 || !has.present) return has.errorNumber;
+  return ::fremovexattr(fd, kAttribute) == 0 || errno == ENODATA ? 0 : errno;
 }
 
 }  // namespace plat

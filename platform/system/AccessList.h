@@ -1,11 +1,13 @@
 #pragma once
 // The users and groups that a file's POSIX access list lets write it beyond its owner, its owning
-// group and every user (which the mode bits show). The list is read from the extended attribute the
-// system keeps it in, in the system's documented layout, so no library is needed for it.
+// group and every user (which the mode bits show), and the list itself, copied whole from one file to
+// another. The list is read from and written to the extended attribute the system keeps it in, in the
+// system's documented layout, so no library is needed for it.
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +39,26 @@ AccessListWriters AccessListWritersOfFolder(int folderFd);
 
 // The same from the attribute's bytes.
 AccessListWriters ParseAccessListWriters(std::string_view bytes);
+
+// A file's access list as the system keeps it, to be given to another file.
+struct AccessListCopy {
+  bool present = false;  // the file has a list beyond its mode bits; bytes holds it
+  std::string bytes;
+  // The list could not be read: whether the file has one is not known (present is then false).
+  int errorNumber = 0;
+};
+
+// The list of an open file. fd may be an O_PATH descriptor, which has no attribute calls of its own:
+// its list is then read through its name in /proc, which needs no permission to read the file.
+AccessListCopy AccessListCopyOf(int fd);
+
+// The list with its owning group's entry granting nothing (for a file that cannot keep its group:
+// the entry would grant its new group what the old one had); named entries and the mask stay.
+std::string WithoutOwningGroupAccess(std::string bytes);
+
+// Gives the open file (not O_PATH) exactly list: its bytes, or no list at all when list has none,
+// which also takes away one the file inherited from its folder. The list sets the mode's permission
+// bits as well (the group bits show its mask). 0 on success, else the errno of the failure.
+int GiveAccessList(int fd, const AccessListCopy& list);
 
 }  // namespace plat

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
+#include "platform/system/AccessList.h"
 #include "platform/system/BoundedRead.h"
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
@@ -37,32 +39,85 @@ mode_t CurrentUmask() {
   return 077;
 }
 
-// The permission bits (and owner) the new file must carry once its content is complete.
+// What the new file must carry once its content is complete.
 struct FileLook {
-  mode_t mode;
-  mode_t newFileMode;  // the bits of any new file
-  bool giveBack = false;  // a privileged save gives the file back to the owner of the file it replaces
+  mode_t mode = 0;         // its permission bits
+  mode_t newFileMode = 0;  // the bits of any new file
+  bool keeps = false;      // it keeps the group and the access list of the file it replaces
+  bool giveBack = false;   // a privileged save gives the file back to the owner of the file it replaces
   uid_t owner = 0;
   gid_t group = 0;
+  AccessListCopy list;  // of the file it replaces, when it keeps them
 };
 
-// Of what name holds in folder now, a link not followed: a link put there since the walk is replaced
-// like any other entry, never followed. A file of this user's own keeps its bits. Another user's file
-// is replaced by one of this user's own with the bits of any new file: its bits were that user's
-// choice, and a file others may read would hand them the document. A privileged save gives it back to
-// its owner only in a folder of that owner's own (root editing a user's file in the user's folder),
-// never in a shared folder, where the file may have been put under that name to be handed what root
-// writes.
+// The access list of the file judged as replaced (an O_PATH descriptor), read through its name in
+// /proc, which needs no permission to read the file. Where /proc is not mounted, the file is opened
+// for reading by its name, without following a link or waiting, and read only if what was opened is
+// the very file judged. A list that cannot be read is not known, which leaves the new file less open.
+AccessListCopy ListOfReplaced(const FileDescriptor& replaced, const struct stat& judged, int folder,
+                              const std::string& name) {
+  AccessListCopy list = AccessListCopyOf(replaced.Get());
+  if (list.errorNumber == 0 || DescriptorNamesWork()) return list;
+  const FileDescriptor readable(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (readable.Get() < 0 || ::fstat(readable.Get(), &opened) != 0 || opened.st_dev != judged.st_dev ||
+      opened.st_ino != judged.st_ino)
+    return list;
+  return AccessListCopyOf(readable.Get());
+}
+
+// Of what name holds in folder now, judged through a descriptor of its own that does not follow a
+// link: a link put there since the walk is replaced like any other entry, never followed, and the
+// file judged is the file whose look is taken, whatever the name holds by then.
+// A file of this user's own keeps its bits, its group and its access list: the new file is no more
+// open, to anyone, than the old one was. A file with more than one name is replaced as another user's
+// is: a name may be another user's (a hard link they made to a file they may write), and the bits this
+// user gave the file elsewhere say nothing of who should read what is saved here. Another user's file is
+// replaced by one of this user's own with the bits of any new file: its bits were that user's choice,
+// and a file others may read would hand them the document. A privileged save gives it back to its
+// owner only in a folder of that owner's own (root editing a user's file in the user's folder), never
+// in a shared folder, where the file may have been put under that name to be handed what root writes.
 FileLook LookOf(int folder, const std::string& name, mode_t newFileMode) {
   const mode_t newBits = newFileMode & 07777 & ~CurrentUmask();
-  const FileLook newFile{newBits, newBits};
+  FileLook look;
+  look.mode = look.newFileMode = newBits;
+  const FileDescriptor replaced(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {}, folderInfo {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return newFile;
-  const mode_t bits = info.st_mode & 07777;
-  if (info.st_uid == ::geteuid()) return {bits, newBits};
+  if (replaced.Get() < 0 || ::fstat(replaced.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+    return look;
+  const bool own = info.st_uid == ::geteuid();
   const bool ownersFolder = ::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == info.st_uid;
-  if (::geteuid() == 0 && ownersFolder) return {bits, newBits, true, info.st_uid, info.st_gid};
-  return newFile;
+  const bool giveBack = !own && ::geteuid() == 0 && ownersFolder;
+  if (!own && !giveBack) return look;
+  look.mode = info.st_mode & 07777;
+  look.keeps = true;
+  look.giveBack = giveBack;
+  look.owner = info.st_uid;
+  look.group = info.st_gid;
+  look.list = ListOfReplaced(replaced, info, folder, name);
+  return look;
+}
+
+// Gives the temporary file, still readable by its owner alone, the owner, group and access list the
+// look keeps, and answers the bits it is then to get: the look's, less what could not be kept. What
+// cannot be kept leaves the file less open, never more: a group this user may not give (not one of
+// theirs) is not given, and its share goes with it, for the file's group is now another; a list not
+// known, or one the file cannot take, leaves the file to its owner alone. The list is given before the bits, and sets
+// the permission bits to what they are to be (the group bits show its mask): bits given first, to a
+// file without its list, would open it to its group meanwhile.
+mode_t TakeOnLook(int fd, const FileLook& look) {
+  if (!look.keeps) return look.mode;
+  // A file system that keeps root from giving files away leaves the file root's, with the bits of a new
+  // file rather than the other owner's.
+  if (look.giveBack && ::fchown(fd, look.owner, look.group) != 0) return look.newFileMode;
+  mode_t mode = look.mode;
+  AccessListCopy list = look.list;
+  const bool groupKept = look.giveBack || ::fchown(fd, static_cast<uid_t>(-1), look.group) == 0;
+  if (!groupKept && list.present) list.bytes = WithoutOwningGroupAccess(std::move(list.bytes));
+  if (!groupKept && !list.present) mode &= ~S_IRWXG;
+  if (GiveAccessList(fd, list) != 0) mode &= ~(S_IRWXG | S_IRWXO);
+  return mode;
 }
 
 // ".name." and six random letters or digits, as mkstemp would choose them.
@@ -141,13 +196,10 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
   if (!created) return fail("cannot create a file in ", folderName);
   // The temporary file stays readable by its owner alone (it was made 0600) until the content is
   // complete: whoever opens a file keeps what they opened, whatever its mode says later. Only then
-  // does it get its owner and bits, the owner first (a change of owner clears the set-id bits).
+  // does it get its owner, group, access list and bits, in that order (a change of owner clears the
+  // set-id bits, and a list given after the bits would leave the file open to its group meanwhile).
   if (!WriteAll(fd.Get(), bytes)) return fail("cannot write ", file);
-  // A file system that keeps root from giving files away leaves the file root's, with the bits of a new
-  // file rather than the other owner's.
-  const bool givenBack = look.giveBack && ::fchown(fd.Get(), look.owner, look.group) == 0;
-  const mode_t mode = look.giveBack && !givenBack ? look.newFileMode : look.mode;
-  if (::fchmod(fd.Get(), mode) != 0) return fail("cannot set the permissions of ", file);
+  if (::fchmod(fd.Get(), TakeOnLook(fd.Get(), look)) != 0) return fail("cannot set the permissions of ", file);
   if (::fsync(fd.Get()) != 0) return fail("cannot write ", file);
   if (::close(fd.Release()) != 0) return fail("cannot write ", file);
   // The hook gets the temporary file by the name of the folder as it was walked.

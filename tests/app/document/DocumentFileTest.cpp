@@ -1,13 +1,15 @@
 // The document's file against a recording engine: the "Contents" a small document saves, byte for
 // byte as laid out by hand; hand-written files opened in the fixed order of asset, series selection
 // and positions; files refused whole before the document or its engine change; and saves that fail
-// and must leave the previous file, the document's file name and its modified mark as they were.
+// and must leave the previous file, the document's file name and its modified mark as they were; a save
+// over the document's own file that leaves it no more open to anyone than it was.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "app/vmfile/CompoundFile.h"
@@ -20,6 +22,7 @@
 #include "tests/app/document/StateTabViews.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/AllocationWatch.h"
+#include "tests/support/FileAccess.h"
 #include "tests/support/UnprivilegedScope.h"
 
 namespace {
@@ -349,6 +352,78 @@ TEST_F(DocumentFile, ASaveUnderAnotherUsersLinkInASharedFolderIsRefusedAndSaysWh
   const std::string& message = app_.prompt->Requests().back().text;
   EXPECT_EQ(message.rfind("Cannot save \"" + path.string() + "\": ", 0), 0u) << message;
   EXPECT_NE(message.find("another user's link"), std::string::npos) << message;
+}
+
+// Saving the document again (Ctrl+S) over its file: the file keeps its access list and its group, and
+// one with a second name gets the mode of a new file. Who may read it is asked of the system, as
+// nobody and as members of the groups at stake.
+TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the readers are other users, which only root can become";
+  const gid_t teamGroup = UnknownId(0);
+  const uid_t firstReader = UnknownId(1), secondReader = UnknownId(2);
+  ASSERT_NE(secondReader, 0u) << "no unknown user and group ids";
+  const std::vector<AclEntry> readOnlyForNobody = {
+      {kOwner, 6}, {kNamedUser, 4, foreignuser::kNobody}, {kOwningGroup, 0}, {kMask, 4}, {kOthers, 0}};
+  const struct {
+    const char* what;
+    gid_t group;
+    mode_t mode;
+    std::vector<AclEntry> list;
+    bool secondName;
+    mode_t endsWithMode;  // the group and the list stay
+    bool nobodyReads, rootGroupReads, teamGroupReads;
+  } cases[] = {
+      // -rw-r-----+ with group::--- : nobody reads, root's group does not.
+      {"a read-only entry for nobody", 0, 0640, readOnlyForNobody, false, 0640, true, false, false},
+      {"a group other than the saver's primary one", teamGroup, 0640, {}, false, 0640, false, false, true},
+      // Under a umask of 077 a new file is 0600.
+      {"a second name", 0, 0666, {}, true, 0600, false, false, false},
+  };
+  const Credentials nobody{foreignuser::kNobody, foreignuser::kNobody, {}};
+  const Credentials inRootsGroup{firstReader, firstReader, {0}};
+  const Credentials inTeamGroup{secondReader, secondReader, {teamGroup}};
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window window = MakeSmallDocument();
+    const fs::path path = folder_.Path() / "doc.vm", otherName = folder_.Path() / "other.vm";
+    ASSERT_TRUE(window.doc->OnSaveDocument(path.string()));
+    window.doc->SetPathName(path.string(), false);
+    ASSERT_EQ(::chown(path.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (!c.list.empty()) {
+      if (const int error = SetAccessList(path, AccessListBytes(c.list)))
+        GTEST_SKIP() << path << " takes no access list: " << std::strerror(error);
+    }
+    if (c.secondName) {
+      ASSERT_EQ(::link(path.c_str(), otherName.c_str()), 0);
+    }
+    window.doc->SetColumnWidth(2, "Bid", "", 61);
+    window.doc->SetModifiedFlag();
+
+    const mode_t umask = ::umask(077);
+    const bool saved = window.doc->DoFileSave();
+    ::umask(umask);
+    ASSERT_TRUE(saved) << app_.prompt->Requests().back().text;
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, c.secondName ? 0 : c.group);
+    EXPECT_EQ(info.st_mode & 07777, c.endsWithMode) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(AccessListOf(path), c.list.empty() ? "" : AccessListBytes(c.list)) << "the access list";
+    const std::string document = ReadFile(path);
+    const auto reads = [&](const Credentials& who) {
+      const std::string read = ReadAs(who, path);
+      EXPECT_TRUE(read == document || read == "(may not read)") << read.substr(0, 80);
+      return read == document;
+    };
+    EXPECT_EQ(reads(nobody), c.nobodyReads) << "nobody";
+    EXPECT_EQ(reads(inRootsGroup), c.rootGroupReads) << "a member of root's group";
+    EXPECT_EQ(reads(inTeamGroup), c.teamGroupReads) << "a member of the team's group";
+    fs::remove(path);
+    fs::remove(otherName);
+  }
 }
 
 TEST_F(DocumentFile, ASymbolChangeThatDropsTradedPositionsSavesFirstWhenTheUserSaysYes) {

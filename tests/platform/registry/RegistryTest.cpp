@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileAccess.h"
 #include "tests/support/HomelessUser.h"
 
 namespace {
@@ -271,6 +272,26 @@ TEST_F(PlatRegistry, ANewFileIsTheUsersAloneAndAChangeKeepsTheModeItWasGiven) {
   EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
   std::filesystem::permissions(file, std::filesystem::perms(0640));
   ASSERT_EQ(Set(user, u"Second", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+}
+
+// A list that lets one more user read the settings (what `setfacl -m u:nobody:r user.reg` makes of the
+// 0600 file: -rw-r-----+ with group::---) stays that list after a change, and never becomes a plain
+// 0640 that the file's group may read.
+TEST_F(PlatRegistry, AChangeKeepsTheAccessListTheFileWasGiven) {
+  using namespace fileaccess;
+  HKEY user = Create(HKEY_CURRENT_USER, u"Software\\Korvane");
+  ASSERT_EQ(Set(user, u"First", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  const std::filesystem::path file = folder_.Path() / "user.reg";
+  const std::string list =
+      AccessListBytes({{kOwner, 6}, {kNamedUser, 4, 65534}, {kOwningGroup, 0}, {kMask, 4}, {kOthers, 0}});
+  if (const int error = SetAccessList(file, list)) {
+    GTEST_SKIP() << file << " takes no access list: " << std::strerror(error);
+  }
+  ASSERT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+  ASSERT_EQ(Set(user, u"Second", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_NE(ReadWholeFile(file).find("\"Second\""), std::string::npos) << "the change was saved";
+  EXPECT_EQ(AccessListOf(file), list);
   EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
 }
 

@@ -1,6 +1,8 @@
 // A save under a name another user's file holds: the other user (nobody) reads every file it can
 // open in the folder during the saves and after them, and must read not one byte of the document.
-// The saving side is an ordinary user (a user id of its own, forked from the test) or root.
+// The saving side is an ordinary user (a user id of its own, forked from the test) or root. A file of
+// the saver's own that nobody has given a second name in their folder counts as theirs: a file with
+// more than one name says nothing of who should read what is saved under this one.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ std::string Document(int save) {
 
 enum class Saver { ordinaryUser, root };
 enum class Folder { theirTeamFolder, stickyFolder, theirOwnFolder };
-enum class Existing { theirs0666, saversOwn0640 };
+enum class Existing { theirs0666, saversOwn0640, saversOwn0666LinkedByThem };
 
 struct Case {
   const char* what;
@@ -108,6 +110,10 @@ TEST(SaveOverAnotherUser, NobodyReadsAByteOfTheDocumentAndTheFileEndsAsOwnedAsIt
        Existing::theirs0666, true, kNobody, 0666, true},
       {"an ordinary user over their own 0640 file in a sticky folder", Saver::ordinaryUser, Folder::stickyFolder,
        Existing::saversOwn0640, true, 0, 0640},
+      // nobody may write the saver's 0666 file, and so may link it into their folder: it is replaced as
+      // their file is, by one with the mode of the saver's new files.
+      {"an ordinary user over their own 0666 file that nobody linked into their team folder", Saver::ordinaryUser,
+       Folder::theirTeamFolder, Existing::saversOwn0666LinkedByThem, true, 0, 0600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,10 +127,23 @@ TEST(SaveOverAnotherUser, NobodyReadsAByteOfTheDocumentAndTheFileEndsAsOwnedAsIt
       fs::create_directory(folder);
       Give(folder, kNobody, kNogroup, c.folder == Folder::theirTeamFolder ? 0777 : 0755);
     }
-    const fs::path file = folder / "IBM.vm";
-    WriteWholeFile(file, kTheirWords);
-    if (c.existing == Existing::theirs0666) Give(file, kNobody, kNogroup, 0666);
-    else Give(file, saverId, saverId, 0640);
+    const fs::path file = folder / "IBM.vm", saversOwn = folders.Current() / "mine" / "IBM.vm";
+    switch (c.existing) {
+      case Existing::theirs0666:
+        WriteWholeFile(file, kTheirWords);
+        Give(file, kNobody, kNogroup, 0666);
+        break;
+      case Existing::saversOwn0640:
+        WriteWholeFile(file, kTheirWords);
+        Give(file, saverId, saverId, 0640);
+        break;
+      case Existing::saversOwn0666LinkedByThem:
+        WriteWholeFile(saversOwn, kTheirWords);  // nobody may write it: they wrote their words in it
+        Give(saversOwn.parent_path(), saverId, saverId, 0700);
+        Give(saversOwn, saverId, saverId, 0666);
+        ASSERT_EQ(::link(saversOwn.c_str(), file.c_str()), 0);
+        break;
+    }
     const std::string before = ReadWholeFile(file);
 
     const foreignuser::ForeignReader reader({folder.string()}, kTheirWords);
@@ -144,6 +163,14 @@ TEST(SaveOverAnotherUser, NobodyReadsAByteOfTheDocumentAndTheFileEndsAsOwnedAsIt
       EXPECT_EQ(bytesRead, 0) << "nobody read " << bytesRead << " bytes of the document, from " << othersOpened
                               << " files";
     }
+    // The reader does read a file it may read (larger than the document), so none read above is no
+    // reader that never reads.
+    const fs::path control = folder / "control.vm";
+    const std::string controlText(512u << 10, 'c');
+    WriteWholeFile(control, controlText);
+    Give(control, 0, 0, 0644);
+    EXPECT_EQ(reader.Counts().second, static_cast<long>(controlText.size())) << "the reader read all of control.vm";
+    fs::remove(control);
     EXPECT_EQ(Listing(folder), std::set<std::string>{"IBM.vm"}) << "no temporary file is left";
     const Look look = LookOf(file);
     if (!c.replaced) {

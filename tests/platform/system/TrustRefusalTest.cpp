@@ -22,6 +22,7 @@
 #include "platform/system/FileTrust.h"
 #include "platform/system/TrustedSearch.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileAccess.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -164,7 +165,8 @@ TEST(TrustRefusal, AFolderThatMayNotBeReadIsJudgedAsAnyOther) {
 }
 
 // Without /proc (a chroot, some sandboxes) nothing is refused for a wrong reason: a good file is
-// accepted, a new file gets the mode the umask gives, and what cannot be judged without /proc says so.
+// accepted, a new file gets the mode the umask gives, a file saved again keeps its access list (read
+// then through the file opened for reading), and what cannot be judged without /proc says so.
 std::string JudgedWithoutProc(const fs::path& mine) {
   if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       ::umount2("/proc", MNT_DETACH) != 0)
@@ -192,6 +194,30 @@ std::string JudgedWithoutProc(const fs::path& mine) {
     failures += "a new file under umask 077 is not 0600\n";
   if (const Said said = SettingsFileJudged(saved); !said.refusal.empty())
     failures += "as nobody, a good file: " + said.refusal + "; " + said.advice + "\n";
+  // -rw-r-----+ with a read entry for daemon (uid 1) and group::---.
+  const std::string list = fileaccess::AccessListBytes({{fileaccess::kOwner, 6},
+                                                        {fileaccess::kNamedUser, 4, 1},
+                                                        {fileaccess::kOwningGroup, 0},
+                                                        {fileaccess::kMask, 4},
+                                                        {fileaccess::kOthers, 0}});
+  if (fileaccess::SetAccessList(saved, list) == 0) {
+    if (const auto result = plat::WriteFileAtomically(saved, "document again"); !result.Succeeded())
+      failures += "a file saved again: " + result.failure + "\n";
+    if (fileaccess::AccessListOf(saved) != list || ::stat(saved.c_str(), &info) != 0 ||
+        (info.st_mode & 07777) != 0640)
+      failures += "a file saved again did not keep its access list and its mode 0640\n";
+    // Its owner may not read it either: its list cannot be read, and the file is left to its owner alone
+    // rather than opened to its group by bits that showed the list's mask.
+    std::string unreadable = list;
+    unreadable[6] = 2;  // the owner's entry: -w-
+    if (fileaccess::SetAccessList(saved, unreadable) == 0) {
+      if (const auto result = plat::WriteFileAtomically(saved, "document a third time"); !result.Succeeded())
+        failures += "a file its owner may not read, saved again: " + result.failure + "\n";
+      if (!fileaccess::AccessListOf(saved).empty() || ::stat(saved.c_str(), &info) != 0 ||
+          (info.st_mode & 07777) != 0200)
+        failures += "a file whose access list cannot be read is not left 0200 without a list\n";
+    }
+  }
   // A folder nobody may not read, whose access list could be read only through /proc.
   const fs::path locked = MakeFile(mine / "locked" / "dalmux.ini");
   ::chmod((mine / "locked").c_str(), 0311);
