@@ -1,10 +1,10 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -15,6 +15,7 @@
 #include "platform/system/BoundedRead.h"
 #include "platform/system/ConfigFolder.h"
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/FileLock.h"
 #include "platform/system/FileTrust.h"
 #include "platform/system/RuntimeFolder.h"
 
@@ -52,17 +53,21 @@ int OpenPrivateLockFile(const std::string& lockPath) {
   return -1;
 }
 
-// The lock file at lockPath, locked: a writer may have made it anew while this one waited, so the lock
-// counts only on the file still at the path. -1 with errno on failure.
-int LockPrivateLockFile(const std::string& lockPath) {
+// The lock file at lockPath, locked before until: a writer may have made it anew while this one
+// waited, so the lock counts only on the file still at the path. -1 with errno on failure.
+int LockPrivateLockFile(const std::string& lockPath, std::chrono::steady_clock::time_point until) {
   for (;;) {
     FileDescriptor lockFd(OpenPrivateLockFile(lockPath));
     if (lockFd.Get() < 0) return -1;
-    while (::flock(lockFd.Get(), LOCK_EX) != 0) {
-      if (errno != EINTR) return -1;
-    }
+    if (!LockExclusiveBefore(lockFd.Get(), until)) return -1;
     if (IsFileAt(lockFd.Get(), lockPath)) return lockFd.Release();
   }
+}
+
+// A wait in words: "2 s", "100 ms".
+std::string WaitWords(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  return std::to_string(wait.count()) + " ms";
 }
 
 // Why there is no file to read or save: this user has no home folder, so no settings folder.
@@ -73,9 +78,23 @@ std::string WhyNoFile() {
 
 }  // namespace
 
-RegistryStore::RegistryStore(std::filesystem::path file, std::u16string rootName)
-    : file_(std::move(file)), rootName_(std::move(rootName)) {
+RegistryStore::RegistryStore(std::filesystem::path file, std::u16string rootName,
+                             std::chrono::milliseconds lockPatience)
+    : file_(std::move(file)), rootName_(std::move(rootName)), lockPatience_(lockPatience) {
   cached_.root = std::make_shared<RegistryKeyNode>();
+}
+
+std::filesystem::path RegistryStore::LockPath() const {
+  const std::filesystem::path privateLock = PrivateLockFileFor(file_, "registry");
+  return privateLock.empty() ? std::filesystem::path(file_.string() + ".lock") : privateLock;
+}
+
+int RegistryStore::Lock(const std::string& lockPath) {
+  const std::chrono::milliseconds patience =
+      lockWaitRanOut_ ? std::min(lockPatience_, kRegistryLockPatienceOnceStuck) : lockPatience_;
+  const int fd = LockPrivateLockFile(lockPath, std::chrono::steady_clock::now() + patience);
+  lockWaitRanOut_ = fd < 0 && errno == EWOULDBLOCK;
+  return fd;
 }
 
 RegistryStore::FileStamp RegistryStore::Stamp() const {
@@ -167,10 +186,16 @@ LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& cha
   // The lock lives where no other user can ever have opened it; without such a folder, beside the file.
   const std::filesystem::path privateLock = PrivateLockFileFor(file_, "registry");
   const std::string lockPath = privateLock.empty() ? file_.string() + ".lock" : privateLock.string();
-  FileDescriptor lockFd(LockPrivateLockFile(lockPath));
+  FileDescriptor lockFd(Lock(lockPath));
   if (lockFd.Get() < 0) {
-    failure = "cannot lock the registry lock file " + lockPath + ": " + ErrorText(errno);
-    return ErrorForSave(errno);
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+      failure = "the registry file " + file_.string() + " is not saved: another writer has held its lock for more " +
+                "than " + WaitWords(lockPatience_) + " (the lock file " + lockPath + ")";
+      return ERROR_WRITE_FAULT;
+    }
+    failure = "cannot lock the registry lock file " + lockPath + ": " + ErrorText(error);
+    return ErrorForSave(error);
   }
   // The private lock file is removed while still held, so none stays behind; a writer waiting on it
   // finds it gone once it has the lock and makes a new one.

@@ -1,10 +1,18 @@
 #pragma once
 // One registry root kept in one text file. Reads see the file as it is on disk (parsed again only
-// when it changed). A change is made under an exclusive lock on "<file>.lock": the file is read
-// again, the change applied to what it holds now, and the result written to a temporary file that
-// replaces the old one by rename, so concurrent writers in any process keep each other's values and
-// a reader never sees half a file. A file that cannot be understood is never replaced.
+// when it changed). A change is made under an exclusive lock (LockPath): the file is read again, the
+// change applied to what it holds now, and the result written to a temporary file that replaces the
+// old one by rename, so concurrent writers in any process keep each other's values and a reader never
+// sees half a file. A file that cannot be understood is never replaced.
+//
+// A writer holds the lock for milliseconds; one stopped while it holds it (in a debugger, a stopped
+// job) must not hold up every save, which the window makes as it opens a document. A save waits for
+// the lock within a bound, then is not made, and its failure names the file. Once a wait has run out,
+// the saves after it wait only briefly, until one takes the lock again: a holder past the bound is
+// stuck, and a document's several settings would each wait the bound out again.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,9 +29,15 @@ namespace plat {
 // damaged one is, and never replaced.
 inline constexpr std::uint64_t kLargestRegistryFile = std::uint64_t{16} << 20;
 
+// How long a save waits for another writer's lock before it is not made, as a message waits for the
+// log's lock; and how long once a wait has run out and no save has taken the lock since.
+inline constexpr std::chrono::milliseconds kRegistryLockPatience{2000};
+inline constexpr std::chrono::milliseconds kRegistryLockPatienceOnceStuck{100};
+
 class RegistryStore {
  public:
-  RegistryStore(std::filesystem::path file, std::u16string rootName);
+  RegistryStore(std::filesystem::path file, std::u16string rootName,
+                std::chrono::milliseconds lockPatience = kRegistryLockPatience);
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
 
@@ -35,10 +49,14 @@ class RegistryStore {
 
   // Applies change to the file's current content and saves it. change answers ERROR_SUCCESS to save
   // or an error code to give up; that code is returned. A damaged or unreadable file answers
-  // ERROR_BADDB and a failed save ERROR_ACCESS_DENIED or ERROR_WRITE_FAULT, with failure describing it.
+  // ERROR_BADDB and a failed save ERROR_ACCESS_DENIED or ERROR_WRITE_FAULT (also when another writer
+  // keeps the lock past the patience), with failure describing it.
   LONG Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure);
 
   const std::filesystem::path& File() const { return file_; }
+  // The file whose lock every writer of this file takes: in the private runtime folder, where no other
+  // user can ever have opened it, else "<file>.lock" beside the file.
+  std::filesystem::path LockPath() const;
 
  private:
   struct FileStamp {
@@ -56,9 +74,14 @@ class RegistryStore {
   Loaded Load() const;
   FileStamp Stamp() const;
   std::string Save(const RegistryKeyNode& root, int& errorNumber) const;
+  // The lock file at lockPath, locked within the patience; -1 with errno (EWOULDBLOCK when another
+  // writer kept it) on failure.
+  int Lock(const std::string& lockPath);
 
   std::filesystem::path file_;
   std::u16string rootName_;
+  std::chrono::milliseconds lockPatience_;
+  std::atomic<bool> lockWaitRanOut_{false};
   std::mutex cacheMutex_;
   FileStamp cachedStamp_;
   bool cacheValid_ = false;

@@ -37,6 +37,22 @@ int ReadAtMost(int fd, std::uint64_t limit, std::string& text) {
   return 0;
 }
 
+// The refusal of what is no regular file, in words that follow its name.
+std::string NotWhat(std::string_view what, mode_t mode) {
+  return "is not " + std::string(what) + ": it is " + FileKindWords(mode);
+}
+
+// Why what path names is refused for its kind when it cannot even be opened for reading: a socket
+// (and a device without a driver) fails the open with ENXIO before anything can be judged. It is
+// judged through a descriptor that only names it (O_PATH), which opens anything and reads nothing.
+// Empty when it is a regular file after all, or cannot be looked at either.
+std::string WhyUnopenableIsRefused(const std::filesystem::path& path, std::string_view what) {
+  const FileDescriptor named(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  struct stat info {};
+  if (named.Get() < 0 || ::fstat(named.Get(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+  return NotWhat(what, info.st_mode);
+}
+
 }  // namespace
 
 std::string FileKindWords(mode_t mode) {
@@ -83,7 +99,7 @@ WholeFileRead ReadOpenFileWhole(int fd, std::uint64_t limit, std::string_view wh
     return result;
   }
   if (!S_ISREG(opened.st_mode)) {
-    result.refusal = "is not " + std::string(what) + ": it is " + FileKindWords(opened.st_mode);
+    result.refusal = NotWhat(what, opened.st_mode);
     return result;
   }
   const auto size = static_cast<std::uint64_t>(opened.st_size);
@@ -110,8 +126,10 @@ WholeFileRead ReadFileWhole(const std::filesystem::path& path, std::uint64_t lim
   text.clear();
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) {
+    const int errorNumber = errno;
     WholeFileRead failed;
-    failed.errorNumber = errno;
+    if (errorNumber == ENXIO) failed.refusal = WhyUnopenableIsRefused(path, what);
+    if (failed.refusal.empty()) failed.errorNumber = errorNumber;
     return failed;
   }
   return ReadOpenFileWhole(fd.Get(), limit, what, text);

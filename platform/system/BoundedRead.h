@@ -38,7 +38,9 @@ struct WholeFileRead {
 WholeFileRead ReadOpenFileWhole(int fd, std::uint64_t limit, std::string_view what, std::string& text);
 
 // The same for a path: opened for reading without blocking and without becoming the process's
-// terminal, so a pipe or a terminal named by it holds nothing up before it is refused.
+// terminal, so a pipe or a terminal named by it holds nothing up before it is refused. A socket, which
+// cannot be opened for reading, is refused for what it is all the same ("is not a document: it is a
+// socket"), not as a file that cannot be read.
 WholeFileRead ReadFileWhole(const std::filesystem::path& path, std::uint64_t limit, std::string_view what,
                             std::string& text);
 

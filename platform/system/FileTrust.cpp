@@ -58,8 +58,42 @@ std::string Describe(const fs::path& path, const struct stat& info) {
   return (S_ISDIR(info.st_mode) ? "the folder " : "the file ") + path.string();
 }
 
+std::string BelongsToAnother(const struct stat& info) {
+  return "belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+}
 std::string BelongsToAnother(const fs::path& path, const struct stat& info) {
-  return Describe(path, info) + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  return Describe(path, info) + " " + BelongsToAnother(info);
+}
+
+// What the user named and whether that name itself is a link: a path that led elsewhere is named with
+// where it led ("the link /home/ann/u/report leads to the file /srv/bob/report, which"), so a refusal
+// names both what the user named and the file that fails.
+struct NamedPath {
+  fs::path named;
+  bool isLink = false;  // the name itself, not only a folder on its way
+};
+
+// path without ".", ".." or a closing slash, as a walk names what it reaches when no link is on its way.
+fs::path Plain(const fs::path& path) {
+  const fs::path normal = path.lexically_normal();
+  return normal.has_filename() || !normal.has_relative_path() ? normal : normal.parent_path();
+}
+
+// Walks path as WalkPath does, noting whether the name itself is a link: the walk sees it before it
+// follows it, named as path is when no link stands on its way (the folders are named without links).
+PathWalkResult WalkNotingLink(NamedPath& path, const PathStepJudge& judge) {
+  const fs::path normal = Plain(path.named);
+  return WalkPath(path.named, [&](const PathStep& step) {
+    if (step.exists && S_ISLNK(step.entryInfo.st_mode) && step.entry == normal) path.isLink = true;
+    return judge ? judge(step) : std::string();
+  });
+}
+
+// The words that name what a walk of path reached: that alone when path names it without links, else
+// both.
+std::string Subject(const NamedPath& path, const fs::path& reached, const struct stat& info) {
+  if (reached == Plain(path.named)) return Describe(reached, info);
+  return (path.isLink ? "the link " : "") + path.named.string() + " leads to " + Describe(reached, info) + ", which";
 }
 
 // Why another user could change a file or folder, and of what kind the reason is: only a reason of
@@ -76,27 +110,32 @@ std::string UnreadableListWords(const AccessListWriters& list) {
   return std::strerror(list.errorNumber);
 }
 
-// Why another user could write what info describes (list being its access list), or empty when none can.
-Judgement JudgeWriters(const fs::path& path, const struct stat& info, const AccessListWriters& list) {
-  if (!OwnerIsTrusted(info.st_uid)) return {BelongsToAnother(path, info), Cause::owner};
-  if (info.st_mode & S_IWOTH) return {Describe(path, info) + " is writable by every user", Cause::writers};
+// Why another user could write what info describes (list being its access list), in words that follow
+// the name of what it is ("belongs to another user (uid 1002)"); empty when none can.
+Judgement JudgeWritersOf(const struct stat& info, const AccessListWriters& list) {
+  if (!OwnerIsTrusted(info.st_uid)) return {BelongsToAnother(info), Cause::owner};
+  if (info.st_mode & S_IWOTH) return {"is writable by every user", Cause::writers};
   if (list.errorNumber != 0)
-    return {Describe(path, info) + " has an access list that cannot be read: " + UnreadableListWords(list),
-            Cause::unreadableList};
+    return {"has an access list that cannot be read: " + UnreadableListWords(list), Cause::unreadableList};
   const bool owningGroupWrites = list.hasList ? list.owningGroupWrites : (info.st_mode & S_IWGRP) != 0;
   if (owningGroupWrites && GroupHasAnotherMember(info.st_gid))
-    return {Describe(path, info) + " is writable by group " + std::to_string(info.st_gid) + ", which has another member",
-            Cause::writers};
+    return {"is writable by group " + std::to_string(info.st_gid) + ", which has another member", Cause::writers};
   for (const uid_t user : list.users)
     if (!OwnerIsTrusted(user))
-      return {Describe(path, info) + " lets user " + std::to_string(user) + " write it through its access list",
-              Cause::writers};
+      return {"lets user " + std::to_string(user) + " write it through its access list", Cause::writers};
   for (const gid_t group : list.groups)
     if (GroupHasAnotherMember(group))
-      return {Describe(path, info) + " lets group " + std::to_string(group) +
-                  ", which has another member, write it through its access list",
+      return {"lets group " + std::to_string(group) + ", which has another member, write it through its access list",
               Cause::writers};
   return {};
+}
+// The same with its name in front: subject names it ("the file /x/y").
+Judgement Named(const std::string& subject, Judgement judged) {
+  if (!judged.why.empty()) judged.why = subject + " " + judged.why;
+  return judged;
+}
+Judgement JudgeWriters(const fs::path& path, const struct stat& info, const AccessListWriters& list) {
+  return Named(Describe(path, info), JudgeWritersOf(info, list));
 }
 
 // Why another user could write the folder step stands in, judged by the folder the walk opened (its
@@ -129,22 +168,28 @@ std::string CannotBeExamined(const fs::path& path, int errorNumber) {
 
 std::string WhyAnotherUserCouldChange(const fs::path& path) {
   if (!path.is_absolute()) return path.string() + " is not named from the root";
-  const PathWalkResult walk = WalkPath(path, WhyStepLetsAnotherChange);
+  NamedPath named{path};
+  const PathWalkResult walk = WalkNotingLink(named, WhyStepLetsAnotherChange);
   if (!walk.refusal.empty()) return walk.refusal;
   if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
   if (!walk.exists) return CannotBeExamined(walk.reached, ENOENT);
-  return JudgeWriters(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached)).why;
+  return Named(Subject(named, walk.reached, walk.reachedInfo),
+               JudgeWritersOf(walk.reachedInfo, AccessListWritersOf(walk.reached)))
+      .why;
 }
 
 std::string WhyAnotherUserCouldChangeOrMake(const fs::path& path) {
   if (!path.is_absolute()) return path.string() + " is not named from the root";
   // What is made goes into the nearest folder that is there, which the walk judged as the folder of
   // the name it missed (no sticky bit protects there); the folders on the way, as folders on the way.
-  const PathWalkResult walk = WalkPath(path, WhyStepLetsAnotherChange);
+  NamedPath named{path};
+  const PathWalkResult walk = WalkNotingLink(named, WhyStepLetsAnotherChange);
   if (!walk.refusal.empty()) return walk.refusal;
   if (walk.errorNumber == ENOENT || (walk.errorNumber == 0 && !walk.exists)) return {};
   if (walk.errorNumber != 0) return CannotBeExamined(walk.stoppedAt, walk.errorNumber);
-  return JudgeWriters(walk.reached, walk.reachedInfo, AccessListWritersOf(walk.reached)).why;
+  return Named(Subject(named, walk.reached, walk.reachedInfo),
+               JudgeWritersOf(walk.reachedInfo, AccessListWritersOf(walk.reached)))
+      .why;
 }
 
 std::string WhyLinkIsNotFollowed(const PathStep& step) {
@@ -168,11 +213,24 @@ void MendByClosing(const fs::path& folder, const struct stat& info, Cause cause,
   result.folderToClose = folder;
 }
 
+// The words that name what was opened by path: with where path led, when it led elsewhere (a link of
+// the user's own to another user's file). Words only: a walk that does not arrive at what was opened
+// leaves them at the path's own name.
+std::string OpenedSubject(const fs::path& path, const struct stat& opened) {
+  NamedPath named{path};
+  const PathWalkResult walk = WalkNotingLink(named, {});
+  if (!walk.Arrived() || !walk.exists || walk.reachedInfo.st_dev != opened.st_dev ||
+      walk.reachedInfo.st_ino != opened.st_ino)
+    return Describe(path, opened);
+  return Subject(named, walk.reached, opened);
+}
+
 // Why another user could change what fd has open, reached by path (what was opened: its owner, mode
 // bits and access list; then the folders on the way, which must still lead to it); empty when none
 // could. result gets what the user can do about it, when there is something.
 std::string WhyOpenedCouldBeChanged(const fs::path& path, int fd, const struct stat& opened, TrustedFile& result) {
-  if (const Judgement judged = JudgeWriters(path, opened, AccessListWritersOf(fd)); !judged.why.empty()) {
+  if (Judgement judged = JudgeWritersOf(opened, AccessListWritersOf(fd)); !judged.why.empty()) {
+    judged = Named(OpenedSubject(path, opened), std::move(judged));
     if (S_ISDIR(opened.st_mode)) MendByClosing(path, opened, judged.cause, result);
     // A new file of the user's own shuts out whoever could write this one or owns it.
     else if (judged.cause == Cause::owner || judged.cause == Cause::writers) result.mend = TrustMend::replaceFile;

@@ -24,9 +24,11 @@ namespace plat {
 //   it protects the folders on the way, but not the file's own folder, where anyone may add a file
 //   under a name we would look for; on the way, what fails is then an entry of another user in it,
 //   and that entry is named, not the sticky folder.
-// Each reason names the file, folder or link that fails. The access lists of the folders on the way
-// are read through the folders themselves, so no /proc is needed but for a folder this user may pass
-// through and not read; without /proc its reason says so.
+// Each reason names the file, folder or link that fails; a path that leads elsewhere through links is
+// named with where it leads ("the link /home/ann/report leads to the file /srv/bob/report, which
+// belongs to another user (uid 1002)"). The access lists of the folders on the way are read through
+// the folders themselves, so no /proc is needed but for a folder this user may pass through and not
+// read; without /proc its reason says so.
 std::string WhyAnotherUserCouldChange(const std::filesystem::path& path);
 
 // The same for a path that may not be there yet, which is about to be made or written: judged by

@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <string>
-#include <thread>
 #include <utility>
 
+#include "platform/system/BoundedRead.h"
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/FileLock.h"
 #include "platform/system/RuntimeFolder.h"
 
 namespace plat {
@@ -45,6 +49,35 @@ int OpenAboveStandardStreams(const fs::path& path, int flags) {
 // in from elsewhere.
 bool IsOwnPlainFile(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
+// Says on standard error, once in this process for each log, that its full file cannot be moved aside.
+// Written to the descriptor itself: a program may have made its standard error stream a copy into this
+// very log, which is held locked now.
+void SayOnceCannotMoveAside(const fs::path& log, const fs::path& older, int errorNumber, std::size_t cap) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  {
+    const std::lock_guard lock(mutex);
+    if (!said.insert(log.string()).second) return;
+  }
+  [[maybe_unused]] const bool shown = WriteAll(
+      STDERR_FILENO, std::string(program_invocation_short_name) + ": the full log " + log.string() +
+                         " cannot be moved aside to " + older.string() + ": " + std::strerror(errorNumber) +
+                         "; the log keeps its newest messages within " + SizeWords(cap) + " instead\n");
+}
+
+// Reads count bytes at offset; false when fewer are there.
+bool ReadAt(int fd, off_t offset, std::string& bytes, std::size_t count) {
+  bytes.resize(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, bytes.data() + done, count - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 }  // namespace
@@ -119,24 +152,18 @@ bool MessageLog::LockCurrentFile() {
   // meanwhile (a debugger, a stopped job) costs this message, never the caller's progress.
   if (lockPath_.empty()) return (fd_ >= 0 && IsFileAt(fd_, path_)) || Open();
   const auto until = std::chrono::steady_clock::now() + kLockPatience;
-  auto pause = std::chrono::microseconds(20);
   for (;;) {
     if (lockFd_ < 0 && (lockFd_ = OpenLockFile()) < 0) return false;
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
-      // A lock file made anew meanwhile is the one every other writer takes now.
-      if (!IsFileAt(lockFd_, lockPath_)) {
-        ::close(std::exchange(lockFd_, -1));
-        continue;
-      }
-      // The file moved aside while this writer waited for the lock: the one now at the path is the log.
-      if ((fd_ >= 0 && IsFileAt(fd_, path_)) || Open()) return true;
-      ::flock(lockFd_, LOCK_UN);
-      return false;
+    if (!LockExclusiveBefore(lockFd_, until)) return false;
+    // A lock file made anew meanwhile is the one every other writer takes now.
+    if (!IsFileAt(lockFd_, lockPath_)) {
+      ::close(std::exchange(lockFd_, -1));
+      continue;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    // The file moved aside while this writer waited for the lock: the one now at the path is the log.
+    if ((fd_ >= 0 && IsFileAt(fd_, path_)) || Open()) return true;
+    ::flock(lockFd_, LOCK_UN);
+    return false;
   }
 }
 
@@ -155,12 +182,46 @@ bool MessageLog::WriteLocked(const std::string& entry) {
       return written;
     }
     const fs::path older = path_.string() + ".1";
-    const bool moved = ::rename(path_.c_str(), older.c_str()) == 0;
+    // A file gone from its name meanwhile (moved aside by a writer without the lock) is as good as
+    // moved. Otherwise what stands under the older file's name cannot be replaced (a folder, say), or
+    // the log's folder may not be written: the log still keeps what its cap allows, its newest messages.
+    if (::rename(path_.c_str(), older.c_str()) != 0 && errno != ENOENT) {
+      SayOnceCannotMoveAside(path_, older, errno, cap_);
+      const bool written = KeepNewest(std::min(cap_ / 2, cap_ - entry.size())) && WriteAll(fd_, entry);
+      Unlock();
+      return written;
+    }
     Unlock();
     // The next turn begins the new file, or writes on in the one another writer has begun meanwhile.
-    if (!moved || !Open()) return false;
+    if (!Open()) return false;
   }
   return false;
+}
+
+bool MessageLog::KeepNewest(std::size_t room) {
+  const std::string kept = NewestMessages(room);
+  return ::ftruncate(fd_, 0) == 0 && WriteAll(fd_, kept);
+}
+
+std::string MessageLog::NewestMessages(std::size_t room) const {
+  // The log is open for appending only: its messages are read through a descriptor of its own, which
+  // must be open on the same file.
+  struct stat held {}, opened {};
+  const FileDescriptor reader(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (::fstat(fd_, &held) != 0 || reader.Get() < 0 || ::fstat(reader.Get(), &opened) != 0 ||
+      held.st_dev != opened.st_dev || held.st_ino != opened.st_ino)
+    return {};
+  const auto size = static_cast<std::size_t>(held.st_size);
+  if (size <= room) {
+    std::string all;
+    return ReadAt(reader.Get(), 0, all, size) ? all : std::string();
+  }
+  // One byte more than the room: the newest messages begin after the first line end in it, so none
+  // is kept cut.
+  std::string tail;
+  if (!ReadAt(reader.Get(), static_cast<off_t>(size - room - 1), tail, room + 1)) return {};
+  const std::size_t lineEnd = tail.find('\n');
+  return lineEnd == std::string::npos ? std::string() : tail.substr(lineEnd + 1);
 }
 
 bool MessageLog::Append(std::string_view text) {

@@ -2,7 +2,10 @@
 // Messages kept for this user where a program started in the background has nowhere else to show
 // them: a file of this user, mode 0600, opened without following a symbolic link and refused unless
 // this user owns it. The file never grows past its cap: one that would is moved to <name>.1 (replacing
-// the one before), and a new one is begun. Several processes may append to one log: each writes and
+// the one before), and a new one is begun. Where it cannot be moved there (a folder stands under that
+// name, or the log's folder may not be written), standard error says so once in the process and the
+// file is cut in place to its newest whole messages, at most half its cap, so logging goes on within
+// the cap. Several processes may append to one log: each writes and
 // moves the file aside only under the log's lock, so the file kept as <name>.1 is always one that was
 // full, and no message is lost but those the cap pushes out.
 //
@@ -57,6 +60,10 @@ class MessageLog {
   bool LockCurrentFile();
   void Unlock() const;
   bool WriteLocked(const std::string& entry);
+  // Cuts the log file to its newest whole messages within room bytes, in place, under the lock: what a
+  // log whose full file cannot be moved aside still keeps.
+  bool KeepNewest(std::size_t room);
+  std::string NewestMessages(std::size_t room) const;
 
   std::filesystem::path path_;
   std::filesystem::path lockPath_;

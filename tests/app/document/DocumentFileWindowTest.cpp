@@ -3,8 +3,8 @@
 // closes it and the windows stay as they were; a good file opens with its tab; closing that modified
 // window asks whether to save it, and Cancel keeps it while No closes it. A file whose chart or
 // Spreadfinder tab's state cannot be read whole opens from the command line with that tab holding
-// what it read. What a chosen name stands for besides a document (a pipe nobody writes, a link to a
-// device without end, a file far past what a document can be) is refused at once, unread, with the
+// what it read. What a chosen name stands for besides a document (a pipe nobody writes, a socket, a
+// link to a device without end, a file far past what a document can be) is refused at once, unread, with the
 // box saying which, from the menu and from the command line.
 
 #include <gtest/gtest.h>
@@ -105,8 +105,9 @@ TEST_F(DocumentFileWindow, BoxesShowFileNamesAsWrittenWithoutLinks) {
 }
 
 // What a name chosen for a document may stand for instead: another user's pipe that nobody writes
-// (opening it blocking would wait for a writer for good), a link to a device without end, a file of
-// gigabytes. Each is refused before a byte is read.
+// (opening it blocking would wait for a writer for good), a socket (which cannot be opened for
+// reading at all), a link to a device without end, a file of gigabytes. Each is refused before a byte
+// is read, with what it is.
 struct NotADocument {
   std::string name;
   std::function<void(const std::string& path)> make;
@@ -119,6 +120,8 @@ std::vector<NotADocument> NotADocuments() {
   return {
       {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
        "it is not a document: it is a FIFO"},
+      {"socket", [](const std::string& path) { ASSERT_TRUE(MakeSocketFile(path)); },
+       "it is not a document: it is a socket"},
       {"device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
        "it is not a document: it is a character device"},
       {"huge",

@@ -1,6 +1,9 @@
-// The lock a save of the registry store takes, against another user who holds it.
+// The lock a save of the registry store takes, against another user who holds it and against a writer
+// of this user's that keeps it.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "platform/registry/RegistryStore.h"
+#include "platform/system/FileDescriptor.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 
@@ -48,6 +52,46 @@ TEST(RegistryStoreLock, ALockFileOthersCouldHaveOpenedIsMadeAnew) {
   holder.reset();  // lets a save still waiting go on, so the test ends either way
   ASSERT_TRUE(finished) << "the save waited for another user's lock";
   EXPECT_EQ(saved.get(), plat::ERROR_SUCCESS) << failure;
+  EXPECT_NE(ReadWholeFile(store).find("[HKEY_CURRENT_USER\\Software]"), std::string::npos) << ReadWholeFile(store);
+}
+
+// A writer of this user's keeps the lock (a process stopped in a debugger while it saves, say); a lock
+// is held per open file, so a descriptor of the test's own stands for it. A save waits for it within
+// the bound (short here), then is not made, and says which file was not saved; so does the next one
+// while the lock is still held. Once it is let go a save goes through.
+TEST(RegistryStoreLock, ASaveWaitsForAKeptLockWithinABoundAndNamesTheFileNotSaved) {
+  TempFolder temp;
+  const fs::path store = temp.Path() / "user.reg";
+  plat::RegistryStore registry(store, u"HKEY_CURRENT_USER", std::chrono::milliseconds(50));
+  const fs::path lock = registry.LockPath();
+  auto holder = std::make_unique<plat::FileDescriptor>(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_GE(holder->Get(), 0) << lock;
+  ASSERT_EQ(::flock(holder->Get(), LOCK_EX), 0);
+  const auto addKey = [&registry](std::string& failure) {
+    return registry.Modify(
+        [](plat::RegistryKeyNode& root) {
+          root.AddChild(u"Software");
+          return static_cast<plat::LONG>(plat::ERROR_SUCCESS);
+        },
+        failure);
+  };
+  const std::string notSaved = "the registry file " + store.string() +
+                               " is not saved: another writer has held its lock for more than 50 ms (the lock file " +
+                               lock.string() + ")";
+  for (const char* save : {"the first save", "the next save, the lock still kept"}) {
+    SCOPED_TRACE(save);
+    std::string failure;
+    auto saved = std::async(std::launch::async, [&] { return addKey(failure); });
+    const bool finished = saved.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!finished) holder.reset();  // lets the waiting save go on, so the test ends either way
+    ASSERT_TRUE(finished) << "the save waited for the lock without end";
+    EXPECT_EQ(saved.get(), plat::ERROR_WRITE_FAULT);
+    EXPECT_EQ(failure, notSaved);
+    EXPECT_FALSE(fs::exists(store)) << "nothing is saved";
+  }
+  holder.reset();
+  std::string failure;
+  EXPECT_EQ(addKey(failure), plat::ERROR_SUCCESS) << failure;
   EXPECT_NE(ReadWholeFile(store).find("[HKEY_CURRENT_USER\\Software]"), std::string::npos) << ReadWholeFile(store);
 }
 

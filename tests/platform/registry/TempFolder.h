@@ -2,7 +2,12 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -50,4 +55,18 @@ inline std::filesystem::path MakeFolder(const std::filesystem::path& folder, mod
   std::filesystem::create_directories(folder);
   ::chmod(folder.c_str(), mode);
   return folder;
+}
+
+// A local socket's file that nobody listens on (bound, then closed); false when it cannot be made
+// there (a path too long for a socket's address, say).
+inline bool MakeSocketFile(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.native().size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
 }

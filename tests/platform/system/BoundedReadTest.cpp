@@ -1,6 +1,6 @@
-// Reading whole a file a user named: whatever the name stands for (a pipe nobody writes, a device
-// without end, a folder, a file past the bound) is refused at once with words saying which, and a
-// regular file within the bound is read byte for byte.
+// Reading whole a file a user named: whatever the name stands for (a pipe nobody writes, a socket, a
+// device without end, a folder, a file past the bound) is refused at once with words saying which,
+// and a regular file within the bound is read byte for byte.
 
 #include "platform/system/BoundedRead.h"
 
@@ -43,6 +43,14 @@ TEST(BoundedRead, WhatIsNoRegularFileOrIsPastTheBoundIsRefusedAtOnceAndNothingRe
   const RefusedCase cases[] = {
       {"a pipe nobody writes", [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); },
        "is not a document: it is a FIFO"},
+      // A socket cannot even be opened for reading: it is judged by a name-only descriptor instead.
+      {"a socket nobody listens on", [](const fs::path& name) { ASSERT_TRUE(MakeSocketFile(name)); },
+       "is not a document: it is a socket"},
+      {"a link to a socket", [](const fs::path& name) {
+         ASSERT_TRUE(MakeSocketFile(name.parent_path() / "socket"));
+         fs::create_symlink("socket", name);
+       },
+       "is not a document: it is a socket"},
       {"a link to a device without end", [](const fs::path& name) { fs::create_symlink("/dev/zero", name); },
        "is not a document: it is a character device"},
       {"a folder", [](const fs::path& name) { fs::create_directory(name); }, "is not a document: it is a folder"},

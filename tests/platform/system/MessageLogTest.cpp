@@ -22,6 +22,7 @@
 
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
+#include "tests/support/StandardErrorCapture.h"
 
 namespace {
 
@@ -77,6 +78,45 @@ TEST_F(PlatMessageLog, NeverGrowsPastItsCapAndKeepsTheNewestMessages) {
   EXPECT_EQ(fs::file_size(file), kCap);
   const std::string text = ReadWholeFile(file);
   EXPECT_EQ(text.substr(text.size() - 12), " the reason\n");
+}
+
+// A folder stands where the full log would be moved aside (which the log never removes): standard
+// error says so once, and every message is still kept, the log its newest whole messages within the
+// cap. Each message goes through a log of its own, as the data library writes them.
+TEST_F(PlatMessageLog, AFullLogThatCannotBeMovedAsideKeepsItsNewestMessagesAndSaysSoOnce) {
+  constexpr std::size_t kCap = 1000, kEntry = 50;
+  constexpr int kMessages = 100;
+  const fs::path file = folder_ / "dalmux.log";
+  const fs::path older = folder_ / "dalmux.log.1";
+  WriteWholeFile(older / "kept.txt", "the user's own");
+  const StandardErrorCapture said((folder_ / "stderr.txt").string());
+  for (int i = 0; i < kMessages; ++i) {
+    char message[40];
+    std::snprintf(message, sizeof message, "dalmux: message %013d\n", i);
+    ASSERT_TRUE(plat::MessageLog(file, kCap).Append(message)) << "message " << i << " was dropped";
+    ASSERT_LE(fs::file_size(file), kCap) << "after message " << i;
+  }
+  const std::string text = ReadWholeFile(file);
+  EXPECT_EQ(text.size() % kEntry, 0u) << "a message was cut";
+  EXPECT_GE(text.size(), kCap / 2) << "more was dropped than the cap asks";
+  // The newest messages, one run without a gap up to the last.
+  std::vector<int> numbers;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    int number = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + 20, "dalmux: message %d", &number), 1) << line;
+    numbers.push_back(number);
+  }
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), kMessages - 1);
+  for (std::size_t k = 1; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], numbers[k - 1] + 1);
+
+  const std::string warning = said.Text();
+  const std::string sentence = "the full log " + file.string() + " cannot be moved aside to " + older.string() +
+                               ": Is a directory; the log keeps its newest messages within 1000 bytes instead\n";
+  EXPECT_NE(warning.find(sentence), std::string::npos) << warning;
+  EXPECT_EQ(warning.find(sentence), warning.rfind(sentence)) << "said more than once: " << warning;
+  EXPECT_EQ(ReadWholeFile(older / "kept.txt"), "the user's own");
 }
 
 // The data manager and the data library keep one log: a writer whose file another one has already

@@ -46,6 +46,9 @@ Said SettingsFileJudged(const fs::path& file) {
   return {opened.refusal, plat::MendWords(opened)};
 }
 
+// How a path is judged by its name alone, as a library or a log is.
+Said JudgedByPath(const fs::path& file) { return {WhyAnotherUserCouldChange(file), ""}; }
+
 // How the desktop's opener is looked for: by its bare name in PATH, here only the folder it stands in.
 Said OpenerFound(const fs::path& opener) {
   const ScopedEnvironment path("PATH", opener.parent_path().string());
@@ -61,6 +64,20 @@ struct RefusalCase {
   // Lays out the case below root; answers the file to judge and what must be said of it.
   std::function<std::pair<fs::path, Said>(const fs::path& root)> layOut;
 };
+
+// This user's link u/other to nobody's file t/other (in a folder of this user's): answers the link and
+// the file.
+std::pair<fs::path, fs::path> LinkToTheirFile(const fs::path& root) {
+  const fs::path theirs = MakeFile(root / "t" / "other");
+  ::chown(theirs.c_str(), foreignuser::kNobody, kNogroup);
+  const fs::path link = MakeFolder(root / "u", 0755) / "other";
+  fs::create_symlink(theirs, link);
+  return {link, theirs};
+}
+
+constexpr char kReplaceIt[] =
+    "replace it with a file of your own, since whoever could write it may still hold it open: copy it and move "
+    "the copy over it, or move it away and make a new one";
 
 // A folder of nobody's directly in a sticky folder every user may write (as /tmp is).
 fs::path TheirFolderInASticky(const fs::path& root) {
@@ -100,6 +117,31 @@ TEST(TrustRefusal, ARefusalNamesWhatFailsAndAdvisesOnlyWhatMendsIt) {
          return std::pair{link / "Korvane" / "dalmux.ini",
                           Said{"the link " + link.string() + belongsToNobody, ""}};
        }},
+      // What the user named and the file that fails are both named.
+      {"this user's link to another user's settings file", true, SettingsFileJudged,
+       [&](const fs::path& root) {
+         const auto [link, theirs] = LinkToTheirFile(root);
+         return std::pair{link, Said{"the link " + link.string() + " leads to the file " + theirs.string() +
+                                         ", which" + belongsToNobody,
+                                     kReplaceIt}};
+       }},
+      {"this user's link to another user's file, judged by its name", true, JudgedByPath,
+       [&](const fs::path& root) {
+         const auto [link, theirs] = LinkToTheirFile(root);
+         return std::pair{link, Said{"the link " + link.string() + " leads to the file " + theirs.string() +
+                                         ", which" + belongsToNobody,
+                                     ""}};
+       }},
+      {"a path through this user's link to a folder, to another user's file", true, SettingsFileJudged,
+       [&](const fs::path& root) {
+         const fs::path theirs = MakeFile(root / "t" / "other");
+         ::chown(theirs.c_str(), foreignuser::kNobody, kNogroup);
+         fs::create_symlink(root / "t", root / "u");
+         return std::pair{root / "u" / "other",
+                          Said{(root / "u" / "other").string() + " leads to the file " + theirs.string() + ", which" +
+                                   belongsToNobody,
+                               kReplaceIt}};
+       }},
       // A folder of the user's own that every user may write: chmod go-w closes it.
       {"settings in this user's folder that every user may write", false, SettingsFileJudged,
        [](const fs::path& root) {
@@ -119,7 +161,7 @@ TEST(TrustRefusal, ARefusalNamesWhatFailsAndAdvisesOnlyWhatMendsIt) {
   for (const RefusalCase& refusalCase : cases) {
     SCOPED_TRACE(refusalCase.what);
     if (refusalCase.needsRoot && ::geteuid() != 0) {
-      std::cout << "[ skipped  ] " << refusalCase.what << ": only root can give a folder to another user\n";
+      std::cout << "[ skipped  ] " << refusalCase.what << ": only root can give a file or folder to another user\n";
       continue;
     }
     TempFolder folder;
