@@ -1,5 +1,8 @@
 #include "platform/registry/Registry.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -146,10 +149,28 @@ LONG CopyName(const std::u16string& name, Char* buffer, DWORD* chars) {
   return ERROR_SUCCESS;
 }
 
+// A change of settings that could not be written (a lock another writer keeps, a full disk) is lost
+// unless the user learns of it, and no window shows it: it is said on standard error, naming the file,
+// once until a save goes through again, so a store that stays locked does not fill the output.
+void SayWhenNotSaved(LONG result, const std::string& failure) {
+  static std::mutex mutex;
+  static std::string lastSaid;
+  const std::lock_guard lock(mutex);
+  if (result != ERROR_WRITE_FAULT) {
+    if (result == ERROR_SUCCESS) lastSaid.clear();
+    return;
+  }
+  if (failure.empty() || failure == lastSaid) return;
+  lastSaid = failure;
+  const std::string line = std::string(program_invocation_short_name) + ": " + failure + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
 LONG Modify(RegistryStore& store, const std::function<LONG(RegistryKeyNode&)>& change) {
   std::string failure;
   const LONG result = store.Modify(change, failure);
   if (!failure.empty()) t_lastFailure = failure;
+  SayWhenNotSaved(result, failure);
   return result;
 }
 

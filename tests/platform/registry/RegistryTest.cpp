@@ -2,7 +2,9 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -594,6 +596,32 @@ TEST_F(PlatRegistry, AFilePastTheBoundIsRefusedUnreadAndNeverRewritten) {
                            nullptr),
             ERROR_BADDB);
   EXPECT_EQ(std::filesystem::file_size(file), kLargestRegistryFile + 1);
+}
+
+// A writer of this user's that keeps the store's lock makes a change of settings wait, within a bound,
+// and then lose it: the user is told on standard error which file was not saved, once while the lock
+// stays kept, not at every change; the change is not taken.
+TEST_F(PlatRegistry, AChangeNotSavedForAKeptLockIsSaidOnceNamingTheFile) {
+  HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
+  const std::filesystem::path file = RegistryFile(HKEY_CURRENT_USER);
+  const std::filesystem::path lock = RegistryStore(file, u"HKEY_CURRENT_USER").LockPath();
+  const int holder = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0) << lock;
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  const LONG first = Set(key, u"Period", REG_DWORD, {14, 0, 0, 0});
+  const LONG second = Set(key, u"Period", REG_DWORD, {21, 0, 0, 0});
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::close(holder);
+  EXPECT_EQ(first, ERROR_WRITE_FAULT);
+  EXPECT_EQ(second, ERROR_WRITE_FAULT);
+  const std::string sentence = "the registry file " + file.string() + " is not saved";
+  const std::size_t at = said.find(sentence);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(sentence, at + 1), std::string::npos) << "said more than once: " << said;
+  DWORD type = 0;
+  Bytes data;
+  EXPECT_EQ(Query(key, u"Period", type, data), ERROR_FILE_NOT_FOUND) << "the lost change is not kept";
 }
 
 }  // namespace
