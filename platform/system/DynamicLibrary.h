@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/FileDescriptor.h"
 #include "platform/system/NeededLibraries.h"
 #include "platform/system/OrdinalTable.h"
 
@@ -43,12 +44,15 @@ class DynamicLibrary {
   const std::string& LoadedFrom() const { return loadedFrom_; }
 
  private:
-  DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed);
+  DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed, FileDescriptor folder,
+                 std::string folderName);
   void ReadOrdinalTable();
 
   void* handle_;
   std::string loadedFrom_;
-  LoaderHandles needed_;  // what it needs, held until it is closed
+  LoaderHandles needed_;  // what it needs that was loaded already, held until it is closed
+  FileDescriptor folder_;  // its folder, by which the loader knows its $ORIGIN; -1 when it was handed alone
+  std::string folderName_;  // that folder's name as the loader has it
   std::vector<OrdinalFunction> byOrdinal_;
 };
 
