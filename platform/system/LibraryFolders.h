@@ -1,9 +1,11 @@
 #pragma once
-// The folders a library named by its bare name is looked for in, in order. The system's loader is
-// never asked to search: it would look in more folders than were judged (for every folder of
-// LD_LIBRARY_PATH and of the system, subfolders for this processor first) and run what it found
-// before anything could judge it. So its folders are searched here, in its order, and each file
-// found is judged and loaded through the descriptor that was judged (DynamicLibrary.h).
+// The folders a library named by its bare name is looked for in, in order, and those the system's
+// loader searches. The loader is never asked to search for a bare name: it would look in more folders
+// than were judged (for every folder of LD_LIBRARY_PATH and of the system, subfolders for this
+// processor first) and run what it found before anything could judge it. So its folders are searched
+// here, in its order, and each file found is judged and loaded through the descriptor that was judged
+// (DynamicLibrary.h); for what a library needs in turn, the same folders are judged before the loader
+// searches them (NeededLibraries.h).
 
 #include <filesystem>
 #include <optional>
