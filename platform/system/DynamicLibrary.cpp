@@ -153,10 +153,8 @@ DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandl
 
 DynamicLibrary::~DynamicLibrary() {
   ::dlclose(handle_);
-  // The loader knows the library's $ORIGIN, and that of what it found there, by the folder's
-  // descriptor, and looks there again for what they load later: while any of them stays loaded (the
-  // loader keeps some for good), the descriptor stays open, so its number never stands for another.
-  if (folder_.Get() >= 0 && LoaderNames::AnyLoadedIn(folderName_)) folder_.Release();
+  // The loader may keep the library, or what it found beside it, for good.
+  if (folder_.Get() >= 0) LoaderNames::KeepWhileLoaded(std::move(folder_), folderName_);
 }
 
 void DynamicLibrary::ReadOrdinalTable() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -110,10 +111,16 @@ void LoaderNames::Loaded(const std::string& name, const struct stat& file, void*
   g_handed[name] = {file.st_dev, file.st_ino, map->l_ld};
 }
 
-bool LoaderNames::AnyLoadedIn(const std::string& folderName) {
+void LoaderNames::KeepWhileLoaded(FileDescriptor folder, const std::string& folderName) {
+  static std::vector<std::pair<FileDescriptor, std::string>> kept;
+  const std::lock_guard lock(g_namesMutex);
   const LoadedObjects loaded = ListLoaded();
-  return std::any_of(loaded.names.begin(), loaded.names.end(),
-                     [&folderName](const std::string& name) { return name.starts_with(folderName + "/"); });
+  const auto anyLoadedIn = [&loaded](const std::string& name) {
+    return std::any_of(loaded.names.begin(), loaded.names.end(),
+                       [&name](const std::string& loadedName) { return loadedName.starts_with(name + "/"); });
+  };
+  std::erase_if(kept, [&anyLoadedIn](const auto& entry) { return !anyLoadedIn(entry.second); });
+  if (anyLoadedIn(folderName)) kept.emplace_back(std::move(folder), folderName);
 }
 
 }  // namespace plat

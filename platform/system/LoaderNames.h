@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/FileDescriptor.h"
+
 namespace plat {
 
 class LoaderNames {
@@ -27,8 +29,11 @@ class LoaderNames {
                                      std::string& folderName);
   // Records that handle was loaded by name for file.
   static void Loaded(const std::string& name, const struct stat& file, void* handle);
-  // Whether anything the loader has now was loaded by a name in the folder named so.
-  static bool AnyLoadedIn(const std::string& folderName);
+  // Keeps the open folder of a library just unloaded while anything the loader still has was found in
+  // it (folderName its name as the loader has it): the loader knows their $ORIGIN by it and looks there
+  // again for what they load later, so its number must not stand for another folder meanwhile. The
+  // folders kept before whose libraries are all gone are closed.
+  static void KeepWhileLoaded(FileDescriptor folder, const std::string& folderName);
 };
 
 }  // namespace plat

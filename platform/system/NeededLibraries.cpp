@@ -159,15 +159,12 @@ int AddSonameOf(dl_phdr_info* object, std::size_t, void* into) {
 // none when it has a DT_RUNPATH, beside which the loader ignores it.
 struct ProgramPaths {
   std::optional<std::string> rpath;
-  bool seen = false;
 };
 int ReadProgramPaths(dl_phdr_info* object, std::size_t, void* into) {
   auto& paths = *static_cast<ProgramPaths*>(into);
-  if (paths.seen) return 1;
-  paths.seen = true;  // the program comes first
   const char* rpath = LoadedDynamicString(*object, DT_RPATH);
   if (rpath && !LoadedDynamicString(*object, DT_RUNPATH)) paths.rpath = rpath;
-  return 1;
+  return 1;  // the program comes first: the others are not read
 }
 
 // The folder of the open file as the system names it, links resolved, as the loader names a program's.
