@@ -181,10 +181,10 @@ TEST(PlatLoaderSearch, AProgramWhoseRunpathNamesAFolderAnotherUserCouldChangeIsN
     }
     EXPECT_EQ(started, plat::SE_ERR_ACCESSDENIED);
     EXPECT_FALSE(ran) << "the other user's library ran as this user";
-    EXPECT_NE(said.find(program.string() + " is not started: it needs " + need + ": " + (foreign / need).string() +
-                        " is not used: the folder " + foreign.string() + " " + kind.because),
-              std::string::npos)
-        << said;
+    // The first library it needs that the loader looks for there is named (under a sanitizer, the
+    // sanitizer's own library, which comes first).
+    EXPECT_NE(said.find(program.string() + " is not started: it needs "), std::string::npos) << said;
+    EXPECT_NE(said.find("the folder " + foreign.string() + " " + kind.because), std::string::npos) << said;
   }
 }
 
