@@ -133,17 +133,22 @@ TEST(PlatLoaderSearch, WhatOnlyTheLoaderWouldFindIsRefusedByName) {
       CopyWithPlatformWord(c.library, library);
       CopyWithPlatformWord(PLATFORM_NAMED_LIBRARY, vendor / "libvelmorad$PLATFORM.so");
       LoaderRunMark mark;
-      std::string error;
+      std::string error, said;
       bool loaded = false;
+      auto failure = DynamicLibrary::Failure::none;
       {
-        StandardErrorCapture quiet((mark.Folder() / "stderr").string());
-        loaded = DynamicLibrary::Load(library.string(), error) != nullptr;
+        StandardErrorCapture capture((mark.Folder() / "stderr").string());
+        loaded = DynamicLibrary::Load(library.string(), error, failure) != nullptr;
+        said = capture.Text();
       }
       fs::remove_all(foreign);
       EXPECT_FALSE(loaded);
       EXPECT_FALSE(mark.Made()) << "the other user's library ran as this user";
-      EXPECT_NE(error.find("the library " + library.string() + " is not loaded: " + c.named), std::string::npos)
-          << error;
+      const std::string refusal = "the library " + library.string() + " is not loaded: " + c.named;
+      EXPECT_NE(error.find(refusal), std::string::npos) << error;
+      // A caller says nothing more of a refusal (the proxy settings library's), so it is said here.
+      EXPECT_EQ(failure, DynamicLibrary::Failure::refused);
+      EXPECT_NE(said.find(refusal), std::string::npos) << said;
     }
   }
 }
