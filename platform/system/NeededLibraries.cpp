@@ -364,8 +364,8 @@ bool NeededLibraries::JudgeNeed(const Object& next, const std::string& need, con
       error = next.via + "needs " + need + ": " + candidate.string() + " is not loaded: " + why;
       return false;
     }
-    // Known to the loader by its soname too from then on, it would be taken for any later need of that
-    // name, from wherever: a library that names itself otherwise is none a vendor ships.
+    // The loader would know it by its soname too from then on, and take it for any later need of that
+    // other name, from any library, without a search: a vendor's library names itself as it is needed.
     if (library.info.soname != need) {
       error = next.via + "needs " + need + ": " + candidate.string() +
               (library.info.soname.empty() ? " gives itself no name (soname)" : " names itself " + library.info.soname) +
