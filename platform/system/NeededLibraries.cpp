@@ -1,12 +1,10 @@
 #include "platform/system/NeededLibraries.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "platform/system/FileTrust.h"
 #include "platform/system/LibraryFolders.h"
@@ -45,69 +43,12 @@ void AddFolderOnce(std::vector<fs::path>& folders, const fs::path& folder) {
   if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
 }
 
-// Whether the loader's word (ORIGIN) stands at text, as "$ORIGIN" followed by a '/' or the end, or as
-// "${ORIGIN}"; length is how much of text it takes.
-bool IsOriginWord(std::string_view text, std::size_t& length) {
-  if (text.starts_with("${ORIGIN}")) {
-    length = 9;
-    return true;
-  }
-  if (text.starts_with("$ORIGIN") && (text.size() == 7 || text[7] == '/')) {
-    length = 7;
-    return true;
-  }
-  return false;
-}
-
-bool NamesOrigin(std::string_view list) {
-  for (std::size_t at = list.find('$'); at != std::string_view::npos; at = list.find('$', at + 1)) {
-    std::size_t length = 0;
-    if (IsOriginWord(list.substr(at), length)) return true;
-  }
-  return false;
-}
-
-// The entry with each "$ORIGIN" replaced, as the loader replaces it; false, with whyNot saying why,
-// when what it names cannot be judged: another of the loader's words, or a folder not from the root
-// (an empty entry is the current folder).
-bool ExpandEntry(std::string_view entry, const fs::path& origin, std::string& folder, std::string& whyNot) {
-  folder.clear();
-  for (std::size_t at = 0; at < entry.size();) {
-    std::size_t length = 0;
-    if (entry[at] != '$') {
-      folder += entry[at++];
-      continue;
-    }
-    if (!IsOriginWord(entry.substr(at), length)) {
-      whyNot = "in which the system's loader would put for a word of its own ($LIB, $PLATFORM) what this program "
-               "cannot judge";
-      return false;
-    }
-    folder += origin.string();
-    at += length;
-  }
-  if (IsAbsoluteFolder(folder)) return true;
-  whyNot = "which names a folder from wherever the process stands";
-  return false;
-}
-
-// The entries of a list of folders as the loader splits it (an empty one is the current folder).
-std::vector<std::string_view> ListEntries(std::string_view list, const char* separators) {
-  std::vector<std::string_view> entries;
-  for (std::size_t start = 0; start <= list.size();) {
-    const std::size_t end = std::min(list.find_first_of(separators, start), list.size());
-    entries.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return entries;
-}
-
 // The folders searched for a list's entries, each after the subfolders the loader tries in it first.
 void AddSearched(std::vector<NeededLibraries::Searched>& into, const std::string& list, const char* separators,
                  const fs::path& origin, const std::string& from) {
-  for (std::string_view entry : ListEntries(list, separators)) {
+  for (std::string_view entry : LoaderListEntries(list, separators)) {
     std::string folder, whyNot;
-    if (!ExpandEntry(entry, origin, folder, whyNot)) {
+    if (!ExpandLoaderEntry(entry, origin, folder, whyNot)) {
       into.push_back({{}, from, std::string(entry), whyNot, {}});
       continue;
     }
@@ -120,51 +61,6 @@ void AddSearched(std::vector<NeededLibraries::Searched>& into, const std::vector
                  const std::string& from) {
   for (const fs::path& folder : folders)
     for (const fs::path& searched : WithLoaderSubfolders({folder})) into.push_back({searched, from, {}, {}, folder});
-}
-
-// Where an object in memory has its dynamic section's strings, and the entry of one tag in it.
-const char* LoadedDynamicString(const dl_phdr_info& object, ElfW(Sxword) tag) {
-  const ElfW(Dyn)* dynamic = nullptr;
-  ElfW(Addr) low = std::numeric_limits<ElfW(Addr)>::max(), high = 0;
-  for (ElfW(Half) i = 0; i < object.dlpi_phnum; ++i) {
-    const ElfW(Phdr)& segment = object.dlpi_phdr[i];
-    if (segment.p_type == PT_DYNAMIC) dynamic = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + segment.p_vaddr);
-    if (segment.p_type != PT_LOAD) continue;
-    low = std::min(low, segment.p_vaddr);
-    high = std::max(high, segment.p_vaddr + segment.p_memsz);
-  }
-  if (!dynamic || low >= high) return nullptr;
-  ElfW(Addr) table = 0;
-  const ElfW(Dyn)* wanted = nullptr;
-  for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
-    if (entry->d_tag == DT_STRTAB) table = entry->d_un.d_ptr;
-    if (entry->d_tag == tag) wanted = entry;
-  }
-  if (!wanted || !table) return nullptr;
-  // The loader turns the table's address into where it was loaded, but not in an object whose
-  // dynamic section is read-only (the kernel's vDSO): where the address falls tells which.
-  const ElfW(Addr) start = object.dlpi_addr + low, end = object.dlpi_addr + high;
-  if (table < start || table >= end) table += object.dlpi_addr;
-  if (table < start || table >= end) return nullptr;
-  return reinterpret_cast<const char*>(table) + wanted->d_un.d_val;
-}
-
-int AddSonameOf(dl_phdr_info* object, std::size_t, void* into) {
-  if (const char* soname = LoadedDynamicString(*object, DT_SONAME))
-    static_cast<std::vector<std::string>*>(into)->emplace_back(soname);
-  return 0;
-}
-
-// The program's own DT_RPATH, which the loader searches for what a library without a DT_RUNPATH needs;
-// none when it has a DT_RUNPATH, beside which the loader ignores it.
-struct ProgramPaths {
-  std::optional<std::string> rpath;
-};
-int ReadProgramPaths(dl_phdr_info* object, std::size_t, void* into) {
-  auto& paths = *static_cast<ProgramPaths*>(into);
-  const char* rpath = LoadedDynamicString(*object, DT_RPATH);
-  if (rpath && !LoadedDynamicString(*object, DT_RUNPATH)) paths.rpath = rpath;
-  return 1;  // the program comes first: the others are not read
 }
 
 // The folder of the open file as the system names it, links resolved, as the loader names a program's.
@@ -182,40 +78,12 @@ LoaderHandles::~LoaderHandles() {
   for (auto handle = handles_.rbegin(); handle != handles_.rend(); ++handle) ::dlclose(*handle);
 }
 
-bool JudgeableFoldersNamedBy(const std::string& list, const char* separators, const fs::path& origin,
-                             std::vector<fs::path>& folders, std::string& entry) {
-  for (std::string_view written : ListEntries(list, separators)) {
-    std::string folder, whyNot;
-    if (!ExpandEntry(written, origin, folder, whyNot)) {
-      entry = written;
-      return false;
-    }
-    AddFolderOnce(folders, folder);
-  }
-  return true;
-}
-
-std::vector<fs::path> FoldersNamedBy(const std::string& list, const fs::path& origin) {
-  std::vector<fs::path> folders;
-  for (std::string_view written : ListEntries(list, ":")) {
-    std::string folder, whyNot;
-    if (ExpandEntry(written, origin, folder, whyNot)) AddFolderOnce(folders, folder);
-  }
-  return folders;
-}
-
-std::vector<std::string> LoadedSonames() {
-  std::vector<std::string> sonames;
-  ::dl_iterate_phdr(AddSonameOf, &sonames);
-  return sonames;
-}
-
 bool NeededLibraries::JudgeForLoad(const JudgedLibrary& library, std::string& error) {
   Object top{library.file, library.file.parent_path(), {}, {}, "it "};
   if (!ReadElfDynamicInfo(library.fd.Get(), top.info, error)) return false;
   loadedSonames_ = LoadedSonames();
   inProcess_ = true;
-  namesOrigin_ = (top.info.rpath && NamesOrigin(*top.info.rpath)) || (top.info.runpath && NamesOrigin(*top.info.runpath));
+  namesOrigin_ = (top.info.rpath && NamesOriginWord(*top.info.rpath)) || (top.info.runpath && NamesOriginWord(*top.info.runpath));
   subject_ = "the library " + library.file.string() + " is not loaded: ";
   return Judge(std::move(top), error);
 }
@@ -256,12 +124,11 @@ bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, std::string& e
 // it, and the program's own RPATH.
 void NeededLibraries::ReadThisProcessesPaths() {
   libraryPath_ = LoaderLibraryPathAtStart().value_or("");
-  ProgramPaths paths;
-  ::dl_iterate_phdr(ReadProgramPaths, &paths);
-  if (!paths.rpath) return;
+  const std::optional<std::string> rpath = ProgramRpath();
+  if (!rpath) return;
   std::error_code ignored;
   const fs::path programFolder = fs::read_symlink("/proc/self/exe", ignored).parent_path();
-  if (!JudgeableFoldersNamedBy(*paths.rpath, ":", programFolder, programRpath_, programRpathUnjudgeable_))
+  if (!JudgeableFoldersNamedBy(*rpath, ":", programFolder, programRpath_, programRpathUnjudgeable_))
     programRpath_.clear();
 }
 

@@ -26,6 +26,7 @@
 
 #include "platform/system/ElfDynamicSection.h"
 #include "platform/system/JudgedLibrary.h"
+#include "platform/system/LoaderPathLists.h"
 
 namespace plat {
 
@@ -96,17 +97,5 @@ class NeededLibraries {
   bool malformed_ = false;
   bool namesOrigin_ = false;
 };
-
-// The folders a DT_RPATH or DT_RUNPATH value names, "$ORIGIN" taken as origin. An entry that is not
-// from the root after that, or that holds another of the loader's words ($LIB, $PLATFORM), names
-// folders the loader (or the current folder) would choose: it is not among them.
-std::vector<std::filesystem::path> FoldersNamedBy(const std::string& list, const std::filesystem::path& origin);
-
-// The same, false at the first such entry, with entry set to it as written.
-bool JudgeableFoldersNamedBy(const std::string& list, const char* separators, const std::filesystem::path& origin,
-                             std::vector<std::filesystem::path>& folders, std::string& entry);
-
-// The sonames of the libraries this process has loaded.
-std::vector<std::string> LoadedSonames();
 
 }  // namespace plat
