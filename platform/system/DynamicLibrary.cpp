@@ -2,12 +2,16 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-#include <set>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/system/FileDescriptor.h"
+#include "platform/system/FileTrust.h"
 #include "platform/system/JudgedLibrary.h"
 #include "platform/system/LibraryFolders.h"
+#include "platform/system/LoaderNames.h"
 
 namespace plat {
 namespace {
@@ -31,22 +35,9 @@ bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error
   return false;
 }
 
-// The name the loader is handed for an open file: its descriptor's entry in /proc, spelt as it was
-// never spelt before in this process. The loader takes a name it has met (one it loaded a library
-// by, or met again as a library it had) for that library without opening anything, and a number is
-// used again once its descriptor is closed: an old spelling could load what the number once stood for.
-std::string LoaderNameFor(int fd) {
-  static std::mutex mutex;
-  static std::set<std::string> handed;
-  const std::lock_guard lock(mutex);
-  for (std::string separator = "/";; separator += '/') {
-    std::string name = "/proc/self" + separator + "fd/" + std::to_string(fd);
-    if (handed.insert(name).second) return name;
-  }
-}
-
-// The loader's words with the name it was handed put back to the file that name stands for.
-std::string LoaderError(const std::string& loaderName, const fs::path& file) {
+// The loader's words with the name it was handed (and the folder that name is in, for what it found
+// there) put back to the paths they stand for.
+std::string LoaderError(const std::string& loaderName, const fs::path& file, const std::string& folderName) {
   const char* said = ::dlerror();
   // The loader is handed the judged file by its name in /proc: without /proc no library can load, and
   // the file itself is not to blame.
@@ -54,18 +45,52 @@ std::string LoaderError(const std::string& loaderName, const fs::path& file) {
     return "the library " + file.string() + " cannot be loaded: /proc is not mounted, through which a library "
            "judged by its open file is handed to the system's loader";
   std::string why = said ? said : "the system's loader refused it";
-  for (std::size_t at = why.find(loaderName); at != std::string::npos;
-       at = why.find(loaderName, at + file.string().size()))
-    why.replace(at, loaderName.size(), file.string());
+  const auto putBack = [&why](const std::string& written, const std::string& meant) {
+    for (std::size_t at = why.find(written); at != std::string::npos; at = why.find(written, at + meant.size()))
+      why.replace(at, written.size(), meant);
+  };
+  putBack(loaderName, file.string());
+  if (!folderName.empty()) putBack(folderName + "/", file.parent_path().string() + "/");
   return "the library " + file.string() + " cannot be loaded: " + why;
 }
 
-// Loaded through the descriptor that was judged: a file put in its place since is not what loads.
-void* LoadThrough(const JudgedLibrary& library, std::string& error) {
-  const std::string loaderName = LoaderNameFor(library.fd.Get());
-  void* handle = ::dlopen(loaderName.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) error = LoaderError(loaderName, library.file);
-  return handle;
+// What the loader is handed for the judged library. A library whose dynamic section names $ORIGIN is
+// handed by its name in its judged folder, opened: the loader takes that folder for $ORIGIN, and the
+// folder stays what was judged however its path changes. Any other is handed as the open file itself,
+// so a file put in its place after it was judged is not what loads.
+struct LoaderHandout {
+  std::string name;
+  FileDescriptor folder{-1};
+  std::string folderName;
+};
+
+bool HandOut(const JudgedLibrary& library, bool byFolder, LoaderHandout& handout, std::string& error, bool& refused) {
+  struct stat judged {};
+  if (::fstat(library.fd.Get(), &judged) != 0) {
+    error = "the library " + library.file.string() + " cannot be examined: " + std::strerror(errno);
+    return false;
+  }
+  if (!byFolder) {
+    handout.name = LoaderNames::ForFile(library.fd.Get(), judged);
+    return true;
+  }
+  const TrustedFile folder = OpenFolderIfNoOtherUserCouldChange(library.file.parent_path());
+  handout.folder = FileDescriptor(folder.fd);
+  if (handout.folder.Get() < 0) {
+    refused = !folder.refusal.empty();
+    error = "the library " + library.file.string() + " is not loaded: its folder cannot be used: " +
+            (refused ? folder.refusal : std::string("it is not there"));
+    return false;
+  }
+  const std::string name = library.file.filename().string();
+  struct stat named {};
+  if (::fstatat(handout.folder.Get(), name.c_str(), &named, 0) != 0 || named.st_dev != judged.st_dev ||
+      named.st_ino != judged.st_ino) {
+    error = "the library " + library.file.string() + " was replaced while it was judged";
+    return false;
+  }
+  handout.name = LoaderNames::ForFileInFolder(handout.folder.Get(), name, judged, handout.folderName);
+  return true;
 }
 
 }  // namespace
@@ -90,34 +115,47 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std:
     failure = refused ? Failure::refused : bare ? Failure::nowhere : Failure::other;
     return nullptr;
   }
-  // What it needs is found, judged and loaded first, deepest first, so the loader searches nothing.
+  // Everything the system's loader would search for it is judged first; the loader then loads what it
+  // needs itself, in its own order and scope.
   NeededLibraries needs;
-  if (!needs.Resolve(library, error)) {
+  if (!needs.JudgeForLoad(library, error)) {
     error = "the library " + library.file.string() + " is not loaded: " + error;
     if (needs.Refused()) failure = Failure::refused;
     return nullptr;
   }
-  LoaderHandles loaded = std::move(needs.Held());
-  for (const JudgedLibrary& need : needs.ToLoad()) {
-    void* handle = LoadThrough(need, error);
-    if (!handle) {
-      error = "the library " + library.file.string() + " is not loaded: " + error;
-      return nullptr;
-    }
-    loaded.Add(handle);
+  LoaderHandout handout;
+  if (!HandOut(library, needs.NamesItsOrigin(), handout, error, refused)) {
+    if (refused) failure = Failure::refused;
+    return nullptr;
   }
-  void* handle = LoadThrough(library, error);
-  if (!handle) return nullptr;
+  void* handle = ::dlopen(handout.name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    error = LoaderError(handout.name, library.file, handout.folderName);
+    return nullptr;
+  }
+  struct stat judged {};
+  ::fstat(library.fd.Get(), &judged);
+  LoaderNames::Loaded(handout.name, judged, handle);
   failure = Failure::none;
-  std::unique_ptr<DynamicLibrary> result(new DynamicLibrary(handle, library.file.string(), std::move(loaded)));
+  std::unique_ptr<DynamicLibrary> result(new DynamicLibrary(handle, library.file.string(), std::move(needs.Held()),
+                                                            std::move(handout.folder), handout.folderName));
   result->ReadOrdinalTable();
   return result;
 }
 
-DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed)
-    : handle_(handle), loadedFrom_(std::move(loadedFrom)), needed_(std::move(needed)) {}
+DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed, FileDescriptor folder,
+                               std::string folderName)
+    : handle_(handle),
+      loadedFrom_(std::move(loadedFrom)),
+      needed_(std::move(needed)),
+      folder_(std::move(folder)),
+      folderName_(std::move(folderName)) {}
 
-DynamicLibrary::~DynamicLibrary() { ::dlclose(handle_); }
+DynamicLibrary::~DynamicLibrary() {
+  ::dlclose(handle_);
+  // The loader may keep the library, or what it found beside it, for good.
+  if (folder_.Get() >= 0) LoaderNames::KeepWhileLoaded(std::move(folder_), folderName_);
+}
 
 void DynamicLibrary::ReadOrdinalTable() {
   using TableFunction = const OrdinalTable* (*)();

@@ -5,14 +5,14 @@
 // loader's search path (LD_LIBRARY_PATH) and the system's library folders, each with the subfolders
 // the loader would try there first (LibraryFolders.h). A path that is not absolute is refused. A
 // library is loaded only from a file no other user can change (TrustedSearch.h), and through the
-// descriptor that was judged, so a file put in its place afterwards is not what loads, and a refusal
-// means nothing of the file ran. The libraries it needs in turn (its DT_NEEDED) are found by our
-// own search too, never by the system's loader: first in the folders its own DT_RUNPATH (or, without
-// one, DT_RPATH) names, "$ORIGIN" being the folder the library was judged in, then in the folders
-// above; each is judged the same way and loaded first through its own descriptor, deepest first, and
-// one that another user could change, or that is in no folder, refuses the whole load with the
-// reason naming it (NeededLibraries.h). What the process has loaded already (the C library and the
-// like) is taken as it is.
+// descriptor that was judged, so a file another user put in its place afterwards is not what loads,
+// and a refusal means nothing of the file ran; one whose dynamic section names "$ORIGIN" is handed to
+// the loader by its name in its judged folder, opened, which the loader then takes for $ORIGIN.
+// What it needs in turn (its DT_NEEDED) the system's loader finds and loads itself, with its own
+// order and the library's scope; every folder it may search for that, and each file it would find
+// there, is judged first, and what cannot be judged (a filter it names, a name with a word the loader
+// replaces) refuses the load with the reason naming it (NeededLibraries.h). The names handed to the
+// loader are used again once free, so loads never run out (LoaderNames.h).
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/FileDescriptor.h"
 #include "platform/system/NeededLibraries.h"
 #include "platform/system/OrdinalTable.h"
 
@@ -43,12 +44,15 @@ class DynamicLibrary {
   const std::string& LoadedFrom() const { return loadedFrom_; }
 
  private:
-  DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed);
+  DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed, FileDescriptor folder,
+                 std::string folderName);
   void ReadOrdinalTable();
 
   void* handle_;
   std::string loadedFrom_;
-  LoaderHandles needed_;  // what it needs, held until it is closed
+  LoaderHandles needed_;  // what it needs that was loaded already, held until it is closed
+  FileDescriptor folder_;  // its folder, by which the loader knows its $ORIGIN; -1 when it was handed alone
+  std::string folderName_;  // that folder's name as the loader has it
   std::vector<OrdinalFunction> byOrdinal_;
 };
 

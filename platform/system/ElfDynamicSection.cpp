@@ -47,9 +47,11 @@ bool ReadExactly(int fd, std::uint64_t fileSize, std::uint64_t offset, void* int
   return true;
 }
 
-bool IsHeaderOfThisMachine(const ElfW(Ehdr) & header) {
+// A program may be position-independent (ET_DYN, as a shared object is) or not (ET_EXEC).
+bool IsHeaderOfThisMachine(const ElfW(Ehdr) & header, bool program = false) {
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return false;
-  if (header.e_ident[EI_CLASS] != kThisClass || header.e_type != ET_DYN) return false;
+  if (header.e_ident[EI_CLASS] != kThisClass) return false;
+  if (header.e_type != ET_DYN && !(program && header.e_type == ET_EXEC)) return false;
   return kThisMachine == EM_NONE || header.e_machine == kThisMachine;
 }
 
@@ -59,10 +61,10 @@ class ElfImage {
  public:
   ElfImage(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
 
-  bool ReadHeaders(std::string& why) {
+  bool ReadHeaders(std::string& why, bool program = false) {
     ElfW(Ehdr) header{};
-    if (!ReadExactly(fd_, size_, 0, &header, sizeof header) || !IsHeaderOfThisMachine(header))
-      return Fail(why, "it is no shared object of this machine's kind");
+    if (!ReadExactly(fd_, size_, 0, &header, sizeof header) || !IsHeaderOfThisMachine(header, program))
+      return Fail(why, program ? "it is no program of this machine's kind" : "it is no shared object of this machine's kind");
     if (header.e_ident[EI_DATA] != kThisByteOrder || header.e_ident[EI_VERSION] != EV_CURRENT)
       return Fail(why, "its header is not of this machine's kind");
     if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum == PN_XNUM)
@@ -70,6 +72,28 @@ class ElfImage {
     segments_.resize(header.e_phnum);
     if (!ReadExactly(fd_, size_, header.e_phoff, segments_.data(), segments_.size() * sizeof(ElfW(Phdr))))
       return Fail(why, "its table of segments lies past the end of the file");
+    return true;
+  }
+
+  // Whether it has a dynamic section: a program linked statically has none.
+  bool HasDynamicSection() const {
+    for (const ElfW(Phdr)& segment : segments_)
+      if (segment.p_type == PT_DYNAMIC) return true;
+    return false;
+  }
+
+  // The loader a program names (PT_INTERP); empty when it names none.
+  bool ReadInterpreter(std::string& interpreter, std::string& why) const {
+    for (const ElfW(Phdr)& segment : segments_) {
+      if (segment.p_type != PT_INTERP) continue;
+      if (segment.p_filesz == 0 || segment.p_filesz > kMaxString) return Fail(why, "the loader it names has no name it could have");
+      std::string bytes(static_cast<std::size_t>(segment.p_filesz), '\0');
+      if (!ReadExactly(fd_, size_, segment.p_offset, bytes.data(), bytes.size()))
+        return Fail(why, "the loader it names lies past the end of the file");
+      interpreter = bytes.substr(0, bytes.find('\0'));
+      if (interpreter.empty()) return Fail(why, "the loader it names has no name it could have");
+      return true;
+    }
     return true;
   }
 
@@ -141,7 +165,7 @@ class ElfImage {
 // The last entry of each tag holds, as for the loader.
 struct DynamicTags {
   std::optional<std::uint64_t> strtab, strsz, soname, rpath, runpath;
-  std::vector<std::uint64_t> needed;
+  std::vector<std::uint64_t> needed, auxiliary, filter;
 };
 
 DynamicTags TagsOf(const std::vector<ElfW(Dyn)>& entries) {
@@ -155,6 +179,8 @@ DynamicTags TagsOf(const std::vector<ElfW(Dyn)>& entries) {
       case DT_RPATH: tags.rpath = value; break;
       case DT_RUNPATH: tags.runpath = value; break;
       case DT_NEEDED: tags.needed.push_back(value); break;
+      case DT_AUXILIARY: tags.auxiliary.push_back(value); break;
+      case DT_FILTER: tags.filter.push_back(value); break;
       default: break;
     }
   }
@@ -162,7 +188,8 @@ DynamicTags TagsOf(const std::vector<ElfW(Dyn)>& entries) {
 }
 
 bool ReadNames(const ElfImage& image, const DynamicTags& tags, ElfDynamicInfo& info, std::string& why) {
-  const bool namesAny = tags.soname || tags.rpath || tags.runpath || !tags.needed.empty();
+  const bool namesAny = tags.soname || tags.rpath || tags.runpath || !tags.needed.empty() ||
+                        !tags.auxiliary.empty() || !tags.filter.empty();
   if (!namesAny) return true;
   std::uint64_t tableOffset = 0;
   if (!tags.strtab || !tags.strsz || !image.FileOffsetOf(*tags.strtab, *tags.strsz, tableOffset)) {
@@ -184,7 +211,26 @@ bool ReadNames(const ElfImage& image, const DynamicTags& tags, ElfDynamicInfo& i
       return false;
     }
   }
+  for (const auto& [indices, into] : {std::pair{&tags.auxiliary, &info.auxiliary}, std::pair{&tags.filter, &info.filter}})
+    for (std::uint64_t index : *indices)
+      if (!read(index, into->emplace_back())) return false;
   return true;
+}
+
+bool ReadImage(int fd, bool program, ElfDynamicInfo& info, std::string& why) {
+  info = {};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    why = "it is no regular file";
+    return false;
+  }
+  ElfImage image(fd, static_cast<std::uint64_t>(status.st_size));
+  if (!image.ReadHeaders(why, program)) return false;
+  if (program && !image.ReadInterpreter(info.interpreter, why)) return false;
+  if (program && !image.HasDynamicSection()) return true;
+  std::vector<ElfW(Dyn)> entries;
+  if (!image.ReadDynamicSection(entries, why)) return false;
+  return ReadNames(image, TagsOf(entries), info, why);
 }
 
 }  // namespace
@@ -195,17 +241,17 @@ bool IsLibraryOfThisMachine(int fd) {
   return IsHeaderOfThisMachine(header);
 }
 
-bool ReadElfDynamicInfo(int fd, ElfDynamicInfo& info, std::string& why) {
-  info = {};
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    why = "it is no regular file";
-    return false;
+bool ReadElfDynamicInfo(int fd, ElfDynamicInfo& info, std::string& why) { return ReadImage(fd, false, info, why); }
+
+bool ReadElfProgramInfo(int fd, ElfDynamicInfo& info, bool& isElf, std::string& why) {
+  char magic[SELFMAG] = {};
+  isElf = ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+          std::memcmp(magic, ELFMAG, SELFMAG) == 0;
+  if (!isElf) {
+    info = {};
+    return true;
   }
-  ElfImage image(fd, static_cast<std::uint64_t>(status.st_size));
-  std::vector<ElfW(Dyn)> entries;
-  if (!image.ReadHeaders(why) || !image.ReadDynamicSection(entries, why)) return false;
-  return ReadNames(image, TagsOf(entries), info, why);
+  return ReadImage(fd, true, info, why);
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/system/LibraryFolders.h"
 
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/auxv.h>
 
@@ -132,6 +133,24 @@ std::vector<fs::path> LoaderSearchPathFolders() {
   for (const std::string& entry : Words(loaderPath, ":;"))
     if (IsAbsoluteFolder(entry) && entry.find('$') == std::string::npos) folders.emplace_back(entry);
   return folders;
+}
+
+std::optional<std::string> LoaderLibraryPathAtStart() {
+  if (::getauxval(AT_SECURE) != 0) return std::nullopt;
+  const FileDescriptor fd(::open("/proc/self/environ", O_RDONLY | O_CLOEXEC));
+  std::string environment;
+  if (fd.Get() < 0 || !ReadAll(fd.Get(), environment)) {
+    const char* now = std::getenv("LD_LIBRARY_PATH");
+    return now ? std::optional<std::string>(now) : std::nullopt;
+  }
+  constexpr std::string_view kName = "LD_LIBRARY_PATH=";
+  for (std::size_t start = 0; start < environment.size();) {
+    const std::size_t end = std::min(environment.find('\0', start), environment.size());
+    const std::string_view variable = std::string_view(environment).substr(start, end - start);
+    if (variable.starts_with(kName)) return std::string(variable.substr(kName.size()));
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 std::vector<fs::path> SystemLibraryFolders(const fs::path& conf) {

@@ -1,11 +1,14 @@
 #pragma once
-// The folders a library named by its bare name is looked for in, in order. The system's loader is
-// never asked to search: it would look in more folders than were judged (for every folder of
-// LD_LIBRARY_PATH and of the system, subfolders for this processor first) and run what it found
-// before anything could judge it. So its folders are searched here, in its order, and each file
-// found is judged and loaded through the descriptor that was judged (DynamicLibrary.h).
+// The folders a library named by its bare name is looked for in, in order, and those the system's
+// loader searches. The loader is never asked to search for a bare name: it would look in more folders
+// than were judged (for every folder of LD_LIBRARY_PATH and of the system, subfolders for this
+// processor first) and run what it found before anything could judge it. So its folders are searched
+// here, in its order, and each file found is judged and loaded through the descriptor that was judged
+// (DynamicLibrary.h); for what a library needs in turn, the same folders are judged before the loader
+// searches them (NeededLibraries.h).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,12 @@ std::vector<std::filesystem::path> WithLoaderSubfolders(const std::vector<std::f
 // (the empty one is the current folder) names wherever the process stands, and one with '$' folders
 // the loader would choose: neither is searched.
 std::vector<std::filesystem::path> LoaderSearchPathFolders();
+
+// LD_LIBRARY_PATH as the system's loader holds it: the value it read when the process started (from
+// the environment the process was started with, which a later change does not reach), none in a
+// process the loader takes as privileged (setuid), where it ignores the variable. Without /proc, the
+// value the environment holds now.
+std::optional<std::string> LoaderLibraryPathAtStart();
 
 // The system's library folders: those the loader's configuration file names (conf, its includes
 // followed; a file another user could change is not read), then the loader's own.

@@ -1,25 +1,32 @@
 #pragma once
-// The libraries a judged library needs (its DT_NEEDED), and theirs in turn, found before it is
-// loaded, so that the system's loader never searches for them: it would look in folders nothing
-// judged (the folders the library's DT_RUNPATH or DT_RPATH names, LD_LIBRARY_PATH, its cache) and
-// run what it found there. Each needed name is looked for as the loader would look for it, but by our
-// own search and judgement: in the folders the needing library's DT_RUNPATH names, or, when it has
-// none, its DT_RPATH and that of the libraries that led to it, "$ORIGIN" (and "${ORIGIN}") taken as
-// the folder each such library was judged in; then in the folders every library is looked for in
-// (LibraryFolders.h). Each file found is opened and judged like any library and must name itself by
-// the needed name (its DT_SONAME): the loader knows a library loaded through its descriptor by that
-// name alone. They are then loaded deepest first, each through its own descriptor, so that by the
-// time a library is loaded everything it needs is there already and the loader searches nothing.
-// A library that the process has loaded already under the needed name (the C library, the C++
-// library) is taken as it is, and held so that it stays while the library needing it is loaded.
+// What the system's loader would search for and load for a judged library or program, judged before
+// it is loaded or run. The loader itself then loads what it needs (its DT_NEEDED), in its own order
+// and scope, by its own search; so every folder it may search must be one that no other user could
+// change, and each file it would find there one that no other user could change either.
+//
+// The loader looks for a needed name, as it does, in: the folders the needing object's DT_RPATH
+// names and then those of the objects that led to it and of the program (only while the needing
+// object has no DT_RUNPATH); LD_LIBRARY_PATH, as the loader read it when the process started; the
+// needing object's DT_RUNPATH (its own, never inherited); then the system's library folders (those
+// of /etc/ld.so.conf, which its cache names, and its own). Each of them is tried with the subfolders
+// the loader tries there first (LibraryFolders.h). "$ORIGIN" is the folder the object was judged or
+// found in. Every folder of an object's DT_RUNPATH and DT_RPATH is judged, since the loader searches
+// them for what the object loads later too; the others up to the one that holds the name. A name
+// that the process has loaded already (the C library) is taken as it is and not searched for.
+//
+// What cannot be judged refuses the whole load, with the reason naming it: a folder entry that the
+// loader takes from the current folder (an empty or relative one) or with a word it replaces ($LIB,
+// $PLATFORM); a needed name with such a word or a '/'; the filters the loader would load beside an
+// object (DT_AUXILIARY, DT_FILTER). So does a folder or file that another user could change.
 
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system/ElfDynamicSection.h"
 #include "platform/system/JudgedLibrary.h"
+#include "platform/system/LoaderPathLists.h"
 
 namespace plat {
 
@@ -39,46 +46,56 @@ class LoaderHandles {
 
 class NeededLibraries {
  public:
-  // Far deeper and more than any real library needs, so that a chain of them has an end.
-  static constexpr int kMaxDepth = 16;
+  // Far more than any real library needs, so that a tree of them has an end.
   static constexpr std::size_t kMaxLibraries = 256;
 
-  // Finds and judges everything the library (judged, open) needs, holding those already loaded;
-  // false with error saying which needed library is refused and why ("it needs libhelper.so:
+  // Judges what the loader would search for the library (judged, open) when this process loads it,
+  // holding what the process has loaded already that it needs, so that it stays until the library is
+  // loaded; false with error saying what is refused and why ("it needs libhelper.so:
   // /tmp/x/libhelper.so is not used: the folder /tmp/x belongs to another user (uid 65534)").
-  bool Resolve(const JudgedLibrary& library, std::string& error);
-  // Whether Resolve failed on a file another user could change (which is said on standard error too).
+  bool JudgeForLoad(const JudgedLibrary& library, std::string& error);
+  // The same for a program (judged, open) about to be started with this process's environment, in a
+  // process of its own where nothing is loaded yet but the loader it names, which is judged too.
+  bool JudgeForStart(const JudgedLibrary& program, std::string& error);
+  // Whether the refusal was of something another user could change or of what cannot be judged, as
+  // against a library that is missing or broken. Such a refusal is said on standard error too.
   bool Refused() const { return refused_; }
-
-  // The libraries to load before it, deepest first.
-  std::vector<JudgedLibrary>& ToLoad() { return toLoad_; }
+  // Whether the program is no program of this machine's kind, or does not hold together.
+  bool Malformed() const { return malformed_; }
+  // Whether the library's own dynamic section names "$ORIGIN": the loader must then know it by a name
+  // in its folder, which it takes for $ORIGIN.
+  bool NamesItsOrigin() const { return namesOrigin_; }
   // The handles that hold the libraries already loaded that it needs.
   LoaderHandles& Held() { return held_; }
 
+  // An object the loader would load, and a folder it would search (NeededLibraries.cpp).
+  struct Object;
+  struct Searched;
+
  private:
-  // via says how the library came to be needed ("it needs libb.so (/x/libb.so), which needs ").
-  bool ResolveNeedsOf(const std::filesystem::path& file, const ElfDynamicInfo& info,
-                      const std::vector<std::filesystem::path>& inheritedRpath, const std::string& via, int depth,
-                      std::string& error);
-  bool ResolveNeed(const std::string& need, const std::vector<std::filesystem::path>& ownFolders,
-                   const std::vector<std::filesystem::path>& rpath, const std::string& via, int depth,
-                   std::string& error);
-  bool IsHeldLoaded(const std::string& soname);
+  bool Judge(Object top, std::string& error);
+  bool JudgeObject(const Object& object, std::vector<Object>& found, std::string& error);
+  std::vector<Searched> SearchedFor(const Object& object);
+  void ReadThisProcessesPaths();
+  bool JudgeNeed(const Object& next, const std::string& need, const std::vector<Searched>& folders,
+                 std::vector<Object>& found, std::string& error);
+  bool JudgeFolder(const std::string& via, const Searched& folder, const std::string& need, std::string& error);
+  bool IsKnown(const std::string& name);
+  // Refuses with why, which is said on standard error once, after what is refused.
+  bool Refuse(std::string& error, std::string why);
 
-  std::vector<JudgedLibrary> toLoad_;
+  std::vector<std::string> known_;        // names the loader takes without searching
+  std::vector<std::string> loadedSonames_;  // of what this process has loaded, when judging a load
+  std::vector<std::filesystem::path> judgedFolders_;
+  bool inProcess_ = false;                  // judging a load into this process, not a program's start
+  std::optional<std::string> libraryPath_;  // LD_LIBRARY_PATH as that loader holds it, once read
+  std::vector<std::filesystem::path> programRpath_;
+  std::string programRpathUnjudgeable_;
+  std::string subject_;  // what is refused, for standard error ("the library /x/liba.so is not loaded: ")
   LoaderHandles held_;
-  std::vector<std::string> planned_;    // the sonames of toLoad_, and those held
-  std::vector<std::string> resolving_;  // the sonames on the way down, to tell a cycle
-  std::vector<std::string> loadedSonames_;
   bool refused_ = false;
+  bool malformed_ = false;
+  bool namesOrigin_ = false;
 };
-
-// The folders a DT_RPATH or DT_RUNPATH value names, "$ORIGIN" taken as origin. An entry that is not
-// from the root after that, or that holds another of the loader's words ($LIB, $PLATFORM), names
-// folders the loader (or the current folder) would choose: it is not searched.
-std::vector<std::filesystem::path> FoldersNamedBy(const std::string& list, const std::filesystem::path& origin);
-
-// The sonames of the libraries this process has loaded.
-std::vector<std::string> LoadedSonames();
 
 }  // namespace plat

@@ -13,6 +13,8 @@
 
 #include "platform/system/FileDescriptor.h"
 #include "platform/system/FileTrust.h"
+#include "platform/system/JudgedLibrary.h"
+#include "platform/system/NeededLibraries.h"
 #include "platform/system/SearchPath.h"
 #include "platform/system/TrustedSearch.h"
 
@@ -147,6 +149,26 @@ std::intptr_t OpenWorkingFolder(const std::filesystem::path& file, const std::fi
   return SE_ERR_ACCESSDENIED;
 }
 
+// Whether what the system's loader would load for the program, from the folders it would search for
+// it, is only what no other user could change (NeededLibraries.h): SE_STARTED when it is, else the
+// shell's code for why not, which is said on standard error.
+std::intptr_t JudgeItsLibraries(const std::filesystem::path& file) {
+  const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(file);
+  JudgedLibrary program;
+  program.fd = FileDescriptor(opened.fd);
+  program.file = file;
+  std::string error;
+  NeededLibraries needs;
+  if (program.fd.Get() < 0) {
+    if (!opened.refusal.empty()) return SE_ERR_ACCESSDENIED;  // said as it was judged
+    error = "it cannot be read, so what it would load cannot be judged";
+  } else if (needs.JudgeForStart(program, error)) {
+    return SE_STARTED;
+  }
+  if (!needs.Refused()) SayOnce(file.string() + " is not started: " + error);
+  return needs.Malformed() ? SE_ERR_BAD_FORMAT : SE_ERR_ACCESSDENIED;
+}
+
 }  // namespace
 
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -167,6 +189,7 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
   // A program found by its bare name was judged as it was found; one named by its path is judged here.
   const bool namedByPath = program.native().find('/') != std::string::npos;
   if (namedByPath && !RefuseIfAnotherUserCouldChange(file).empty()) return SE_ERR_ACCESSDENIED;
+  if (const std::intptr_t judged = JudgeItsLibraries(file); judged != SE_STARTED) return judged;
   return ResultForErrno(SpawnDetached(file, arguments, folder.Get()));
 }
 

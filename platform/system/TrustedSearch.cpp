@@ -39,11 +39,14 @@ bool FirstTimeSaid(const std::string& line) {
 }
 
 void LogRefusal(const std::filesystem::path& file, const std::string& why) {
-  const std::string line = file.string() + " is not run or loaded: " + why;
-  if (FirstTimeSaid(line)) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  SayOnce(file.string() + " is not run or loaded: " + why);
 }
 
 }  // namespace
+
+void SayOnce(const std::string& line) {
+  if (FirstTimeSaid(line)) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
 
 std::string RefuseIfAnotherUserCouldChange(const std::filesystem::path& file) {
   const std::string why = WhyAnotherUserCouldChange(file);

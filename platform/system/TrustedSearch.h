@@ -31,6 +31,9 @@ std::filesystem::path FindInSearchPath(std::string_view name, CodeKind kind, std
 std::filesystem::path FindInFolders(const std::vector<std::filesystem::path>& folders, std::string_view name,
                                     CodeKind kind, std::string_view listName, std::string& why, bool& refused);
 
+// Says line on standard error after the program's name, unless it was said before in this process.
+void SayOnce(const std::string& line);
+
 // The environment for a program this process starts: ours, with PATH holding only its absolute
 // folders that no other user can change, so that a program that looks up others in turn (the
 // desktop's opener is a script that looks for browsers) cannot be led to another user's.
