@@ -8,8 +8,15 @@
 #include <QPrinter>
 
 #include "uikit/docview/Application.h"
+#include "uikit/docview/PrintToFile.h"
 
 namespace {
+
+// Prints on the printer; a print to a file is written as a save is (uikit/docview/PrintToFile.h), and
+// a refusal of the file, said in its own box, is no failure to start.
+bool PrintOn(QPrinter& printer, const std::function<bool(QPagedPaintDevice&)>& print) {
+  return CPrintToFile::Print(printer, [&] { return print(printer); }) != CPrintToFile::EOutcome::notPainted;
+}
 
 class CPrinterJob final : public IGridPrintJob {
  public:
@@ -25,15 +32,16 @@ class CPrinterJob final : public IGridPrintJob {
         const bool bAccepted = dialog->exec() == QDialog::Accepted;
         if (dialog == nullptr) return false;
         delete dialog.data();
-        return bAccepted ? print(printer) : true;
+        return bAccepted ? PrintOn(printer, print) : true;
       }
       case EPrintMode::Direct:
-        return print(printer);
+        return PrintOn(printer, print);
       case EPrintMode::Preview: {
         const QPointer<QPrintPreviewDialog> preview = new QPrintPreviewDialog(&printer, pParent);
         bool bPrinted = true;
+        // Asked for the pages it shows, and again by its print button for the pages to print.
         QObject::connect(preview, &QPrintPreviewDialog::paintRequested,
-                         [&](QPrinter* pPrinter) { bPrinted = print(*pPrinter) && bPrinted; });
+                         [&](QPrinter* pPrinter) { bPrinted = PrintOn(*pPrinter, print) && bPrinted; });
         preview->exec();
         delete preview.data();
         return bPrinted;

@@ -11,6 +11,7 @@
 #include "uikit/docview/Application.h"
 #include "uikit/docview/CmdUI.h"
 #include "uikit/docview/OleCommands.h"
+#include "uikit/docview/PrintToFile.h"
 #include "uikit/prompt/Prompt.h"
 #include "app/document/InsertTabCommands.h"
 #include "app/document/VelmoraDoc.h"
@@ -62,13 +63,16 @@ void CChartViewBase::OnFilePrint(bool bDirect) {
     if (!bAccepted) return;
   }
   BeginPrinting();
-  QPainter painter;
-  if (painter.begin(&printer)) {
+  // A print to a file is written as a save is; a refusal of the file is said in its own box.
+  const CPrintToFile::EOutcome outcome = CPrintToFile::Print(printer, [&] {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
     PrintChart(painter, painter.viewport());
     painter.end();
-  } else {
+    return true;
+  });
+  if (outcome == CPrintToFile::EOutcome::notPainted)
     AfxMessageBox("The chart could not be printed: the printer is not available.");
-  }
   EndPrinting();
 }
 

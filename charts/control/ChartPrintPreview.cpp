@@ -8,16 +8,25 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "uikit/docview/PrintToFile.h"
+
 void ShowChartPrintPreview(QWidget* parent, const std::function<void(QPainter& painter, const QRect& target)>& draw) {
   QPrinter printer(QPrinter::HighResolution);
   // On the heap: a child of the chart goes with it, and a chart closed while its preview runs must
   // not take a dialog that lives on this stack.
   const QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, parent);
+  // Asked for the pages it shows, and again by its print button for the pages to print, which a print
+  // to a file writes as a save is (uikit/docview/PrintToFile.h).
   QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, parent, [&draw](QPrinter* pPrinter) {
-    QPainter painter(pPrinter);
-    const QRect page = painter.viewport();
-    const int nSide = std::min(page.width(), page.height());
-    draw(painter, QRect(page.topLeft(), QSize(nSide, nSide)));
+    CPrintToFile::Print(*pPrinter, [&] {
+      QPainter painter;
+      if (!painter.begin(pPrinter)) return false;
+      const QRect page = painter.viewport();
+      const int nSide = std::min(page.width(), page.height());
+      draw(painter, QRect(page.topLeft(), QSize(nSide, nSide)));
+      painter.end();
+      return true;
+    });
   });
   dialog->exec();
   delete dialog.data();

@@ -27,6 +27,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "engine/values/ValueRecord.h"
 #include "tests/app/gridview/GridViewFixture.h"
+#include "tests/support/PrintsToForeignFolder.h"
 
 namespace {
 
@@ -562,6 +563,16 @@ TEST_F(GridViewTest, ThePrintCommandsPrintTheGridAndAPrintThatCannotStartIsRepor
   view.RouteCommand(ID_FILE_PRINT_DIRECT);
   EXPECT_EQ(app_.Texts(), (std::vector<std::string>{CSingleGridView::kPrintFailed}));
   SetGridPrintJob(nullptr);
+}
+
+// A grid printed to a file through the application's printer lands as a save would, from the print
+// dialog, directly and from the preview: never through another user's link, and over another user's
+// file as a new file of this user's own. The options of two expirations fit on one page.
+TEST_F(GridViewTest, APrintToAFileIsWrittenAsASaveIs) {
+  if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
+  TestGridView& view = MakeView(kOptions, "Options", {"Last", "Strike", "Expiration Date"});
+  for (const PrintToFileCase& c : EveryPrintToAFile())
+    ExpectPrintedAsASaveWould(c, app_, [&](unsigned command) { return view.RouteCommand(command); }, 1);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "tests/app/spreadfinder/EventLoop.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/uikit/grid/PrintedText.h"
+#include "tests/support/PrintsToForeignFolder.h"
 
 namespace {
 
@@ -426,6 +427,21 @@ TEST_F(LookupView, PrintedResultsKeepEveryHeaderWholeWithinOnePage) {
     }
     for (const QString& header : headers) EXPECT_EQ(drawn[header], 1) << header.toStdString();
   }
+}
+
+// The results printed to a file land as a save would, from the print dialog, directly and from the
+// preview: never through another user's link, and over another user's file as a new file of this
+// user's own, with every page the grid lays out on the printer's paper.
+TEST_F(LookupView, ResultsPrintedToAFileAreWrittenAsASaveIs) {
+  if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
+  CLookupPositionView* pView = Open(Choose({"Call Long"}));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForEnd(*pView));
+  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+  const int nPages = pView->Grid().PrintPageCount(app_.Printer());
+  ASSERT_GE(nPages, 1);
+  for (const PrintToFileCase& c : EveryPrintToAFile())
+    ExpectPrintedAsASaveWould(c, app_, [&](unsigned command) { return pView->RouteCommand(command); }, nPages);
 }
 
 TEST_F(LookupView, StopEndsTheSearchAtOnceAndNothingArrivesAfterIt) {

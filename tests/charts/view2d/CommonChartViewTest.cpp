@@ -49,6 +49,7 @@
 #include "charts/colors/ColorCellPopup.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
+#include "tests/support/PrintsToForeignFolder.h"
 
 namespace {
 
@@ -643,6 +644,18 @@ TEST_F(CommonChartViewTest, PrintingDirectlyWritesTheChartToTheApplicationsPrint
   EXPECT_GT(printed.size(), 1000);
   printed.close();
   QFile::remove(file);
+}
+
+// A chart printed to a file lands as a save would, from the print dialog, directly and from the
+// preview (whose printer is its own, the file chosen in its print dialog): never through another
+// user's link, and over another user's file as a new file of this user's own, on one page.
+TEST_F(CommonChartViewTest, APrintToAFileIsWrittenAsASaveIs) {
+  if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  for (const PrintToFileCase& c : EveryPrintToAFile())
+    ExpectPrintedAsASaveWould(c, m_app, [&](unsigned command) { return pView->RouteCommand(command); }, 1);
 }
 
 }  // namespace

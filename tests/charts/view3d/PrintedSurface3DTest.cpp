@@ -3,7 +3,8 @@
 // the printable width with its axis titles as tall as 8-point type and as sharp as on the screen;
 // so with each of two fonts of different proportions as the labels' font (DejaVu Sans, and Nimbus
 // Sans, which many systems give for the charts' Arial). With VELMORA_3D_PRINT_SHOT set, the page is
-// also saved to that path, the font's name before its extension.
+// also saved to that path, the font's name before its extension. Printed to a file, directly or from
+// the preview, the page lands as a save would.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 #include "app/document/CommandIds.h"
 #include "tests/charts/support/PreviewWatch.h"
 #include "tests/charts/view3d/ShownPositionTab.h"
+#include "tests/support/PrintsToForeignFolder.h"
+#include "tests/uikit/dialog/ModalDriver.h"
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
 
 namespace {
@@ -330,6 +333,30 @@ TEST_P(PrintedSurface3D, FilePrintShowsTheChartAcrossThePageWithTitlesAtLeastEig
     EXPECT_GE(line.height, dEightPointHeight)
         << "title " << i << " is " << line.height << " high, 8-point type " << dEightPointHeight;
   }
+  chain.Doc().CloseChartTabs();
+  QCoreApplication::processEvents();
+}
+
+// A 3D chart printed to a file lands as a save would, directly and from the preview (whose printer is
+// its own, the file chosen in its print dialog): never through another user's link, and over another
+// user's file as a new file of this user's own, on one page. The preview renders its page for
+// seconds on software OpenGL, so each way is taken once, to one name; the print dialog leads to the
+// direct print's code, which the 2D chart's tests take from the dialog too.
+TEST(PrintedSurface3DToAFile, APrintToAFileIsWrittenAsASaveIs) {
+  if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
+  testmodal::PromptingApplication app;  // the printer, and the boxes read instead of shown
+  CChainDocument chain({90, 95, 100, 105, 110});
+  ASSERT_TRUE(chain.Build()) << chain.Error();
+  ASSERT_NO_FATAL_FAILURE(AddSpread(chain, true));
+  CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
+  ShownPositionTab shown;
+  ASSERT_NO_FATAL_FAILURE(ShowPositionTab(chain.Doc(), shown));
+  const PrintToFileCase cases[] = {
+      {"the direct print to their link", ID_FILE_PRINT_DIRECT, true},
+      {"the preview's print button to their file", ID_FILE_PRINT, false},
+  };
+  for (const PrintToFileCase& c : cases)
+    ExpectPrintedAsASaveWould(c, app, [&](unsigned command) { return shown.pView->RouteCommand(command); }, 1);
   chain.Doc().CloseChartTabs();
   QCoreApplication::processEvents();
 }

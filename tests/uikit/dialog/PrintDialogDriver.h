@@ -1,0 +1,72 @@
+#pragma once
+// Prints to a file as the user would, through whichever of Qt's print windows comes up while it
+// lives: in a print preview it presses the print button; in the print dialog it picks "Print to File
+// (PDF)", types the file's name and presses Print; asked whether to overwrite the file, it answers
+// Yes. Any other message box of Qt's is noted and closed, so nothing unforeseen hangs a test.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class PrintDialogDriver {
+ public:
+  explicit PrintDialogDriver(QString file) : m_file(std::move(file)) {
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { Drive(); });
+    m_poll.start();
+  }
+  PrintDialogDriver(const PrintDialogDriver&) = delete;
+  PrintDialogDriver& operator=(const PrintDialogDriver&) = delete;
+
+  std::vector<std::string> unforeseen;  // the texts of other message boxes, closed unanswered
+
+ private:
+  void Drive() {
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal == nullptr || std::find(m_handled.begin(), m_handled.end(), pModal) != m_handled.end()) return;
+    m_handled.emplace_back(pModal);
+    if (auto* pPreview = qobject_cast<QPrintPreviewDialog*>(pModal)) {
+      PressPrint(*pPreview);
+    } else if (auto* pDialog = qobject_cast<QPrintDialog*>(pModal)) {
+      PrintToFile(*pDialog);
+    } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+      Answer(*pBox);
+    }
+  }
+  // The print button opens the print dialog in a loop of its own: pressed from the event loop.
+  static void PressPrint(QPrintPreviewDialog& preview) {
+    for (QAction* pAction : preview.findChildren<QAction*>())
+      if (pAction->text() == QStringLiteral("Print"))
+        QMetaObject::invokeMethod(pAction, &QAction::trigger, Qt::QueuedConnection);
+  }
+  void PrintToFile(QPrintDialog& dialog) {
+    if (auto* pPrinters = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+      pPrinters->setCurrentIndex(pPrinters->findText(QStringLiteral("Print to File (PDF)")));
+    if (auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) pName->setText(m_file);
+    if (auto* pButtons = dialog.findChild<QDialogButtonBox*>())
+      QMetaObject::invokeMethod(pButtons->button(QDialogButtonBox::Ok), &QPushButton::click, Qt::QueuedConnection);
+  }
+  void Answer(QMessageBox& box) {
+    if (box.text().contains(QStringLiteral("already exists")) && box.button(QMessageBox::Yes) != nullptr) {
+      QMetaObject::invokeMethod(box.button(QMessageBox::Yes), &QPushButton::click, Qt::QueuedConnection);
+      return;
+    }
+    unforeseen.push_back(box.text().toStdString());
+    QMetaObject::invokeMethod(&box, &QMessageBox::reject, Qt::QueuedConnection);
+  }
+
+  QString m_file;
+  QTimer m_poll;
+  std::vector<QPointer<QWidget>> m_handled;  // each window is driven once, when it first comes up
+};

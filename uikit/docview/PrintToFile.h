@@ -1,0 +1,39 @@
+#pragma once
+// A print the user sends to a file is written as a document is saved. The printer's own writer opens
+// the chosen name as it finds it: through another user's link (overwriting whatever it leads to),
+// into another user's file (which stays theirs, open to them, with this user's printout in it), or
+// into a pipe. So while the printer writes a file, its pages are rendered into a file of the
+// program's own in a new folder of this user's alone inside the private runtime folder
+// (platform/system/RuntimeFolder.h), read back within a bound, and put in place by
+// plat::WriteFileAtomically, the walk and writer of a save (platform/system/AtomicFile.h): never
+// through another user's link, never over what is no regular file, another user's file replaced by
+// one of this user's own with a new file's mode. The printer keeps the output name the user chose, so
+// the print dialog shows it next time. What cannot be written is said in the program's message box,
+// with the file's name as plain text.
+//
+// A print to a printer, and the pages a print preview draws on its printer for itself (no file is
+// written then, whatever output name the printer holds), are painted as they are.
+
+#include <functional>
+
+class QPrinter;
+
+class CPrintToFile {
+ public:
+  enum class EOutcome {
+    painted,     // the pages went where the printer sends them, the chosen file included
+    notPainted,  // paint answered that painting could not begin; no file was written
+    refused,     // painting began or could not be prepared, but the file was not written: a box said why
+  };
+
+  // Paints on printer through paint, which answers whether painting began (its painter ended by the
+  // time it returns); when the printer writes a file, as above.
+  static EOutcome Print(QPrinter& printer, const std::function<bool()>& paint);
+
+  // Whether the printer, as it stands, would write its pages to a file the user named: it has an
+  // output file name and draws no preview.
+  static bool WritesFile(const QPrinter& printer);
+
+  // The most a printout read back may hold.
+  static constexpr unsigned long long kMaxPrintoutBytes = 256ull << 20;
+};
