@@ -5,16 +5,18 @@
 # user name and a password made on this machine (the file is readable by its owner only; the
 # password is never shown). A settings file without the lookup page's address gets one. Velmora
 # starts the data manager itself when it needs it. Arguments are passed to Velmora.
-# VELMORA_BUILD_DIR (default: build) and VELMORA_JOBS (default: all cores) steer the build.
+# VELMORA_BUILD_DIR (default: build) and VELMORA_JOBS (default: all cores) steer the build, which is
+# test.sh's optimised configuration (scripts/build-config.sh): one command builds on the other's work.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 source scripts/deps.sh
+source scripts/build-config.sh
 velmora_install_deps
 
 build_dir=${VELMORA_BUILD_DIR:-build}
 [[ $build_dir == /* ]] || build_dir=$root/$build_dir
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+velmora_configure_build "$build_dir"
 cmake --build "$build_dir" -j "${VELMORA_JOBS:-$(nproc)}" --target velmora dalmux.exe kvtapi
 bin_dir=$build_dir/bin
 

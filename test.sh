@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+source scripts/build-config.sh
 velmora_install_deps
 
 # A file that includes across a layer (the framework reaching the screens, the engine reaching Qt...)
@@ -30,7 +31,8 @@ test_targets() {  # test_targets DIR LABEL...
 }
 
 echo "== build and test"
-configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+# The configuration run.sh builds too (scripts/build-config.sh): each starts on what the other built.
+velmora_configure_build build
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

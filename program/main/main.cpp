@@ -78,9 +78,7 @@ int main(int argc, char** argv) {
   std::string searchPathError;
   ExtendSearchPath(searchPathError);
   QApplication qtApplication(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Velmora"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
-  QApplication::setOrganizationName(QStringLiteral("Korvane"));
+  NameTheProgram();
   QApplication::setWindowIcon(ProgramIcon());
   TerminationSignals termination;
   RegisterColumnCatalogue();

@@ -28,6 +28,11 @@ constexpr char kRegistryKey[] = "Korvane";
 
 }  // namespace
 
+void NameTheProgram() {
+  QApplication::setApplicationName(QString::fromLatin1(kProductName));
+  QApplication::setOrganizationName(QString::fromLatin1(kRegistryKey));
+}
+
 CVelmoraApp::CVelmoraApp(VelmoraServices services, std::vector<std::string> arguments)
     : CApplication(kProductName),
       m_services(std::move(services)),

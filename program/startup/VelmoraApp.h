@@ -51,6 +51,11 @@ inline constexpr std::size_t kRecentFileCount = 4;
 inline constexpr char kVelmoraDocString[] =
     "\nVelmora\nVelmora\nVelmora Files (*.vm)\n.vm\nVelmora.Document\nVelmora.Document";
 
+// Names the program to the toolkit (Velmora, of Korvane), once the QApplication exists. It sets no
+// display name apart from the program's name: given one, the toolkit appends it to the title of
+// every window on X11 ("Velmora - IBM — Velmora"), whose titles already say what they are.
+void NameTheProgram();
+
 class CVelmoraApp : public CApplication {
  public:
   CVelmoraApp(VelmoraServices services, std::vector<std::string> arguments);

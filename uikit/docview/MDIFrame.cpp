@@ -70,7 +70,13 @@ void CMDIFrame::CreateWindowCycleKeys() {
 
 void CMDIFrame::UpdateFrameTitle() {
   QString title = QApplication::applicationDisplayName();
-  if (CMDIChildFrame* active = MDIGetActive()) title += QStringLiteral(" - ") + active->windowTitle();
+  if (CMDIChildFrame* active = MDIGetActive()) {
+    // A maximized document window has no title bar of its own: its title shows in brackets. The MDI
+    // area puts " - [title]" behind the main window's title by itself, unless the title holds it
+    // already; written here, it shows once, and the document's title not twice.
+    const QString document = active->windowTitle();
+    title += active->isMaximized() ? QStringLiteral(" - [%1]").arg(document) : QStringLiteral(" - ") + document;
+  }
   setWindowTitle(title);
 }
 
@@ -81,7 +87,10 @@ void CMDIFrame::AddChildFrame(CMDIChildFrame* pFrame) {
   connect(pFrame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
   // Read from the window: the signal's new state leaves out the maximized flag when only the
   // activation changed.
-  connect(pFrame, &QMdiSubWindow::windowStateChanged, this, [this, pFrame] { OnChildStateChanged(pFrame); });
+  connect(pFrame, &QMdiSubWindow::windowStateChanged, this, [this, pFrame] {
+    OnChildStateChanged(pFrame);
+    UpdateFrameTitle();
+  });
 }
 
 void CMDIFrame::OnChildStateChanged(QMdiSubWindow* pWindow) {

@@ -34,7 +34,9 @@ class CMDIFrame : public QMainWindow, public CCmdTarget {
   ~CMDIFrame() override;
 
   QMdiArea* MdiArea() const { return m_pMdiArea; }
-  // The caption: the application's name, and " - " and the active document window's title.
+  // The caption: the application's name, and " - " and the active document window's title, which is
+  // in brackets while that window is maximized ("Velmora - [IBM]"). Kept as the active window or
+  // its title or state changes.
   void UpdateFrameTitle();
   void AddChildFrame(CMDIChildFrame* pFrame);
   // The current document window (also while the main window is not the active window), or null.
