@@ -2,8 +2,12 @@
 
 #include "uikit/prompt/MessageBoxPrompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcutEvent>
 #include <QString>
 #include <algorithm>
 #include <vector>
@@ -34,6 +38,49 @@ QMessageBox::StandardButton ButtonOf(int answer) {
   }
 }
 
+// Takes an answer given with a button's key (its mnemonic, with or without Alt) at once. Left to
+// itself the box shows the button pressed for a moment and answers only then, while it still blocks
+// every other window: a click or a key meant for them right behind the answer (the main window's
+// close, another document's close box), given before the program has taken it, is dropped. Answered
+// at once, the box is gone when they come, and they are taken once its loop has returned.
+class AnswerAtOnce final : public QObject {
+ public:
+  explicit AnswerAtOnce(QMessageBox& box) : QObject(&box), m_box(box) {
+    box.installEventFilter(this);
+    for (QAbstractButton* button : box.buttons()) button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Shortcut) {
+      auto* button = qobject_cast<QAbstractButton*>(watched);
+      if (button == nullptr || static_cast<QShortcutEvent*>(event)->isAmbiguous()) return false;
+      button->click();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == &m_box) {
+      QAbstractButton* button = ButtonOfKey(*static_cast<QKeyEvent*>(event));
+      if (button == nullptr) return false;
+      button->click();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // The button whose mnemonic the key is, typed without a modifier as the box accepts it.
+  QAbstractButton* ButtonOfKey(const QKeyEvent& key) const {
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return nullptr;
+    for (QAbstractButton* button : m_box.buttons()) {
+      const QKeySequence mnemonic = button->shortcut();
+      if (button->isEnabled() && !mnemonic.isEmpty() && mnemonic[0].key() == key.key()) return button;
+    }
+    return nullptr;
+  }
+
+  QMessageBox& m_box;
+};
+
 }  // namespace
 
 int MessageBoxPrompt::Ask(const PromptRequest& request) {
@@ -48,6 +95,7 @@ int MessageBoxPrompt::Ask(const PromptRequest& request) {
     box.addButton(ButtonOf(answer));
     if (answer == defaultAnswer) box.setDefaultButton(ButtonOf(answer));
   }
+  new AnswerAtOnce(box);  // owned by the box
   const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const int answer : answers)
     if (ButtonOf(answer) == chosen) return answer;

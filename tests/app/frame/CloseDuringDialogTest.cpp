@@ -7,6 +7,14 @@
 // with its view and document still there, then the tab (or the document) closes, asking whether to
 // save only then, and nothing else goes. Run under AddressSanitizer, a view freed under its caller,
 // or a dialog freed off the stack, is a report.
+//
+// The same for the question whether to save that Ctrl+W puts for a changed document: the user
+// answers it with its key (Y, Alt+N or Esc) and, before the program has taken the answer, closes the
+// main window (File > Exit) or clicks another document's close box. Once the question's loop has
+// returned, whatever the answer did to the document that asked, the waiting close runs: the
+// program asks about each changed document left and ends, or the other document asks (changed) or
+// closes (unchanged). A close that reached the program while the question still blocked the other
+// windows would be dropped by the toolkit, so the answer must be taken at once.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -250,6 +260,173 @@ TEST_P(CloseDuringDialog, TheDialogsCallerReturnsThenTheCloseHappens) {
 INSTANTIATE_TEST_SUITE_P(
     EveryDialogEveryClose, CloseDuringDialog, ::testing::Combine(::testing::ValuesIn(kDialogs), ::testing::ValuesIn(kClosings)),
     [](const ::testing::TestParamInfo<CloseDuringDialog::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The answer the user gives to "Save changes to ...?" with its key (a button's letter alone or with
+// Alt, or Esc), and what it does to the document that asked.
+struct AnswerCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  bool bSaves;
+  bool bCloses;
+};
+
+const AnswerCase kAnswers[] = {
+    {"Yes", Qt::Key_Y, Qt::NoModifier, true, true},
+    {"No", Qt::Key_N, Qt::AltModifier, false, true},
+    {"Cancel", Qt::Key_Escape, Qt::NoModifier, false, false},
+};
+
+// The close the user asks for right behind the answer. The main window's close is asked with File >
+// Exit: on this platform no window manager's close button reaches the window as it would on a desktop
+// (where a blocked window's close is dropped the same way).
+enum class Queued { programExit, changedCloseBox, unchangedCloseBox };
+
+struct QueuedCase {
+  const char* name;
+  Queued close;
+};
+
+const QueuedCase kQueuedCloses[] = {
+    {"ProgramExit", Queued::programExit},
+    {"ChangedDocumentCloseBox", Queued::changedCloseBox},
+    {"UnchangedDocumentCloseBox", Queued::unchangedCloseBox},
+};
+
+// Three documents tiled: first.vm and second.vm changed, third.vm not; second.vm is current and
+// asks whether to save it.
+class CloseBehindSaveQuestion : public ProgramWindowFixture,
+                                public ::testing::WithParamInterface<std::tuple<AnswerCase, QueuedCase>> {
+ protected:
+  void SetUp() override {
+    ProgramWindowFixture::SetUp();
+    std::filesystem::copy_file(Path("first.vm"), Path("third.vm"));
+  }
+
+  QMdiSubWindow* WindowOf(const std::string& file) const {
+    for (QMdiSubWindow* window : Windows())
+      if (auto* view = dynamic_cast<CView*>(window->widget()); view && view->GetDocument()->GetPathName() == file)
+        return window;
+    return nullptr;
+  }
+  QWindow* MainWindow() const { return app_->MainFrame()->windowHandle(); }
+  std::string Question(const char* name) const { return "Save changes to " + Path(name) + "?"; }
+
+  // The user's close, through the window system to the program's window.
+  void InputClose(Queued close, QMdiSubWindow* target) {
+    CMainFrame* frame = app_->MainFrame();
+    QApplication::setActiveWindow(frame);
+    if (close == Queued::programExit) {
+      // Taken only by a window that no dialog blocks any more, as a click or a key is.
+      QTest::keyClick(MainWindow(), Qt::Key_F, Qt::AltModifier);
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        QTest::keyClick(menu->windowHandle(), Qt::Key_X);
+      return;
+    }
+    const DocumentCloseBox box = CloseBoxOf(target, frame->menuBar());
+    ASSERT_NE(box.widget, nullptr) << "the document window shows no close box";
+    const QPoint at = box.widget->mapTo(frame, box.rect.center());
+    QTest::mouseMove(MainWindow(), at);
+    QTest::mouseClick(MainWindow(), Qt::LeftButton, {}, at);
+  }
+};
+
+TEST_P(CloseBehindSaveQuestion, TheQueuedCloseRunsOnceTheQuestionsLoopHasReturned) {
+  const auto& [answer, queued] = GetParam();
+  StartWith(Path("first.vm"));
+  for (const char* name : {"second.vm", "third.vm"}) ASSERT_NE(app_->OpenDocumentFile(Path(name)), nullptr);
+  QMdiSubWindow* const first = WindowOf(Path("first.vm"));
+  QMdiSubWindow* const second = WindowOf(Path("second.vm"));
+  QMdiSubWindow* const third = WindowOf(Path("third.vm"));
+  ASSERT_TRUE(first && second && third);
+  CDocument* const firstDocument = dynamic_cast<CView*>(first->widget())->GetDocument();
+  CDocument* const secondDocument = dynamic_cast<CView*>(second->widget())->GetDocument();
+  CDocument* const thirdDocument = dynamic_cast<CView*>(third->widget())->GetDocument();
+  firstDocument->SetModifiedFlag(true);
+  secondDocument->SetModifiedFlag(true);
+  thirdDocument->SetModifiedFlag(false);
+  app_->MainFrame()->MdiArea()->tileSubWindows();
+  app_->MainFrame()->MdiArea()->setActiveSubWindow(second);
+  QMdiSubWindow* const target = queued.close == Queued::changedCloseBox ? first : third;
+  const QPointer<QMdiSubWindow> guardedTarget = target, guardedSecond = second;
+  const std::filesystem::path secondFile = Path("second.vm");
+  const auto written = std::filesystem::last_write_time(secondFile) - std::chrono::hours(1);
+  std::filesystem::last_write_time(secondFile, written);
+
+  bool bReturned = false;
+  QTimer::singleShot(0, [&] {
+    QApplication::setActiveWindow(app_->MainFrame());
+    QTest::keyClick(MainWindow(), Qt::Key_W, Qt::ControlModifier);
+    bReturned = true;
+  });
+  // The first question is answered with its key and the close follows at once, both inside the
+  // question's loop; every later question is answered No.
+  std::vector<std::string> questions;
+  QPointer<QMessageBox> answered;  // a box may stay up a moment while it takes its answer
+  Poll user([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || box == answered) return;
+    answered = box;
+    questions.push_back(box->text().toStdString());
+    if (questions.size() > 1) {
+      box->done(QMessageBox::No);
+      return;
+    }
+    QTest::keyClick(box->windowHandle(), answer.key, answer.modifiers);
+    InputClose(queued.close, target);
+  });
+  Poll end([&] {
+    if (!bReturned || InModalLoop()) return;
+    const bool bDone = queued.close == Queued::programExit
+                           ? app_->DocTemplates().front()->GetDocuments().empty() && !app_->MainFrame()->isVisible()
+                           : guardedTarget == nullptr;
+    if (bDone) QCoreApplication::exit(0);
+  });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    ADD_FAILURE() << "the queued close did not happen within 60 s";
+    CancelModalLoops();
+    QCoreApplication::exit(99);
+  });
+  watchdog.start(60000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  // The quit of a closed main window must not end the next test's loop.
+  QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+
+  // The answer did what it says to the document that asked.
+  EXPECT_EQ(std::filesystem::last_write_time(secondFile) > written, answer.bSaves) << "saved or not as answered";
+  std::vector<std::string> expected{Question("second.vm")};
+  switch (queued.close) {
+    case Queued::programExit:
+      // Every changed document left is asked about, in the order they were opened, and the program ends.
+      expected.push_back(Question("first.vm"));
+      if (!answer.bCloses) expected.push_back(Question("second.vm"));
+      EXPECT_EQ(questions, expected);
+      EXPECT_TRUE(app_->DocTemplates().front()->GetDocuments().empty());
+      EXPECT_FALSE(app_->MainFrame()->isVisible()) << "the program did not end";
+      break;
+    case Queued::changedCloseBox:
+    case Queued::unchangedCloseBox:
+      // The clicked document asks when changed, then closes; the one neither asked nor clicked stays.
+      if (queued.close == Queued::changedCloseBox) expected.push_back(Question("first.vm"));
+      EXPECT_EQ(questions, expected);
+      EXPECT_EQ(guardedTarget, nullptr) << "the other document's window was not closed";
+      EXPECT_EQ(guardedSecond == nullptr, answer.bCloses);
+      EXPECT_EQ(StillOpen(secondDocument), !answer.bCloses);
+      EXPECT_TRUE(StillOpen(queued.close == Queued::changedCloseBox ? thirdDocument : firstDocument));
+      EXPECT_TRUE(app_->MainFrame()->isVisible());
+      break;
+  }
+  app_->Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryAnswerEveryClose, CloseBehindSaveQuestion,
+    ::testing::Combine(::testing::ValuesIn(kAnswers), ::testing::ValuesIn(kQueuedCloses)),
+    [](const ::testing::TestParamInfo<CloseBehindSaveQuestion::ParamType>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
