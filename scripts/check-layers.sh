@@ -3,7 +3,9 @@
 # platform; market data; the engine and the columns; the interface framework (uikit); the document and
 # its screens (app); the charts; the program, which wires them all at start-up. A layer sees only the
 # layers below it, with two narrower rules: the engine sees the columns' base classes and registry but
-# no concrete column, and the charts see the document but none of the screens beside it.
+# no concrete column, and the charts see the document but none of the screens beside it. Within the
+# platform, the file rules lie below the library loader and the socket owners, which do not see each
+# other; the other system services see the file rules and the library loader, not the sockets.
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the project root)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -21,6 +23,14 @@ rules=(
 )
 # The document's own folder is the one part of app/ the charts may include.
 charts_may_see_in_app="document"
+
+# platform folder | platform folders its files may not include
+platform_rules=(
+  "platform/files|platform/libraries platform/sockets platform/system"
+  "platform/libraries|platform/sockets platform/system"
+  "platform/sockets|platform/libraries platform/system"
+  "platform/system|platform/sockets"
+)
 
 failures=0
 report() {  # report FILE:LINE TEXT WHY
@@ -74,6 +84,11 @@ for rule in "${rules[@]}"; do
   [ -d "$root/$folder" ] || continue
   check_forbidden_folders "$folder" "$forbidden"
   [ "$qt" = yes ] || check_no_qt "$folder"
+done
+for rule in "${platform_rules[@]}"; do
+  IFS='|' read -r folder forbidden <<<"$rule"
+  [ -d "$root/$folder" ] || continue
+  check_forbidden_folders "$folder" "$forbidden"
 done
 [ -d "$root/charts" ] && check_charts_see_only_the_document
 

@@ -16,12 +16,12 @@
 
 #include "app/automation/AutomationNames.h"
 #include "uikit/images/ProgramImages.h"
-#include "platform/system/AtomicFile.h"
-#include "platform/system/BoundedRead.h"
-#include "platform/system/ConfigFolder.h"
-#include "platform/system/LastingTrust.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/ConfigFolder.h"
+#include "platform/files/LastingTrust.h"
 #include "platform/system/ShellExecute.h"
-#include "platform/system/TrustedSearch.h"
+#include "platform/files/TrustedSearch.h"
 #include "resources/automation/InterfaceDescription.h"
 
 namespace fs = std::filesystem;

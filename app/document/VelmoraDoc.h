@@ -27,7 +27,7 @@
 #include "app/document/VelmoraEvents.h"
 #include "app/vmfile/DocumentContents.h"
 #include "columns/base/ColumnKinds.h"
-#include "platform/system/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 class CFieldValue;
 class CFieldValueList;

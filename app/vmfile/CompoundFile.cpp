@@ -15,7 +15,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/system/BoundedRead.h"
+#include "platform/files/BoundedRead.h"
 
 namespace docfile {
 namespace {

@@ -42,7 +42,7 @@
 #include "engine/protocol/EngineEvents.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "marketdata/contract/VendorRecords.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/support/Processes.h"
 

@@ -33,7 +33,7 @@
 #include "engine/manager/EngineManager.h"
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/registry/Registry.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/Processes.h"
 

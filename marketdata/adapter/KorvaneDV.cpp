@@ -9,7 +9,7 @@
 #include "marketdata/adapter/SentMessages.h"
 #include "marketdata/adapter/SharedState.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/DynamicLibrary.h"
+#include "platform/libraries/DynamicLibrary.h"
 #include "platform/text/Strings.h"
 #include "platform/threads/Apc.h"
 #include "platform/threads/Wait.h"

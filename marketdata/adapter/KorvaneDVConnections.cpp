@@ -11,7 +11,7 @@
 #include "marketdata/adapter/SharedState.h"
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/PresenceMarker.h"
+#include "platform/files/PresenceMarker.h"
 #include "platform/system/ShellExecute.h"
 
 namespace {

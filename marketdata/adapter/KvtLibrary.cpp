@@ -4,7 +4,7 @@
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/SearchPath.h"
+#include "platform/files/SearchPath.h"
 
 std::unique_ptr<plat::DynamicLibrary> CKvtLibrary::LoadBesideDataManager(std::string_view name, std::string& error) {
   plat::DynamicLibrary::Failure failure = plat::DynamicLibrary::Failure::none;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/kvtapi/KvtApi.h"
-#include "platform/system/DynamicLibrary.h"
+#include "platform/libraries/DynamicLibrary.h"
 
 // The library could not be loaded, or lacks the function.
 inline constexpr int KVT_ERR_NO_LIBRARY = -1000;

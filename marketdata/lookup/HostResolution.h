@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/SocketTable.h"
+#include "platform/sockets/SocketTable.h"
 
 class CHostResolution {
  public:

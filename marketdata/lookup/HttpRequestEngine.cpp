@@ -19,7 +19,7 @@
 
 #include "marketdata/lookup/HostResolution.h"
 #include "marketdata/lookup/LookupRoute.h"
-#include "platform/system/LoopbackPeerOwner.h"
+#include "platform/sockets/LoopbackPeerOwner.h"
 #include "platform/threads/Event.h"
 
 namespace {

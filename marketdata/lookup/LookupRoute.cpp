@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system/LocalAddresses.h"
-#include "platform/system/LoopbackPeerOwner.h"
+#include "platform/sockets/LocalAddresses.h"
+#include "platform/sockets/LoopbackPeerOwner.h"
 
 namespace lookuproute {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/SocketTable.h"
+#include "platform/sockets/SocketTable.h"
 
 namespace lookuproute {
 

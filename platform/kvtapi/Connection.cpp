@@ -13,7 +13,7 @@
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
-#include "platform/system/MessageLog.h"
+#include "platform/files/MessageLog.h"
 
 namespace plat::kvt {
 

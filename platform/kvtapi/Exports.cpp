@@ -16,7 +16,7 @@
 #include "platform/kvtapi/wire/Payloads.h"
 #include "platform/kvtapi/wire/PriceCode.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/OrdinalTable.h"
+#include "platform/libraries/OrdinalTable.h"
 
 struct KvtConnection {
   std::shared_ptr<plat::kvt::Connection> connection;

@@ -1,5 +1,5 @@
 #pragma once
-// The data library libkvtapi.so: its functions, reached by ordinal (platform/system/OrdinalTable.h),
+// The data library libkvtapi.so: its functions, reached by ordinal (platform/libraries/OrdinalTable.h),
 // their types and result codes. Callers load the library with plat::LoadLibrary("libkvtapi.so"),
 // take each function with plat::GetProcAddress(module, ordinal) and cast it to the type below.
 //

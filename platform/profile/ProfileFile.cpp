@@ -9,10 +9,10 @@
 #include <set>
 #include <sstream>
 
-#include "platform/system/BoundedRead.h"
-#include "platform/system/ConfigFolder.h"
-#include "platform/system/FileDescriptor.h"
-#include "platform/system/FileTrust.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/ConfigFolder.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileTrust.h"
 #include "platform/text/Strings.h"
 
 namespace plat {

@@ -7,7 +7,7 @@
 // are UTF-8 and are never written.
 //
 // Settings name the programs and libraries we start and load, so a file that another user could
-// have written (platform/system/FileTrust.h) is not read at all: it reads as empty, and standard
+// have written (platform/files/FileTrust.h) is not read at all: it reads as empty, and standard
 // error says once which file and why. Nor is one that is no regular file, or one larger than
 // kLargestProfileFile, which is refused unread the same way.
 
@@ -26,14 +26,14 @@ inline constexpr std::uint64_t kLargestProfileFile = std::uint64_t{16} << 20;
 using DWORD = std::uint32_t;
 
 // A bare file name ("dalmux.ini") stands for that file in the Korvane settings folder
-// (platform/system/ConfigFolder.h); a name with a '/' is used as it is, from the current folder when
+// (platform/files/ConfigFolder.h); a name with a '/' is used as it is, from the current folder when
 // it is relative.
 std::filesystem::path ProfileFilePath(std::string_view fileName);
 
 // Empty when the file may be read (or is not there); otherwise a sentence saying that it is not read,
 // why and, when the user can mend it, how ("the settings file /home/ann/x/dalmux.ini is not read: the
 // folder /home/ann/x is writable by every user; close it with chmod go-w /home/ann/x"). A file others
-// could write is to be replaced and the password in it changed (platform/system/FileTrust.h).
+// could write is to be replaced and the password in it changed (platform/files/FileTrust.h).
 std::string WhyProfileFileIsRefused(std::string_view fileName);
 
 // The value of key in section; nullopt when the file, the section or the key is missing.

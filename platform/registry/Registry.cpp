@@ -12,7 +12,7 @@
 #include <set>
 
 #include "platform/registry/RegistryStore.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 
 namespace plat {
 

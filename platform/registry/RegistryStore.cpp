@@ -11,13 +11,13 @@
 #include <utility>
 
 #include "platform/registry/RegFileText.h"
-#include "platform/system/AtomicFile.h"
-#include "platform/system/BoundedRead.h"
-#include "platform/system/ConfigFolder.h"
-#include "platform/system/FileDescriptor.h"
-#include "platform/system/FileLock.h"
-#include "platform/system/FileTrust.h"
-#include "platform/system/RuntimeFolder.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/ConfigFolder.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/FileTrust.h"
+#include "platform/files/RuntimeFolder.h"
 
 namespace plat {
 namespace {

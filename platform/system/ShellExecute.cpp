@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/system/FileDescriptor.h"
-#include "platform/system/FileTrust.h"
-#include "platform/system/JudgedLibrary.h"
-#include "platform/system/NeededLibraries.h"
-#include "platform/system/SearchPath.h"
-#include "platform/system/TrustedSearch.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileTrust.h"
+#include "platform/libraries/JudgedLibrary.h"
+#include "platform/libraries/NeededLibraries.h"
+#include "platform/files/SearchPath.h"
+#include "platform/files/TrustedSearch.h"
 
 namespace plat {
 namespace {

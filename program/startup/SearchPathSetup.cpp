@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/SearchPath.h"
+#include "platform/files/SearchPath.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "columns/base/ColumnKinds.h"
 #include "platform/kvtapi/wire/Endpoints.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "platform/system/ShellExecute.h"
 #include "tests/integration/LiveEngineFixture.h"
 #include "tests/support/ForeignUser.h"

@@ -12,9 +12,9 @@
 
 #include "columns/base/ColumnKinds.h"
 #include "platform/kvtapi/wire/Endpoints.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/PresenceMarker.h"
+#include "platform/files/PresenceMarker.h"
 #include "tests/integration/LiveEngineFixture.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"

@@ -13,7 +13,7 @@
 
 #include "columns/base/ColumnKinds.h"
 #include "platform/registry/Registry.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/Processes.h"
 

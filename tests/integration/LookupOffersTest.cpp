@@ -12,7 +12,7 @@
 #include <string>
 
 #include "columns/base/ColumnKinds.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "platform/text/Strings.h"
 #include "tests/integration/LiveEngineFixture.h"
 #include "tests/marketdata/lookup/LookupRowSink.h"

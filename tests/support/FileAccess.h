@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 #include "tests/support/ForeignUser.h"
 
 namespace fileaccess {

@@ -12,7 +12,7 @@
 
 #include "engine/manager/EngineManager.h"
 #include "marketdata/adapter/KorvaneDV.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "tests/support/Processes.h"
 
 class LiveDataManagerEngine {

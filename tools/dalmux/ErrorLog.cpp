@@ -6,7 +6,7 @@
 
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/system/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 
 namespace dalmux {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/MessageLog.h"
+#include "platform/files/MessageLog.h"
 
 namespace dalmux {
 

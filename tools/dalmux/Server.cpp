@@ -16,7 +16,7 @@
 
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/Payloads.h"
-#include "platform/system/LoopbackPortHolder.h"
+#include "platform/sockets/LoopbackPortHolder.h"
 #include "tools/dalmux/Calendar.h"
 
 namespace dalmux {

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system/BoundedRead.h"
-#include "platform/system/FileDescriptor.h"
-#include "platform/system/FileTrust.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileTrust.h"
 
 namespace dalmux {
 

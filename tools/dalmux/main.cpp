@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/PresenceMarker.h"
-#include "platform/system/RuntimeFolder.h"
+#include "platform/files/PresenceMarker.h"
+#include "platform/files/RuntimeFolder.h"
 #include "tools/dalmux/Calendar.h"
 #include "tools/dalmux/Market.h"
 #include "tools/dalmux/ErrorLog.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/system/AtomicFile.h"
-#include "platform/system/BoundedRead.h"
-#include "platform/system/RuntimeFolder.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/RuntimeFolder.h"
 #include "uikit/docview/Application.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // into another user's file (which stays theirs, open to them, with this user's printout in it), or
 // into a pipe. So while the printer writes a file, its pages are rendered into a file of the
 // program's own in a new folder of this user's alone inside the private runtime folder
-// (platform/system/RuntimeFolder.h), read back within a bound, and put in place by
-// plat::WriteFileAtomically, the walk and writer of a save (platform/system/AtomicFile.h): never
+// (platform/files/RuntimeFolder.h), read back within a bound, and put in place by
+// plat::WriteFileAtomically, the walk and writer of a save (platform/files/AtomicFile.h): never
 // through another user's link, never over what is no regular file, another user's file replaced by
 // one of this user's own with a new file's mode. The printer keeps the output name the user chose, so
 // the print dialog shows it next time. What cannot be written is said in the program's message box,

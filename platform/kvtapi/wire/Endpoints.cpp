@@ -3,9 +3,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/system/FileTrust.h"
-#include "platform/system/PresenceMarker.h"
-#include "platform/system/RuntimeFolder.h"
+#include "platform/files/FileTrust.h"
+#include "platform/files/PresenceMarker.h"
+#include "platform/files/RuntimeFolder.h"
 
 namespace plat::kvt {
 

@@ -15,8 +15,8 @@
 
 #include "platform/kvtapi/wire/Endpoints.h"
 #include "platform/kvtapi/wire/HandshakeRace.h"
-#include "platform/system/LoopbackPeerOwner.h"
-#include "platform/system/RuntimeFolder.h"
+#include "platform/sockets/LoopbackPeerOwner.h"
+#include "platform/files/RuntimeFolder.h"
 
 namespace plat::kvt {
 

@@ -28,7 +28,7 @@
 #include "app/mainview/VelmoraTabCtrl.h"
 #include "app/mainview/VelmoraView.h"
 #include "engine/manager/EngineManager.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "program/startup/VelmoraApp.h"
 #include "tests/uikit/dialog/MessageBoxText.h"
 #include "tests/app/vmfile/HandWrittenDocument.h"

@@ -23,7 +23,7 @@
 #include "app/frame/MainFrame.h"
 #include "uikit/prompt/ScriptedPrompt.h"
 #include "marketdata/adapter/KorvaneDV.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "program/startup/EngineAccess.h"
 #include "program/startup/VelmoraApp.h"
 #include "tests/support/Processes.h"

@@ -20,7 +20,7 @@
 #include "app/lookup/SymbolLookupDlg.h"
 #include "uikit/prompt/MessageBoxPrompt.h"
 #include "marketdata/adapter/KorvaneDV.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "tests/uikit/dialog/MessageBoxText.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/app/lookup/LookupDialogControls.h"

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "platform/system/DynamicLibrary.h"
+#include "platform/libraries/DynamicLibrary.h"
 #include "platform/text/Strings.h"
 #include "platform/threads/Apc.h"
 #include "tests/marketdata/adapter/fake_library/FakeKvtScript.h"

@@ -15,8 +15,8 @@
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/kvtapi/wire/Endpoints.h"
-#include "platform/system/PresenceMarker.h"
-#include "platform/system/SearchPath.h"
+#include "platform/files/PresenceMarker.h"
+#include "platform/files/SearchPath.h"
 #include "tests/marketdata/adapter/AdapterTestSupport.h"
 #include "tests/support/StandardErrorCapture.h"
 

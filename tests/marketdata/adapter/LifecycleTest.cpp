@@ -11,7 +11,7 @@
 
 #include "marketdata/adapter/KorvaneDV.h"
 #include "platform/messages/Window.h"
-#include "platform/system/SearchPath.h"
+#include "platform/files/SearchPath.h"
 #include "platform/threads/Apc.h"
 #include "tests/marketdata/adapter/AdapterTestSupport.h"
 

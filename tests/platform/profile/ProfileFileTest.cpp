@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "tests/support/HomelessUser.h"
 #include "tests/support/ScopedEnvironment.h"
 

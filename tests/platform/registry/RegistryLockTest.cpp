@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/registry/RegistryStore.h"
-#include "platform/system/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/system/PresenceMarker.h"
+#include "platform/files/PresenceMarker.h"
 #include "tests/platform/registry/TempFolder.h"
 
 namespace {

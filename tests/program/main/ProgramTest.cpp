@@ -27,7 +27,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/system/LibraryFolders.h"
+#include "platform/libraries/LibraryFolders.h"
 #include "tests/support/AccessListGrant.h"
 #include "tests/support/LastingFolder.h"
 #include "tests/support/PrivateBus.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "program/startup/SearchPathSetup.h"
 
 namespace {

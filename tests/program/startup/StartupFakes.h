@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "marketdata/contract/IDataVendor.h"
-#include "platform/system/ConfigFolder.h"
+#include "platform/files/ConfigFolder.h"
 #include "program/startup/EngineAccess.h"
 #include "program/startup/VelmoraApp.h"
 #include "tests/support/FakeDataVendor.h"

@@ -24,7 +24,7 @@
 #include "platform/kvtapi/wire/Frame.h"
 #include "platform/kvtapi/wire/MessageLayout.h"
 #include "platform/kvtapi/wire/Payloads.h"
-#include "platform/system/PresenceMarker.h"
+#include "platform/files/PresenceMarker.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryRuntimeScope.h"

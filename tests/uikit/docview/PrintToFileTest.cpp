@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/RuntimeFolder.h"
+#include "platform/files/RuntimeFolder.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignPrintFolder.h"
 #include "tests/uikit/dialog/ModalDriver.h"

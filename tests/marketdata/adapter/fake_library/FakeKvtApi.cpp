@@ -13,7 +13,7 @@
 
 #include "platform/kvtapi/KvtApi.h"
 #include "platform/kvtapi/RecordCursor.h"
-#include "platform/system/OrdinalTable.h"
+#include "platform/libraries/OrdinalTable.h"
 #include "platform/threads/Event.h"
 #include "tests/marketdata/adapter/fake_library/FakeKvtScript.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/system/OrdinalTable.h"
+#include "platform/libraries/OrdinalTable.h"
 
 namespace {
 

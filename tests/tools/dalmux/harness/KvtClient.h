@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/kvtapi/KvtApi.h"
-#include "platform/system/DynamicLibrary.h"
+#include "platform/libraries/DynamicLibrary.h"
 #include "platform/threads/Event.h"
 
 namespace dalmux_test {

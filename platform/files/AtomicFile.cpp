@@ -1,0 +1,215 @@
+#include "platform/files/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/files/AccessList.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileTrust.h"
+#include "platform/files/PathWalk.h"
+
+namespace plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names tried for the temporary file before the write gives up (each taken one is another's file).
+constexpr int kTemporaryNameTries = 100;
+
+std::string ErrorText(int errorNumber) { return std::error_code(errorNumber, std::generic_category()).message(); }
+
+// The process's umask, read without changing it (changing it, even briefly, races other threads).
+// Where it cannot be read (no /proc is mounted), the new file is taken to be private to its owner
+// rather than opened to others by a guess.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 077;
+}
+
+// What the new file must carry once its content is complete.
+struct FileLook {
+  mode_t mode = 0;         // its permission bits
+  mode_t newFileMode = 0;  // the bits of any new file
+  bool keeps = false;      // it keeps the group and the access list of the file it replaces
+  bool giveBack = false;   // a privileged save gives the file back to the owner of the file it replaces
+  uid_t owner = 0;
+  gid_t group = 0;
+  AccessListCopy list;  // of the file it replaces, when it keeps them
+};
+
+// The access list of the file judged as replaced (an O_PATH descriptor), read through its name in
+// /proc, which needs no permission to read the file. Where /proc is not mounted, the file is opened
+// for reading by its name, without following a link or waiting, and read only if what was opened is
+// the very file judged. A list that cannot be read is not known, which leaves the new file less open.
+AccessListCopy ListOfReplaced(const FileDescriptor& replaced, const struct stat& judged, int folder,
+                              const std::string& name) {
+  AccessListCopy list = AccessListCopyOf(replaced.Get());
+  if (list.errorNumber == 0 || DescriptorNamesWork()) return list;
+  const FileDescriptor readable(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (readable.Get() < 0 || ::fstat(readable.Get(), &opened) != 0 || opened.st_dev != judged.st_dev ||
+      opened.st_ino != judged.st_ino)
+    return list;
+  return AccessListCopyOf(readable.Get());
+}
+
+// Of what name holds in folder now, judged through a descriptor of its own that does not follow a
+// link: a link put there since the walk is replaced like any other entry, never followed, and the
+// file judged is the file whose look is taken, whatever the name holds by then.
+// A file of this user's own keeps its bits, its group and its access list: the new file is no more
+// open, to anyone, than the old one was. A file with more than one name is replaced as another user's
+// is: a name may be another user's (a hard link they made to a file they may write), and the bits this
+// user gave the file elsewhere say nothing of who should read what is saved here. Another user's file is
+// replaced by one of this user's own with the bits of any new file: its bits were that user's choice,
+// and a file others may read would hand them the document. A privileged save gives it back to its
+// owner only in a folder of that owner's own (root editing a user's file in the user's folder), never
+// in a shared folder, where the file may have been put under that name to be handed what root writes.
+FileLook LookOf(int folder, const std::string& name, mode_t newFileMode) {
+  const mode_t newBits = newFileMode & 07777 & ~CurrentUmask();
+  FileLook look;
+  look.mode = look.newFileMode = newBits;
+  const FileDescriptor replaced(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {}, folderInfo {};
+  if (replaced.Get() < 0 || ::fstat(replaced.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+    return look;
+  const bool own = info.st_uid == ::geteuid();
+  const bool ownersFolder = ::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == info.st_uid;
+  const bool giveBack = !own && ::geteuid() == 0 && ownersFolder;
+  if (!own && !giveBack) return look;
+  look.mode = info.st_mode & 07777;
+  look.keeps = true;
+  look.giveBack = giveBack;
+  look.owner = info.st_uid;
+  look.group = info.st_gid;
+  look.list = ListOfReplaced(replaced, info, folder, name);
+  return look;
+}
+
+// Gives the temporary file, still readable by its owner alone, the owner, group and access list the
+// look keeps, and answers the bits it is then to get: the look's, less what could not be kept. What
+// cannot be kept leaves the file less open, never more: a group this user may not give (not one of
+// theirs) is not given, and its share goes with it, for the file's group is now another; a list not
+// known, or one the file cannot take, leaves the file to its owner alone. The list is given before the bits, and sets
+// the permission bits to what they are to be (the group bits show its mask): bits given first, to a
+// file without its list, would open it to its group meanwhile.
+mode_t TakeOnLook(int fd, const FileLook& look) {
+  if (!look.keeps) return look.mode;
+  // A file system that keeps root from giving files away leaves the file root's, with the bits of a new
+  // file rather than the other owner's.
+  if (look.giveBack && ::fchown(fd, look.owner, look.group) != 0) return look.newFileMode;
+  mode_t mode = look.mode;
+  AccessListCopy list = look.list;
+  const bool groupKept = look.giveBack || ::fchown(fd, static_cast<uid_t>(-1), look.group) == 0;
+  if (!groupKept && list.present) list.bytes = WithoutOwningGroupAccess(std::move(list.bytes));
+  if (!groupKept && !list.present) mode &= ~S_IRWXG;
+  if (GiveAccessList(fd, list) != 0) mode &= ~(S_IRWXG | S_IRWXO);
+  return mode;
+}
+
+// ".name." and six random letters or digits, as mkstemp would choose them.
+std::string TemporaryNameFor(const std::string& name) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(::rand());
+  }
+  std::string temporary = "." + name + ".";
+  for (const unsigned char byte : random) temporary += kLetters[byte % (sizeof kLetters - 1)];
+  return temporary;
+}
+
+// A new file in folder under a name no entry had, never through a link; its name goes to temporary.
+FileDescriptor CreateTemporaryIn(int folder, const std::string& name, std::string& temporary) {
+  for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+    temporary = TemporaryNameFor(name);
+    FileDescriptor fd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.Get() >= 0 || errno != EEXIST) return fd;
+  }
+  return FileDescriptor(-1);  // errno is still EEXIST
+}
+
+// Makes the rename last; a failure here loses nothing. An O_PATH descriptor cannot be synced, so the
+// folder is opened for reading through it ("." in it is itself, whatever its name is by now).
+void SyncFolder(int folder) {
+  const FileDescriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.Get() >= 0) ::fsync(readable.Get());
+}
+
+}  // namespace
+
+AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
+  AtomicWriteResult result;
+  // The temporary file is renamed over the file the target leads to, a step that never follows a
+  // link: each link on the way is followed here, as the system would, where it may be followed.
+  // Every step after the walk is taken in the folder the walk opened and judged, never by a name
+  // looked up again, so a folder on the way renamed or swapped for a link meanwhile changes nothing:
+  // the file lands in that folder or nowhere.
+  const PathWalkResult walk = WalkPath(target, WhyLinkIsNotFollowed);
+  if (!walk.refusal.empty()) {
+    result.errorNumber = EACCES;
+    result.failure = "will not write " + target.string() + " through " + walk.refusal;
+    return result;
+  }
+  if (walk.errorNumber != 0) {
+    result.errorNumber = walk.errorNumber;
+    result.failure = "cannot write " + target.string() + ": " + ErrorText(walk.errorNumber);
+    return result;
+  }
+  const fs::path& file = walk.reached;
+  // A save replaces a file. A pipe, a socket or a device under the name (or where this user's own
+  // link leads) is left as it is: run as root, the rename would replace a device for the whole machine.
+  if (walk.exists && !S_ISREG(walk.reachedInfo.st_mode)) {
+    result.errorNumber = EEXIST;
+    result.failure = "will not replace " + file.string() + ": it is " + FileKindWords(walk.reachedInfo.st_mode) +
+                     ", not a file";
+    return result;
+  }
+  const fs::path folderName = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const int folder = walk.folder.Get();
+  const FileLook look = LookOf(folder, walk.name, options.newFileMode);
+
+  std::string temporary;
+  FileDescriptor fd = CreateTemporaryIn(folder, walk.name, temporary);
+  const bool created = fd.Get() >= 0;
+  const auto failWith = [&](int errorNumber, const char* what, const fs::path& about) {
+    if (created) ::unlinkat(folder, temporary.c_str(), 0);
+    result.errorNumber = errorNumber;
+    result.failure = std::string(what) + about.string() + ": " + ErrorText(errorNumber);
+    return result;
+  };
+  // Reads errno before anything else can change it.
+  const auto fail = [&](const char* what, const fs::path& about) { return failWith(errno, what, about); };
+  if (!created) return fail("cannot create a file in ", folderName);
+  // The temporary file stays readable by its owner alone (it was made 0600) until the content is
+  // complete: whoever opens a file keeps what they opened, whatever its mode says later. Only then
+  // does it get its owner, group, access list and bits, in that order (a change of owner clears the
+  // set-id bits, and a list given after the bits would leave the file open to its group meanwhile).
+  if (!WriteAll(fd.Get(), bytes)) return fail("cannot write ", file);
+  if (::fchmod(fd.Get(), TakeOnLook(fd.Get(), look)) != 0) return fail("cannot set the permissions of ", file);
+  if (::fsync(fd.Get()) != 0) return fail("cannot write ", file);
+  if (::close(fd.Release()) != 0) return fail("cannot write ", file);
+  // The hook gets the temporary file by the name of the folder as it was walked.
+  if (options.beforeReplace) {
+    if (const int errorNumber = options.beforeReplace(folderName / temporary))
+      return failWith(errorNumber, "cannot replace ", file);
+  }
+  if (::renameat(folder, temporary.c_str(), folder, walk.name.c_str()) != 0) return fail("cannot replace ", file);
+  SyncFolder(folder);
+  return result;
+}
+
+}  // namespace plat

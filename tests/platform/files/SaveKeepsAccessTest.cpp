@@ -1,0 +1,166 @@
+// A save over a file of the saver's own: the new file is never more open, to anyone, than the file it
+// replaces. It keeps the old file's bits, group and access list; what cannot be kept (a group the
+// saver is not in) leaves it less open; a file with a second name, which another user may have made,
+// is replaced as another user's file is. Who may read the saved file is asked of the system: readers
+// of their own users and groups read it after the save.
+//
+// The saver is a user of the test's own, whose primary group is its own and who is also in one more
+// group; the readers are nobody, another member of the saver's primary group, a member of that other
+// group, and a member of a group the saver is not in.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files/AtomicFile.h"
+#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileAccess.h"
+
+namespace save_keeps_access {
+
+namespace fs = std::filesystem;
+using namespace fileaccess;
+
+constexpr uid_t kNobody = foreignuser::kNobody;
+const std::string kOld = "the document as it was", kNew = "the document as it is saved";
+
+// The ids of the test's own users and groups.
+struct Ids {
+  unsigned saver = UnknownId(0);       // also the saver's primary group
+  unsigned otherGroup = UnknownId(1);  // a group the saver is also in
+  unsigned foreignGroup = UnknownId(2);  // a group the saver is not in
+  unsigned readers[3] = {UnknownId(3), UnknownId(4), UnknownId(5)};
+};
+
+enum class Group { savers, other, foreign };
+
+struct Case {
+  const char* what;
+  mode_t mode;
+  Group group;
+  std::vector<AclEntry> list;         // none when empty
+  bool secondName = false;            // the file has another name, in a folder beside
+  std::vector<AclEntry> folderInherits;  // the folder's default list, none when empty
+  // After the save.
+  mode_t endsWithMode;
+  Group endsInGroup;
+  std::vector<AclEntry> endsWithList;
+  bool nobodyReads, saversGroupReads, otherGroupReads, foreignGroupReads;
+};
+
+struct Look {
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  std::string list;
+};
+
+Look LookOf(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return {static_cast<uid_t>(-1), 0, 0, {}};
+  return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777), AccessListOf(file)};
+}
+
+TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the saver and the readers are users of their own, which only root can become";
+  const Ids ids;
+  ASSERT_NE(ids.readers[2], 0u) << "no unknown user and group ids";
+  const auto gidOf = [&](Group group) {
+    return group == Group::savers ? ids.saver : group == Group::other ? ids.otherGroup : ids.foreignGroup;
+  };
+  const std::vector<AclEntry> readOnlyForNobody = {
+      {kOwner, 6}, {kNamedUser, 4, kNobody}, {kOwningGroup, 0}, {kMask, 4}, {kOthers, 0}};
+  const Case cases[] = {
+      // -rw-r-----+ with group::--- : only nobody reads besides the saver.
+      {"0600 with a read-only entry for nobody", 0640, Group::savers, readOnlyForNobody, false, {},
+       0640, Group::savers, readOnlyForNobody, true, false, false, false},
+      {"0600 with a read-write entry for nobody", 0660, Group::savers,
+       {{kOwner, 6}, {kNamedUser, 6, kNobody}, {kOwningGroup, 0}, {kMask, 6}, {kOthers, 0}}, false, {},
+       0660, Group::savers, {{kOwner, 6}, {kNamedUser, 6, kNobody}, {kOwningGroup, 0}, {kMask, 6}, {kOthers, 0}},
+       true, false, false, false},
+      {"0640 in the other group of the saver's", 0640, Group::other, {}, false, {},
+       0640, Group::other, {}, false, false, true, false},
+      // The saver may not give the file that group: the group's share goes with it.
+      {"0640 in a group the saver is not in", 0640, Group::foreign, {}, false, {},
+       0600, Group::savers, {}, false, false, false, false},
+      {"0640 in a group the saver is not in, with a read-only entry for nobody", 0640, Group::foreign,
+       {{kOwner, 6}, {kNamedUser, 4, kNobody}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 0}}, false, {},
+       0640, Group::savers, readOnlyForNobody, true, false, false, false},
+      // Its other name may be nobody's link to a file they may write: the file gets a new file's bits
+      // (under the saver's umask of 077).
+      {"0666 with a second name", 0666, Group::savers, {}, true, {},
+       0600, Group::savers, {}, false, false, false, false},
+      // A file without a list stays without one, whatever new files in its folder inherit.
+      {"0640 without a list, in a folder whose new files inherit a read entry for nobody", 0640, Group::savers, {},
+       false, {{kOwner, 7}, {kNamedUser, 4, kNobody}, {kOwningGroup, 5}, {kMask, 5}, {kOthers, 0}},
+       0640, Group::savers, {}, false, true, false, false},
+  };
+  const Credentials saver{ids.saver, ids.saver, {ids.otherGroup}};
+  const Credentials nobody{kNobody, kNobody, {}};
+  const Credentials inSaversGroup{ids.readers[0], ids.readers[0], {ids.saver}};
+  const Credentials inOtherGroup{ids.readers[1], ids.readers[1], {ids.otherGroup}};
+  const Credentials inForeignGroup{ids.readers[2], ids.readers[2], {ids.foreignGroup}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder root;
+    ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
+    const fs::path folder = MakeFolder(root.Path() / "docs", 0755), file = folder / "IBM.vm";
+    ASSERT_EQ(::chown(folder.c_str(), ids.saver, ids.saver), 0);
+    const fs::path made = c.secondName ? MakeFolder(root.Path() / "mine", 0755) / "IBM.vm" : file;
+    WriteWholeFile(made, kOld);
+    ASSERT_EQ(::chown(made.c_str(), ids.saver, gidOf(c.group)), 0);
+    ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
+    if (!c.list.empty()) {
+      if (const int error = SetAccessList(made, AccessListBytes(c.list)))
+        GTEST_SKIP() << made << " takes no access list: " << std::strerror(error);
+    }
+    if (c.secondName) {
+      ASSERT_EQ(::link(made.c_str(), file.c_str()), 0);
+    }
+    if (!c.folderInherits.empty()) {
+      if (const int error = SetAccessList(folder, AccessListBytes(c.folderInherits), kDefaultAttribute))
+        GTEST_SKIP() << folder << " takes no access list: " << std::strerror(error);
+    }
+    const Look before = LookOf(file);
+    ASSERT_EQ(before.mode, c.mode) << std::oct << before.mode;
+    ASSERT_EQ(before.list, c.list.empty() ? "" : AccessListBytes(c.list));
+
+    std::string failure;
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (!Become(saver)) return "could not become the saver";
+          ::umask(077);
+          return plat::WriteFileAtomically(file, kNew).failure;
+        },
+        failure))
+        << failure;
+    ASSERT_EQ(failure, "");
+
+    const Look after = LookOf(file);
+    EXPECT_EQ(ReadWholeFile(file), kNew);
+    EXPECT_EQ(after.owner, ids.saver);
+    EXPECT_EQ(after.group, gidOf(c.endsInGroup));
+    EXPECT_EQ(after.mode, c.endsWithMode) << std::oct << after.mode;
+    EXPECT_EQ(after.list, c.endsWithList.empty() ? "" : AccessListBytes(c.endsWithList)) << "the access list";
+    const auto reads = [&](const Credentials& who) {
+      const std::string read = ReadAs(who, file);
+      EXPECT_TRUE(read == kNew || read == "(may not read)") << read;
+      return read == kNew;
+    };
+    EXPECT_EQ(reads(nobody), c.nobodyReads) << "nobody";
+    EXPECT_EQ(reads(inSaversGroup), c.saversGroupReads) << "a member of the saver's primary group";
+    EXPECT_EQ(reads(inOtherGroup), c.otherGroupReads) << "a member of the saver's other group";
+    EXPECT_EQ(reads(inForeignGroup), c.foreignGroupReads) << "a member of a group the saver is not in";
+    if (c.secondName) {
+      EXPECT_EQ(ReadWholeFile(made), kOld) << "the other name keeps the old file";
+      EXPECT_EQ(LookOf(made).mode, c.mode);
+    }
+  }
+}
+
+}  // namespace save_keeps_access

@@ -1,0 +1,294 @@
+// What the system's loader itself would search for and load for a judged library or program: the
+// filters it names, a need whose name the loader rewrites, the folders a program's RUNPATH names. Each
+// is judged before anything of it runs, in the loader's own order; and what the loader loads for a
+// library it loads with the library's scope, as a vendor's libraries expect.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "platform/libraries/DynamicLibrary.h"
+#include "platform/system/ShellExecute.h"
+#include "tests/platform/registry/TempFolder.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/StandardErrorCapture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::DynamicLibrary;
+
+// VELMORA_LOAD_MARK for the scope names a file of a fresh folder, which the marking libraries'
+// initialisers make when they run.
+class LoaderRunMark {
+ public:
+  LoaderRunMark() { ::setenv("VELMORA_LOAD_MARK", Mark().c_str(), 1); }
+  ~LoaderRunMark() { ::unsetenv("VELMORA_LOAD_MARK"); }
+  LoaderRunMark(const LoaderRunMark&) = delete;
+  LoaderRunMark& operator=(const LoaderRunMark&) = delete;
+  fs::path Mark() const { return temp_.Path() / "their-library-ran"; }
+  bool Made() const { return fs::exists(Mark()); }
+  // Whether the mark appears within the time given (a started program runs on its own).
+  bool MadeWithin(std::chrono::milliseconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!Made() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Made();
+  }
+  const fs::path& Folder() const { return temp_.Path(); }
+
+ private:
+  TempFolder temp_;
+};
+
+// The kinds of folder another user could change, as the tests make them: one every user may write,
+// and, under root, one of another user's own.
+struct ForeignFolderKind {
+  const char* what;
+  mode_t mode;
+  bool nobodys;
+  const char* because;
+};
+constexpr ForeignFolderKind kForeignFolders[] = {
+    {"a folder every user may write", 0777, false, "is writable by every user"},
+    {"another user's folder", 0755, true, "belongs to another user"},
+};
+
+// Makes folder afresh as the kind says, holding their library under name; false (with why said)
+// when the kind needs another user and this is not root.
+bool MakeForeignFolder(const ForeignFolderKind& kind, const fs::path& folder, const fs::path& theirs,
+                       const std::string& name) {
+  if (kind.nobodys && ::geteuid() != 0) {
+    std::cout << "[ skipped  ] " << kind.what << ": only root can give a folder to another user\n";
+    return false;
+  }
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(theirs, folder / name);
+  if (kind.nobodys) {
+    EXPECT_EQ(::chown((folder / name).c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+    EXPECT_EQ(::chown(folder.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
+  }
+  EXPECT_EQ(::chmod(folder.c_str(), kind.mode), 0);
+  return true;
+}
+
+// A copy of file at copy with every "libvelmoradXPLATFORM.so" in it named "libvelmorad$PLATFORM.so",
+// the name with the loader's word that the build could not write.
+void CopyWithPlatformWord(const fs::path& file, const fs::path& copy) {
+  std::string bytes = ReadWholeFile(file);
+  const std::string written = "libvelmoradXPLATFORM.so", meant = "libvelmorad$PLATFORM.so";
+  for (std::size_t at = bytes.find(written); at != std::string::npos; at = bytes.find(written, at + meant.size()))
+    bytes.replace(at, written.size(), meant);
+  WriteWholeFile(copy, bytes);
+}
+
+// The name the loader makes of "libvelmorad$PLATFORM.so" on this machine.
+std::string PlatformExpandedName() {
+  const char* platform = reinterpret_cast<const char*>(::getauxval(AT_PLATFORM));
+  return std::string("libvelmorad") + (platform ? platform : "") + ".so";
+}
+
+// A library of this user's names something the system's loader would find and load beside it by its
+// own search (a filter, a needed name with a word the loader rewrites), and another user's library of
+// that name waits in the folder its RUNPATH names. The library is refused with the reason naming what
+// it names, and the other user's library never ran.
+TEST(PlatLoaderSearch, WhatOnlyTheLoaderWouldFindIsRefusedByName) {
+  const fs::path foreign = LOADER_FOREIGN_FOLDER;
+  const std::string aux = "libvelmoraaux.so";
+  const struct {
+    const char* what;
+    fs::path library;
+    std::string theirName;
+    std::string named;
+  } cases[] = {
+      {"an auxiliary library (DT_AUXILIARY)", AUXILIARY_LIBRARY, aux,
+       "it names " + aux + " as an auxiliary library (DT_AUXILIARY)"},
+      {"a filtered library (DT_FILTER)", FILTERING_LIBRARY, aux, "it names " + aux + " as the library it filters (DT_FILTER)"},
+      {"an auxiliary library by its full path", AUXILIARY_PATH_LIBRARY, aux,
+       "it names " + (foreign / aux).string() + " as an auxiliary library (DT_AUXILIARY)"},
+      {"a needed name with a loader word ($PLATFORM)", NEEDING_PLATFORM_LIBRARY, PlatformExpandedName(),
+       "it needs libvelmorad$PLATFORM.so, a name in which the system's loader would put for a word of its own"},
+  };
+  for (const auto& c : cases) {
+    for (const ForeignFolderKind& kind : kForeignFolders) {
+      SCOPED_TRACE(std::string(c.what) + " in " + kind.what);
+      if (!MakeForeignFolder(kind, foreign, LOAD_MARK_LIBRARY, c.theirName)) continue;
+      TempFolder temp;
+      const fs::path vendor = temp.Path() / "vendor", library = vendor / c.library.filename();
+      fs::create_directories(vendor);
+      ASSERT_EQ(::chmod(vendor.c_str(), 0755), 0);
+      // The judged file of the literal name stands beside it, where its RUNPATH ($ORIGIN) names.
+      CopyWithPlatformWord(c.library, library);
+      CopyWithPlatformWord(PLATFORM_NAMED_LIBRARY, vendor / "libvelmorad$PLATFORM.so");
+      LoaderRunMark mark;
+      std::string error, said;
+      bool loaded = false;
+      auto failure = DynamicLibrary::Failure::none;
+      {
+        StandardErrorCapture capture((mark.Folder() / "stderr").string());
+        loaded = DynamicLibrary::Load(library.string(), error, failure) != nullptr;
+        said = capture.Text();
+      }
+      fs::remove_all(foreign);
+      EXPECT_FALSE(loaded);
+      EXPECT_FALSE(mark.Made()) << "the other user's library ran as this user";
+      const std::string refusal = "the library " + library.string() + " is not loaded: " + c.named;
+      EXPECT_NE(error.find(refusal), std::string::npos) << error;
+      // A caller says nothing more of a refusal (the proxy settings library's), so it is said here.
+      EXPECT_EQ(failure, DynamicLibrary::Failure::refused);
+      EXPECT_NE(said.find(refusal), std::string::npos) << said;
+    }
+  }
+}
+
+// The data manager's program names in its RUNPATH a folder another user could change, which holds a
+// library it needs: it is not started, and says why; from a folder of this user's own it starts, and
+// the library there runs.
+TEST(PlatLoaderSearch, AProgramWhoseRunpathNamesAFolderAnotherUserCouldChangeIsNotStarted) {
+  const fs::path foreign = LOADER_PROGRAM_FOREIGN_FOLDER;
+  const std::string need = fs::path(MARKING_NEED_LIBRARY).filename().string();
+  const ForeignFolderKind ownFolder{"this user's own folder", 0755, false, nullptr};
+  const ForeignFolderKind kinds[] = {ownFolder, kForeignFolders[0], kForeignFolders[1]};
+  for (const ForeignFolderKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    if (!MakeForeignFolder(kind, foreign, MARKING_NEED_LIBRARY, need)) continue;
+    TempFolder temp;
+    const fs::path start = temp.Path() / "start", program = start / "dalmux.exe";
+    fs::create_directories(start);
+    fs::copy_file(NEEDING_PROGRAM, program);
+    LoaderRunMark mark;
+    std::intptr_t started = 0;
+    std::string said;
+    {
+      StandardErrorCapture capture((mark.Folder() / "stderr").string());
+      started = plat::ShellExecute(nullptr, "open", program.c_str(), nullptr, (start.string() + "/").c_str(),
+                                   plat::SW_SHOWNORMAL);
+      said = capture.Text();
+    }
+    const bool ran = mark.MadeWithin(std::chrono::milliseconds(kind.because ? 500 : 20000));
+    fs::remove_all(foreign);
+    if (!kind.because) {
+      EXPECT_GT(started, 32) << said;
+      EXPECT_TRUE(ran) << "the program did not run with the library of its RUNPATH";
+      continue;
+    }
+    EXPECT_EQ(started, plat::SE_ERR_ACCESSDENIED);
+    EXPECT_FALSE(ran) << "the other user's library ran as this user";
+    // The first library it needs that the loader looks for there is named (under a sanitizer, the
+    // sanitizer's own library, which comes first).
+    EXPECT_NE(said.find(program.string() + " is not started: it needs "), std::string::npos) << said;
+    EXPECT_NE(said.find("the folder " + foreign.string() + " " + kind.because), std::string::npos) << said;
+  }
+}
+
+// A vendor's library keeps two libraries it needs beside it ($ORIGIN), one of which calls the other's
+// function without naming it as needed: the loader finds that function in the scope of the library
+// that needs both, so it loads and answers.
+TEST(PlatLoaderSearch, ALibraryWhoseNeedUsesASiblingsFunctionLoadsAndAnswers) {
+  TempFolder temp;
+  const fs::path vendor = temp.Path() / "vendor";
+  fs::create_directories(vendor);
+  ASSERT_EQ(::chmod(vendor.c_str(), 0755), 0);
+  for (const fs::path file : {SIBLING_VENDOR_LIBRARY, SIBLING_B_LIBRARY, SIBLING_C_LIBRARY})
+    fs::copy_file(file, vendor / file.filename());
+  std::string error;
+  const auto loaded = DynamicLibrary::Load((vendor / fs::path(SIBLING_VENDOR_LIBRARY).filename()).string(), error);
+  ASSERT_NE(loaded, nullptr) << error;
+  const auto throughSibling = reinterpret_cast<int (*)()>(loaded->Function(1));
+  const auto sibling = reinterpret_cast<int (*)()>(loaded->Function(2));
+  ASSERT_NE(throughSibling, nullptr);
+  ASSERT_NE(sibling, nullptr);
+  EXPECT_EQ(sibling(), 40);
+  EXPECT_EQ(throughSibling(), 42) << "40 from the sibling, two more from the library that calls it";
+}
+
+// A program runs for weeks and loads a library again and again: every load works, however many came
+// before. Most of them while a first load holds the library (the loader then maps nothing, which keeps
+// the test quick), the last ones each unloading it again.
+TEST(PlatLoaderSearch, TenThousandLoadsInOneProcessAllLoad) {
+  constexpr int kLoads = 10000, kUnloadedLoads = 100;
+  TempFolder temp;
+  const fs::path library = temp.Path() / "libvelmoraagain.so";
+  fs::copy_file(LOAD_MARK_LIBRARY, library);
+  std::string error;
+  auto first = DynamicLibrary::Load(library.string(), error);
+  ASSERT_NE(first, nullptr) << error;
+  for (int load = 1; load < kLoads; ++load) {
+    if (load == kLoads - kUnloadedLoads) first.reset();
+    const auto loaded = DynamicLibrary::Load(library.string(), error);
+    ASSERT_NE(loaded, nullptr) << "load " << load + 1 << ": " << error;
+  }
+}
+
+// The exit code of the load probe loading library (and calling its ordinal 1) in a process started
+// with the system loader's search path and PATH given.
+int ProbeAnswer(const fs::path& library, const std::string& loaderPath, const std::string& searchPath) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view text(*variable);
+    if (!text.starts_with("LD_LIBRARY_PATH=") && !text.starts_with("PATH=")) variables.emplace_back(text);
+  }
+  if (!loaderPath.empty()) variables.push_back("LD_LIBRARY_PATH=" + loaderPath);
+  variables.push_back("PATH=" + searchPath);
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::string program = LOAD_PROBE, where = "/", name = library.string(), answer = "answer";
+  char* argv[] = {program.data(), where.data(), name.data(), answer.data(), nullptr};
+  pid_t child = 0;
+  if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A library needs one of a name that lies in more than one folder: it gets the one the system's
+// loader finds first, LD_LIBRARY_PATH before the library's own RUNPATH, and none from a folder of
+// PATH, where the loader never looks for a needed library. The probe answers 10 more than the
+// library, which answers one more than what it needs (41 or 51); 0 when it did not load.
+TEST(PlatLoaderSearch, NeededLibrariesAreFoundInTheLoadersOrder) {
+  const fs::path runpath = ORDER_RUNPATH_FOLDER, needed = fs::path(ORDER_A_LIBRARY).filename();
+  const struct {
+    const char* what;
+    bool inRunpath, inLoaderPath, inSearchPath;
+    int answer;
+  } cases[] = {
+      {"in its RUNPATH and in LD_LIBRARY_PATH", true, true, false, 62},
+      {"in a folder of PATH alone", false, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    const fs::path loaderFolder = temp.Path() / "ld", searchFolder = temp.Path() / "bin";
+    fs::remove_all(runpath);
+    for (const fs::path& folder : {runpath, loaderFolder, searchFolder}) fs::create_directories(folder);
+    if (c.inRunpath) fs::copy_file(ORDER_A_LIBRARY, runpath / needed);
+    if (c.inLoaderPath) fs::copy_file(ORDER_B_LIBRARY, loaderFolder / needed);
+    if (c.inSearchPath) fs::copy_file(ORDER_A_LIBRARY, searchFolder / needed);
+    std::string said;
+    int answer = -1;
+    {
+      StandardErrorCapture capture((temp.Path() / "stderr").string());
+      answer = ProbeAnswer(NEEDING_ORDER_LIBRARY, c.inLoaderPath ? loaderFolder.string() : "",
+                           searchFolder.string() + ":/usr/bin:/bin");
+      said = capture.Text();
+    }
+    fs::remove_all(runpath);
+    EXPECT_EQ(answer, c.answer) << said;
+  }
+}
+
+}  // namespace
