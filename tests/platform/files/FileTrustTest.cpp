@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileAccess.h"
 #include "tests/support/ForeignUser.h"
 
 namespace {
@@ -33,16 +34,15 @@ struct TrustCase {
   const char* refusedBecause;
 };
 
-// An access list in the layout the system keeps it in its extended attribute: a version word, then
-// per entry its kind, its permission bits and the user or group it names.
-struct AclEntry {
-  std::uint16_t tag;
-  std::uint16_t permissions;
-  std::uint32_t id;
-};
-constexpr std::uint16_t kOwner = 0x01, kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10,
-                        kOthers = 0x20;
-constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+using fileaccess::AclEntry;
+using fileaccess::kMask;
+using fileaccess::kNamedGroup;
+using fileaccess::kNamedUser;
+using fileaccess::kNoId;
+using fileaccess::kOthers;
+using fileaccess::kOwner;
+using fileaccess::kOwningGroup;
+
 // A user and a group other than this user's and root's: nobody's, unless the tests run as nobody.
 const uid_t kAnotherUser = ::geteuid() == foreignuser::kNobody ? 1 : foreignuser::kNobody;
 const gid_t kAnotherGroup = ::getegid() == kNogroup ? 1 : kNogroup;
@@ -56,17 +56,7 @@ void SetAcl(const fs::path& path, std::vector<AclEntry> extra, std::uint16_t mas
   entries.push_back({kOwningGroup, 5, kNoId});
   entries.push_back({kMask, mask, kNoId});
   entries.push_back({kOthers, 5, kNoId});
-  // The system takes only lists in the order of the entries' kinds.
-  std::stable_sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) { return a.tag < b.tag; });
-  std::string bytes;
-  const auto put = [&bytes](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  put(std::uint32_t{2});
-  for (const AclEntry& entry : entries) {
-    put(entry.tag);
-    put(entry.permissions);
-    put(entry.id);
-  }
-  ASSERT_EQ(::setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0), 0)
+  ASSERT_EQ(fileaccess::SetAccessList(path, fileaccess::AccessListBytes(entries), attribute), 0)
       << path << ": " << std::strerror(errno);
 }
 
