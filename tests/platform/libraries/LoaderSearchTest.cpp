@@ -18,6 +18,7 @@
 
 #include "platform/libraries/DynamicLibrary.h"
 #include "platform/system/ShellExecute.h"
+#include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -30,26 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 using plat::DynamicLibrary;
 
-// VELMORA_LOAD_MARK for the scope names a file of a fresh folder, which the marking libraries'
-// initialisers make when they run.
-class LoaderRunMark {
+// The mark of the libraries the tests load, left in a fresh folder when one runs.
+class LoaderRunMark : public LoadMark {
  public:
-  LoaderRunMark() { ::setenv("VELMORA_LOAD_MARK", Mark().c_str(), 1); }
-  ~LoaderRunMark() { ::unsetenv("VELMORA_LOAD_MARK"); }
-  LoaderRunMark(const LoaderRunMark&) = delete;
-  LoaderRunMark& operator=(const LoaderRunMark&) = delete;
-  fs::path Mark() const { return temp_.Path() / "their-library-ran"; }
-  bool Made() const { return fs::exists(Mark()); }
-  // Whether the mark appears within the time given (a started program runs on its own).
-  bool MadeWithin(std::chrono::milliseconds limit) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!Made() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Made();
-  }
-  const fs::path& Folder() const { return temp_.Path(); }
-
- private:
-  TempFolder temp_;
+  LoaderRunMark() : LoadMark("their-library-ran") {}
 };
 
 // The kinds of folder another user could change, as the tests make them: one every user may write,

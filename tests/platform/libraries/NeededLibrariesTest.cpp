@@ -20,6 +20,7 @@
 #include "platform/libraries/ElfDynamicSection.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/libraries/NeededLibraries.h"
+#include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -30,20 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 using plat::DynamicLibrary;
 
-// VELMORA_LOAD_MARK for the scope names a file of a fresh folder, which the needed test libraries'
-// initialisers make when they run.
-class NeededRunMark {
+// The mark of the libraries the tests load, left in a fresh folder when one runs.
+class NeededRunMark : public LoadMark {
  public:
-  NeededRunMark() { ::setenv("VELMORA_LOAD_MARK", Mark().c_str(), 1); }
-  ~NeededRunMark() { ::unsetenv("VELMORA_LOAD_MARK"); }
-  NeededRunMark(const NeededRunMark&) = delete;
-  NeededRunMark& operator=(const NeededRunMark&) = delete;
-  fs::path Mark() const { return temp_.Path() / "needed-library-ran"; }
-  bool Made() const { return fs::exists(Mark()); }
-  const fs::path& Folder() const { return temp_.Path(); }
-
- private:
-  TempFolder temp_;
+  NeededRunMark() : LoadMark("needed-library-ran") {}
 };
 
 // A library of this user's names in its RUNPATH a folder holding the library it needs, and another
