@@ -23,6 +23,7 @@
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/AllocationWatch.h"
 #include "tests/support/FileAccess.h"
+#include "tests/support/ReachableTempFolder.h"
 #include "tests/support/UnprivilegedScope.h"
 
 namespace {
@@ -105,7 +106,7 @@ class DocumentFile : public ::testing::Test {
   DocumentTestApp app_;
   std::shared_ptr<EngineScript> script_ = std::make_shared<EngineScript>();
   StateTabKinds kinds_{kStateKind, kDecliningKind};
-  TempFolder folder_;
+  ReachableTempFolder folder_;  // the readers of a two-user case are other users
 };
 
 TEST_F(DocumentFile, ASmallDocumentSavesTheHandWrittenContentsWithOnlyItsOwnPositions) {
@@ -360,6 +361,7 @@ TEST_F(DocumentFile, ASaveUnderAnotherUsersLinkInASharedFolderIsRefusedAndSaysWh
 TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
   using namespace fileaccess;
   if (::geteuid() != 0) GTEST_SKIP() << "the readers are other users, which only root can become";
+  if (!folder_.WhyNot().empty()) GTEST_SKIP() << folder_.WhyNot();
   const gid_t teamGroup = UnknownId(0);
   const uid_t firstReader = UnknownId(1), secondReader = UnknownId(2);
   ASSERT_NE(secondReader, 0u) << "no unknown user and group ids";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 
 #include "platform/profile/ProfileFile.h"
 #include "platform/registry/RegistryStore.h"
+#include "tests/support/ReachableTempFolder.h"
 
 namespace {
 
@@ -82,8 +82,9 @@ TEST(SettingsOpenRace, AFileAnotherUserMakesAfterTheCheckIsNeverRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string pattern = (fs::temp_directory_path() / "velmora-race-XXXXXX").string();
-    const fs::path root = ::mkdtemp(pattern.data());
+    const ReachableTempFolder temp;
+    if (!temp.WhyNot().empty()) GTEST_SKIP() << temp.WhyNot();
+    const fs::path& root = temp.Path();
     const fs::path file = root / "theirs" / c.name;
     long reads = 0, theirs = 0;
     {
@@ -101,7 +102,6 @@ TEST(SettingsOpenRace, AFileAnotherUserMakesAfterTheCheckIsNeverRead) {
       }
       ::testing::internal::GetCapturedStderr();
     }
-    fs::remove_all(root);
     std::printf("%s: %ld reads\n", c.what, reads);
     EXPECT_EQ(theirs, 0) << "of " << reads << " reads";
   }

@@ -17,6 +17,7 @@
 #include "platform/files/FileDescriptor.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
+#include "tests/support/ReachableTempFolder.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 // opened it, and goes through at once.
 TEST(RegistryStoreLock, ALockFileOthersCouldHaveOpenedIsMadeAnew) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
-  TempFolder temp;
+  ReachableTempFolder temp;
+  if (!temp.WhyNot().empty()) GTEST_SKIP() << temp.WhyNot();
   ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);  // nobody may reach the lock, not change anything
   const fs::path store = temp.Path() / "user.reg";
   const fs::path lock = temp.Path() / "user.reg.lock";

@@ -613,6 +613,7 @@ TEST_F(PlatRegistry, AChangeNotSavedForAKeptLockIsSaidOnceNamingTheFile) {
   const LONG second = Set(key, u"Period", REG_DWORD, {21, 0, 0, 0});
   const std::string said = testing::internal::GetCapturedStderr();
   ::close(holder);
+  ::unlink(lock.c_str());  // the stand-in writer's lock file; the store's own saves leave none
   EXPECT_EQ(first, ERROR_WRITE_FAULT);
   EXPECT_EQ(second, ERROR_WRITE_FAULT);
   const std::string sentence = "the registry file " + file.string() + " is not saved";
