@@ -42,11 +42,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/FileIdentity.h"
+
 namespace plat {
 
 struct AtomicWriteResult {
   int errorNumber = 0;  // errno of the step that failed; 0 on success
   std::string failure;  // what failed, naming the file and the reason; empty on success
+  FileIdentity written;  // the file written, as it was given its place (on success)
 
   bool Succeeded() const { return failure.empty(); }
 };
@@ -61,7 +64,10 @@ struct AtomicWriteOptions {
   BeforeReplaceHook beforeReplace;  // none by default
 };
 
+// ownFile: the file a document was opened from or last saved to, whose look alone the save may keep;
+// none (not known) for a caller that keeps no such file, whose save keeps the look of a file of its
+// own with one name that stands under the name.
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                      const AtomicWriteOptions& options = {});
+                                      const AtomicWriteOptions& options = {}, const FileIdentity& ownFile = {});
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 // group; the readers are nobody, another member of the saver's primary group, a member of that other
 // group, and a member of a group the saver is not in.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,11 @@ struct Case {
   Group endsInGroup;
   std::vector<AclEntry> endsWithList;
   bool nobodyReads, saversGroupReads, otherGroupReads, foreignGroupReads;
+  mode_t umask = 077;  // the saver's
+  // The folder is the other group's and gives new files that group (the set-group-id bit), as a team
+  // folder does.
+  bool teamFolder = false;
+  bool noFileYet = false;  // the save makes a new file (mode and group then say nothing)
 };
 
 struct Look {
@@ -75,6 +81,9 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
   };
   const std::vector<AclEntry> readOnlyForNobody = {
       {kOwner, 6}, {kNamedUser, 4, kNobody}, {kOwningGroup, 0}, {kMask, 4}, {kOthers, 0}};
+  // A folder's default list: what files made in it get (under the mode they are made with).
+  const std::vector<AclEntry> inheritsReadForNobody = {
+      {kOwner, 7}, {kNamedUser, 4, kNobody}, {kOwningGroup, 5}, {kMask, 5}, {kOthers, 0}};
   const Case cases[] = {
       // -rw-r-----+ with group::--- : only nobody reads besides the saver.
       {"0600 with a read-only entry for nobody", 0640, Group::savers, readOnlyForNobody, false, {},
@@ -97,8 +106,28 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
        0600, Group::savers, {}, false, false, false, false},
       // A file without a list stays without one, whatever new files in its folder inherit.
       {"0640 without a list, in a folder whose new files inherit a read entry for nobody", 0640, Group::savers, {},
-       false, {{kOwner, 7}, {kNamedUser, 4, kNobody}, {kOwningGroup, 5}, {kMask, 5}, {kOthers, 0}},
-       0640, Group::savers, {}, false, true, false, false},
+       false, inheritsReadForNobody, 0640, Group::savers, {}, false, true, false, false},
+      // Others count the members of the group the file can no longer have: they get no more than it had.
+      {"0604 in a group the saver is not in", 0604, Group::foreign, {}, false, {},
+       0600, Group::savers, {}, false, false, false, false},
+      // A file with a second name gets no more than a new file would, nor than it had.
+      {"0600 with a second name, under a umask of 022", 0600, Group::savers, {}, true, {},
+       0600, Group::savers, {}, false, false, false, false, 022},
+      {"0660 whose list lets nobody read and write, with a second name, under a umask of 022", 0660, Group::savers,
+       {{kOwner, 6}, {kNamedUser, 6, kNobody}, {kOwningGroup, 0}, {kMask, 6}, {kOthers, 0}}, true, {},
+       0600, Group::savers, {}, false, false, false, false, 022},
+      {"0600 with a second name in a team folder, under a umask of 002", 0600, Group::other, {}, true, {},
+       0600, Group::other, {}, false, false, false, false, 002, true},
+      // The folder's list gives nobody a read entry, the file's bits gave nobody nothing.
+      {"0640 with a second name, in a folder whose new files inherit a read entry for nobody", 0640, Group::savers,
+       {}, true, inheritsReadForNobody, 0640, Group::savers,
+       {{kOwner, 6}, {kNamedUser, 0, kNobody}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 0}}, false, true, false, false,
+       022},
+      // A new file gets what the system gives any file made there: the folder's list, not the umask.
+      {"a new file in a folder whose new files inherit a read entry for nobody and nothing for others", 0,
+       Group::savers, {}, false, inheritsReadForNobody, 0640, Group::savers,
+       {{kOwner, 6}, {kNamedUser, 4, kNobody}, {kOwningGroup, 5}, {kMask, 4}, {kOthers, 0}}, true, true, false, false,
+       022, false, true},
   };
   const Credentials saver{ids.saver, ids.saver, {ids.otherGroup}};
   const Credentials nobody{kNobody, kNobody, {}};
@@ -107,14 +136,20 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
   const Credentials inForeignGroup{ids.readers[2], ids.readers[2], {ids.foreignGroup}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::string failure;
     TempFolder root;
     ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
     const fs::path folder = MakeFolder(root.Path() / "docs", 0755), file = folder / "IBM.vm";
-    ASSERT_EQ(::chown(folder.c_str(), ids.saver, ids.saver), 0);
+    ASSERT_EQ(::chown(folder.c_str(), ids.saver, gidOf(c.teamFolder ? Group::other : Group::savers)), 0);
+    if (c.teamFolder) {
+      ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    }
     const fs::path made = c.secondName ? MakeFolder(root.Path() / "mine", 0755) / "IBM.vm" : file;
-    WriteWholeFile(made, kOld);
-    ASSERT_EQ(::chown(made.c_str(), ids.saver, gidOf(c.group)), 0);
-    ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
+    if (!c.noFileYet) {
+      WriteWholeFile(made, kOld);
+      ASSERT_EQ(::chown(made.c_str(), ids.saver, gidOf(c.group)), 0);
+      ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
+    }
     if (!c.list.empty()) {
       if (const int error = SetAccessList(made, AccessListBytes(c.list)))
         GTEST_SKIP() << made << " takes no access list: " << std::strerror(error);
@@ -127,14 +162,26 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
         GTEST_SKIP() << folder << " takes no access list: " << std::strerror(error);
     }
     const Look before = LookOf(file);
-    ASSERT_EQ(before.mode, c.mode) << std::oct << before.mode;
-    ASSERT_EQ(before.list, c.list.empty() ? "" : AccessListBytes(c.list));
-
-    std::string failure;
+    if (!c.noFileYet) {
+      ASSERT_EQ(before.mode, c.mode) << std::oct << before.mode;
+      ASSERT_EQ(before.list, c.list.empty() ? "" : AccessListBytes(c.list));
+    }
+    // What the system gives a file the saver makes there with the mode a save asks for.
+    const fs::path touched = folder / "touched";
     ASSERT_TRUE(foreignuser::AnswerFromChild(
         [&]() -> std::string {
           if (!Become(saver)) return "could not become the saver";
-          ::umask(077);
+          ::umask(c.umask);
+          return ::close(::open(touched.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)) == 0 ? "" : "no file made";
+        },
+        failure))
+        << failure;
+    const Look madeByTheSystem = LookOf(touched);
+
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (!Become(saver)) return "could not become the saver";
+          ::umask(c.umask);
           return plat::WriteFileAtomically(file, kNew).failure;
         },
         failure))
@@ -147,6 +194,11 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
     EXPECT_EQ(after.group, gidOf(c.endsInGroup));
     EXPECT_EQ(after.mode, c.endsWithMode) << std::oct << after.mode;
     EXPECT_EQ(after.list, c.endsWithList.empty() ? "" : AccessListBytes(c.endsWithList)) << "the access list";
+    if (c.noFileYet) {
+      EXPECT_EQ(after.mode, madeByTheSystem.mode) << "as the system makes a file: " << std::oct << after.mode;
+      EXPECT_EQ(after.group, madeByTheSystem.group);
+      EXPECT_EQ(after.list, madeByTheSystem.list) << "the access list the system gives a file made there";
+    }
     const auto reads = [&](const Credentials& who) {
       const std::string read = ReadAs(who, file);
       EXPECT_TRUE(read == kNew || read == "(may not read)") << read;
