@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileIdentity.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/FileAccess.h"
 
@@ -212,6 +214,84 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
       EXPECT_EQ(ReadWholeFile(made), kOld) << "the other name keeps the old file";
       EXPECT_EQ(LookOf(made).mode, c.mode);
     }
+  }
+}
+
+}  // namespace save_keeps_access
+
+namespace save_keeps_access {
+
+// A document's own file is the file it was opened from or last saved to. In a team folder (the team's
+// group, no sticky bit) another member moves another document of the saver's, open to the team, over
+// the name, or removes the name; the save takes nothing from what stands there, and leaves the
+// document no more open than its own file was. The saver reads the written file's identity back from
+// the save, and the file under the name must be that file.
+TEST(SaveKeepsAccess, OnlyTheDocumentsOwnFileGivesTheSaveItsLook) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the saver and the readers are users of their own, which only root can become";
+  const Ids ids;
+  ASSERT_NE(ids.readers[2], 0u) << "no unknown user and group ids";
+  enum class Meanwhile { nothing, anotherDocumentMovedOver, nameRemoved };
+  const struct {
+    const char* what;
+    Meanwhile meanwhile;
+    mode_t endsWithMode;
+    unsigned endsInGroup;
+    bool teamReads;
+  } cases[] = {
+      {"the document's own 0640 file is still there", Meanwhile::nothing, 0640, ids.otherGroup, true},
+      // A new file of the saver's would be 0664 under the umask of 002: the team would read it.
+      {"another 0640 document of the saver's was moved over it", Meanwhile::anotherDocumentMovedOver, 0600, ids.saver,
+       false},
+      {"its name was removed", Meanwhile::nameRemoved, 0600, ids.saver, false},
+  };
+  const Credentials saver{ids.saver, ids.saver, {ids.otherGroup}};
+  const Credentials teamMember{ids.readers[1], ids.readers[1], {ids.otherGroup}};
+  const Credentials nobody{kNobody, kNobody, {}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder root;
+    ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
+    const fs::path team = MakeFolder(root.Path() / "team", 0770), ibm = team / "IBM.vm", msft = team / "MSFT.vm";
+    ASSERT_EQ(::chown(team.c_str(), 0, ids.otherGroup), 0);
+    for (const auto& [file, mode] : {std::pair{ibm, c.meanwhile == Meanwhile::nothing ? 0640 : 0600}, {msft, 0640}}) {
+      WriteWholeFile(file, kOld);
+      ASSERT_EQ(::chown(file.c_str(), ids.saver, ids.otherGroup), 0);
+      ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(mode)), 0);
+    }
+    plat::FileIdentity opened;
+    {
+      const plat::FileDescriptor fd(::open(ibm.c_str(), O_RDONLY | O_CLOEXEC));
+      opened = plat::IdentityOfOpenFile(fd.Get());
+    }
+    ASSERT_TRUE(opened.known);
+    if (c.meanwhile == Meanwhile::anotherDocumentMovedOver) {
+      ASSERT_EQ(::rename(msft.c_str(), ibm.c_str()), 0);
+    }
+    if (c.meanwhile == Meanwhile::nameRemoved) {
+      ASSERT_EQ(::unlink(ibm.c_str()), 0);
+    }
+
+    std::string failure;
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (!Become(saver)) return "could not become the saver";
+          ::umask(002);
+          const plat::AtomicWriteResult result = plat::WriteFileAtomically(ibm, kNew, {}, opened);
+          struct stat info {};
+          if (!result.Succeeded() || ::stat(ibm.c_str(), &info) != 0) return result.failure;
+          return result.written.IsTheFile(info.st_dev, info.st_ino) ? "" : "the save named another file as written";
+        },
+        failure))
+        << failure;
+    ASSERT_EQ(failure, "");
+
+    const Look after = LookOf(ibm);
+    EXPECT_EQ(ReadWholeFile(ibm), kNew);
+    EXPECT_EQ(after.mode, c.endsWithMode) << std::oct << after.mode;
+    EXPECT_EQ(after.group, c.endsInGroup);
+    EXPECT_EQ(after.list, "");
+    EXPECT_EQ(ReadAs(teamMember, ibm) == kNew, c.teamReads) << "a member of the team";
+    EXPECT_EQ(ReadAs(nobody, ibm), "(may not read)");
   }
 }
 
