@@ -513,6 +513,74 @@ TEST_F(DocumentFile, ASaveTakesNothingFromAnotherFileUnderTheDocumentsName) {
   }
 }
 
+// Ctrl+S by a user whose document's file is in a group they are not in, and by one whose file has a
+// second name in a team folder that passes its group on: the saved file opens to no reader the file
+// did not have. The save runs as the saving user in a process forked from the test.
+TEST_F(DocumentFile, ASaveThatCannotKeepTheFilesLookOpensItToNoNewReader) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the saver and the readers are other users, which only root can become";
+  const unsigned saverId = UnknownId(0), foreignGroup = UnknownId(1), team = UnknownId(2), outsider = UnknownId(3),
+                 member = UnknownId(4);
+  ASSERT_NE(member, 0u) << "no unknown user and group ids";
+  const struct {
+    const char* what;
+    mode_t mode;
+    gid_t group;
+    bool teamFolder;  // the folder is the team's and passes its group on; the file has a second name
+    mode_t umask;
+    mode_t endsWithMode;
+    gid_t endsInGroup;
+  } cases[] = {
+      // The group's members would now count as everyone else, who could read it.
+      {"0604 in a group the saver is not in", 0604, foreignGroup, false, 077, 0600, saverId},
+      // A new file there would be 0664 and the team's.
+      {"0600 with a second name in a team folder, under a umask of 002", 0600, team, true, 002, 0600, team},
+  };
+  const Credentials saver{saverId, saverId, {team}};
+  const Credentials readers[] = {{outsider, outsider, {foreignGroup}}, {member, member, {team}},
+                                 {foreignuser::kNobody, foreignuser::kNobody, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReachableFolder root;
+    ASSERT_FALSE(root.Path().empty());
+    const fs::path folder = root.Path() / "docs", path = folder / "IBM.vm", mine = root.Path() / "mine";
+    fs::create_directories(mine);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), saverId, c.teamFolder ? team : saverId), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.teamFolder ? 02775 : 0755), 0);
+    Window window = MakeSmallDocument();
+    ASSERT_TRUE(window.doc->OnSaveDocument(path.string()));
+    window.doc->SetPathName(path.string(), false);
+    ASSERT_EQ(::chown(path.c_str(), saverId, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.teamFolder) {
+      ASSERT_EQ(::link(path.c_str(), (mine / "IBM.vm").c_str()), 0);
+    }
+    window.doc->SetColumnWidth(2, "Bid", "", 61);
+    window.doc->SetModifiedFlag();
+
+    std::string failure;
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (!Become(saver)) return "could not become the saver";
+          ::umask(c.umask);
+          return window.doc->DoFileSave() ? "" : app_.prompt->Requests().back().text;
+        },
+        failure))
+        << failure;
+    ASSERT_EQ(failure, "");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, saverId);
+    EXPECT_EQ(info.st_gid, c.endsInGroup);
+    EXPECT_EQ(info.st_mode & 07777, c.endsWithMode) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(AccessListOf(path), "");
+    for (const Credentials& reader : readers) {
+      EXPECT_EQ(ReadAs(reader, path).substr(0, 20), "(may not read)") << "user " << reader.user;
+    }
+  }
+}
+
 // Save As to a new file in a folder whose default access list lets nobody read and everyone else
 // nothing: the file gets what the system gives any file made there (as a file the same user makes with
 // open(2) under the same umask), not bits from the umask.
