@@ -355,7 +355,7 @@ TEST_F(DocumentFile, ASaveUnderAnotherUsersLinkInASharedFolderIsRefusedAndSaysWh
 }
 
 // Saving the document again (Ctrl+S) over its file: the file keeps its access list and its group, and
-// one with a second name gets the mode of a new file. Who may read it is asked of the system, as
+// one with a second name gets the mode of a new file, cut to its own. Who may read it is asked of the system, as
 // nobody and as members of the groups at stake.
 TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
   using namespace fileaccess;

@@ -1,8 +1,9 @@
 // A save over a file of the saver's own: the new file is never more open, to anyone, than the file it
 // replaces. It keeps the old file's bits, group and access list; what cannot be kept (a group the
-// saver is not in) leaves it less open; a file with a second name, which another user may have made,
-// is replaced as another user's file is. Who may read the saved file is asked of the system: readers
-// of their own users and groups read it after the save.
+// saver is not in) leaves it less open, also to that group's members, who now count as everyone else;
+// a file with a second name, which another user may have made, gets what a new file would, cut to
+// what it had; a new file gets what the system gives any file made in its folder. Who may read the
+// saved file is asked of the system: readers of their own users and groups read it after the save.
 //
 // The saver is a user of the test's own, whose primary group is its own and who is also in one more
 // group; the readers are nobody, another member of the saver's primary group, a member of that other
