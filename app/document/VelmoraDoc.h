@@ -106,6 +106,9 @@ class CVelmoraDoc : public CDocument {
   // Saves the document: its own positions (owner key 0), settings, series selection, widths and the
   // state of every tab that stores one, written whole to a temporary file that then replaces the
   // file. A save that fails leaves the file as it was and tells the user the file and the reason.
+  // A save under the name of the document's own file (the file it was opened from or last saved to)
+  // keeps the look (bits, group, access list) of that very file only: anything else that stands
+  // under the name by then is replaced as another user's file, no more open than the document's was.
   bool OnSaveDocument(const std::string& path) override;
   // Runs just before a save's temporary file replaces the file; tests inject faults through it.
   void SetBeforeReplaceHook(plat::BeforeReplaceHook hook) { m_beforeReplace = std::move(hook); }
@@ -386,4 +389,7 @@ class CVelmoraDoc : public CDocument {
   bool m_bMirrorMode = false;
   CVelmoraEventsConnectionPoint m_eventsConnectionPoint;
   plat::BeforeReplaceHook m_beforeReplace;
+  // The file the document was opened from or last saved to, and its name then.
+  std::string m_ownFileName;
+  plat::FileIdentity m_ownFile;
 };

@@ -16,8 +16,11 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path) {
   tagDOCUMENTCONTENTS contents;
   std::string file, why;
   if (MakeContents(contents, why) && MakeDocumentFile(contents, file, why)) {
-    const plat::AtomicWriteResult written = plat::WriteFileAtomically(path, file, {.beforeReplace = m_beforeReplace});
+    const plat::AtomicWriteResult written = plat::WriteFileAtomically(
+        path, file, {.beforeReplace = m_beforeReplace}, path == m_ownFileName ? m_ownFile : plat::FileIdentity{});
     if (written.Succeeded()) {
+      m_ownFileName = path;
+      m_ownFile = written.written;
       m_strAssetSymbol = contents.strAssetSymbol;
       SetModifiedFlag(false);
       return true;
@@ -31,7 +34,12 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path) {
 bool CVelmoraDoc::OnOpenDocument(const std::string& path) {
   tagDOCUMENTCONTENTS contents;
   std::string why;
-  if (ReadDocumentFile(path, contents, why) && ApplyContents(contents, why)) return true;
+  plat::FileIdentity opened;
+  if (ReadDocumentFile(path, contents, why, &opened) && ApplyContents(contents, why)) {
+    m_ownFileName = path;
+    m_ownFile = opened;
+    return true;
+  }
   AfxMessageBox("Cannot open \"" + path + "\": " + why + ".");
   return false;
 }

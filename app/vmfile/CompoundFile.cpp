@@ -141,7 +141,7 @@ ContentsRead ReadContentsStream(std::string_view file, std::vector<std::uint8_t>
 }
 
 ContentsRead ReadContentsFile(const std::filesystem::path& path, std::vector<std::uint8_t>& contents,
-                              std::string& error) {
+                              std::string& error, plat::FileIdentity* opened) {
   // The file chosen may be anything: a pipe nobody writes, a device without end, a file of
   // gigabytes. Whatever it is, it is judged before it is read and never read past the bound.
   std::string file;
@@ -154,6 +154,7 @@ ContentsRead ReadContentsFile(const std::filesystem::path& path, std::vector<std
     error = "it cannot be read: " + std::error_code(read.errorNumber, std::generic_category()).message();
     return ContentsRead::unreadable;
   }
+  if (opened != nullptr) *opened = read.opened;
   return ReadContentsStream(file, contents, error);
 }
 

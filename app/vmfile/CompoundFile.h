@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/FileIdentity.h"
+
 namespace docfile {
 
 inline constexpr char kContentsStreamName[] = "Contents";
@@ -37,8 +39,9 @@ enum class ContentsRead {
 // error says what is wrong in a few plain words.
 ContentsRead ReadContentsStream(std::string_view file, std::vector<std::uint8_t>& contents, std::string& error);
 // The same for a file on the disk, which is opened without blocking and refused unread unless it is a
-// regular file of at most kLargestDocumentFile bytes.
+// regular file of at most kLargestDocumentFile bytes. opened, when given, gets the identity of the
+// file that was read.
 ContentsRead ReadContentsFile(const std::filesystem::path& path, std::vector<std::uint8_t>& contents,
-                              std::string& error);
+                              std::string& error, plat::FileIdentity* opened = nullptr);
 
 }  // namespace docfile

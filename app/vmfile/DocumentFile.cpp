@@ -50,9 +50,11 @@ bool ReadDocument(ReadContents readContents, tagDOCUMENTCONTENTS& contents, std:
 
 }  // namespace
 
-bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why) {
-  return ReadDocument([&](std::vector<std::uint8_t>& bytes) { return docfile::ReadContentsFile(path, bytes, why); },
-                      contents, why);
+bool ReadDocumentFile(const std::filesystem::path& path, tagDOCUMENTCONTENTS& contents, std::string& why,
+                      plat::FileIdentity* opened) {
+  return ReadDocument(
+      [&](std::vector<std::uint8_t>& bytes) { return docfile::ReadContentsFile(path, bytes, why, opened); }, contents,
+      why);
 }
 
 bool ReadDocumentBytes(std::string_view file, tagDOCUMENTCONTENTS& contents, std::string& why) {

@@ -16,18 +16,10 @@ namespace plat {
 namespace {
 
 constexpr char kAttribute[] = "system.posix_acl_access";
-constexpr std::uint32_t kVersion = 2;
-// The kinds of entry, and the write bit of an entry's permissions.
-constexpr std::uint16_t kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10;
+constexpr char kDefaultAttribute[] = "system.posix_acl_default";
+using namespace acl;
+// The write bit of an entry's permissions.
 constexpr std::uint16_t kWrite = 0x02;
-constexpr std::size_t kHeaderSize = 4, kEntrySize = 8;
-
-template <typename Number>
-Number LittleEndianAt(std::string_view bytes, std::size_t at) {
-  Number value;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
-  return value;  // the system keeps the list little-endian, as this machine is
-}
 
 // Reads the attribute with getAttribute(buffer, size), growing the buffer when the list grew meanwhile.
 template <typename GetAttribute>
@@ -58,9 +50,7 @@ AccessListWriters WritersOf(const AccessListCopy& list) {
 }  // namespace
 
 AccessListWriters ParseAccessListWriters(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0 ||
-      LittleEndianAt<std::uint32_t>(bytes, 0) != kVersion)
-    return {{}, {}, EINVAL};
+  if (!WellFormed(bytes)) return {{}, {}, EINVAL};
   // A list with named entries always has a mask, which caps what each named entry grants.
   bool maskAllowsWriting = true;
   for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
@@ -112,14 +102,17 @@ AccessListCopy AccessListCopyOf(int fd) {
       [&](char* buffer, std::size_t size) { return ::getxattr(name.c_str(), kAttribute, buffer, size); });
 }
 
-std::string WithoutOwningGroupAccess(std::string bytes) {
-  if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0) return bytes;
-  for (std::size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
-    if (LittleEndianAt<std::uint16_t>(bytes, at) != kOwningGroup) continue;
-    const std::uint16_t nothing = 0;
-    std::memcpy(bytes.data() + at + 2, &nothing, sizeof nothing);
+AccessListCopy DefaultAccessListOfFolder(int folderFd) {
+  // "." in the folder is itself, whatever its name is by now.
+  const FileDescriptor readable(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.Get() >= 0) {
+    return ListFromAttribute([&](char* buffer, std::size_t size) {
+      return ::fgetxattr(readable.Get(), kDefaultAttribute, buffer, size);
+    });
   }
-  return bytes;
+  const std::string name = "/proc/self/fd/" + std::to_string(folderFd);
+  return ListFromAttribute(
+      [&](char* buffer, std::size_t size) { return ::getxattr(name.c_str(), kDefaultAttribute, buffer, size); });
 }
 
 int GiveAccessList(int fd, const AccessListCopy& list) {

@@ -6,12 +6,36 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plat {
+
+// The layout the system keeps a list in: a version word, then per entry its kind, its permission
+// bits (4 read, 2 write, 1 execute) and the id it names, the entries in the order of their kinds.
+namespace acl {
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint16_t kOwner = 0x01, kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10,
+                        kOthers = 0x20;
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;  // of an entry that names no one
+constexpr std::size_t kHeaderSize = 4, kEntrySize = 8;
+
+template <typename Number>
+Number LittleEndianAt(std::string_view bytes, std::size_t at) {
+  Number value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;  // the system keeps the list little-endian, as this machine is
+}
+
+inline bool WellFormed(std::string_view bytes) {
+  return bytes.size() >= kHeaderSize && (bytes.size() - kHeaderSize) % kEntrySize == 0 &&
+         LittleEndianAt<std::uint32_t>(bytes, 0) == kVersion;
+}
+}  // namespace acl
 
 struct AccessListWriters {
   std::vector<uid_t> users;   // named users whose entry, under the list's mask, allows writing
@@ -52,9 +76,10 @@ struct AccessListCopy {
 // its list is then read through its name in /proc, which needs no permission to read the file.
 AccessListCopy AccessListCopyOf(int fd);
 
-// The list with its owning group's entry granting nothing (for a file that cannot keep its group:
-// the entry would grant its new group what the old one had); named entries and the mask stay.
-std::string WithoutOwningGroupAccess(std::string bytes);
+// The default list of a folder open as folderFd (which may be an O_PATH descriptor): what the system
+// gives every file made in it. Read through the folder opened again for reading, or, for a folder
+// this user may not read, through the descriptor's name in /proc.
+AccessListCopy DefaultAccessListOfFolder(int folderFd);
 
 // Gives the open file (not O_PATH) exactly list: its bytes, or no list at all when list has none,
 // which also takes away one the file inherited from its folder. The list sets the mode's permission

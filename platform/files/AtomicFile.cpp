@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/files/AccessList.h"
+#include "platform/files/AccessNarrowing.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileTrust.h"
@@ -41,13 +42,17 @@ mode_t CurrentUmask() {
 
 // What the new file must carry once its content is complete.
 struct FileLook {
-  mode_t mode = 0;         // its permission bits
-  mode_t newFileMode = 0;  // the bits of any new file
-  bool keeps = false;      // it keeps the group and the access list of the file it replaces
-  bool giveBack = false;   // a privileged save gives the file back to the owner of the file it replaces
+  FilePermissions newFile;  // what the system gives a file made in the folder
+  // A file with more than one name, or what stands where the document's own file stood: the new
+  // file's permissions go no further than these, of a file of group limitGroup.
+  bool limited = false;
+  FilePermissions limit;
+  gid_t limitGroup = 0;
+  bool keeps = false;     // it keeps the bits, the group and the access list of the file it replaces
+  bool giveBack = false;  // a privileged save gives the file back to the owner of the file it replaces
   uid_t owner = 0;
   gid_t group = 0;
-  AccessListCopy list;  // of the file it replaces, when it keeps them
+  FilePermissions kept;  // of the file it replaces, when it keeps them
 };
 
 // The access list of the file judged as replaced (an O_PATH descriptor), read through its name in
@@ -71,53 +76,74 @@ AccessListCopy ListOfReplaced(const FileDescriptor& replaced, const struct stat&
 // link: a link put there since the walk is replaced like any other entry, never followed, and the
 // file judged is the file whose look is taken, whatever the name holds by then.
 // A file of this user's own keeps its bits, its group and its access list: the new file is no more
-// open, to anyone, than the old one was. A file with more than one name is replaced as another user's
-// is: a name may be another user's (a hard link they made to a file they may write), and the bits this
-// user gave the file elsewhere say nothing of who should read what is saved here. Another user's file is
-// replaced by one of this user's own with the bits of any new file: its bits were that user's choice,
-// and a file others may read would hand them the document. A privileged save gives it back to its
-// owner only in a folder of that owner's own (root editing a user's file in the user's folder), never
-// in a shared folder, where the file may have been put under that name to be handed what root writes.
-FileLook LookOf(int folder, const std::string& name, mode_t newFileMode) {
-  const mode_t newBits = newFileMode & 07777 & ~CurrentUmask();
+// open, to anyone, than the old one was. A file with more than one name gets a new file's permissions
+// cut to its own: a name may be another user's (a hard link they made to a file they may write), and
+// the bits this user gave the file say nothing of who should read what is saved under this name.
+// Another user's file is replaced by one of this user's own with the permissions of a new file: its
+// bits were that user's choice, and a file others may read would hand them the document. A privileged
+// save gives it back to its owner only in a folder of that owner's own (root editing a user's file in
+// the user's folder), never in a shared folder, where the file may have been put under that name to
+// be handed what root writes. Where the caller names its own file (ownFile), only that very file
+// gives its look: anything else under the name, or nothing, is replaced as another user's file is, and
+// the new file is no more open than the caller's own file was.
+FileLook LookOf(int folder, const std::string& name, mode_t newFileMode, const FileIdentity& ownFile) {
   FileLook look;
-  look.mode = look.newFileMode = newBits;
+  look.newFile = NewFilePermissions(DefaultAccessListOfFolder(folder), newFileMode & 07777, CurrentUmask());
   const FileDescriptor replaced(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {}, folderInfo {};
-  if (replaced.Get() < 0 || ::fstat(replaced.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+  const bool judged = replaced.Get() >= 0 && ::fstat(replaced.Get(), &info) == 0;
+  if (ownFile.known && !(judged && ownFile.IsTheFile(info.st_dev, info.st_ino))) {
+    look.limited = true;
+    look.limit = ownFile.permissions;
+    look.limitGroup = ownFile.group;
     return look;
+  }
+  if (!judged || !S_ISREG(info.st_mode)) return look;
   const bool own = info.st_uid == ::geteuid();
+  const FilePermissions old{static_cast<mode_t>(info.st_mode & 07777), ListOfReplaced(replaced, info, folder, name)};
+  if (info.st_nlink != 1) {
+    look.limited = own;
+    look.limit = old;
+    look.limitGroup = info.st_gid;
+    return look;
+  }
   const bool ownersFolder = ::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == info.st_uid;
   const bool giveBack = !own && ::geteuid() == 0 && ownersFolder;
   if (!own && !giveBack) return look;
-  look.mode = info.st_mode & 07777;
   look.keeps = true;
   look.giveBack = giveBack;
   look.owner = info.st_uid;
   look.group = info.st_gid;
-  look.list = ListOfReplaced(replaced, info, folder, name);
+  look.kept = old;
   return look;
 }
 
+// Gives the temporary file, still readable by its owner alone, its access list (or takes away the
+// one it inherited from its folder) and answers the bits it is then to get, which the list has set
+// already (its group bits show the mask). The list goes first: bits given to a file without its list
+// would open it to its group meanwhile. A list the file cannot take leaves it to its owner alone.
+mode_t TakeOnPermissions(int fd, const FilePermissions& permissions) {
+  if (GiveAccessList(fd, permissions.list) != 0) return permissions.mode & ~(S_IRWXG | S_IRWXO);
+  return permissions.mode;
+}
+
 // Gives the temporary file, still readable by its owner alone, the owner, group and access list the
-// look keeps, and answers the bits it is then to get: the look's, less what could not be kept. What
-// cannot be kept leaves the file less open, never more: a group this user may not give (not one of
-// theirs) is not given, and its share goes with it, for the file's group is now another; a list not
-// known, or one the file cannot take, leaves the file to its owner alone. The list is given before the bits, and sets
-// the permission bits to what they are to be (the group bits show its mask): bits given first, to a
-// file without its list, would open it to its group meanwhile.
+// look says, and answers the bits it is then to get. What cannot be kept leaves the file less open,
+// never more: a group this user may not give (not one of theirs) is not given, and the file is cut
+// to what everyone may with the old one, for the members of that group now count as anyone else.
 mode_t TakeOnLook(int fd, const FileLook& look) {
-  if (!look.keeps) return look.mode;
-  // A file system that keeps root from giving files away leaves the file root's, with the bits of a new
-  // file rather than the other owner's.
-  if (look.giveBack && ::fchown(fd, look.owner, look.group) != 0) return look.newFileMode;
-  mode_t mode = look.mode;
-  AccessListCopy list = look.list;
-  const bool groupKept = look.giveBack || ::fchown(fd, static_cast<uid_t>(-1), look.group) == 0;
-  if (!groupKept && list.present) list.bytes = WithoutOwningGroupAccess(std::move(list.bytes));
-  if (!groupKept && !list.present) mode &= ~S_IRWXG;
-  if (GiveAccessList(fd, list) != 0) mode &= ~(S_IRWXG | S_IRWXO);
-  return mode;
+  if (look.keeps) {
+    // A file system that keeps root from giving files away leaves the file root's, with the
+    // permissions of a new file rather than the other owner's.
+    if (look.giveBack && ::fchown(fd, look.owner, look.group) != 0) return TakeOnPermissions(fd, look.newFile);
+    const bool groupKept = look.giveBack || ::fchown(fd, static_cast<uid_t>(-1), look.group) == 0;
+    return TakeOnPermissions(fd, groupKept ? look.kept : NoMoreOpenThan(look.kept, look.kept, false));
+  }
+  if (!look.limited) return TakeOnPermissions(fd, look.newFile);
+  // The group the system gave the new file (the folder's, in a folder that passes its group on).
+  struct stat made {};
+  const bool sameGroup = ::fstat(fd, &made) == 0 && made.st_gid == look.limitGroup;
+  return TakeOnPermissions(fd, NoMoreOpenThan(look.newFile, look.limit, sameGroup));
 }
 
 // ".name." and six random letters or digits, as mkstemp would choose them.
@@ -151,7 +177,8 @@ void SyncFolder(int folder) {
 
 }  // namespace
 
-AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
+AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options,
+                                      const FileIdentity& ownFile) {
   AtomicWriteResult result;
   // The temporary file is renamed over the file the target leads to, a step that never follows a
   // link: each link on the way is followed here, as the system would, where it may be followed.
@@ -180,7 +207,7 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
   }
   const fs::path folderName = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const int folder = walk.folder.Get();
-  const FileLook look = LookOf(folder, walk.name, options.newFileMode);
+  const FileLook look = LookOf(folder, walk.name, options.newFileMode, ownFile);
 
   std::string temporary;
   FileDescriptor fd = CreateTemporaryIn(folder, walk.name, temporary);
@@ -201,6 +228,7 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
   if (!WriteAll(fd.Get(), bytes)) return fail("cannot write ", file);
   if (::fchmod(fd.Get(), TakeOnLook(fd.Get(), look)) != 0) return fail("cannot set the permissions of ", file);
   if (::fsync(fd.Get()) != 0) return fail("cannot write ", file);
+  const FileIdentity written = IdentityOfOpenFile(fd.Get());
   if (::close(fd.Release()) != 0) return fail("cannot write ", file);
   // The hook gets the temporary file by the name of the folder as it was walked.
   if (options.beforeReplace) {
@@ -209,6 +237,7 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
   }
   if (::renameat(folder, temporary.c_str(), folder, walk.name.c_str()) != 0) return fail("cannot replace ", file);
   SyncFolder(folder);
+  result.written = written;
   return result;
 }
 

@@ -14,20 +14,26 @@
 //   removing the temporary file on failure, the sync) is taken in the folder the walk opened and
 //   judged, through its descriptor: a folder on the way that another user renames or swaps for a link
 //   after the walk changes nothing, and the file lands in the folder that was judged or nowhere.
-// - A new file gets the options' mode (by default 0666) less the process's umask, as any newly
-//   created file would. A save never makes the file more open, to anyone, than the file it replaces
-//   was. A file of this user's own with one name keeps its permission bits, its group and its access
-//   list; what cannot be kept leaves it less open, never more: a group that is not one of this user's
-//   is not given and its bits are cleared (or, with an access list, its entry grants nothing), and
-//   where the list cannot be read or the new file cannot take it, the file keeps its owner's bits
-//   alone. A file with more than one name (a hard link another user may have made, in a folder of
-//   theirs, to a file they may write) is replaced as another user's file is. Another user's file is
-//   replaced by one of this user's own with the mode of a new file, never with that user's bits,
-//   which could let them read the document; run as root, the file is given back to its former owner
-//   (with its bits, group and list) only where that owner also owns the folder it stands in, never in
-//   a shared one. The old file is judged through a descriptor opened on it without following a link,
-//   and its list is read through that descriptor (where /proc is not mounted, through the file opened
-//   for reading, once it is known to be the very file judged).
+// - A new file gets what the system gives a file made in its folder with the options' mode (by
+//   default 0666): the folder's default access list where it has one, the umask not applied, as the
+//   system does; else that mode less the process's umask. A save never makes the file more open, to
+//   anyone, than the file it replaces was. A file of this user's own with one name keeps its
+//   permission bits, its group and its access list; what cannot be kept leaves it less open, never
+//   more: a group that is not one of this user's is not given, and the file is cut to what the old
+//   group's members had, for they now count as everyone else; where the list cannot be read or the
+//   new file cannot take it, the file keeps its owner's bits alone. A file with more than one name (a
+//   hard link another user may have made, in a folder of theirs, to a file they may write) gets a new
+//   file's permissions cut, class by class, to what the old file allowed. Another user's file is
+//   replaced by one of this user's own with the permissions of a new file, never with that user's
+//   bits, which could let them read the document; run as root, the file is given back to its former
+//   owner (with its bits, group and list) only where that owner also owns the folder it stands in,
+//   never in a shared one. The old file is judged through a descriptor opened on it without following
+//   a link, and its list is read through that descriptor (where /proc is not mounted, through the file
+//   opened for reading, once it is known to be the very file judged).
+// - A caller that keeps its own file (a document, the file it was opened from or last saved to) names
+//   it by its identity: only that very file (the same device and inode) under the name gives its look.
+//   Anything else there, or nothing, is replaced as another user's file is, and the new file is cut to
+//   what the caller's own file allowed when it was recorded.
 // - The temporary file is readable by its owner alone until the whole content is written; only then
 //   does it get its owner, group, access list and bits (the list before the bits, which would open it
 //   to its group meanwhile), before it replaces the target.
@@ -42,11 +48,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/FileIdentity.h"
+
 namespace plat {
 
 struct AtomicWriteResult {
   int errorNumber = 0;  // errno of the step that failed; 0 on success
   std::string failure;  // what failed, naming the file and the reason; empty on success
+  FileIdentity written;  // the file written, as it was given its place (on success)
 
   bool Succeeded() const { return failure.empty(); }
 };
@@ -61,7 +70,10 @@ struct AtomicWriteOptions {
   BeforeReplaceHook beforeReplace;  // none by default
 };
 
+// ownFile: the file a document was opened from or last saved to, whose look alone the save may keep;
+// none (not known) for a caller that keeps no such file, whose save keeps the look of a file of its
+// own with one name that stands under the name.
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                      const AtomicWriteOptions& options = {});
+                                      const AtomicWriteOptions& options = {}, const FileIdentity& ownFile = {});
 
 }  // namespace plat

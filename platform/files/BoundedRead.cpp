@@ -118,6 +118,7 @@ WholeFileRead ReadOpenFileWhole(int fd, std::uint64_t limit, std::string_view wh
                               limit, what);
   }
   if (!result.Succeeded()) std::string().swap(text);
+  if (result.Succeeded()) result.opened = IdentityOfOpenFile(fd);
   return result;
 }
 

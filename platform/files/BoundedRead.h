@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/FileIdentity.h"
+
 namespace plat {
 
 // What a file of that mode is, in words with their article: "a FIFO", "a character device", "a
@@ -28,6 +30,7 @@ struct WholeFileRead {
   // "is 4.0 GB, more than a document can be (at most 64 MB)"); empty when it was not refused.
   std::string refusal;
   int errorNumber = 0;  // the open or a read failed with this errno
+  FileIdentity opened;  // the file read, once it was read whole
   bool Succeeded() const { return refusal.empty() && errorNumber == 0; }
 };
 

@@ -356,7 +356,7 @@ TEST_F(DocumentFile, ASaveUnderAnotherUsersLinkInASharedFolderIsRefusedAndSaysWh
 }
 
 // Saving the document again (Ctrl+S) over its file: the file keeps its access list and its group, and
-// one with a second name gets the mode of a new file. Who may read it is asked of the system, as
+// one with a second name gets the mode of a new file, cut to its own. Who may read it is asked of the system, as
 // nobody and as members of the groups at stake.
 TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
   using namespace fileaccess;
@@ -375,12 +375,18 @@ TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
     bool secondName;
     mode_t endsWithMode;  // the group and the list stay
     bool nobodyReads, rootGroupReads, teamGroupReads;
+    mode_t umask = 077;
   } cases[] = {
       // -rw-r-----+ with group::--- : nobody reads, root's group does not.
       {"a read-only entry for nobody", 0, 0640, readOnlyForNobody, false, 0640, true, false, false},
       {"a group other than the saver's primary one", teamGroup, 0640, {}, false, 0640, false, false, true},
       // Under a umask of 077 a new file is 0600.
       {"a second name", 0, 0666, {}, true, 0600, false, false, false},
+      // A file with a second name gets no more than a new file would (0644 under 022), nor than it had.
+      {"0600 with a second name, under a umask of 022", 0, 0600, {}, true, 0600, false, false, false, 022},
+      {"0660 whose list lets nobody read and write, with a second name, under a umask of 022", 0, 0660,
+       {{kOwner, 6}, {kNamedUser, 6, foreignuser::kNobody}, {kOwningGroup, 0}, {kMask, 6}, {kOthers, 0}}, true, 0600,
+       false, false, false, 022},
   };
   const Credentials nobody{foreignuser::kNobody, foreignuser::kNobody, {}};
   const Credentials inRootsGroup{firstReader, firstReader, {0}};
@@ -404,7 +410,7 @@ TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
     window.doc->SetColumnWidth(2, "Bid", "", 61);
     window.doc->SetModifiedFlag();
 
-    const mode_t umask = ::umask(077);
+    const mode_t umask = ::umask(c.umask);
     const bool saved = window.doc->DoFileSave();
     ::umask(umask);
     ASSERT_TRUE(saved) << app_.prompt->Requests().back().text;
@@ -413,7 +419,7 @@ TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
     EXPECT_EQ(info.st_uid, 0u);
     EXPECT_EQ(info.st_gid, c.secondName ? 0 : c.group);
     EXPECT_EQ(info.st_mode & 07777, c.endsWithMode) << std::oct << (info.st_mode & 07777);
-    EXPECT_EQ(AccessListOf(path), c.list.empty() ? "" : AccessListBytes(c.list)) << "the access list";
+    EXPECT_EQ(AccessListOf(path), c.list.empty() || c.secondName ? "" : AccessListBytes(c.list)) << "the access list";
     const std::string document = ReadFile(path);
     const auto reads = [&](const Credentials& who) {
       const std::string read = ReadAs(who, path);
@@ -426,6 +432,194 @@ TEST_F(DocumentFile, ASaveLeavesTheDocumentNoMoreOpenToAnyoneThanItsFileWas) {
     fs::remove(path);
     fs::remove(otherName);
   }
+}
+
+// A folder under /tmp, which every user can reach (the test's own temporary folder may be private).
+class ReachableFolder {
+ public:
+  ReachableFolder() {
+    std::string pattern = "/tmp/velmora-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~ReachableFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// In a team folder (the team's group, no sticky bit) a member moves another document of the user's,
+// open to the team, over the name of the document the user has open, or removes that name; Ctrl+S
+// takes nothing from what stands there: the document's own file was 0600, and the saved file is no
+// more open, though a new file would be 0664 under the umask of 002.
+TEST_F(DocumentFile, ASaveTakesNothingFromAnotherFileUnderTheDocumentsName) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the reader is another user, which only root can become";
+  const gid_t teamGroup = UnknownId(0);
+  const uid_t member = UnknownId(1);
+  ASSERT_NE(member, 0u) << "no unknown user and group ids";
+  const Credentials inTeamGroup{member, member, {teamGroup}};
+  const Credentials nobody{foreignuser::kNobody, foreignuser::kNobody, {}};
+  const struct {
+    const char* what;
+    bool opened;          // the document was opened from its file, else last saved to it
+    bool anotherMovedOver;  // else the name was removed
+  } cases[] = {
+      {"opened from its file, another document moved over it", true, true},
+      {"saved to its file, another document moved over it", false, true},
+      {"opened from its file, its name removed", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReachableFolder root;
+    ASSERT_FALSE(root.Path().empty());
+    const fs::path team = root.Path() / "team", ibm = team / "IBM.vm", msft = team / "MSFT.vm";
+    fs::create_directory(team);
+    ASSERT_EQ(::chown(team.c_str(), 0, teamGroup), 0);
+    ASSERT_EQ(::chmod(team.c_str(), 0770), 0);
+    Window window = MakeSmallDocument();
+    ASSERT_TRUE(window.doc->OnSaveDocument(msft.string()));
+    ASSERT_TRUE(window.doc->OnSaveDocument(ibm.string()));
+    ASSERT_EQ(::chown(ibm.c_str(), 0, teamGroup), 0);
+    ASSERT_EQ(::chmod(ibm.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(msft.c_str(), 0, teamGroup), 0);
+    ASSERT_EQ(::chmod(msft.c_str(), 0640), 0);
+    // The document comes to its file (0600, the team's) by opening it, or by saving over it, which keeps it so.
+    Window opened = c.opened ? MakeWindow() : Window{};
+    CVelmoraDoc& doc = c.opened ? *opened.doc : *window.doc;
+    ASSERT_TRUE(c.opened ? doc.OnOpenDocument(ibm.string()) : doc.OnSaveDocument(ibm.string()));
+    doc.SetPathName(ibm.string(), false);
+    if (c.anotherMovedOver) {
+      ASSERT_EQ(::rename(msft.c_str(), ibm.c_str()), 0);
+    } else {
+      ASSERT_EQ(::unlink(ibm.c_str()), 0);
+    }
+    doc.SetColumnWidth(2, "Bid", "", 61);
+    doc.SetModifiedFlag();
+
+    const mode_t umask = ::umask(002);
+    const bool saved = doc.DoFileSave();
+    ::umask(umask);
+    ASSERT_TRUE(saved) << app_.prompt->Requests().back().text;
+    struct stat info {};
+    ASSERT_EQ(::lstat(ibm.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(AccessListOf(ibm), "");
+    // The first bytes tell what was read, without the document in every failure.
+    EXPECT_EQ(ReadAs(inTeamGroup, ibm).substr(0, 20), "(may not read)") << "a member of the team";
+    EXPECT_EQ(ReadAs(nobody, ibm).substr(0, 20), "(may not read)") << "nobody";
+  }
+}
+
+// Ctrl+S by a user whose document's file is in a group they are not in, and by one whose file has a
+// second name in a team folder that passes its group on: the saved file opens to no reader the file
+// did not have. The save runs as the saving user in a process forked from the test.
+TEST_F(DocumentFile, ASaveThatCannotKeepTheFilesLookOpensItToNoNewReader) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the saver and the readers are other users, which only root can become";
+  const unsigned saverId = UnknownId(0), foreignGroup = UnknownId(1), team = UnknownId(2), outsider = UnknownId(3),
+                 member = UnknownId(4);
+  ASSERT_NE(member, 0u) << "no unknown user and group ids";
+  const struct {
+    const char* what;
+    mode_t mode;
+    gid_t group;
+    bool teamFolder;  // the folder is the team's and passes its group on; the file has a second name
+    mode_t umask;
+    mode_t endsWithMode;
+    gid_t endsInGroup;
+  } cases[] = {
+      // The group's members would now count as everyone else, who could read it.
+      {"0604 in a group the saver is not in", 0604, foreignGroup, false, 077, 0600, saverId},
+      // A new file there would be 0664 and the team's.
+      {"0600 with a second name in a team folder, under a umask of 002", 0600, team, true, 002, 0600, team},
+  };
+  const Credentials saver{saverId, saverId, {team}};
+  const Credentials readers[] = {{outsider, outsider, {foreignGroup}}, {member, member, {team}},
+                                 {foreignuser::kNobody, foreignuser::kNobody, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReachableFolder root;
+    ASSERT_FALSE(root.Path().empty());
+    const fs::path folder = root.Path() / "docs", path = folder / "IBM.vm", mine = root.Path() / "mine";
+    fs::create_directories(mine);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), saverId, c.teamFolder ? team : saverId), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.teamFolder ? 02775 : 0755), 0);
+    Window window = MakeSmallDocument();
+    ASSERT_TRUE(window.doc->OnSaveDocument(path.string()));
+    window.doc->SetPathName(path.string(), false);
+    ASSERT_EQ(::chown(path.c_str(), saverId, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.teamFolder) {
+      ASSERT_EQ(::link(path.c_str(), (mine / "IBM.vm").c_str()), 0);
+    }
+    window.doc->SetColumnWidth(2, "Bid", "", 61);
+    window.doc->SetModifiedFlag();
+
+    std::string failure;
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (!Become(saver)) return "could not become the saver";
+          ::umask(c.umask);
+          return window.doc->DoFileSave() ? "" : app_.prompt->Requests().back().text;
+        },
+        failure))
+        << failure;
+    ASSERT_EQ(failure, "");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, saverId);
+    EXPECT_EQ(info.st_gid, c.endsInGroup);
+    EXPECT_EQ(info.st_mode & 07777, c.endsWithMode) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(AccessListOf(path), "");
+    for (const Credentials& reader : readers) {
+      EXPECT_EQ(ReadAs(reader, path).substr(0, 20), "(may not read)") << "user " << reader.user;
+    }
+  }
+}
+
+// Save As to a new file in a folder whose default access list lets nobody read and everyone else
+// nothing: the file gets what the system gives any file made there (as a file the same user makes with
+// open(2) under the same umask), not bits from the umask.
+TEST_F(DocumentFile, ANewFileGetsWhatItsFoldersDefaultAccessListGives) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the readers are other users, which only root can become";
+  const uid_t thirdUser = UnknownId(0);
+  ASSERT_NE(thirdUser, 0u) << "no unknown user and group ids";
+  const ReachableFolder root;
+  ASSERT_FALSE(root.Path().empty());
+  const fs::path folder = root.Path() / "docs", path = folder / "IBM.vm", touched = folder / "touched";
+  fs::create_directory(folder);
+  const std::vector<AclEntry> inherited = {
+      {kOwner, 7}, {kNamedUser, 4, foreignuser::kNobody}, {kOwningGroup, 5}, {kMask, 5}, {kOthers, 0}};
+  if (const int error = SetAccessList(folder, AccessListBytes(inherited), kDefaultAttribute))
+    GTEST_SKIP() << folder << " takes no access list: " << std::strerror(error);
+  Window window = MakeSmallDocument();
+
+  const mode_t umask = ::umask(022);
+  const bool saved = window.doc->OnSaveDocument(path.string());
+  ASSERT_EQ(::close(::open(touched.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)), 0);
+  ::umask(umask);
+  ASSERT_TRUE(saved) << app_.prompt->Requests().back().text;
+  struct stat info {}, madeByTheSystem {};
+  ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+  ASSERT_EQ(::lstat(touched.c_str(), &madeByTheSystem), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << std::oct << (info.st_mode & 07777);
+  EXPECT_EQ(info.st_mode & 07777, madeByTheSystem.st_mode & 07777);
+  EXPECT_EQ(AccessListOf(path), AccessListOf(touched));
+  EXPECT_EQ(AccessListOf(path), AccessListBytes({{kOwner, 6},
+                                                 {kNamedUser, 4, foreignuser::kNobody},
+                                                 {kOwningGroup, 5},
+                                                 {kMask, 4},
+                                                 {kOthers, 0}}));
+  const std::string document = ReadFile(path);
+  EXPECT_TRUE(ReadAs({foreignuser::kNobody, foreignuser::kNobody, {}}, path) == document) << "nobody";
+  EXPECT_EQ(ReadAs({thirdUser, thirdUser, {}}, path).substr(0, 20), "(may not read)") << "a third user";
 }
 
 TEST_F(DocumentFile, ASymbolChangeThatDropsTradedPositionsSavesFirstWhenTheUserSaysYes) {
