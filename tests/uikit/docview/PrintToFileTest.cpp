@@ -203,38 +203,53 @@ TEST(PrintToFile, APrintThatCannotBeWrittenWholeIsRefusedAndReplacesNothing) {
   EXPECT_EQ(texts[0].rfind("Cannot print to \"" + chosen.string() + "\": ", 0), 0u) << texts[0];
 }
 
-// A print of some megabytes to a folder with room is written whole however little room there is in
-// the private runtime folder: in a child of the test, a memory file system of 256 KB stands over that
-// folder, seen by the child alone.
+// Some megabytes printed to a folder with room are written whole however little room there is in the
+// private runtime folder: in a child of the test, a memory file system of 256 KB stands over that
+// folder, seen by the child alone. Where /proc is not mounted (taken away in the child too), the pages
+// are rendered in that folder after all: they do not fit, the print is refused, the last one stays.
 TEST(PrintToFile, ALargePrintNeedsRoomOnlyWhereTheChosenFileIs) {
   if (::geteuid() != 0) GTEST_SKIP() << "a small file system over the runtime folder is mounted for the test alone, which needs root";
-  const TempFolder folder;
-  const fs::path chosen = folder.Path() / "large.pdf";
-  WriteWholeFile(chosen, "the last printout");
   const std::optional<fs::path> runtime = plat::PrivateRuntimeFolder();
   ASSERT_TRUE(runtime.has_value()) << plat::WhyNoPrivateRuntimeFolder();
-  const HangGuard guard(std::chrono::seconds(120), "a large print in a child of the test");
-  std::string failures;
-  ASSERT_TRUE(foreignuser::AnswerFromChild(
-      [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", runtime->c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
-          return std::string("cannot mount a small file system over the runtime folder: ") + std::strerror(errno);
-        testmodal::PromptingApplication app;
-        QPrinter printer;
-        printer.setOutputFileName(NameOf(chosen));
-        const EOutcome outcome = CPrintToFile::Print(printer, NoisePages(printer, 16));
-        std::string said;
-        for (const std::string& text : app.Texts()) said += text + "\n";
-        return outcome == EOutcome::painted ? said : "not painted: " + said;
-      },
-      failures))
-      << failures;
-  EXPECT_EQ(failures, "");
-  const std::string printout = ReadWholeFile(chosen);
-  EXPECT_GT(printout.size(), 4u << 20);
-  EXPECT_TRUE(IsWholePdf(printout, 16));
-  EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"large.pdf"});
+  constexpr int kPages = 16;
+  const struct Case {
+    const char* what;
+    bool bProc;  // whether /proc stays mounted
+  } cases[] = {{"with /proc", true}, {"without /proc", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    const fs::path chosen = folder.Path() / "large.pdf";
+    WriteWholeFile(chosen, "the last printout");
+    const HangGuard guard(std::chrono::seconds(120), std::string("a large print in a child of the test, ") + c.what);
+    std::string said;  // the outcome, then the boxes' texts, a line each
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+              ::mount("tmpfs", runtime->c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0 ||
+              (!c.bProc && ::umount2("/proc", MNT_DETACH) != 0))
+            return std::string("cannot make the child's mounts: ") + std::strerror(errno);
+          testmodal::PromptingApplication app;
+          QPrinter printer;
+          printer.setOutputFileName(NameOf(chosen));
+          const EOutcome outcome = CPrintToFile::Print(printer, NoisePages(printer, kPages));
+          std::string answer = outcome == EOutcome::painted ? "painted\n" : outcome == EOutcome::refused ? "refused\n" : "not painted\n";
+          for (const std::string& text : app.Texts()) answer += text + "\n";
+          return answer;
+        },
+        said))
+        << said;
+    const std::string printout = ReadWholeFile(chosen);
+    if (c.bProc) {
+      EXPECT_EQ(said, "painted\n");
+      EXPECT_GT(printout.size(), 4u << 20);
+      EXPECT_TRUE(IsWholePdf(printout, kPages));
+    } else {
+      EXPECT_EQ(said.rfind("refused\nCannot print to \"" + chosen.string() + "\": the printout was not written whole", 0), 0u) << said;
+      EXPECT_TRUE(printout == "the last printout") << "the last printout was replaced by " << printout.size() << " bytes";
+    }
+    EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"large.pdf"});
+  }
 }
 
 // Printed to a printer (no output file name), or drawn by a print preview for itself while the
