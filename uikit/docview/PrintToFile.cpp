@@ -101,7 +101,7 @@ class CRendering {
     // no other user can reach or swap, however its folder's path changes meanwhile.
     if (const int errorNumber = Paint(QFile::decodeName(name.c_str()))) return errorNumber;
     const plat::FileDescriptor written(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-    if (written.Get() < 0) return Failed("the printout cannot be read back: " + ErrorText(errno), errno);
+    if (written.Get() < 0) return CannotReadBack(errno);
     return Judged(written.Get());
   }
   // Whether paint answered that painting could not begin (nothing was written then).
@@ -127,12 +127,11 @@ class CRendering {
     const fs::path rendered = folder.Path() / RenderedName(m_printer.outputFileName()).toStdString();
     if (const int errorNumber = Paint(QFile::decodeName(rendered.c_str()))) return errorNumber;
     const plat::FileDescriptor written(::open(rendered.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (written.Get() < 0) return Failed("the printout cannot be read back: " + ErrorText(errno), errno);
+    if (written.Get() < 0) return CannotReadBack(errno);
     if (const int errorNumber = Judged(written.Get())) return errorNumber;
     std::string bytes;
     const plat::WholeFileRead read = plat::ReadOpenFileWhole(written.Get(), CPrintToFile::kMaxPrintoutBytes, "a printout", bytes);
-    if (read.errorNumber != 0)
-      return Failed("the printout cannot be read back: " + ErrorText(read.errorNumber), read.errorNumber);
+    if (read.errorNumber != 0) return CannotReadBack(read.errorNumber);
     if (!read.refusal.empty()) return Failed("the printout " + read.refusal, EFBIG);
     return plat::WriteAll(fd, bytes) ? 0 : errno != 0 ? errno : EIO;
   }
@@ -141,6 +140,10 @@ class CRendering {
   int Judged(int written) {
     const std::string why = WhyPdfIsNotWhole(written);
     return why.empty() ? 0 : Failed("the printout was not written whole (the disk may be full): it " + why, EIO);
+  }
+
+  int CannotReadBack(int errorNumber) {
+    return Failed("the printout cannot be read back: " + ErrorText(errorNumber), errorNumber);
   }
 
   int Failed(std::string why, int errorNumber) {
