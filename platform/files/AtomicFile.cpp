@@ -179,6 +179,13 @@ void SyncFolder(int folder) {
 
 AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options,
                                       const FileIdentity& ownFile) {
+  // A write that wrote nothing and set no errno still failed.
+  return WriteFileAtomicallyWith(
+      target, [bytes](int fd) { return WriteAll(fd, bytes) ? 0 : errno != 0 ? errno : EIO; }, options, ownFile);
+}
+
+AtomicWriteResult WriteFileAtomicallyWith(const fs::path& target, const ContentWriter& writeContent,
+                                          const AtomicWriteOptions& options, const FileIdentity& ownFile) {
   AtomicWriteResult result;
   // The temporary file is renamed over the file the target leads to, a step that never follows a
   // link: each link on the way is followed here, as the system would, where it may be followed.
@@ -225,7 +232,7 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
   // complete: whoever opens a file keeps what they opened, whatever its mode says later. Only then
   // does it get its owner, group, access list and bits, in that order (a change of owner clears the
   // set-id bits, and a list given after the bits would leave the file open to its group meanwhile).
-  if (!WriteAll(fd.Get(), bytes)) return fail("cannot write ", file);
+  if (const int errorNumber = writeContent(fd.Get())) return failWith(errorNumber, "cannot write ", file);
   if (::fchmod(fd.Get(), TakeOnLook(fd.Get(), look)) != 0) return fail("cannot set the permissions of ", file);
   if (::fsync(fd.Get()) != 0) return fail("cannot write ", file);
   const FileIdentity written = IdentityOfOpenFile(fd.Get());

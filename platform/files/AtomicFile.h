@@ -76,4 +76,14 @@ struct AtomicWriteOptions {
 AtomicWriteResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                       const AtomicWriteOptions& options = {}, const FileIdentity& ownFile = {});
 
+// Writes the whole content into the temporary file, handed open for writing at its start while it is
+// still this user's alone; answers 0, or the errno the content could not be written whole with.
+using ContentWriter = std::function<int(int fd)>;
+
+// The same, with the content written by writeContent rather than handed whole: content too large to
+// hold in memory (a printout) goes straight to the disk where the file will stand, never through a
+// folder of less room. An answer other than 0 fails the write there, as bytes that cannot be written do.
+AtomicWriteResult WriteFileAtomicallyWith(const std::filesystem::path& target, const ContentWriter& writeContent,
+                                          const AtomicWriteOptions& options = {}, const FileIdentity& ownFile = {});
+
 }  // namespace plat

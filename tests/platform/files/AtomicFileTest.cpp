@@ -4,8 +4,6 @@
 #include "platform/files/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <set>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileSizeLimitScope.h"
 #include "tests/support/UnprivilegedScope.h"
 
 namespace {
@@ -42,26 +41,6 @@ mode_t ModeOf(const fs::path& file) {
   EXPECT_EQ(::stat(file.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
-
-// Makes writes fail past a file size limit (EFBIG instead of the signal), as a full disk would.
-class FileSizeLimitScope {
- public:
-  explicit FileSizeLimitScope(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimitScope() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t oldHandler_;
-};
 
 TEST(AtomicFile, ANewFileGetsTheBytesAndTheModeOfAnyNewFile) {
   TempFolder folder;

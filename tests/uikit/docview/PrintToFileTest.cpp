@@ -4,22 +4,33 @@
 // other user's side (their file, their link) is met by each view's print test.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/files/RuntimeFolder.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileSizeLimitScope.h"
 #include "tests/support/ForeignPrintFolder.h"
+#include "tests/support/ForeignUser.h"
+#include "tests/support/HangGuard.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/PrintToFile.h"
@@ -34,7 +45,8 @@ struct Painting {
   QString name;
   QPrinter::OutputFormat format = QPrinter::NativeFormat;
   bool chosenThere = false;  // whether the chosen file stood there meanwhile
-  struct stat folder {};     // the folder of the file the pages went to
+  fs::path file;             // the file the name led to
+  struct stat info {};       // of that file
 };
 
 // Paints two pages on the printer, noting where it sent them.
@@ -43,7 +55,10 @@ std::function<bool()> TwoPages(QPrinter& printer, Painting& seen, const fs::path
     seen.name = printer.outputFileName();
     seen.format = printer.outputFormat();
     seen.chosenThere = fs::exists(fs::symlink_status(chosen));
-    ::lstat(fs::path(QFile::encodeName(seen.name).toStdString()).parent_path().c_str(), &seen.folder);
+    const fs::path name(QFile::encodeName(seen.name).toStdString());
+    std::error_code error;
+    seen.file = fs::is_symlink(name, error) ? fs::read_symlink(name, error) : name;
+    ::stat(name.c_str(), &seen.info);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     painter.drawText(100, 100, QStringLiteral("first page"));
@@ -55,15 +70,48 @@ std::function<bool()> TwoPages(QPrinter& printer, Painting& seen, const fs::path
 
 QString NameOf(const fs::path& path) { return QFile::decodeName(path.c_str()); }
 
-// The pages go to a new folder of this user's alone (no other user may enter it) in the private
-// runtime folder, in a file of the chosen kind, while the chosen file is not yet there; then the
-// whole PDF stands under the chosen name, the folder is gone, and the printer keeps the name and kind
-// chosen.
-TEST(PrintToFile, PagesAreRenderedInAFolderOfThisUsersAloneAndThenPutInPlace) {
+// Paints pages of noise on the printer, a new picture on each, which compression hardly shrinks:
+// some 0.3 MB a page (512 by 512 pixels of random colour, taken at the writer's JPEG quality).
+std::function<bool()> NoisePages(QPrinter& printer, int nPages) {
+  return [&printer, nPages] {
+    std::mt19937 random(7);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (int page = 0; page < nPages; ++page) {
+      if (page > 0) printer.newPage();
+      QImage noise(512, 512, QImage::Format_RGB32);
+      for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random() & 0xffffffu);
+      painter.drawImage(QRect(0, 0, 512, 512), noise);
+    }
+    return painter.end();
+  };
+}
+
+// Whether bytes are a whole PDF of that many pages: they begin as one and end with its end mark.
+::testing::AssertionResult IsWholePdf(const std::string& bytes, int nPages) {
+  const std::size_t end = bytes.find_last_not_of("\r\n") + 1;
+  if (bytes.rfind("%PDF-", 0) != 0) return ::testing::AssertionFailure() << "it does not begin as a PDF";
+  if (end < 5 || bytes.compare(end - 5, 5, "%%EOF") != 0)
+    return ::testing::AssertionFailure() << "its " << bytes.size() << " bytes end without the PDF's end";
+  if (ForeignPrintFolder::PageObjects(bytes) != nPages)
+    return ::testing::AssertionFailure() << "it has " << ForeignPrintFolder::PageObjects(bytes) << " pages";
+  return ::testing::AssertionSuccess();
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The pages go straight to a file of this user's alone (0600, one name) beside the chosen one, of the
+// chosen kind, while the chosen file is not yet there; then the whole PDF stands under the chosen
+// name, nothing else is left beside it, and the printer keeps the name and kind chosen.
+TEST(PrintToFile, PagesAreRenderedInAFileOfThisUsersAloneBesideTheChosenOneAndThenPutInPlace) {
   testmodal::PromptingApplication app;
   const TempFolder folder;
-  const std::optional<fs::path> runtime = plat::PrivateRuntimeFolder();
-  ASSERT_TRUE(runtime.has_value()) << plat::WhyNoPrivateRuntimeFolder();
+  std::set<std::string> printed;
   for (const char* name : {"report.pdf", "REPORT.PDF", "report"}) {
     SCOPED_TRACE(name);
     const fs::path chosen = folder.Path() / name;
@@ -72,19 +120,19 @@ TEST(PrintToFile, PagesAreRenderedInAFolderOfThisUsersAloneAndThenPutInPlace) {
     printer.setOutputFileName(NameOf(chosen));
     Painting seen;
     EXPECT_EQ(CPrintToFile::Print(printer, TwoPages(printer, seen, chosen)), EOutcome::painted);
+    printed.insert(name);
 
-    const fs::path rendered(QFile::encodeName(seen.name).toStdString());
-    EXPECT_EQ(rendered.parent_path().parent_path(), *runtime) << rendered;
-    EXPECT_TRUE(S_ISDIR(seen.folder.st_mode));
-    EXPECT_EQ(seen.folder.st_uid, ::geteuid());
-    EXPECT_EQ(seen.folder.st_mode & 077, 0u) << std::oct << (seen.folder.st_mode & 07777);
+    EXPECT_EQ(seen.file.parent_path(), folder.Path()) << seen.file;
+    EXPECT_TRUE(S_ISREG(seen.info.st_mode));
+    EXPECT_EQ(seen.info.st_uid, ::geteuid());
+    EXPECT_EQ(seen.info.st_mode & 07777, 0600u) << std::oct << (seen.info.st_mode & 07777);
+    EXPECT_EQ(seen.info.st_nlink, 1u);
     EXPECT_EQ(seen.format, QPrinter::PdfFormat);
     EXPECT_FALSE(seen.chosenThere) << "nothing stands under the chosen name until the pages are done";
-    EXPECT_FALSE(fs::exists(rendered.parent_path())) << "the folder of the rendered pages is left behind";
+    EXPECT_EQ(Listing(folder.Path()), printed);
     EXPECT_EQ(printer.outputFileName(), NameOf(chosen));
     EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
-    EXPECT_EQ(ForeignPrintFolder::PageObjects(ReadWholeFile(chosen)), 2);
-    EXPECT_EQ(ReadWholeFile(chosen).rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(IsWholePdf(ReadWholeFile(chosen), 2));
   }
   EXPECT_EQ(app.Texts(), std::vector<std::string>{});
 }
@@ -128,6 +176,79 @@ TEST(PrintToFile, WhatIsNoFileIsNeverPrintedOverAndAPrintThatCannotBeginWritesNo
       ASSERT_EQ(texts.size(), 1u);
       EXPECT_EQ(texts[0].rfind(c.shown, 0), 0u) << texts[0];
     }
+  }
+}
+
+// A print whose file cannot be written whole (here every write past 1 MB fails, as on a full disk) is
+// a refusal in the usual box, and replaces nothing: the last printout keeps its words, and no file of
+// the print's is left beside it.
+TEST(PrintToFile, APrintThatCannotBeWrittenWholeIsRefusedAndReplacesNothing) {
+  testmodal::PromptingApplication app;
+  const TempFolder folder;
+  const fs::path chosen = folder.Path() / "report.pdf";
+  WriteWholeFile(chosen, "the last printout");
+  QPrinter printer;
+  printer.setOutputFileName(NameOf(chosen));
+  EOutcome outcome = EOutcome::painted;
+  {
+    const FileSizeLimitScope limit(1 << 20);
+    outcome = CPrintToFile::Print(printer, NoisePages(printer, 8));
+  }
+  EXPECT_EQ(outcome, EOutcome::refused);
+  const std::string left = ReadWholeFile(chosen);
+  EXPECT_TRUE(left == "the last printout") << "the last printout was replaced by " << left.size() << " bytes";
+  EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"report.pdf"});
+  const std::vector<std::string> texts = app.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("Cannot print to \"" + chosen.string() + "\": ", 0), 0u) << texts[0];
+}
+
+// Some megabytes printed to a folder with room are written whole however little room there is in the
+// private runtime folder: in a child of the test, a memory file system of 256 KB stands over that
+// folder, seen by the child alone. Where /proc is not mounted (taken away in the child too), the pages
+// are rendered in that folder after all: they do not fit, the print is refused, the last one stays.
+TEST(PrintToFile, ALargePrintNeedsRoomOnlyWhereTheChosenFileIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a small file system over the runtime folder is mounted for the test alone, which needs root";
+  const std::optional<fs::path> runtime = plat::PrivateRuntimeFolder();
+  ASSERT_TRUE(runtime.has_value()) << plat::WhyNoPrivateRuntimeFolder();
+  constexpr int kPages = 16;
+  const struct Case {
+    const char* what;
+    bool bProc;  // whether /proc stays mounted
+  } cases[] = {{"with /proc", true}, {"without /proc", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    const fs::path chosen = folder.Path() / "large.pdf";
+    WriteWholeFile(chosen, "the last printout");
+    const HangGuard guard(std::chrono::seconds(120), std::string("a large print in a child of the test, ") + c.what);
+    std::string said;  // the outcome, then the boxes' texts, a line each
+    ASSERT_TRUE(foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+              ::mount("tmpfs", runtime->c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0 ||
+              (!c.bProc && ::umount2("/proc", MNT_DETACH) != 0))
+            return std::string("cannot make the child's mounts: ") + std::strerror(errno);
+          testmodal::PromptingApplication app;
+          QPrinter printer;
+          printer.setOutputFileName(NameOf(chosen));
+          const EOutcome outcome = CPrintToFile::Print(printer, NoisePages(printer, kPages));
+          std::string answer = outcome == EOutcome::painted ? "painted\n" : outcome == EOutcome::refused ? "refused\n" : "not painted\n";
+          for (const std::string& text : app.Texts()) answer += text + "\n";
+          return answer;
+        },
+        said))
+        << said;
+    const std::string printout = ReadWholeFile(chosen);
+    if (c.bProc) {
+      EXPECT_EQ(said, "painted\n");
+      EXPECT_GT(printout.size(), 4u << 20);
+      EXPECT_TRUE(IsWholePdf(printout, kPages));
+    } else {
+      EXPECT_EQ(said.rfind("refused\nCannot print to \"" + chosen.string() + "\": the printout was not written whole", 0), 0u) << said;
+      EXPECT_TRUE(printout == "the last printout") << "the last printout was replaced by " << printout.size() << " bytes";
+    }
+    EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"large.pdf"});
   }
 }
 
