@@ -150,18 +150,10 @@ LONG CopyName(const std::u16string& name, Char* buffer, DWORD* chars) {
 }
 
 // A change of settings that could not be written (a lock another writer keeps, a full disk) is lost
-// unless the user learns of it, and no window shows it: it is said on standard error, naming the file,
-// once until a save goes through again, so a store that stays locked does not fill the output.
+// unless the user learns of it, and no window shows it: each one is said on standard error, naming the
+// file and why (a lock kept: for how long it was waited for).
 void SayWhenNotSaved(LONG result, const std::string& failure) {
-  static std::mutex mutex;
-  static std::string lastSaid;
-  const std::lock_guard lock(mutex);
-  if (result != ERROR_WRITE_FAULT) {
-    if (result == ERROR_SUCCESS) lastSaid.clear();
-    return;
-  }
-  if (failure.empty() || failure == lastSaid) return;
-  lastSaid = failure;
+  if (result != ERROR_WRITE_FAULT || failure.empty()) return;
   const std::string line = std::string(program_invocation_short_name) + ": " + failure + "\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }

@@ -17,7 +17,6 @@
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/FileTrust.h"
-#include "platform/files/RuntimeFolder.h"
 
 namespace plat {
 namespace {
@@ -53,17 +52,6 @@ int OpenPrivateLockFile(const std::string& lockPath) {
   return -1;
 }
 
-// The lock file at lockPath, locked before until: a writer may have made it anew while this one
-// waited, so the lock counts only on the file still at the path. -1 with errno on failure.
-int LockPrivateLockFile(const std::string& lockPath, std::chrono::steady_clock::time_point until) {
-  for (;;) {
-    FileDescriptor lockFd(OpenPrivateLockFile(lockPath));
-    if (lockFd.Get() < 0) return -1;
-    if (!LockExclusiveBefore(lockFd.Get(), until)) return -1;
-    if (IsFileAt(lockFd.Get(), lockPath)) return lockFd.Release();
-  }
-}
-
 // A wait in words: "2 s", "100 ms".
 std::string WaitWords(std::chrono::milliseconds wait) {
   if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
@@ -85,24 +73,60 @@ RegistryStore::RegistryStore(std::filesystem::path file, std::u16string rootName
 }
 
 std::filesystem::path RegistryStore::LockPath() const {
-  const std::filesystem::path privateLock = PrivateLockFileFor(file_, "registry");
-  return privateLock.empty() ? std::filesystem::path(file_.string() + ".lock") : privateLock;
+  // The folder as the kernel finds it, so that settings folders spelled otherwise (through a link, with
+  // "." or "..") still share one lock.
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(file_.parent_path(), error);
+  if (error) folder = file_.parent_path().lexically_normal();
+  return folder / (file_.filename().string() + ".save.lock");
 }
 
-int RegistryStore::Lock(const std::string& lockPath) {
-  const std::chrono::milliseconds patience =
-      lockWaitRanOut_ ? std::min(lockPatience_, kRegistryLockPatienceOnceStuck) : lockPatience_;
-  const int fd = LockPrivateLockFile(lockPath, std::chrono::steady_clock::now() + patience);
-  lockWaitRanOut_ = fd < 0 && errno == EWOULDBLOCK;
-  return fd;
+std::chrono::milliseconds RegistryStore::PatienceFor(const FileStamp& lockFile) {
+  const std::lock_guard lock(stuckMutex_);
+  return stuckLockFile_ == lockFile ? std::min(lockPatience_, kRegistryLockPatienceOnceStuck) : lockPatience_;
+}
+
+void RegistryStore::RememberLockOutcome(const FileStamp& lockFile, bool ranOut) {
+  const std::lock_guard lock(stuckMutex_);
+  if (ranOut)
+    stuckLockFile_ = lockFile;
+  else
+    stuckLockFile_.reset();
+}
+
+int RegistryStore::Lock(std::chrono::milliseconds& waited) {
+  const std::string lockPath = LockPath().string();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    FileDescriptor lockFd(OpenPrivateLockFile(lockPath));
+    struct stat info {};
+    if (lockFd.Get() < 0 || ::fstat(lockFd.Get(), &info) != 0) return -1;
+    // The lock file is written by no one: its stamp (made at its creation) tells one from the next.
+    const FileStamp lockFile = StampOf(info);
+    waited = PatienceFor(lockFile);
+    if (!LockExclusiveBefore(lockFd.Get(), start + waited)) {
+      const int error = errno;
+      if (error == EWOULDBLOCK) RememberLockOutcome(lockFile, true);
+      errno = error;
+      return -1;
+    }
+    if (IsFileAt(lockFd.Get(), lockPath)) {
+      RememberLockOutcome(lockFile, false);
+      return lockFd.Release();
+    }
+  }
+}
+
+RegistryStore::FileStamp RegistryStore::StampOf(const struct stat& info) {
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 RegistryStore::FileStamp RegistryStore::Stamp() const {
   struct stat info {};
   if (::stat(file_.c_str(), &info) != 0) return {};
-  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  return StampOf(info);
 }
 
 RegistryStore::Loaded RegistryStore::Load() const {
@@ -137,9 +161,7 @@ RegistryStore::Loaded RegistryStore::Load() const {
     loaded.problem = "cannot read registry file " + file_.string() + ": " + ErrorText(read.errorNumber);
     return loaded;
   }
-  loaded.stamp = {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                  static_cast<std::uint64_t>(info.st_size),
-                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  loaded.stamp = StampOf(info);
   RegFileContents contents = ParseRegFileText(text, rootName_);
   loaded.root = std::move(contents.root);
   if (!contents.problems.empty()) loaded.problem = DescribeProblems(file_, contents.problems);
@@ -183,28 +205,26 @@ LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root)>& cha
     failure = "cannot create the registry folder " + file_.parent_path().string() + ": " + error.message();
     return ErrorForSave(error.value());
   }
-  // The lock lives where no other user can ever have opened it; without such a folder, beside the file.
-  const std::filesystem::path privateLock = PrivateLockFileFor(file_, "registry");
-  const std::string lockPath = privateLock.empty() ? file_.string() + ".lock" : privateLock.string();
-  FileDescriptor lockFd(Lock(lockPath));
+  std::chrono::milliseconds waited{};
+  FileDescriptor lockFd(Lock(waited));
   if (lockFd.Get() < 0) {
     const int error = errno;
     if (error == EWOULDBLOCK) {
       failure = "the registry file " + file_.string() + " is not saved: another writer has held its lock for more " +
-                "than " + WaitWords(lockPatience_) + " (the lock file " + lockPath + ")";
+                "than " + WaitWords(waited) +
+                (waited < lockPatience_ ? ", having kept it past " + WaitWords(lockPatience_) + " before" : "") +
+                " (the lock file " + LockPath().string() + ")";
       return ERROR_WRITE_FAULT;
     }
-    failure = "cannot lock the registry lock file " + lockPath + ": " + ErrorText(error);
+    failure = "cannot lock the registry lock file " + LockPath().string() + ": " + ErrorText(error);
     return ErrorForSave(error);
   }
-  // The private lock file is removed while still held, so none stays behind; a writer waiting on it
-  // finds it gone once it has the lock and makes a new one.
+  // The lock file is removed while still held, so none stays behind; a writer waiting on it finds it
+  // gone once it has the lock and makes a new one.
   const struct RemovedWhileHeld {
     std::string path;
-    ~RemovedWhileHeld() {
-      if (!path.empty()) ::unlink(path.c_str());
-    }
-  } removeLock{privateLock.empty() ? std::string() : lockPath};
+    ~RemovedWhileHeld() { ::unlink(path.c_str()); }
+  } removeLock{LockPath().string()};
   Loaded current = Load();
   if (!current.problem.empty()) {
     failure = current.problem + "; the file is left as it is and the change is not saved";

@@ -7,17 +7,20 @@
 //
 // A writer holds the lock for milliseconds; one stopped while it holds it (in a debugger, a stopped
 // job) must not hold up every save, which the window makes as it opens a document. A save waits for
-// the lock within a bound, then is not made, and its failure names the file. Once a wait has run out,
-// the saves after it wait only briefly, until one takes the lock again: a holder past the bound is
-// stuck, and a document's several settings would each wait the bound out again.
+// the lock within a bound, then is not made, and its failure names the file and the wait. Once a wait
+// has run out, the saves after it wait only briefly while that same lock file is still held: its
+// writer is stuck, and a document's several settings would each wait the bound out again. A writer
+// that takes the lock afterwards holds a lock file of its own, and is waited for within the bound.
 
-#include <atomic>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/registry/RegistryCodes.h"
@@ -30,7 +33,7 @@ namespace plat {
 inline constexpr std::uint64_t kLargestRegistryFile = std::uint64_t{16} << 20;
 
 // How long a save waits for another writer's lock before it is not made, as a message waits for the
-// log's lock; and how long once a wait has run out and no save has taken the lock since.
+// log's lock; and how long for a lock file whose holder has kept it past that bound.
 inline constexpr std::chrono::milliseconds kRegistryLockPatience{2000};
 inline constexpr std::chrono::milliseconds kRegistryLockPatienceOnceStuck{100};
 
@@ -54,8 +57,12 @@ class RegistryStore {
   LONG Modify(const std::function<LONG(RegistryKeyNode& root)>& change, std::string& failure);
 
   const std::filesystem::path& File() const { return file_; }
-  // The file whose lock every writer of this file takes: in the private runtime folder, where no other
-  // user can ever have opened it, else "<file>.lock" beside the file.
+  // The file whose lock every writer of this file takes, whatever its environment or the spelling of
+  // its folder: "<file>.save.lock" beside it, in the folder no other user can change (else nothing is
+  // saved). It is made closed to
+  // everyone else and removed while still held, so no other user can ever have opened it and so hold
+  // it. (A "<file>.lock" left there by an earlier version may have been open to others; it is not
+  // used.)
   std::filesystem::path LockPath() const;
 
  private:
@@ -71,17 +78,23 @@ class RegistryStore {
     FileStamp stamp;
   };
 
+  static FileStamp StampOf(const struct stat& info);
   Loaded Load() const;
   FileStamp Stamp() const;
   std::string Save(const RegistryKeyNode& root, int& errorNumber) const;
-  // The lock file at lockPath, locked within the patience; -1 with errno (EWOULDBLOCK when another
-  // writer kept it) on failure.
-  int Lock(const std::string& lockPath);
+  // The lock file at LockPath(), locked within the patience, which is shortened for a lock file whose
+  // holder kept it past the patience before; waited says which it was. -1 with errno (EWOULDBLOCK
+  // when another writer kept it) on failure. A writer may make the file anew while this one waits, so
+  // the lock counts only on the file still at the path.
+  int Lock(std::chrono::milliseconds& waited);
+  std::chrono::milliseconds PatienceFor(const FileStamp& lockFile);
+  void RememberLockOutcome(const FileStamp& lockFile, bool ranOut);
 
   std::filesystem::path file_;
   std::u16string rootName_;
   std::chrono::milliseconds lockPatience_;
-  std::atomic<bool> lockWaitRanOut_{false};
+  std::mutex stuckMutex_;
+  std::optional<FileStamp> stuckLockFile_;  // the lock file a wait last ran out on, until one is taken
   std::mutex cacheMutex_;
   FileStamp cachedStamp_;
   bool cacheValid_ = false;

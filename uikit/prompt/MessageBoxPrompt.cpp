@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QShortcutEvent>
 #include <QString>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -81,6 +82,34 @@ class AnswerAtOnce final : public QObject {
   QMessageBox& m_box;
 };
 
+// Drops every key repeated while held that reaches the box: only a key pressed while it is shown
+// answers it. At the end of the program one question follows another at once, and a key held down a
+// moment too long at the first (the window system repeats it for as long as it stays down) would
+// otherwise answer the next, which the user never saw: by its letter, by Alt and its letter, by Return
+// for the default button or by Escape. A repeated shortcut is kept from the toolkit's shortcuts too,
+// and so reaches the box as a press, which is dropped.
+class TakeNoHeldKey final : public QObject {
+ public:
+  explicit TakeNoHeldKey(QMessageBox& box) : QObject(&box), m_box(box) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease) return false;
+    if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() || !IsOfTheBox(watched)) return false;
+    event->accept();  // a shortcut override taken: no shortcut fires for the key
+    return true;
+  }
+
+ private:
+  bool IsOfTheBox(QObject* watched) const {
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget == &m_box || m_box.isAncestorOf(widget);
+    return watched == m_box.windowHandle();
+  }
+
+  QMessageBox& m_box;
+};
+
 }  // namespace
 
 int MessageBoxPrompt::Ask(const PromptRequest& request) {
@@ -96,6 +125,7 @@ int MessageBoxPrompt::Ask(const PromptRequest& request) {
     if (answer == defaultAnswer) box.setDefaultButton(ButtonOf(answer));
   }
   new AnswerAtOnce(box);  // owned by the box
+  new TakeNoHeldKey(box);  // owned by the box
   const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const int answer : answers)
     if (ButtonOf(answer) == chosen) return answer;

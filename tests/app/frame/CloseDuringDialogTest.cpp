@@ -15,6 +15,9 @@
 // program asks about each changed document left and ends, or the other document asks (changed) or
 // closes (unchanged). A close that reached the program while the question still blocked the other
 // windows would be dropped by the toolkit, so the answer must be taken at once.
+//
+// And a key held down at the first of the questions the end of the program asks: the window system's
+// repeats of it answer none of the questions after it.
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,20 @@ class Poll {
  private:
   QTimer m_timer;
 };
+
+// Runs the program's loop until a test's poll ends it, or for a minute, failing then with what did
+// not happen; answers the loop's exit code.
+int RunForAMinuteAtMost(const char* notHappened) {
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [notHappened] {
+    ADD_FAILURE() << notHappened << " within 60 s";
+    CancelModalLoops();
+    QCoreApplication::exit(99);
+  });
+  watchdog.start(60000);
+  return QApplication::exec();
+}
 
 class CloseDuringDialog : public ProgramWindowFixture,
                           public ::testing::WithParamInterface<std::tuple<DialogCase, ClosingCase>> {
@@ -217,15 +234,7 @@ TEST_P(CloseDuringDialog, TheDialogsCallerReturnsThenTheCloseHappens) {
     const bool bClosed = closing.bClosesDocument ? guardedWindow == nullptr : dialogsView == nullptr;
     if (bReturned && bClosed && !InModalLoop()) QCoreApplication::exit(0);
   });
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] {
-    ADD_FAILURE() << "the dialog's caller did not return, or the close did not happen, within 60 s";
-    CancelModalLoops();
-    QCoreApplication::exit(99);
-  });
-  watchdog.start(60000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(RunForAMinuteAtMost("the dialog's caller did not return, or the close did not happen,"), 0);
 
   ASSERT_TRUE(bShown) << "no dialog showed";
   EXPECT_TRUE(bShownAsAsked) << "another dialog showed";
@@ -295,10 +304,8 @@ const QueuedCase kQueuedCloses[] = {
     {"UnchangedDocumentCloseBox", Queued::unchangedCloseBox},
 };
 
-// Three documents tiled: first.vm and second.vm changed, third.vm not; second.vm is current and
-// asks whether to save it.
-class CloseBehindSaveQuestion : public ProgramWindowFixture,
-                                public ::testing::WithParamInterface<std::tuple<AnswerCase, QueuedCase>> {
+// The program's window with first.vm, second.vm and third.vm, and the ways its user reaches it.
+class SaveQuestionWindows : public ProgramWindowFixture {
  protected:
   void SetUp() override {
     ProgramWindowFixture::SetUp();
@@ -332,6 +339,11 @@ class CloseBehindSaveQuestion : public ProgramWindowFixture,
     QTest::mouseClick(MainWindow(), Qt::LeftButton, {}, at);
   }
 };
+
+// Three documents tiled: first.vm and second.vm changed, third.vm not; second.vm is current and
+// asks whether to save it.
+class CloseBehindSaveQuestion : public SaveQuestionWindows,
+                                public ::testing::WithParamInterface<std::tuple<AnswerCase, QueuedCase>> {};
 
 TEST_P(CloseBehindSaveQuestion, TheQueuedCloseRunsOnceTheQuestionsLoopHasReturned) {
   const auto& [answer, queued] = GetParam();
@@ -384,15 +396,7 @@ TEST_P(CloseBehindSaveQuestion, TheQueuedCloseRunsOnceTheQuestionsLoopHasReturne
                            : guardedTarget == nullptr;
     if (bDone) QCoreApplication::exit(0);
   });
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] {
-    ADD_FAILURE() << "the queued close did not happen within 60 s";
-    CancelModalLoops();
-    QCoreApplication::exit(99);
-  });
-  watchdog.start(60000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(RunForAMinuteAtMost("the queued close did not happen"), 0);
   // The quit of a closed main window must not end the next test's loop.
   QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 
@@ -429,5 +433,94 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CloseBehindSaveQuestion::ParamType>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// A key held down at a question whether to save: its first press answers that question, and the
+// window system repeats it, as long as it stays down, with presses marked as repeats. At the end of the
+// program with two changed documents, those repeats reach the question about the second document
+// that shows at once behind the first; they answer nothing there, and it stays up until the user
+// answers it (here: Cancel, so the program goes on with the second document as it was).
+struct HeldKeyCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+};
+
+const HeldKeyCase kHeldKeys[] = {
+    {"N", Qt::Key_N, Qt::NoModifier, "n"},
+    {"AltN", Qt::Key_N, Qt::AltModifier, ""},
+    {"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
+};
+
+void PrintTo(const HeldKeyCase& held, std::ostream* out) { *out << held.name; }
+
+// About a second and a half of a held key, at a common rate of repeat.
+constexpr int kRepeats = 40;
+
+class HeldAnswerKey : public SaveQuestionWindows, public ::testing::WithParamInterface<HeldKeyCase> {
+ protected:
+  // A key's press or release through the window system to the box's window, as a keyboard sends it:
+  // marked as a repeat or not.
+  static void SendKey(QMessageBox& box, QEvent::Type type, const HeldKeyCase& held, bool repeat) {
+    qt_handleKeyEvent(box.windowHandle(), type, held.key, held.modifiers, QString::fromLatin1(held.text), repeat);
+    QApplication::processEvents();
+  }
+};
+
+TEST_P(HeldAnswerKey, RepeatsOfTheKeyLeaveTheNextQuestionUp) {
+  const HeldKeyCase& held = GetParam();
+  StartWith(Path("first.vm"));
+  ASSERT_NE(app_->OpenDocumentFile(Path("second.vm")), nullptr);
+  QMdiSubWindow* const first = WindowOf(Path("first.vm"));
+  QMdiSubWindow* const second = WindowOf(Path("second.vm"));
+  ASSERT_TRUE(first && second);
+  CDocument* const secondDocument = dynamic_cast<CView*>(second->widget())->GetDocument();
+  dynamic_cast<CView*>(first->widget())->GetDocument()->SetModifiedFlag(true);
+  secondDocument->SetModifiedFlag(true);
+  const std::string secondContent = ReadWholeFile(Path("second.vm"));
+
+  QTimer::singleShot(0, [&] { InputClose(Queued::programExit, nullptr); });
+  // The key goes down at the first question; the repeats come once the next one shows.
+  std::vector<std::string> questions;
+  bool bUpThroughTheRepeats = false;
+  QPointer<QMessageBox> seen;
+  Poll user([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // Keys reach a box once it is the active window, as the user's do once it shows.
+    if (box == nullptr || !box->isActiveWindow() || box == seen) return;
+    seen = box;
+    questions.push_back(box->text().toStdString());
+    if (questions.size() == 1) {
+      SendKey(*box, QEvent::KeyPress, held, false);
+      return;
+    }
+    const QPointer<QMessageBox> next = box;
+    const auto up = [&next] { return next != nullptr && next->isVisible(); };
+    for (int i = 0; i < kRepeats && up(); ++i) {
+      SendKey(*next, QEvent::KeyRelease, held, true);
+      if (up()) SendKey(*next, QEvent::KeyPress, held, true);
+    }
+    if (up()) SendKey(*next, QEvent::KeyRelease, held, false);
+    bUpThroughTheRepeats = up();
+    if (bUpThroughTheRepeats) next->done(QMessageBox::Cancel);
+  });
+  Poll end([&] {
+    if (questions.size() == 2 && !InModalLoop()) QCoreApplication::exit(0);
+  });
+  EXPECT_EQ(RunForAMinuteAtMost("the questions did not come, or did not go,"), 0);
+  QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+
+  EXPECT_EQ(questions, (std::vector<std::string>{Question("first.vm"), Question("second.vm")}));
+  EXPECT_TRUE(bUpThroughTheRepeats) << "the repeats of the key answered the question about second.vm";
+  // Cancelled there, the program goes on with second.vm's changes, neither saved nor dropped.
+  EXPECT_TRUE(app_->MainFrame()->isVisible()) << "the program ended";
+  ASSERT_TRUE(StillOpen(secondDocument)) << "second.vm's changes were lost";
+  EXPECT_TRUE(secondDocument->IsModified());
+  EXPECT_EQ(ReadWholeFile(Path("second.vm")), secondContent);
+  app_->Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAnswerKey, HeldAnswerKey, ::testing::ValuesIn(kHeldKeys),
+                         [](const ::testing::TestParamInfo<HeldKeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

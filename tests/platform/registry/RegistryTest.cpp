@@ -2,6 +2,7 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -396,7 +397,7 @@ TEST_F(PlatRegistry, AStoreAnotherUserCouldChangeIsNeitherReadNorWritten) {
     ::chmod(folder_.Path().c_str(), 0700);
     EXPECT_EQ(c.fileThere ? ReadWholeFile(file) : std::string(), c.fileThere ? kept : std::string());
     EXPECT_EQ(std::filesystem::exists(file), c.fileThere);
-    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "user.reg.lock")) << "written beside the store";
+    EXPECT_FALSE(std::filesystem::exists(RegistryStore(file, u"HKEY_CURRENT_USER").LockPath())) << "written beside the store";
     std::filesystem::remove(file);
   }
 }
@@ -599,9 +600,9 @@ TEST_F(PlatRegistry, AFilePastTheBoundIsRefusedUnreadAndNeverRewritten) {
 }
 
 // A writer of this user's that keeps the store's lock makes a change of settings wait, within a bound,
-// and then lose it: the user is told on standard error which file was not saved, once while the lock
-// stays kept, not at every change; the change is not taken.
-TEST_F(PlatRegistry, AChangeNotSavedForAKeptLockIsSaidOnceNamingTheFile) {
+// and then lose it: the user is told on standard error of each change lost, naming the file and the
+// wait it really had (the bound, then the brief wait behind a writer past it); the change is not taken.
+TEST_F(PlatRegistry, EachChangeNotSavedForAKeptLockIsSaidWithItsWait) {
   HKEY key = Create(HKEY_CURRENT_USER, kRsiPath);
   const std::filesystem::path file = RegistryFile(HKEY_CURRENT_USER);
   const std::filesystem::path lock = RegistryStore(file, u"HKEY_CURRENT_USER").LockPath();
@@ -616,10 +617,10 @@ TEST_F(PlatRegistry, AChangeNotSavedForAKeptLockIsSaidOnceNamingTheFile) {
   ::unlink(lock.c_str());  // the stand-in writer's lock file; the store's own saves leave none
   EXPECT_EQ(first, ERROR_WRITE_FAULT);
   EXPECT_EQ(second, ERROR_WRITE_FAULT);
-  const std::string sentence = "the registry file " + file.string() + " is not saved";
-  const std::size_t at = said.find(sentence);
-  ASSERT_NE(at, std::string::npos) << said;
-  EXPECT_EQ(said.find(sentence, at + 1), std::string::npos) << "said more than once: " << said;
+  const std::string notSaved = std::string(program_invocation_short_name) + ": the registry file " + file.string() +
+                               " is not saved: another writer has held its lock for more than ";
+  const std::string lockFile = " (the lock file " + lock.string() + ")\n";
+  EXPECT_EQ(said, notSaved + "2 s" + lockFile + notSaved + "100 ms, having kept it past 2 s before" + lockFile);
   DWORD type = 0;
   Bytes data;
   EXPECT_EQ(Query(key, u"Period", type, data), ERROR_FILE_NOT_FOUND) << "the lost change is not kept";
