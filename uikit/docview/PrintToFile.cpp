@@ -118,3 +118,11 @@ CPrintToFile::EOutcome CPrintToFile::Print(QPrinter& printer, const std::functio
   if (!written.Succeeded()) return Refuse(target, written.failure);
   return EOutcome::painted;
 }
+
+bool CPrintToFile::RefusesName(const QString& name) {
+  const fs::path target(QFile::encodeName(name).toStdString());
+  const plat::AtomicWriteResult judged = plat::JudgeWriteTarget(target);
+  if (judged.Succeeded()) return false;
+  Refuse(target, judged.failure);
+  return true;
+}
