@@ -51,7 +51,8 @@ inline const std::vector<PrintToFileCase>& EveryPrintToAFile() {
 }
 
 // Runs the case's command through route in a fresh folder: report.pdf ends this user's own with a
-// new file's mode and the whole PDF of nPages pages, no box shown but whether to replace it; link.pdf,
+// new file's mode and the whole PDF of nPages pages, the print dialog having asked whether to replace
+// it (and no box from the direct print); link.pdf,
 // keep.vm and the link, pipe.pdf and dangling.pdf are left as they were, nothing is made where
 // dangling.pdf leads, and one box says why, naming the file. The printer keeps the name chosen.
 inline void ExpectPrintedAsASaveWould(const PrintToFileCase& c, CApplication& app,
@@ -65,6 +66,10 @@ inline void ExpectPrintedAsASaveWould(const PrintToFileCase& c, CApplication& ap
   auto* pPrompts = dynamic_cast<prompt::ScriptedPrompt*>(&app.Prompt());
   ASSERT_NE(pPrompts, nullptr) << "the application's boxes are read, not shown";
   const std::size_t nShownBefore = pPrompts->Requests().size();
+  // The print dialog asks whether to replace a file that is there, and the user says yes.
+  const bool bAsksToReplace = c.to == TheirName::file && c.command != ID_FILE_PRINT_DIRECT;
+  const std::string replace = target.string() + " already exists.\nDo you want to replace it?";
+  if (bAsksToReplace) pPrompts->QueueAnswer(prompt::IDYES);
   app.Printer().setOutputFileName(name);
   std::vector<std::string> unforeseen;
   {
@@ -76,12 +81,11 @@ inline void ExpectPrintedAsASaveWould(const PrintToFileCase& c, CApplication& ap
   EXPECT_EQ(unforeseen, std::vector<std::string>{});
   std::vector<std::string> shown;
   for (std::size_t i = nShownBefore; i < pPrompts->Requests().size(); ++i)
-    if (pPrompts->Requests()[i].text != target.string() + " already exists.\nDo you want to replace it?")
-      shown.push_back(pPrompts->Requests()[i].text);
+    shown.push_back(pPrompts->Requests()[i].text);
   EXPECT_TRUE(folder.LeftTheFifoAndTheDanglingLink());
   if (c.to == TheirName::file) {
     EXPECT_TRUE(folder.HoldsOwnPdf(nPages));
-    EXPECT_EQ(shown, std::vector<std::string>{});
+    EXPECT_EQ(shown, bAsksToReplace ? std::vector<std::string>{replace} : std::vector<std::string>{});
   } else {
     EXPECT_TRUE(folder.LeftTheLinkAndItsTarget());
     ASSERT_EQ(shown.size(), 1u) << "one box says why the print was not written";

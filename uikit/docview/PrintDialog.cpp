@@ -103,8 +103,9 @@ bool CPrintDialog::ConfirmsName(const QString& chosen) {
   std::error_code error;
   const std::filesystem::path target(QFile::encodeName(chosen).toStdString());
   if (!std::filesystem::exists(target, error)) return true;
-  return AfxMessageBox(target.string() + " already exists.\nDo you want to replace it?", prompt::MB_YESNO) ==
-         prompt::IDYES;
+  // No by default, as Qt's own question was.
+  return AfxMessageBox(target.string() + " already exists.\nDo you want to replace it?",
+                       prompt::MB_YESNO | prompt::MB_ICONQUESTION | prompt::MB_DEFBUTTON2) == prompt::IDYES;
 }
 
 void CPrintDialog::accept() {
