@@ -1,4 +1,5 @@
-// Typing a file's name in the print dialog's output file field, or in the Open or Save As dialog,
+// Typing a file's name in the print dialog's output file field, or in the Open or Save As dialog or
+// the one of the print dialog's browse button,
 // completes it from the folder's entries without opening any of them: a file whose read never ends
 // (/proc/kmsg, reached by typing "/proc/k") would hold every window of the program, and a file read
 // to tell its type loses what it held to whoever reads it next. The kernel tells every open in the
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,31 +116,49 @@ TEST(FileNameCompletion, ThePrintDialogsOutputFileFieldOpensNoEntry) {
   dialog.reject();
 }
 
-// The Open and Save As dialogs, shown by the program's file chooser.
-TEST(FileNameCompletion, TheOpenAndSaveAsDialogsOpenNoEntry) {
+// A file dialog opened by show: the Open and Save As dialogs of the program's file chooser, and the
+// one of the print dialog's browse button.
+void ExpectFileDialogOpensNoEntry(const std::function<void(const std::filesystem::path& start)>& show) {
+  const KernelLikeFolder folder;
+  EntryOpens opens(folder.folder);
+  ASSERT_TRUE(opens.Watching());
+  std::set<std::string> offered;
+  bool bShown = false;
+  QTimer::singleShot(0, [&] {
+    auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (pDialog == nullptr) return;
+    bShown = true;
+    if (auto* pField = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      offered = TypeAndComplete(*pField, folder.Typed());
+    pDialog->reject();
+  });
+  show(folder.temp.Path());
+  ASSERT_TRUE(bShown) << "the file dialog came up";
+  EXPECT_EQ(offered, kBoth);
+  EXPECT_EQ(opens.Opened(), std::set<std::string>{});
+}
+
+TEST(FileNameCompletion, TheFileDialogsOpenNoEntry) {
   for (const auto mode : {prompt::FileChooserRequest::open, prompt::FileChooserRequest::save}) {
     SCOPED_TRACE(mode == prompt::FileChooserRequest::open ? "Open" : "Save As");
-    const KernelLikeFolder folder;
-    EntryOpens opens(folder.folder);
-    ASSERT_TRUE(opens.Watching());
-    std::set<std::string> offered;
-    bool bShown = false;
-    QTimer::singleShot(0, [&] {
-      auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (pDialog == nullptr) return;
-      bShown = true;
-      if (auto* pField = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        offered = TypeAndComplete(*pField, folder.Typed());
-      pDialog->reject();
+    ExpectFileDialogOpensNoEntry([mode](const std::filesystem::path& start) {
+      prompt::FileChooserRequest request;
+      request.mode = mode;
+      request.suggestedName = start.string() + "/";
+      EXPECT_EQ(prompt::DialogFileChooser().Choose(request), std::nullopt);
     });
-    prompt::FileChooserRequest request;
-    request.mode = mode;
-    request.suggestedName = folder.temp.Path().string() + "/";
-    EXPECT_EQ(prompt::DialogFileChooser().Choose(request), std::nullopt);
-    ASSERT_TRUE(bShown) << "the file dialog came up";
-    EXPECT_EQ(offered, kBoth);
-    EXPECT_EQ(opens.Opened(), std::set<std::string>{});
   }
+  SCOPED_TRACE("the print dialog's browse button");
+  ExpectFileDialogOpensNoEntry([](const std::filesystem::path& start) {
+    QPrinter printer;
+    printer.setOutputFileName(QString::fromStdString((start / "out.pdf").string()));
+    CPrintDialog dialog(&printer, nullptr);
+    auto* pBrowse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+    ASSERT_NE(pBrowse, nullptr);
+    dialog.show();
+    QTest::mouseClick(pBrowse, Qt::LeftButton);
+    EXPECT_EQ(printer.outputFileName().toStdString(), (start / "out.pdf").string()) << "cancelled, the name stays";
+  });
 }
 
 }  // namespace
