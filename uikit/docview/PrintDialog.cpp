@@ -69,8 +69,10 @@ void CPrintDialog::TakeOverBrowseButton() {
     request.mode = prompt::FileChooserRequest::save;
     request.caption = QCoreApplication::translate("QPrintDialog", "Print To File ...").toStdString();
     request.suggestedName = m_pName->text().toStdString();
+    request.askToReplace = false;  // Print asks
+    const QPointer<QLineEdit> name = m_pName;
     const std::optional<std::string> chosen = prompt::DialogFileChooser().Choose(request);
-    if (chosen) m_pName->setText(QString::fromStdString(*chosen));
+    if (chosen && name != nullptr) name->setText(QString::fromStdString(*chosen));
   });
 }
 
@@ -80,7 +82,8 @@ void CPrintDialog::OnPrint() {
     return;
   }
   const QString chosen = m_pName->text();
-  if (!ConfirmsName(chosen)) return;
+  const QPointer<CPrintDialog> alive = this;  // the boxes run loops of their own, in which it may go
+  if (!ConfirmsName(chosen) || alive == nullptr) return;
   const QString standIn = NameForQtsCheck(chosen);
   if (standIn.isEmpty()) {
     AfxMessageBox("Cannot print to \"" + chosen.toStdString() + "\": there is no folder of this user's alone: " +
@@ -92,6 +95,7 @@ void CPrintDialog::OnPrint() {
   m_chosen = chosen;
   m_pName->setText(standIn);
   QMetaObject::invokeMethod(this, "_q_checkFields", Qt::DirectConnection);
+  if (alive == nullptr) return;
   m_pName->setText(chosen);
   m_chosen.clear();
 }

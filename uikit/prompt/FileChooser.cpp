@@ -20,6 +20,7 @@ std::optional<std::string> DialogFileChooser::Choose(const FileChooserRequest& r
   dialog->setIconProvider(&NameOnlyIconProvider());
   dialog->setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog->setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.askToReplace);
   const bool bChosen = dialog->exec() == QDialog::Accepted;
   if (dialog == nullptr) return std::nullopt;
   const QString path = bChosen ? dialog->selectedFiles().value(0) : QString();
