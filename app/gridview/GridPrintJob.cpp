@@ -2,12 +2,11 @@
 
 #include "app/gridview/GridPrintJob.h"
 
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPointer>
 #include <QPrinter>
 
 #include "uikit/docview/Application.h"
+#include "uikit/docview/PrintDialog.h"
 #include "uikit/docview/PrintToFile.h"
 
 namespace {
@@ -28,7 +27,7 @@ class CPrinterJob final : public IGridPrintJob {
       // The dialogs live on the heap: a child of the view goes with it, and must not be one that
       // lives on this stack.
       case EPrintMode::Dialog: {
-        const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, pParent);
+        const QPointer<CPrintDialog> dialog = new CPrintDialog(&printer, pParent);
         const bool bAccepted = dialog->exec() == QDialog::Accepted;
         if (dialog == nullptr) return false;
         delete dialog.data();
@@ -37,7 +36,7 @@ class CPrinterJob final : public IGridPrintJob {
       case EPrintMode::Direct:
         return PrintOn(printer, print);
       case EPrintMode::Preview: {
-        const QPointer<QPrintPreviewDialog> preview = new QPrintPreviewDialog(&printer, pParent);
+        const QPointer<CPrintPreviewDialog> preview = new CPrintPreviewDialog(&printer, pParent);
         bool bPrinted = true;
         // Asked for the pages it shows, and again by its print button for the pages to print.
         QObject::connect(preview, &QPrintPreviewDialog::paintRequested,

@@ -3,7 +3,6 @@
 #include "charts/chartview/ChartViewBase.h"
 
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
 
@@ -11,6 +10,7 @@
 #include "uikit/docview/Application.h"
 #include "uikit/docview/CmdUI.h"
 #include "uikit/docview/OleCommands.h"
+#include "uikit/docview/PrintDialog.h"
 #include "uikit/docview/PrintToFile.h"
 #include "uikit/prompt/Prompt.h"
 #include "app/document/InsertTabCommands.h"
@@ -57,7 +57,7 @@ void CChartViewBase::OnFilePrint(bool bDirect) {
   if (pApp == nullptr || !IsPrintable()) return;
   QPrinter& printer = pApp->Printer();
   if (!bDirect) {
-    const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);  // not on this stack: see above
+    const QPointer<CPrintDialog> dialog = new CPrintDialog(&printer, this);  // not on this stack: see above
     const bool bAccepted = dialog->exec() == QDialog::Accepted;
     delete dialog.data();
     if (!bAccepted) return;

@@ -4,17 +4,17 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
 
+#include "uikit/docview/PrintDialog.h"
 #include "uikit/docview/PrintToFile.h"
 
 void ShowChartPrintPreview(QWidget* parent, const std::function<void(QPainter& painter, const QRect& target)>& draw) {
   QPrinter printer(QPrinter::HighResolution);
   // On the heap: a child of the chart goes with it, and a chart closed while its preview runs must
   // not take a dialog that lives on this stack.
-  const QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, parent);
+  const QPointer<CPrintPreviewDialog> dialog = new CPrintPreviewDialog(&printer, parent);
   // Asked for the pages it shows, and again by its print button for the pages to print, which a print
   // to a file writes as a save is (uikit/docview/PrintToFile.h).
   QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, parent, [&draw](QPrinter* pPrinter) {

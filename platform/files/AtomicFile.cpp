@@ -175,7 +175,36 @@ void SyncFolder(int folder) {
   if (readable.Get() >= 0) ::fsync(readable.Get());
 }
 
+// Walks to the file target leads to, as the system would, and judges what stands there: result says
+// why a write must not go on (empty when it may).
+PathWalkResult WalkToReplaceable(const fs::path& target, AtomicWriteResult& result) {
+  // The temporary file is renamed over the file the target leads to, a step that never follows a
+  // link: each link on the way is followed here, as the system would, where it may be followed.
+  PathWalkResult walk = WalkPath(target, WhyLinkIsNotFollowed);
+  if (!walk.refusal.empty()) {
+    result.errorNumber = EACCES;
+    result.failure = "will not write " + target.string() + " through " + walk.refusal;
+  } else if (walk.errorNumber != 0) {
+    result.errorNumber = walk.errorNumber;
+    result.failure = "cannot write " + target.string() + ": " + ErrorText(walk.errorNumber);
+  } else if (walk.exists && !S_ISREG(walk.reachedInfo.st_mode)) {
+    // A save replaces a file. A pipe, a socket or a device under the name (or where this user's own
+    // link leads) is left as it is: run as root, the rename would replace a device for the whole
+    // machine.
+    result.errorNumber = EEXIST;
+    result.failure = "will not replace " + walk.reached.string() + ": it is " +
+                     FileKindWords(walk.reachedInfo.st_mode) + ", not a file";
+  }
+  return walk;
+}
+
 }  // namespace
+
+AtomicWriteResult JudgeWriteTarget(const fs::path& target) {
+  AtomicWriteResult result;
+  WalkToReplaceable(target, result);
+  return result;
+}
 
 AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options,
                                       const FileIdentity& ownFile) {
@@ -187,31 +216,12 @@ AtomicWriteResult WriteFileAtomically(const fs::path& target, std::string_view b
 AtomicWriteResult WriteFileAtomicallyWith(const fs::path& target, const ContentWriter& writeContent,
                                           const AtomicWriteOptions& options, const FileIdentity& ownFile) {
   AtomicWriteResult result;
-  // The temporary file is renamed over the file the target leads to, a step that never follows a
-  // link: each link on the way is followed here, as the system would, where it may be followed.
   // Every step after the walk is taken in the folder the walk opened and judged, never by a name
   // looked up again, so a folder on the way renamed or swapped for a link meanwhile changes nothing:
   // the file lands in that folder or nowhere.
-  const PathWalkResult walk = WalkPath(target, WhyLinkIsNotFollowed);
-  if (!walk.refusal.empty()) {
-    result.errorNumber = EACCES;
-    result.failure = "will not write " + target.string() + " through " + walk.refusal;
-    return result;
-  }
-  if (walk.errorNumber != 0) {
-    result.errorNumber = walk.errorNumber;
-    result.failure = "cannot write " + target.string() + ": " + ErrorText(walk.errorNumber);
-    return result;
-  }
+  const PathWalkResult walk = WalkToReplaceable(target, result);
+  if (!result.Succeeded()) return result;
   const fs::path& file = walk.reached;
-  // A save replaces a file. A pipe, a socket or a device under the name (or where this user's own
-  // link leads) is left as it is: run as root, the rename would replace a device for the whole machine.
-  if (walk.exists && !S_ISREG(walk.reachedInfo.st_mode)) {
-    result.errorNumber = EEXIST;
-    result.failure = "will not replace " + file.string() + ": it is " + FileKindWords(walk.reachedInfo.st_mode) +
-                     ", not a file";
-    return result;
-  }
   const fs::path folderName = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const int folder = walk.folder.Get();
   const FileLook look = LookOf(folder, walk.name, options.newFileMode, ownFile);

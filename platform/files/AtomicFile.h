@@ -86,4 +86,10 @@ using ContentWriter = std::function<int(int fd)>;
 AtomicWriteResult WriteFileAtomicallyWith(const std::filesystem::path& target, const ContentWriter& writeContent,
                                           const AtomicWriteOptions& options = {}, const FileIdentity& ownFile = {});
 
+// What WriteFileAtomically would answer for target before it writes anything (the walk through the
+// links it may follow, and what stands where they lead: another user's link, a FIFO, a device, a
+// socket or a folder refused, in the same words), without opening or making anything there. For a
+// name that must be refused at once, before anything else opens it; the write judges it again.
+AtomicWriteResult JudgeWriteTarget(const std::filesystem::path& target);
+
 }  // namespace plat

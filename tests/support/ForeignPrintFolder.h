@@ -1,10 +1,12 @@
 #pragma once
 // Where a print to a file must land as a save would: a team folder every user may write (no sticky
 // bit) in which another user (nobody) left report.pdf, their own file open to everyone (0666), and
-// link.pdf, their link to keep.vm, a file of this user's in a folder closed to everyone else. A print
-// to report.pdf must leave a file of this user's own with a new file's mode holding the whole PDF; a
-// print to link.pdf must leave keep.vm and the link as they were. Only root can hand nobody the
-// files: for another user nothing is made and whyNot says so.
+// link.pdf, their link to keep.vm, a file of this user's in a folder closed to everyone else; pipe.pdf,
+// their FIFO, which no one reads; and dangling.pdf, their link to dalmux.ini in that closed folder,
+// where nothing is. A print to report.pdf must leave a file of this user's own with a new file's mode
+// holding the whole PDF; a print to link.pdf must leave keep.vm and the link as they were; a print to
+// pipe.pdf or dangling.pdf must leave them as they were, and nothing made where the dangling link
+// leads. Only root can hand nobody the files: for another user nothing is made and whyNot says so.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,8 +37,13 @@ class ForeignPrintFolder {
     WriteWholeFile(report, "nobody's own words");
     link = team / "link.pdf";
     std::filesystem::create_symlink(kept, link);
+    fifo = team / "pipe.pdf";
+    dangling = team / "dangling.pdf";
+    danglingTarget = own / "dalmux.ini";
+    std::filesystem::create_symlink(danglingTarget, dangling);
     if (::chown(report.c_str(), kNobody, kNogroup) != 0 || ::chmod(report.c_str(), 0666) != 0 ||
-        ::lchown(link.c_str(), kNobody, kNogroup) != 0)
+        ::lchown(link.c_str(), kNobody, kNogroup) != 0 || ::mkfifo(fifo.c_str(), 0666) != 0 ||
+        ::chown(fifo.c_str(), kNobody, kNogroup) != 0 || ::lchown(dangling.c_str(), kNobody, kNogroup) != 0)
       whyNot = "the other user's files could not be handed to nobody";
   }
 
@@ -74,6 +81,20 @@ class ForeignPrintFolder {
     return ::testing::AssertionSuccess();
   }
 
+  // What a print to pipe.pdf or dangling.pdf leaves: the FIFO and the link as they were, and nothing
+  // where the link leads.
+  ::testing::AssertionResult LeftTheFifoAndTheDanglingLink() const {
+    struct stat info {};
+    if (::lstat(fifo.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode) || info.st_uid != kNobody)
+      return ::testing::AssertionFailure() << fifo << " is no longer nobody's FIFO";
+    std::error_code error;
+    if (!std::filesystem::is_symlink(dangling, error) || std::filesystem::read_symlink(dangling, error) != danglingTarget)
+      return ::testing::AssertionFailure() << dangling << " is no longer the link to " << danglingTarget;
+    if (::lstat(danglingTarget.c_str(), &info) == 0)
+      return ::testing::AssertionFailure() << danglingTarget << ", where nobody's link leads, was made";
+    return ::testing::AssertionSuccess();
+  }
+
   // The page objects of a PDF ("/Type /Page", not the page tree's "/Type /Pages").
   static int PageObjects(const std::string& pdf) {
     int nPages = 0;
@@ -84,7 +105,7 @@ class ForeignPrintFolder {
   }
 
   std::string whyNot;  // why the folder is not made; empty when it is
-  std::filesystem::path team, report, link, kept;
+  std::filesystem::path team, report, link, kept, fifo, dangling, danglingTarget;
 
  private:
   static constexpr const char* kKeptWords = "this user's document, kept";

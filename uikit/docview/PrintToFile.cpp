@@ -182,3 +182,11 @@ CPrintToFile::EOutcome CPrintToFile::Print(QPrinter& printer, const std::functio
   if (rendering.Declined()) return EOutcome::notPainted;
   return Refuse(target, rendering.Why().empty() ? written.failure : rendering.Why());
 }
+
+bool CPrintToFile::RefusesName(const QString& name) {
+  const fs::path target(QFile::encodeName(name).toStdString());
+  const plat::AtomicWriteResult judged = plat::JudgeWriteTarget(target);
+  if (judged.Succeeded()) return false;
+  Refuse(target, judged.failure);
+  return true;
+}

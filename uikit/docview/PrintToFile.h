@@ -21,6 +21,7 @@
 #include <functional>
 
 class QPrinter;
+class QString;
 
 class CPrintToFile {
  public:
@@ -37,6 +38,12 @@ class CPrintToFile {
   // Whether the printer, as it stands, would write its pages to a file the user named: it has an
   // output file name and draws no preview.
   static bool WritesFile(const QPrinter& printer);
+
+  // Whether the file name a print is about to be sent to is one its writer would refuse (another
+  // user's link, a FIFO, a device, a socket, a folder, a folder on the way missing), judged as the
+  // writer judges it without opening or making anything: a refusal is said in the box Print says it
+  // in. For the print dialog, which would open the name itself before the print began.
+  static bool RefusesName(const QString& name);
 
   // The most a printout rendered in the private runtime folder (without /proc) may hold.
   static constexpr unsigned long long kMaxPrintoutBytes = 256ull << 20;

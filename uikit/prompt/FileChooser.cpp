@@ -4,17 +4,27 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
+
+#include "uikit/prompt/NameOnlyIcons.h"
 
 namespace prompt {
 
 std::optional<std::string> DialogFileChooser::Choose(const FileChooserRequest& request) {
-  QWidget* owner = QApplication::activeWindow();
-  const QString caption = QString::fromStdString(request.caption);
-  const QString filter = QString::fromStdString(request.filter);
-  const QString start = QString::fromStdString(request.suggestedName);
-  const QString path = request.mode == FileChooserRequest::open
-                           ? QFileDialog::getOpenFileName(owner, caption, start, filter)
-                           : QFileDialog::getSaveFileName(owner, caption, start, filter);
+  const bool bOpen = request.mode == FileChooserRequest::open;
+  // As QFileDialog::getOpenFileName and getSaveFileName show it, but listing files by their names
+  // alone (uikit/prompt/NameOnlyIcons.h). On the heap: a child of the active window goes with it.
+  const QPointer<QFileDialog> dialog =
+      new QFileDialog(QApplication::activeWindow(), QString::fromStdString(request.caption),
+                      QString::fromStdString(request.suggestedName), QString::fromStdString(request.filter));
+  dialog->setIconProvider(&NameOnlyIconProvider());
+  dialog->setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog->setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.askToReplace);
+  const bool bChosen = dialog->exec() == QDialog::Accepted;
+  if (dialog == nullptr) return std::nullopt;
+  const QString path = bChosen ? dialog->selectedFiles().value(0) : QString();
+  delete dialog.data();
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }

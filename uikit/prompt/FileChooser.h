@@ -16,6 +16,7 @@ struct FileChooserRequest {
   std::string caption;        // the dialog's title; empty: the dialog's own
   std::string filter;         // e.g. "Velmora Files (*.vm)"; further filters after ";;"
   std::string suggestedName;  // the name or path the dialog starts with; may be empty
+  bool askToReplace = true;   // save: the dialog asks before a file that is there is chosen
 };
 
 class IFileChooser {

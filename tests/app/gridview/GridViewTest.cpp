@@ -567,7 +567,8 @@ TEST_F(GridViewTest, ThePrintCommandsPrintTheGridAndAPrintThatCannotStartIsRepor
 
 // A grid printed to a file through the application's printer lands as a save would, from the print
 // dialog, directly and from the preview: never through another user's link, and over another user's
-// file as a new file of this user's own. The options of two expirations fit on one page.
+// file as a new file of this user's own; another user's FIFO or dangling link is refused before
+// anything opens it. The options of two expirations fit on one page.
 TEST_F(GridViewTest, APrintToAFileIsWrittenAsASaveIs) {
   if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
   TestGridView& view = MakeView(kOptions, "Options", {"Last", "Strike", "Expiration Date"});

@@ -431,7 +431,8 @@ TEST_F(LookupView, PrintedResultsKeepEveryHeaderWholeWithinOnePage) {
 
 // The results printed to a file land as a save would, from the print dialog, directly and from the
 // preview: never through another user's link, and over another user's file as a new file of this
-// user's own, with every page the grid lays out on the printer's paper.
+// user's own, with every page the grid lays out on the printer's paper; another user's FIFO or
+// dangling link is refused before anything opens it.
 TEST_F(LookupView, ResultsPrintedToAFileAreWrittenAsASaveIs) {
   if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
   CLookupPositionView* pView = Open(Choose({"Call Long"}));

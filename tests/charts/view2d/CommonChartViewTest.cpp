@@ -648,7 +648,8 @@ TEST_F(CommonChartViewTest, PrintingDirectlyWritesTheChartToTheApplicationsPrint
 
 // A chart printed to a file lands as a save would, from the print dialog, directly and from the
 // preview (whose printer is its own, the file chosen in its print dialog): never through another
-// user's link, and over another user's file as a new file of this user's own, on one page.
+// user's link, and over another user's file as a new file of this user's own, on one page; another
+// user's FIFO or dangling link is refused before anything opens it.
 TEST_F(CommonChartViewTest, APrintToAFileIsWrittenAsASaveIs) {
   if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
   CCommonChartView* pView = OpenChart({"XYZ QQC100"});

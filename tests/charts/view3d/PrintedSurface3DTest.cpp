@@ -339,9 +339,10 @@ TEST_P(PrintedSurface3D, FilePrintShowsTheChartAcrossThePageWithTitlesAtLeastEig
 
 // A 3D chart printed to a file lands as a save would, directly and from the preview (whose printer is
 // its own, the file chosen in its print dialog): never through another user's link, and over another
-// user's file as a new file of this user's own, on one page. The preview renders its page for
-// seconds on software OpenGL, so each way is taken once, to one name; the print dialog leads to the
-// direct print's code, which the 2D chart's tests take from the dialog too.
+// user's file as a new file of this user's own, on one page; its print dialog refuses another user's
+// FIFO before anything opens it. The preview renders its page for seconds on software OpenGL, so
+// each way is taken to few names; the print dialog leads to the direct print's code, which the 2D
+// chart's tests take from the dialog too.
 TEST(PrintedSurface3DToAFile, APrintToAFileIsWrittenAsASaveIs) {
   if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
   testmodal::PromptingApplication app;  // the printer, and the boxes read instead of shown
@@ -352,8 +353,9 @@ TEST(PrintedSurface3DToAFile, APrintToAFileIsWrittenAsASaveIs) {
   ShownPositionTab shown;
   ASSERT_NO_FATAL_FAILURE(ShowPositionTab(chain.Doc(), shown));
   const PrintToFileCase cases[] = {
-      {"the direct print to their link", ID_FILE_PRINT_DIRECT, true},
-      {"the preview's print button to their file", ID_FILE_PRINT, false},
+      {"the direct print to their link", ID_FILE_PRINT_DIRECT, TheirName::link},
+      {"the preview's print button to their file", ID_FILE_PRINT, TheirName::file},
+      {"the preview's print button to their FIFO", ID_FILE_PRINT, TheirName::fifo},
   };
   for (const PrintToFileCase& c : cases)
     ExpectPrintedAsASaveWould(c, app, [&](unsigned command) { return shown.pView->RouteCommand(command); }, 1);

@@ -343,7 +343,8 @@ TEST(AtomicFile, AFailureLeavesTheOldFileByteForByteAndNoTemporaryFile) {
 
 // A save replaces a file. What stands under the name, or where this user's own link leads, that is no
 // file (a pipe, a socket, a device) is left as it is: run as root, replacing the entry a link to a
-// device leads to would replace the device itself for every program on the machine.
+// device leads to would replace the device itself for every program on the machine. The judgment a
+// caller asks for before writing refuses it in the same words.
 TEST(AtomicFile, WhatIsNoFileIsNeverReplacedNorFollowedLinksWithIt) {
   struct Case {
     const char* name;
@@ -371,10 +372,12 @@ TEST(AtomicFile, WhatIsNoFileIsNeverReplacedNorFollowedLinksWithIt) {
     if (c.throughLink) fs::create_symlink(entry, target);
     const fs::file_type before = fs::symlink_status(entry).type();
 
+    const auto judged = plat::JudgeWriteTarget(target);
     const auto result = plat::WriteFileAtomically(target, "a document");
     EXPECT_FALSE(result.Succeeded());
     EXPECT_NE(result.failure.find("will not replace " + entry.string() + ": it is " + c.kind), std::string::npos)
         << result.failure;
+    EXPECT_EQ(judged.failure, result.failure);
     EXPECT_EQ(fs::symlink_status(entry).type(), before) << "what stood there is still there";
     EXPECT_EQ(Listing(entry.parent_path()), std::set<std::string>{"report.vm"}) << "no temporary file is left";
   }
@@ -382,9 +385,24 @@ TEST(AtomicFile, WhatIsNoFileIsNeverReplacedNorFollowedLinksWithIt) {
 
 TEST(AtomicFile, AMissingFolderFailsWithoutCreatingIt) {
   TempFolder folder;
+  EXPECT_EQ(plat::JudgeWriteTarget(folder.Path() / "absent" / "doc.vm").errorNumber, ENOENT);
   const auto result = plat::WriteFileAtomically(folder.Path() / "absent" / "doc.vm", "x");
   EXPECT_EQ(result.errorNumber, ENOENT);
   EXPECT_FALSE(fs::exists(folder.Path() / "absent"));
+}
+
+// A name the write would take, a new file or this user's own file or link to one, is judged
+// writable, and judging it makes and changes nothing.
+TEST(AtomicFile, JudgingANameItWouldWriteLeavesTheFolderAsItWas) {
+  TempFolder folder;
+  WriteWholeFile(folder.Path() / "old.vm", "kept");
+  fs::create_symlink(folder.Path() / "new.vm", folder.Path() / "to-new.vm");
+  for (const char* name : {"new.vm", "old.vm", "to-new.vm"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(plat::JudgeWriteTarget(folder.Path() / name).failure, "");
+  }
+  EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"old.vm", "to-new.vm"}));
+  EXPECT_EQ(ReadWholeFile(folder.Path() / "old.vm"), "kept");
 }
 
 }  // namespace

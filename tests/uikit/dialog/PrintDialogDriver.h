@@ -1,8 +1,10 @@
 #pragma once
 // Prints to a file as the user would, through whichever of Qt's print windows comes up while it
 // lives: in a print preview it presses the print button; in the print dialog it picks "Print to File
-// (PDF)", types the file's name and presses Print; asked whether to overwrite the file, it answers
-// Yes. Any other message box of Qt's is noted and closed, so nothing unforeseen hangs a test.
+// (PDF)", types the file's name and presses Print. A message box of Qt's (the program asks its own
+// questions through its prompt) is noted and closed, so nothing unforeseen hangs a test. A
+// window it drove that is the one in front again later (a print dialog that refused the name and
+// stayed open, a preview whose print dialog was so cancelled) is cancelled, as the user would give up.
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +36,11 @@ class PrintDialogDriver {
  private:
   void Drive() {
     QWidget* pModal = QApplication::activeModalWidget();
-    if (pModal == nullptr || std::find(m_handled.begin(), m_handled.end(), pModal) != m_handled.end()) return;
+    if (pModal == nullptr) return;
+    if (std::find(m_handled.begin(), m_handled.end(), pModal) != m_handled.end()) {
+      if (auto* pDialog = qobject_cast<QDialog*>(pModal)) QMetaObject::invokeMethod(pDialog, &QDialog::reject, Qt::QueuedConnection);
+      return;
+    }
     m_handled.emplace_back(pModal);
     if (auto* pPreview = qobject_cast<QPrintPreviewDialog*>(pModal)) {
       PressPrint(*pPreview);
@@ -58,10 +64,6 @@ class PrintDialogDriver {
       QMetaObject::invokeMethod(pButtons->button(QDialogButtonBox::Ok), &QPushButton::click, Qt::QueuedConnection);
   }
   void Answer(QMessageBox& box) {
-    if (box.text().contains(QStringLiteral("already exists")) && box.button(QMessageBox::Yes) != nullptr) {
-      QMetaObject::invokeMethod(box.button(QMessageBox::Yes), &QPushButton::click, Qt::QueuedConnection);
-      return;
-    }
     unforeseen.push_back(box.text().toStdString());
     QMetaObject::invokeMethod(&box, &QMessageBox::reject, Qt::QueuedConnection);
   }
