@@ -113,7 +113,10 @@ std::string WhyMalformed(const std::string& path) {
 // by without a word, since nothing of another user's was there to name.
 bool MayOpen(const std::string& path) {
   if (path.empty() || path[0] != '/') {
-    PassBy(path, "it is not named from the root, so it names a file wherever the process stands", true);
+    // An empty or relative folder of the loader's search (LD_LIBRARY_PATH ":", say) is wherever the
+    // process stands: never used, and said when a file is there.
+    PassBy(path + " (from the folder the process stands in)",
+           "the loader's search names it by a folder not named from the root", ::access(path.c_str(), F_OK) == 0);
     return false;
   }
   struct stat info {};
