@@ -73,28 +73,56 @@ void PassBy(const std::string& path, const std::string& why, bool held) {
   SayOnce(line);
 }
 
-// A folder's verdict, kept while the folder stays the same object with the same owner and mode:
-// paths the loader tries and does not find are judged by their folder, many in the same few.
-struct FolderVerdict {
-  dev_t device;
-  ino_t inode;
-  struct timespec changed;
-  std::string why;
+// Verdicts kept while what they judged stays the same object, unchanged (its change time moves with
+// its owner, mode, access list and content), in the same folder: the loader tries the same few
+// folders for every name, and a program loading a library again and again has it judged once.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed {};
+  bool operator==(const Identity& other) const {
+    return device == other.device && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
+           changed.tv_nsec == other.changed.tv_nsec;
+  }
 };
-std::map<std::string, FolderVerdict> g_folders;
-constexpr std::size_t kMaxFoldersKept = 1024;
 
-std::string WhyFolderCouldBeChanged(const fs::path& folder) {
+bool IdentityOf(const fs::path& path, Identity& identity) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return plat::WhyAnotherUserCouldChangeOrMake(folder);
-  const auto kept = g_folders.find(folder.string());
-  if (kept != g_folders.end() && kept->second.device == info.st_dev && kept->second.inode == info.st_ino &&
-      kept->second.changed.tv_sec == info.st_ctim.tv_sec && kept->second.changed.tv_nsec == info.st_ctim.tv_nsec)
-    return kept->second.why;
-  std::string why = plat::WhyAnotherUserCouldChange(folder);
-  if (g_folders.size() >= kMaxFoldersKept) g_folders.clear();
-  g_folders[folder.string()] = FolderVerdict{info.st_dev, info.st_ino, info.st_ctim, why};
-  return why;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  identity = Identity{info.st_dev, info.st_ino, info.st_ctim};
+  return true;
+}
+
+class VerdictCache {
+ public:
+  template <typename Judge>
+  std::string Why(const fs::path& path, const Judge& judge) {
+    Identity own, folder;
+    if (!IdentityOf(path, own) || !IdentityOf(path.parent_path(), folder)) return judge();
+    const auto kept = kept_.find(path.string());
+    if (kept != kept_.end() && kept->second.own == own && kept->second.folder == folder) return kept->second.why;
+    std::string why = judge();
+    if (kept_.size() >= kMaxKept) kept_.clear();  // a search through ever new folders starts afresh
+    kept_[path.string()] = Verdict{own, folder, why};
+    return why;
+  }
+
+ private:
+  static constexpr std::size_t kMaxKept = 1024;
+  struct Verdict {
+    Identity own, folder;
+    std::string why;
+  };
+  std::map<std::string, Verdict> kept_;
+};
+VerdictCache g_verdicts;  // used only under the loader's lock, which it holds while it searches
+
+// Why another user could change folder, or make it: judged by the nearest folder on its way that is
+// there (the subfolders the loader tries seldom are).
+std::string WhyFolderCouldBeChanged(fs::path folder) {
+  Identity ignored;
+  while (!IdentityOf(folder, ignored) && folder.has_relative_path()) folder = folder.parent_path();
+  return g_verdicts.Why(folder, [&] { return plat::WhyAnotherUserCouldChange(folder); });
 }
 
 // Why a library file of this machine's kind does not hold together ("its dynamic section lies past the
@@ -130,8 +158,10 @@ bool MayOpen(const std::string& path) {
     PassBy(path, why, false);
     return false;
   }
-  std::string why = plat::WhyAnotherUserCouldChange(path);
-  if (why.empty()) why = WhyMalformed(path);
+  const std::string why = g_verdicts.Why(path, [&] {
+    const std::string whyChangeable = plat::WhyAnotherUserCouldChange(path);
+    return whyChangeable.empty() ? WhyMalformed(path) : whyChangeable;
+  });
   if (why.empty()) return true;
   PassBy(path, why, true);
   return false;

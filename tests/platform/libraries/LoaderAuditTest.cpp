@@ -43,7 +43,7 @@ struct ProbeRun {
 
 // Runs program (a load probe) standing in folder, loading name, with this process's environment but
 // for the loader's variables and PATH, which are those of loaderVariables ("LD_LIBRARY_PATH=...")
-// and /usr/bin:/bin.
+// and /usr/bin:/bin; what it said on standard error and output is read from saidTo.
 ProbeRun RunProbe(const fs::path& program, const fs::path& folder, const std::string& name,
                   const std::vector<std::string>& loaderVariables, const fs::path& saidTo) {
   std::vector<std::string> variables;
@@ -61,8 +61,13 @@ ProbeRun RunProbe(const fs::path& program, const fs::path& folder, const std::st
   char* argv[] = {path.data(), where.data(), library.data(), nullptr};
   ProbeRun run;
   StandardErrorCapture capture(saidTo.string());
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   pid_t child = 0;
-  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return run;
+  const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,5 +1,5 @@
 // Stands in the folder named first and loads the library named second the way the program loads its
-// libraries; its exit code says what came of it: 0 not loaded (and why, on standard error), 1 loaded,
+// libraries; its exit code says what came of it: 0 not loaded (and why, on standard output), 1 loaded,
 // 2 wrong arguments. Given a
 // third argument ("answer"), a loaded library's ordinal 1 is called instead, and its answer plus 10
 // is the exit code (3 when it has none). A separate program, since the system's loader reads its own
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto library = plat::DynamicLibrary::Load(argv[2], error);
   if (!library) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::printf("%s\n", error.c_str());
     return 0;
   }
   if (argc == 3) return 1;
