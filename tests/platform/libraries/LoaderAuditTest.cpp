@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -43,9 +44,11 @@ struct ProbeRun {
 
 // Runs program (a load probe) standing in folder, loading name, with this process's environment but
 // for the loader's variables and PATH, which are those of loaderVariables ("LD_LIBRARY_PATH=...")
-// and /usr/bin:/bin; what it said on standard error and output is read from saidTo.
+// and /usr/bin:/bin; what it said on standard error and output is read from saidTo. Started through
+// launcher (a program and its arguments, before the probe's) when one is given.
 ProbeRun RunProbe(const fs::path& program, const fs::path& folder, const std::string& name,
-                  const std::vector<std::string>& loaderVariables, const fs::path& saidTo) {
+                  const std::vector<std::string>& loaderVariables, const fs::path& saidTo,
+                  std::vector<std::string> launcher = {}) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable; ++variable) {
     const std::string_view text(*variable);
@@ -57,15 +60,18 @@ ProbeRun RunProbe(const fs::path& program, const fs::path& folder, const std::st
   std::vector<char*> envp;
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string path = program.string(), where = folder.string(), library = name;
-  char* argv[] = {path.data(), where.data(), library.data(), nullptr};
+  launcher.insert(launcher.end(), {program.string(), folder.string(), name});
+  std::vector<char*> argv;
+  for (std::string& argument : launcher) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string path = launcher.front();
   ProbeRun run;
   StandardErrorCapture capture(saidTo.string());
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   int status = 0;
@@ -150,6 +156,19 @@ TEST(PlatLoaderAudit, EachPathTheLoadersSearchComposesIsJudgedAsItOpensIt) {
          passedBy = folder / kMarking;
        },
        "is writable by every user"},
+      {"LD_LIBRARY_PATH of more folders than the auditing library keeps verdicts of, the library in the last",
+       false,
+       [](const fs::path& root, std::vector<std::string>& variables, fs::path&) {
+         std::string list;
+         for (int folder = 0; folder < 1100; ++folder) {
+           const fs::path path = root / "many" / std::to_string(folder);
+           fs::create_directories(path);
+           list += (list.empty() ? "" : ":") + path.string();
+         }
+         fs::copy_file(LOAD_MARK_LIBRARY, root / "many" / "1099" / kMarking);
+         variables = {"LD_LIBRARY_PATH=" + list};
+       },
+       nullptr},
       {"an empty entry of LD_LIBRARY_PATH, with the library where the process stands", false,
        [](const fs::path& root, std::vector<std::string>& variables, fs::path& passedBy) {
          fs::copy_file(LOAD_MARK_LIBRARY, root / "here" / kMarking);
@@ -188,6 +207,32 @@ TEST(PlatLoaderAudit, EachPathTheLoadersSearchComposesIsJudgedAsItOpensIt) {
         << run.said;
     EXPECT_NE(run.said.find(c.because), std::string::npos) << run.said;
   }
+}
+
+// The loader's cache names a folder every user may write, as a stale cache or one ldconfig built from
+// a configuration naming such a folder would: the loader finds the library there by the cache, and
+// passes it by. Run in a mount namespace of its own with a cache of its own over /etc/ld.so.cache,
+// which only root may make.
+TEST(PlatLoaderAudit, ALibraryTheLoadersCacheNamesIsJudgedAsAnyOther) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can put a cache of its own in the loader's place";
+  if (!fs::exists("/usr/bin/unshare") || !fs::exists("/usr/sbin/ldconfig"))
+    GTEST_SKIP() << "no unshare or ldconfig to make a cache of its own with";
+  TempFolder temp;
+  const fs::path theirs = ForeignFolderWithMark(temp.Path() / "theirs", false), conf = temp.Path() / "ld.so.conf",
+                 cache = temp.Path() / "ld.so.cache";
+  WriteWholeFile(conf, theirs.parent_path().string() + "\n");
+  ASSERT_EQ(std::system(("/usr/sbin/ldconfig -f " + conf.string() + " -C " + cache.string()).c_str()), 0);
+  LoadMark mark("their-library-ran");
+  const ProbeRun run =
+      RunProbe(LOAD_PROBE, temp.Path(), kMarking, {}, mark.Folder() / "stderr",
+               {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$0\" /etc/ld.so.cache && exec \"$@\"",
+                cache.string()});
+  EXPECT_EQ(run.code, 0) << run.said;
+  EXPECT_FALSE(mark.Made()) << "the library the cache named ran: " << run.said;
+  EXPECT_NE(run.said.find("the library " + std::string(kMarking) + " is not loaded: " + theirs.string() +
+                          " is not used: the folder " + theirs.parent_path().string() + " is writable by every user"),
+            std::string::npos)
+      << run.said;
 }
 
 // A program linked without the auditing library loads nothing, not even a library of this user's
