@@ -246,6 +246,10 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
 // loader, each path judged as it opens it: this user's own folder serves, one every user may write is
 // passed by, and its library never runs.
 TEST(PlatDynamicLibrary, AFolderTheProgramNamesForTheSystemsLoaderIsJudgedAsTheLoaderSearchesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer the program's loads reach the loader from the sanitizer's runtime, "
+                  "whose RUNPATH (none) the loader searches instead of the program's";
+#endif
   const std::filesystem::path folder = LOAD_PROBE_RUNPATH_FOLDER, library = folder / MarkingLibraries::kName;
   for (const mode_t mode : {0755, 0777}) {
     SCOPED_TRACE("the folder's mode " + std::to_string(mode));
