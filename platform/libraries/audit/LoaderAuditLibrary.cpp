@@ -14,6 +14,7 @@
 #include <link.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -136,6 +137,39 @@ std::string WhyMalformed(const std::string& path) {
   return plat::ReadElfDynamicInfo(fd.Get(), info, why) ? std::string() : "it does not hold together: " + why;
 }
 
+// Whether file plainly passes the file rules by itself: a regular file of this user's or root's that
+// neither its group nor every user may write, with no access list. What does not is judged by the
+// whole rule, which this never accepts more than.
+bool PlainlyOwnFile(const fs::path& file, const struct stat& info) {
+  if (!S_ISREG(info.st_mode) || (info.st_uid != 0 && info.st_uid != ::geteuid()) ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)))
+    return false;
+  return ::lgetxattr(file.c_str(), "system.posix_acl_access", nullptr, 0) < 0 && (errno == ENODATA || errno == ENOTSUP);
+}
+
+// Why another user could change the file at path (info its own status, a link not followed). A start
+// opens some fifty libraries in a few folders, most by a link beside the file (libQt6Core.so.6 ->
+// libQt6Core.so.6.4.2): a plain file there, or this user's or root's link to one in the same folder, is
+// judged by the folder's kept verdict and a look at the file; anything else by the whole rule, walked.
+std::string WhyCouldBeChanged(const std::string& path, const struct stat& info) {
+  const fs::path file(path), folder = file.parent_path();
+  fs::path judged = file;
+  struct stat judgedInfo = info;
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code failed;
+    const fs::path text = fs::read_symlink(file, failed);
+    if (failed || (info.st_uid != 0 && info.st_uid != ::geteuid()) || text.has_parent_path() || text.empty() ||
+        text == "." || text == ".." || ::lstat((folder / text).c_str(), &judgedInfo) != 0)
+      return plat::WhyAnotherUserCouldChange(file);
+    judged = folder / text;
+  }
+  // The folder judged as a path of its own is judged more strictly than as the way to a file (a sticky
+  // folder above it then counts against it): what that refuses, the whole rule judges.
+  if (!PlainlyOwnFile(judged, judgedInfo) || !WhyFolderCouldBeChanged(folder).empty())
+    return plat::WhyAnotherUserCouldChange(file);
+  return {};
+}
+
 // Whether the loader may open path: true, or false with the path passed by. A path that is not there
 // is judged by its folder, where another user could make it before the loader looks: that is passed
 // by without a word, since nothing of another user's was there to name.
@@ -159,7 +193,7 @@ bool MayOpen(const std::string& path) {
     return false;
   }
   const std::string why = g_verdicts.Why(path, [&] {
-    const std::string whyChangeable = plat::WhyAnotherUserCouldChange(path);
+    const std::string whyChangeable = WhyCouldBeChanged(path, info);
     return whyChangeable.empty() ? WhyMalformed(path) : whyChangeable;
   });
   if (why.empty()) return true;
