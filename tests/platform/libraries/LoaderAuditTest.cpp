@@ -90,6 +90,9 @@ TEST(PlatLoaderAudit, TheProgramsOwnAuditingLibraryIsActiveInItsTests) {
   EXPECT_TRUE(fs::is_regular_file(*audit)) << *audit;
 }
 
+using SearchCaseMaker =
+    std::function<void(const fs::path& root, std::vector<std::string>& variables, fs::path& passedBy)>;
+
 // The cases of the loader's own search where a copy of it went wrong, each run by a copy of the load
 // probe in a folder of its own (its $ORIGIN), loading the mark library by its bare name.
 struct SearchCase {
@@ -97,7 +100,7 @@ struct SearchCase {
   bool nobodys;  // the other user's side is nobody's folder, made only as root
   // Lays out the files under root (the probe is root/prog/probe), and says the loader's variables and
   // the file that must be passed by (empty when the library loads).
-  std::function<void(const fs::path& root, std::vector<std::string>& variables, fs::path& passedBy)> make;
+  SearchCaseMaker make;
   const char* because;  // in the line said of the file passed by
 };
 
@@ -113,24 +116,23 @@ fs::path ForeignFolderWithMark(const fs::path& folder, bool nobodys) {
   return folder / kMarking;
 }
 
+// LD_LIBRARY_PATH names plug in the program's folder through the word given, this user's link to a
+// foreign folder holding the mark library.
+SearchCaseMaker OriginLinkedToForeignFolder(bool nobodys, std::string word) {
+  return [nobodys, word](const fs::path& root, std::vector<std::string>& variables, fs::path& passedBy) {
+    ForeignFolderWithMark(root / "theirs", nobodys);
+    fs::create_directory_symlink(root / "theirs", root / "prog" / "plug");
+    variables = {"LD_LIBRARY_PATH=" + word + "/plug"};
+    passedBy = root / "prog" / "plug" / kMarking;
+  };
+}
+
 TEST(PlatLoaderAudit, EachPathTheLoadersSearchComposesIsJudgedAsItOpensIt) {
   const SearchCase cases[] = {
       {"$ORIGIN in LD_LIBRARY_PATH through this user's link to a folder every user may write", false,
-       [](const fs::path& root, std::vector<std::string>& variables, fs::path& passedBy) {
-         ForeignFolderWithMark(root / "theirs", false);
-         fs::create_directory_symlink(root / "theirs", root / "prog" / "plug");
-         variables = {"LD_LIBRARY_PATH=$ORIGIN/plug"};
-         passedBy = root / "prog" / "plug" / kMarking;
-       },
-       "is writable by every user"},
-      {"$ORIGIN in LD_LIBRARY_PATH through this user's link to another user's folder", true,
-       [](const fs::path& root, std::vector<std::string>& variables, fs::path& passedBy) {
-         ForeignFolderWithMark(root / "theirs", true);
-         fs::create_directory_symlink(root / "theirs", root / "prog" / "plug");
-         variables = {"LD_LIBRARY_PATH=${ORIGIN}/plug"};
-         passedBy = root / "prog" / "plug" / kMarking;
-       },
-       "belongs to another user"},
+       OriginLinkedToForeignFolder(false, "$ORIGIN"), "is writable by every user"},
+      {"${ORIGIN} in LD_LIBRARY_PATH through this user's link to another user's folder", true,
+       OriginLinkedToForeignFolder(true, "${ORIGIN}"), "belongs to another user"},
       {"a bare $ORIGIN in LD_LIBRARY_PATH: the program's own folder", false,
        [](const fs::path& root, std::vector<std::string>& variables, fs::path&) {
          fs::copy_file(LOAD_MARK_LIBRARY, root / "prog" / kMarking);
