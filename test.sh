@@ -48,5 +48,7 @@ echo "== threading tests under ThreadSanitizer"
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target $(test_targets build-tsan threads)
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+# The auditing library is loaded before the sanitizer's runtime, whose thread-local storage (about
+# 800 KB) then has to fit in the loader's reserve for later objects: the reserve is made that large.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GLIBC_TUNABLES=glibc.rtld.optional_static_tls=1048576 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "^threads$"

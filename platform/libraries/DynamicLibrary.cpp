@@ -1,96 +1,43 @@
 #include "platform/libraries/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "platform/files/FileDescriptor.h"
-#include "platform/files/FileTrust.h"
+#include "platform/files/SearchPath.h"
 #include "platform/libraries/JudgedLibrary.h"
-#include "platform/libraries/LibraryFolders.h"
-#include "platform/libraries/LoaderNames.h"
+#include "platform/libraries/LoaderAudit.h"
 
 namespace plat {
 namespace {
 
-namespace fs = std::filesystem;
-
 thread_local std::string t_lastError;
 
-// The first library of the bare name in the folders a library is looked for in that no other user
-// can change, opened and judged; false with error saying why when there is none, and refused when a
-// file of the name was refused.
-bool OpenFound(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused) {
-  std::string refusal;
-  if (FindLibraryIn(LibrarySearchFolders(), name, library, refusal)) return true;
-  refused = !refusal.empty();
-  error = !refusal.empty()
-              ? refusal
-              : std::string(name) +
-                    " is in no folder a library is looked for in (the absolute folders of PATH and of LD_LIBRARY_PATH, "
-                    "the system's library folders)";
-  return false;
+// The library of the bare name in the first absolute folder of PATH that holds one no other user can
+// change (the folders a DLL is looked for in, the data manager's among them); refusal names the first
+// file of the name passed over there.
+bool FindInSearchPath(std::string_view name, JudgedLibrary& library, std::string& refusal) {
+  return FindLibraryIn(SearchPathFolders(), name, library, refusal);
 }
 
-// The loader's words with the name it was handed (and the folder that name is in, for what it found
-// there) put back to the paths they stand for.
-std::string LoaderError(const std::string& loaderName, const fs::path& file, const std::string& folderName) {
+// What the loader said, with what the auditing library passed by on the way, which is why a library
+// the loader then could not find fails.
+std::string LoadError(std::string_view name, const std::string& passedBy) {
   const char* said = ::dlerror();
-  // The loader is handed the judged file by its name in /proc: without /proc no library can load, and
-  // the file itself is not to blame.
-  if (!DescriptorNamesWork())
-    return "the library " + file.string() + " cannot be loaded: /proc is not mounted, through which a library "
-           "judged by its open file is handed to the system's loader";
-  std::string why = said ? said : "the system's loader refused it";
-  const auto putBack = [&why](const std::string& written, const std::string& meant) {
-    for (std::size_t at = why.find(written); at != std::string::npos; at = why.find(written, at + meant.size()))
-      why.replace(at, written.size(), meant);
-  };
-  putBack(loaderName, file.string());
-  if (!folderName.empty()) putBack(folderName + "/", file.parent_path().string() + "/");
-  return "the library " + file.string() + " cannot be loaded: " + why;
+  const std::string loader = said ? said : "the system's loader refused it";
+  if (passedBy.empty()) return "the library " + std::string(name) + " cannot be loaded: " + loader;
+  return "the library " + std::string(name) + " is not loaded: " + passedBy + " (" + loader + ")";
 }
 
-// What the loader is handed for the judged library. A library whose dynamic section names $ORIGIN is
-// handed by its name in its judged folder, opened: the loader takes that folder for $ORIGIN, and the
-// folder stays what was judged however its path changes. Any other is handed as the open file itself,
-// so a file put in its place after it was judged is not what loads.
-struct LoaderHandout {
-  std::string name;
-  FileDescriptor folder{-1};
-  std::string folderName;
-};
+// Whether the loader's words say the very name asked for is nowhere it looked.
+bool NamesItselfMissing(std::string_view name, const std::string& error) {
+  return error.find(std::string(name) + ": cannot open shared object file") != std::string::npos;
+}
 
-bool HandOut(const JudgedLibrary& library, bool byFolder, LoaderHandout& handout, std::string& error, bool& refused) {
-  struct stat judged {};
-  if (::fstat(library.fd.Get(), &judged) != 0) {
-    error = "the library " + library.file.string() + " cannot be examined: " + std::strerror(errno);
-    return false;
-  }
-  if (!byFolder) {
-    handout.name = LoaderNames::ForFile(library.fd.Get(), judged);
-    return true;
-  }
-  const TrustedFile folder = OpenFolderIfNoOtherUserCouldChange(library.file.parent_path());
-  handout.folder = FileDescriptor(folder.fd);
-  if (handout.folder.Get() < 0) {
-    refused = !folder.refusal.empty();
-    error = "the library " + library.file.string() + " is not loaded: its folder cannot be used: " +
-            (refused ? folder.refusal : std::string("it is not there"));
-    return false;
-  }
-  const std::string name = library.file.filename().string();
-  struct stat named {};
-  if (::fstatat(handout.folder.Get(), name.c_str(), &named, 0) != 0 || named.st_dev != judged.st_dev ||
-      named.st_ino != judged.st_ino) {
-    error = "the library " + library.file.string() + " was replaced while it was judged";
-    return false;
-  }
-  handout.name = LoaderNames::ForFileInFolder(handout.folder.Get(), name, judged, handout.folderName);
-  return true;
+// The path the loader loaded the library from.
+std::string LoadedPath(void* handle, std::string_view asked) {
+  link_map* map = nullptr;
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && map->l_name[0]) return map->l_name;
+  return std::string(asked);
 }
 
 }  // namespace
@@ -107,54 +54,45 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(std::string_view name, std:
     error = "no library name";
     return nullptr;
   }
+  if (!ActiveLoaderAudit()) {
+    error = "the library " + std::string(name) +
+            " is not loaded: the program's auditing library, which judges each file the system's loader opens, "
+            "is not active in this process (the program was not linked with it, or it could not be loaded)";
+    return nullptr;
+  }
   JudgedLibrary library;
   bool refused = false;
+  std::string searchPathRefusal;
   const bool bare = name.find('/') == std::string_view::npos;
-  const bool found = bare ? OpenFound(name, library, error, refused) : OpenNamedLibrary(name, library, error, refused);
-  if (!found) {
-    failure = refused ? Failure::refused : bare ? Failure::nowhere : Failure::other;
-    return nullptr;
-  }
-  // Everything the system's loader would search for it is judged first; the loader then loads what it
-  // needs itself, in its own order and scope.
-  NeededLibraries needs;
-  if (!needs.JudgeForLoad(library, error)) {
-    error = "the library " + library.file.string() + " is not loaded: " + error;
-    if (needs.Refused()) failure = Failure::refused;
-    return nullptr;
-  }
-  LoaderHandout handout;
-  if (!HandOut(library, needs.NamesItsOrigin(), handout, error, refused)) {
+  if (bare) {
+    FindInSearchPath(name, library, searchPathRefusal);
+  } else if (!OpenNamedLibrary(name, library, error, refused)) {
     if (refused) failure = Failure::refused;
     return nullptr;
   }
-  void* handle = ::dlopen(handout.name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Found in PATH (or named): loaded by that judged path; else by the loader's own search.
+  const std::string asked = library.file.empty() ? std::string(name) : library.file.string();
+  ForgetPassedByPaths();
+  void* handle = ::dlopen(asked.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    error = LoaderError(handout.name, library.file, handout.folderName);
+    std::string passedBy = PassedByPaths();
+    if (passedBy.empty()) passedBy = searchPathRefusal;
+    error = LoadError(name, passedBy);
+    failure = !passedBy.empty() ? Failure::refused : bare && NamesItselfMissing(name, error) ? Failure::nowhere
+                                                                                               : Failure::other;
     return nullptr;
   }
-  struct stat judged {};
-  ::fstat(library.fd.Get(), &judged);
-  LoaderNames::Loaded(handout.name, judged, handle);
   failure = Failure::none;
-  std::unique_ptr<DynamicLibrary> result(new DynamicLibrary(handle, library.file.string(), std::move(needs.Held()),
-                                                            std::move(handout.folder), handout.folderName));
+  std::unique_ptr<DynamicLibrary> result(new DynamicLibrary(handle, LoadedPath(handle, asked)));
   result->ReadOrdinalTable();
   return result;
 }
 
-DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom, LoaderHandles needed, FileDescriptor folder,
-                               std::string folderName)
-    : handle_(handle),
-      loadedFrom_(std::move(loadedFrom)),
-      needed_(std::move(needed)),
-      folder_(std::move(folder)),
-      folderName_(std::move(folderName)) {}
+DynamicLibrary::DynamicLibrary(void* handle, std::string loadedFrom)
+    : handle_(handle), loadedFrom_(std::move(loadedFrom)) {}
 
 DynamicLibrary::~DynamicLibrary() {
   ::dlclose(handle_);
-  // The loader may keep the library, or what it found beside it, for good.
-  if (folder_.Get() >= 0) LoaderNames::KeepWhileLoaded(std::move(folder_), folderName_);
 }
 
 void DynamicLibrary::ReadOrdinalTable() {

@@ -304,8 +304,8 @@ TEST(AdapterLifecycle, AProxySettingsLibraryThatCannotLoadIsNamedWithTheReason) 
     const auto said = bNone ? testing::Matcher<const std::string&>(testing::Not(testing::HasSubstr("proxy")))
                             : testing::Matcher<const std::string&>(testing::AllOf(
                                   testing::HasSubstr("no proxy is used: the library "),
-                                  testing::HasSubstr("/start/libproxydll.so is not loaded: it needs libneededbeside.so: "
-                                                     "it is in no folder")));
+                                  testing::HasSubstr("/start/libproxydll.so cannot be loaded: libneededbeside.so: "
+                                                     "cannot open shared object file")));
     EXPECT_EXIT(
         {
           adaptertest::UseFakeLibrarySettings();

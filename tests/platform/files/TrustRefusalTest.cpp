@@ -220,12 +220,9 @@ std::string JudgedWithoutProc(const fs::path& mine) {
     failures += "as root, a good file: " + said.refusal + "; " + said.advice + "\n";
   if (const std::string why = WhyAnotherUserCouldChange(good); !why.empty())
     failures += "as root, a good file by its path: " + why + "\n";
-  // The system's loader is handed a judged library as /proc/self/fd/N: without /proc the load fails,
-  // and the sentence must say that, not blame the library.
+  // A library is loaded by its judged path, each path judged as the loader opens it: no /proc is needed.
   std::string loadError;
-  if (plat::DynamicLibrary::Load(ORDINAL_TEST_LIBRARY, loadError) ||
-      loadError.find("/proc is not mounted") == std::string::npos)
-    failures += "as root, a library: " + loadError + "\n";
+  if (!plat::DynamicLibrary::Load(ORDINAL_TEST_LIBRARY, loadError)) failures += "as root, a library: " + loadError + "\n";
   if (!foreignuser::BecomeNobody()) return failures + "cannot become nobody\n";
   ::umask(077);
   const fs::path saved = mine / "new.vm";

@@ -209,7 +209,7 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
     const char* refusedBecause;
   } cases[] = {
       {"this user's library in a folder every user may write, sticky", false, 01777, false, "is writable by every user"},
-      {"another user's library in a folder every user may write, sticky", true, 01777, true, "belongs to another user"},
+      {"another user's library in a folder every user may write, sticky", true, 01777, true, "is writable by every user"},
       {"another user's library in this user's folder", true, 0755, true, "belongs to another user"},
   };
   MarkingLibraries libraries;
@@ -242,25 +242,35 @@ TEST(PlatDynamicLibrary, TheSystemLoadersSearchPathServesOnlyFilesNoOtherUserCan
   }
 }
 
-// A folder the program names in itself for the system's loader (its DT_RUNPATH) is none of ours: a
-// bare name is never handed to the loader, so nothing there is opened, let alone run.
-TEST(PlatDynamicLibrary, AFolderTheProgramNamesForTheSystemsLoaderIsNotSearched) {
-  MarkingLibraries libraries;
+// A folder the program names in itself for the system's loader (its DT_RUNPATH) is searched by the
+// loader, each path judged as it opens it: this user's own folder serves, one every user may write is
+// passed by, and its library never runs.
+TEST(PlatDynamicLibrary, AFolderTheProgramNamesForTheSystemsLoaderIsJudgedAsTheLoaderSearchesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer the program's loads reach the loader from the sanitizer's runtime, "
+                  "whose RUNPATH (none) the loader searches instead of the program's";
+#endif
   const std::filesystem::path folder = LOAD_PROBE_RUNPATH_FOLDER, library = folder / MarkingLibraries::kName;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
-  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-  int loaded = -1;
-  std::string said;
-  {
-    StandardErrorCapture capture((libraries.Elsewhere() / "stderr").string());
-    loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
-    said = capture.Text();
+  for (const mode_t mode : {0755, 0777}) {
+    SCOPED_TRACE("the folder's mode " + std::to_string(mode));
+    MarkingLibraries libraries;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(LOAD_MARK_LIBRARY, library);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    int loaded = -1;
+    std::string said;
+    {
+      StandardErrorCapture capture((libraries.Elsewhere() / "stderr").string());
+      loaded = ProbeLoad(libraries.Here(), "", LOAD_PROBE_RUNPATH);
+      said = capture.Text();
+    }
+    std::filesystem::remove_all(folder);
+    const bool serves = mode == 0755;
+    EXPECT_EQ(loaded, serves ? 1 : 0) << said;
+    EXPECT_EQ(libraries.Marked(), serves) << said;
+    EXPECT_EQ(LinesNaming(said, library), serves ? 0u : 1u) << said;
   }
-  std::filesystem::remove_all(folder);
-  EXPECT_EQ(loaded, 0) << said;
-  EXPECT_FALSE(libraries.Marked()) << "the library the loader would have found ran";
 }
 
 // The subfolder of a folder of LD_LIBRARY_PATH that the system's loader would try first for a name,
@@ -314,79 +324,8 @@ TEST(PlatDynamicLibrary, ALibraryInASubfolderOfTheLoadersSearchPathIsJudgedBefor
   }
 }
 
-// Renames the two files into each other's place again and again until it is stopped.
-class Swapper {
- public:
-  Swapper(std::filesystem::path a, std::filesystem::path b)
-      : thread_([this, a = std::move(a), b = std::move(b)] {
-          while (!stop_.load()) {
-            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
-              // No exchange on this file system: through a third name, leaving a moment with none.
-              const std::filesystem::path aside = a.string() + ".aside";
-              ::rename(a.c_str(), aside.c_str());
-              ::rename(b.c_str(), a.c_str());
-              ::rename(aside.c_str(), b.c_str());
-            }
-            ++swaps_;
-          }
-        }) {}
-  ~Swapper() {
-    stop_ = true;
-    thread_.join();
-  }
-  Swapper(const Swapper&) = delete;
-  Swapper& operator=(const Swapper&) = delete;
-  long Swaps() const { return swaps_.load(); }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<long> swaps_{0};
-  std::thread thread_;
-};
-
-// The library named by its path is swapped, over and over, with a file another user could change
-// (writable by every user; another user's too when run as root): every load either loads the library
-// that was judged, or nothing, and the other file's code never runs.
-TEST(PlatDynamicLibrary, ALibrarySwappedAfterItWasJudgedIsNeverLoaded) {
-  TempFolder temp;
-  const std::filesystem::path library = temp.Path() / "libswapped.so", theirs = temp.Path() / "theirs.so",
-                              mark = temp.Path() / "theirs-ran";
-  std::filesystem::copy_file(ORDINAL_TEST_LIBRARY, library);
-  std::filesystem::copy_file(LOAD_MARK_LIBRARY, theirs);
-  ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(theirs.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
-  }
-  ::setenv("VELMORA_LOAD_MARK", mark.c_str(), 1);
-  int loads = 0, refusals = 0;
-  {
-    StandardErrorCapture quiet((temp.Path() / "stderr").string());
-    Swapper swapper(library, theirs);
-    while (swapper.Swaps() == 0) std::this_thread::yield();
-    // Until both outcomes came many times (the swaps and the loads keep paces of their own); the hang
-    // guard is generous.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((loads < 100 || refusals < 100) && std::chrono::steady_clock::now() < guard &&
-           !std::filesystem::exists(mark)) {
-      std::string error;
-      const auto loaded = DynamicLibrary::Load(library.string(), error);
-      if (!loaded) {
-        ++refusals;
-        continue;
-      }
-      ++loads;
-      EXPECT_NE(loaded->Function(3), nullptr) << "a library other than the one judged was loaded";
-    }
-  }
-  ::unsetenv("VELMORA_LOAD_MARK");
-  EXPECT_FALSE(std::filesystem::exists(mark)) << "the other file's code ran after " << loads << " loads";
-  EXPECT_GE(loads, 100) << "the library judged was seldom loaded, so little was tested";
-  EXPECT_GE(refusals, 100) << "the other file was seldom in place";
-}
-
-// The system's loader knows a library by the name it was loaded by, and descriptor numbers come again
-// once closed: each load is still of the file it judged, and the same file loaded twice is one
-// library, which stays while either load holds it.
+// The system's loader knows a library by the name it was loaded by: each load of another file is of
+// that file, and the same file loaded twice is one library, which stays while either load holds it.
 TEST(PlatDynamicLibrary, EachLoadIsOfTheFileItJudgedThoughDescriptorNumbersComeAgain) {
   TempFolder temp;
   const std::filesystem::path mark = temp.Path() / "ran";

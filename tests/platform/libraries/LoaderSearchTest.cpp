@@ -85,27 +85,26 @@ std::string PlatformExpandedName() {
   return std::string("libvelmorad") + (platform ? platform : "") + ".so";
 }
 
-// A library of this user's names something the system's loader would find and load beside it by its
-// own search (a filter, a needed name with a word the loader rewrites), and another user's library of
-// that name waits in the folder its RUNPATH names. The library is refused with the reason naming what
-// it names, and the other user's library never ran.
-TEST(PlatLoaderSearch, WhatOnlyTheLoaderWouldFindIsRefusedByName) {
+// A library of this user's names something the system's loader finds and loads beside it by its own
+// search (a filter, a needed name with a word the loader rewrites), and another user's library of
+// that name waits in the folder its RUNPATH names. The loader passes that file by, said with the
+// reason, and the other user's library never ran; a load that then lacks it fails with that reason
+// (an auxiliary library the loader may go without is just left out).
+TEST(PlatLoaderSearch, WhatOnlyTheLoaderWouldFindIsJudgedAsItOpensIt) {
   const fs::path foreign = LOADER_FOREIGN_FOLDER;
   const std::string aux = "libvelmoraaux.so";
   const struct {
     const char* what;
     fs::path library;
     std::string theirName;
-    std::string named;
+    bool loads;
   } cases[] = {
-      {"an auxiliary library (DT_AUXILIARY)", AUXILIARY_LIBRARY, aux,
-       "it names " + aux + " as an auxiliary library (DT_AUXILIARY)"},
-      {"a filtered library (DT_FILTER)", FILTERING_LIBRARY, aux, "it names " + aux + " as the library it filters (DT_FILTER)"},
-      {"an auxiliary library by its full path", AUXILIARY_PATH_LIBRARY, aux,
-       "it names " + (foreign / aux).string() + " as an auxiliary library (DT_AUXILIARY)"},
-      {"a needed name with a loader word ($PLATFORM)", NEEDING_PLATFORM_LIBRARY, PlatformExpandedName(),
-       "it needs libvelmorad$PLATFORM.so, a name in which the system's loader would put for a word of its own"},
+      {"an auxiliary library (DT_AUXILIARY)", AUXILIARY_LIBRARY, aux, true},
+      {"a filtered library (DT_FILTER)", FILTERING_LIBRARY, aux, false},
+      {"an auxiliary library by its full path", AUXILIARY_PATH_LIBRARY, aux, true},
+      {"a needed name with a loader word ($PLATFORM)", NEEDING_PLATFORM_LIBRARY, PlatformExpandedName(), false},
   };
+  std::string saidSoFar;  // a refusal is said once in a process, and the cases share their files' names
   for (const auto& c : cases) {
     for (const ForeignFolderKind& kind : kForeignFolders) {
       SCOPED_TRACE(std::string(c.what) + " in " + kind.what);
@@ -114,26 +113,29 @@ TEST(PlatLoaderSearch, WhatOnlyTheLoaderWouldFindIsRefusedByName) {
       const fs::path vendor = temp.Path() / "vendor", library = vendor / c.library.filename();
       fs::create_directories(vendor);
       ASSERT_EQ(::chmod(vendor.c_str(), 0755), 0);
-      // The judged file of the literal name stands beside it, where its RUNPATH ($ORIGIN) names.
+      // The file of the literal name stands beside it, where its RUNPATH ($ORIGIN) names: the loader
+      // looks for the name it makes of it instead.
       CopyWithPlatformWord(c.library, library);
       CopyWithPlatformWord(PLATFORM_NAMED_LIBRARY, vendor / "libvelmorad$PLATFORM.so");
       LoaderRunMark mark;
-      std::string error, said;
+      std::string error;
       bool loaded = false;
       auto failure = DynamicLibrary::Failure::none;
       {
         StandardErrorCapture capture((mark.Folder() / "stderr").string());
         loaded = DynamicLibrary::Load(library.string(), error, failure) != nullptr;
-        said = capture.Text();
+        saidSoFar += capture.Text();
       }
       fs::remove_all(foreign);
-      EXPECT_FALSE(loaded);
       EXPECT_FALSE(mark.Made()) << "the other user's library ran as this user";
-      const std::string refusal = "the library " + library.string() + " is not loaded: " + c.named;
-      EXPECT_NE(error.find(refusal), std::string::npos) << error;
-      // A caller says nothing more of a refusal (the proxy settings library's), so it is said here.
+      EXPECT_EQ(loaded, c.loads) << error;
+      const std::string refusal = (foreign / c.theirName).string() + " is not used: ";
+      EXPECT_NE(saidSoFar.find(refusal + "the folder " + foreign.string() + " " + kind.because), std::string::npos)
+          << saidSoFar;
+      if (c.loads) continue;
+      EXPECT_NE(error.find("the library " + library.string() + " is not loaded: " + refusal), std::string::npos) << error;
+      // A caller says nothing more of a refusal (the proxy settings library's): it was said already.
       EXPECT_EQ(failure, DynamicLibrary::Failure::refused);
-      EXPECT_NE(said.find(refusal), std::string::npos) << said;
     }
   }
 }

@@ -1,6 +1,6 @@
-// The libraries a loaded library needs are found by our own search and judged before anything of
-// them runs: in the folders its own RUNPATH names ($ORIGIN being its folder), then where every
-// library is looked for.
+// The libraries a loaded library needs are found by the system's loader, each path it is about to
+// open judged before it opens it (the program's auditing library): in the folders its own RUNPATH
+// names ($ORIGIN being its folder), then where the loader looks for every library.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ class NeededRunMark : public LoadMark {
 };
 
 // A library of this user's names in its RUNPATH a folder holding the library it needs, and another
-// user could change that folder: the whole load is refused, the refusal names the needed file and
-// why, and the needed library's initialiser never ran as this user.
+// user could change that folder: the loader passes the file by and finds it nowhere else, so the load
+// fails; the refusal names the needed file and why, and the needed library's initialiser never ran.
 TEST(PlatNeededLibraries, ANeededLibraryAnotherUserCouldChangeRefusesTheLoad) {
   struct Case {
     const char* what;
@@ -75,8 +75,8 @@ TEST(PlatNeededLibraries, ANeededLibraryAnotherUserCouldChangeRefusesTheLoad) {
     fs::remove_all(folder);
     EXPECT_FALSE(loaded);
     EXPECT_FALSE(mark.Made()) << "the needed library's initialiser ran as this user";
-    EXPECT_NE(error.find(std::string("the library ") + NEEDING_FOREIGN_LIBRARY + " is not loaded: it needs " +
-                         needed.filename().string() + ": " + needed.string() + " is not used: "),
+    EXPECT_NE(error.find(std::string("the library ") + NEEDING_FOREIGN_LIBRARY + " is not loaded: " + needed.string() +
+                         " is not used: "),
               std::string::npos)
         << error;
     EXPECT_NE(error.find(c.because), std::string::npos) << error;
@@ -84,9 +84,9 @@ TEST(PlatNeededLibraries, ANeededLibraryAnotherUserCouldChangeRefusesTheLoad) {
 }
 
 // A vendor's library names its own folder ($ORIGIN) in its RUNPATH, or in the older RPATH, and keeps
-// what it needs beside it: found there by the folder it was judged in, though it is loaded through
-// its descriptor, by its path and by its bare name alike. Without the needed library beside it, or
-// with another in its place, the load is refused, naming it.
+// what it needs beside it: found there by its path and by its bare name alike. Without the needed
+// library beside it the load fails, naming it; a library there that names itself otherwise, or not
+// at all (no soname), is what the loader takes for the needed name, and it loads and answers.
 TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
   const struct {
     const char* what;
@@ -120,19 +120,17 @@ TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
     ::setenv("PATH", "/usr/bin:/bin", 1);
     std::string error;
     EXPECT_EQ(DynamicLibrary::Load(byPath, error), nullptr);
-    EXPECT_NE(error.find("it needs " + needed.filename().string() + ": it is in no folder a library is looked for in"),
-              std::string::npos)
-        << error;
-    // A file of the needed name that names itself otherwise: the loader would not know it by the
-    // needed name and would search for that after all, so it is refused before anything runs.
-    fs::copy_file(NEEDED_FOREIGN_LIBRARY, needed);
-    NeededRunMark mark;
-    EXPECT_EQ(DynamicLibrary::Load(byPath, error), nullptr);
-    EXPECT_NE(error.find("it needs " + needed.filename().string() + ": " + needed.string() + " names itself " +
-                         fs::path(NEEDED_FOREIGN_LIBRARY).filename().string()),
-              std::string::npos)
-        << error;
-    EXPECT_FALSE(mark.Made());
+    EXPECT_NE(error.find(needed.filename().string() + ": cannot open shared object file"), std::string::npos) << error;
+    for (const fs::path sibling : {NEEDED_FOREIGN_LIBRARY, NEEDED_NO_SONAME_LIBRARY}) {
+      SCOPED_TRACE("beside it: " + sibling.string());
+      fs::copy_file(sibling, needed, fs::copy_options::overwrite_existing);
+      NeededRunMark mark;
+      const auto loaded = DynamicLibrary::Load(byPath, error);
+      ASSERT_NE(loaded, nullptr) << error;
+      const auto answer = reinterpret_cast<int (*)()>(loaded->Function(1));
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(answer(), 42);
+    }
   }
 }
 
@@ -207,14 +205,13 @@ TEST(PlatNeededLibraries, AMalformedLibraryIsRefusedWithTheReason) {
     const char* what;
     Break breakIt;
     const char* because;
-    bool passedOver = false;  // by the search, as no library of this machine's: the need is then nowhere
   } cases[] = {
       {"cut short after its header", [](BrokenLibrary& l) { l.Bytes().resize(sizeof(ElfW(Ehdr))); },
        "its table of segments lies past the end of the file"},
       {"its segment table placed past its end", [](BrokenLibrary& l) { l.Header().e_phoff = l.Bytes().size() - 8; },
        "its table of segments lies past the end of the file"},
       {"no shared object", [](BrokenLibrary& l) { l.Header().e_type = ET_EXEC; },
-       "it is no shared object of this machine's kind", true},
+       "it is no shared object of this machine's kind"},
       {"its dynamic section where nothing is loaded",
        [](BrokenLibrary& l) { l.Segment(PT_DYNAMIC).p_vaddr = 0x7fff00000000; },
        "its dynamic section lies outside what the file loads"},
@@ -252,8 +249,8 @@ TEST(PlatNeededLibraries, AMalformedLibraryIsRefusedWithTheReason) {
     NeededRunMark mark;
     std::string error;
     EXPECT_EQ(DynamicLibrary::Load(library.string(), error), nullptr);
-    const std::string reason = c.passedOver ? "it is in no folder" : needed.string() + " is not loaded: " + c.because;
-    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    // The loader's own words name the needed library it could not take.
+    EXPECT_NE(error.find(needed.filename().string()), std::string::npos) << error;
     EXPECT_FALSE(mark.Made()) << "the malformed library ran";
   }
 }

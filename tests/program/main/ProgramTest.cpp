@@ -241,7 +241,7 @@ TEST_F(ProgramFixture, ALibraryInASubfolderOfLdLibraryPathAnotherUserMayWriteNev
   const std::string said = WholeFile(output);
   EXPECT_FALSE(fs::exists(mark)) << "the other user's library ran as this user\n" << said;
   EXPECT_EQ(LinesNaming(said, refused), 1u) << said;
-  EXPECT_NE(said.find(refused.string() + " is not run or loaded: the folder " + theirs.string() +
+  EXPECT_NE(said.find(refused.string() + " is not used: the folder " + theirs.string() +
                       " lets user " + std::to_string(AnotherUserThanThis()) + " write it through its access list"),
             std::string::npos)
       << said;
