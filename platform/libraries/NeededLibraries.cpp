@@ -88,7 +88,7 @@ bool NeededLibraries::JudgeForLoad(const JudgedLibrary& library, std::string& er
   return Judge(std::move(top), error);
 }
 
-bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, std::string& error) {
+bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, const std::string& libraryPath, std::string& error) {
   Object top{program.file, FolderOfOpenFile(program.fd.Get(), program.file), {}, {}, "it "};
   subject_ = program.file.string() + " is not started: ";
   bool isElf = false;
@@ -115,8 +115,7 @@ bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, std::string& e
       known_.push_back(loader.soname);
     known_.push_back(interpreter.string());
   }
-  const char* path = std::getenv("LD_LIBRARY_PATH");
-  libraryPath_ = path ? path : "";
+  libraryPath_ = libraryPath;
   return Judge(std::move(top), error);
 }
 
