@@ -84,7 +84,7 @@ TEST(PlatProgramStart, AnAuditingLibraryTheProgramNamesInAnotherUsersFolderIsNot
   for (const auto& c : cases) {
     for (const ForeignFolderKind& kind : kForeignFolders) {
       SCOPED_TRACE(std::string(c.tag) + " in " + kind.what);
-      if (!MakeForeignFolder(kind, foreign, LOAD_MARK_LIBRARY, audit.filename())) continue;
+      if (!MakeForeignFolder(kind, foreign, PLAIN_MARK_LIBRARY, audit.filename())) continue;
       TempFolder temp;
       const fs::path program = temp.Path() / "dalmux.exe";
       fs::copy_file(c.program, program);
@@ -110,7 +110,7 @@ TEST(PlatProgramStart, AnAuditingLibraryBesideTheProgramIsJudgedThereAndLoads) {
   const fs::path program = temp.Path() / "dalmux.exe";
   const fs::path foreignAudit = fs::path(AUDIT_FOREIGN_FOLDER) / "libvelmoraauditmark.so";
   CopyWithNameReplaced(AUDITING_PROGRAM, program, foreignAudit.string(), "$ORIGIN/libvelmoraauditmark.so");
-  fs::copy_file(LOAD_MARK_LIBRARY, temp.Path() / "libvelmoraauditmark.so");
+  fs::copy_file(PLAIN_MARK_LIBRARY, temp.Path() / "libvelmoraauditmark.so");
   StartMark mark;
   const Started started = Start(program, mark);
   EXPECT_EQ(started.answer, plat::SE_STARTED) << started.said;
@@ -175,7 +175,7 @@ TEST(PlatProgramStart, LibrariesTheEnvironmentPreloadsAreJudgedBeforeItStarts) {
   for (const fs::path& folder : {open, sticky, own}) fs::create_directories(folder);
   ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
-  for (const fs::path& folder : {open, own}) fs::copy_file(LOAD_MARK_LIBRARY, folder / "libmark.so");
+  for (const fs::path& folder : {open, own}) fs::copy_file(PLAIN_MARK_LIBRARY, folder / "libmark.so");
   const fs::path program = WriteProgram(own / "dalmux.exe", "#!/bin/sh\nexit 0\n");
   const struct {
     const char* what;
@@ -219,7 +219,7 @@ TEST(PlatProgramStart, AnotherUsersPreloadedLibraryIsNotLoaded) {
   const ForeignFolderKind& kind = kForeignFolders[1];
   TempFolder temp;
   const fs::path theirs = temp.Path() / "theirs", program = WriteProgram(temp.Path() / "dalmux.exe", "#!/bin/sh\n");
-  if (!MakeForeignFolder(kind, theirs, LOAD_MARK_LIBRARY, "libmark.so")) return;
+  if (!MakeForeignFolder(kind, theirs, PLAIN_MARK_LIBRARY, "libmark.so")) return;
   for (const char* variable : {"LD_PRELOAD", "LD_AUDIT"}) {
     SCOPED_TRACE(variable);
     StartMark mark;
