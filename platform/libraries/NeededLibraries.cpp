@@ -63,15 +63,6 @@ void AddSearched(std::vector<NeededLibraries::Searched>& into, const std::vector
     for (const fs::path& searched : WithLoaderSubfolders({folder})) into.push_back({searched, from, {}, {}, folder});
 }
 
-// The folder of the open file as the system names it, links resolved, as the loader names a program's.
-fs::path FolderOfOpenFile(int fd, const fs::path& file) {
-  std::error_code error;
-  const fs::path named = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-  if (!error && named.is_absolute()) return named.parent_path();
-  const fs::path resolved = fs::weakly_canonical(file, error);
-  return (error ? file : resolved).parent_path();
-}
-
 }  // namespace
 
 LoaderHandles::~LoaderHandles() {
@@ -89,7 +80,7 @@ bool NeededLibraries::JudgeForLoad(const JudgedLibrary& library, std::string& er
 }
 
 bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, const std::string& libraryPath, std::string& error) {
-  Object top{program.file, FolderOfOpenFile(program.fd.Get(), program.file), {}, {}, "it "};
+  Object top{program.file, FolderOfOpenFile(program), {}, {}, "it "};
   subject_ = program.file.string() + " is not started: ";
   bool isElf = false;
   if (!ReadElfProgramInfo(program.fd.Get(), top.info, isElf, error)) {

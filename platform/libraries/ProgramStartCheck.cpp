@@ -26,16 +26,6 @@ StartCheck MakeStartCheck(StartCheck::Verdict verdict, std::string why) {
   return check;
 }
 
-// The folder of the open file as the system names it, links resolved, as the loader names a program's
-// own folder for "$ORIGIN".
-fs::path FolderOfOpenProgram(int fd, const fs::path& file) {
-  std::error_code error;
-  const fs::path named = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-  if (!error && named.is_absolute()) return named.parent_path();
-  const fs::path resolved = fs::weakly_canonical(file, error);
-  return (error ? file : resolved).parent_path();
-}
-
 // "$ORIGIN" and "${ORIGIN}" in name replaced by origin, as the loader replaces them.
 std::string WithOriginReplaced(std::string name, const fs::path& origin) {
   for (const std::string word : {"${ORIGIN}", "$ORIGIN"}) {
@@ -144,7 +134,7 @@ class StartJudge {
       if (!refusal.empty())
         return Refuse(via_ + "names its loader " + loader.string() + ", which is not used: " + refusal);
     }
-    const fs::path origin = FolderOfOpenProgram(program.fd.Get(), program.file);
+    const fs::path origin = FolderOfOpenFile(program);
     for (const auto& [list, tag] : {std::pair{&info.audit, "DT_AUDIT"}, std::pair{&info.depaudit, "DT_DEPAUDIT"}}) {
       if (!*list) continue;
       for (const std::string& name : SplitLoaderList(**list, ":")) {
