@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The kernel reads this much of a script for its "#!" line, and follows interpreters that are scripts
-// in turn this deep (BINPRM_BUF_SIZE, BINPRM_MAX_RECURSION).
+// The kernel reads this much of a script for its "#!" line (BINPRM_BUF_SIZE); of interpreters that are
+// scripts in turn, no more than the kernel follows are followed here.
 constexpr std::size_t kScriptLineBytes = 256;
 constexpr int kMostInterpreters = 4;
 
@@ -56,8 +56,8 @@ std::vector<std::string> SplitLoaderList(const std::string& list, const char* se
 }
 
 // Empty when the loader may open the file name names as it stands (origin stands for "$ORIGIN", where
-// there is one to judge it by);
-// else why not. A bare name is judged only where bareSearched says the loader's search for it is judged.
+// there is one to judge it by); else why not. A bare name passes only where bareSearched says the
+// loader's search for it is judged.
 std::string WhyNotTaken(const std::string& name, const fs::path& origin, bool bareSearched) {
   if (name.find('/') == std::string::npos && name.find('$') == std::string::npos) {
     if (bareSearched) return {};
@@ -81,7 +81,8 @@ class StartJudge {
       const std::string_view start(head, got > 0 ? static_cast<std::size_t>(got) : 0);
       if (!start.starts_with("#!")) return CheckProgram(std::move(file));
       if (interpreters == kMostInterpreters)
-        return Refuse(via_ + "is run by more interpreters (#!) in turn than the system follows");
+        return Refuse(via_ + "is run by more than " + std::to_string(kMostInterpreters) +
+                      " interpreters (#!) in turn, which are not followed");
       StartCheck next = OpenInterpreter(start);
       if (next.verdict != StartCheck::Verdict::start) return next;
       file = std::move(next.runs);
