@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/libraries/LoaderAudit.h"
 #include "platform/libraries/ProgramStartCheck.h"
 #include "platform/system/ShellExecute.h"
 #include "tests/platform/libraries/ForeignFolders.h"
@@ -237,6 +238,35 @@ TEST(PlatProgramStart, AnotherUsersPreloadedLibraryIsNotLoaded) {
   }
 }
 
+// The environment a program started now gets, as the system handed it to it ("NAME=value" each, in
+// order), recorded by a script in folder; empty when it did not start.
+std::vector<std::string> StartedEnvironment(const fs::path& folder) {
+  const fs::path written = folder / "environment";
+  const fs::path script = WriteProgram(folder / "record.sh", "#!/bin/sh\ncp /proc/$$/environ \"$1.tmp\"\n"
+                                                             "mv \"$1.tmp\" \"$1\"\n");
+  const std::intptr_t answer = plat::StartProgram(script, {written.string()});
+  EXPECT_EQ(answer, plat::SE_STARTED);
+  const auto end = std::chrono::steady_clock::now() + kRunsWithin;
+  while (answer == plat::SE_STARTED && !fs::exists(written) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string text = ReadWholeFile(written);
+  std::vector<std::string> variables;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t stop = std::min(text.find('\0', at), text.size());
+    variables.push_back(text.substr(at, stop - at));
+    at = stop + 1;
+  }
+  return variables;
+}
+
+// The entries of environment of the variable name.
+std::vector<std::string> VariablesNamed(const std::vector<std::string>& environment, const std::string& name) {
+  std::vector<std::string> named;
+  for (const std::string& variable : environment)
+    if (variable.starts_with(name + "=")) named.push_back(variable);
+  return named;
+}
+
 // This process's environment as the test gives it, whatever setenv would make of it, for a scope.
 class RawEnvironment {
  public:
@@ -292,29 +322,23 @@ TEST(PlatProgramStart, ALibraryPathGivenTwiceIsJudgedAndGivenOnceAsTheLoaderTake
         << started.said;
   }
   SCOPED_TRACE("both values name this user's own folders");
-  const fs::path written = temp.Path() / "environment";
-  const fs::path script = WriteProgram(start / "record.sh", "#!/bin/sh\ncp /proc/$$/environ \"" + written.string() +
-                                                               ".tmp\"\nmv \"" + written.string() + ".tmp\" \"" +
-                                                               written.string() + "\"\n");
-  StartMark mark;
-  Started started;
+  std::vector<std::string> environment;
   {
-    const RawEnvironment environment(WithLibraryPathTwice(open.string(), own.string()));
-    started = Start(script, mark);
+    const RawEnvironment raw(WithLibraryPathTwice(open.string(), own.string()));
+    environment = StartedEnvironment(temp.Path());
   }
-  ASSERT_EQ(started.answer, plat::SE_STARTED) << started.said;
-  const auto end = std::chrono::steady_clock::now() + kRunsWithin;
-  while (!fs::exists(written) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const std::string got = ReadWholeFile(written);
-  std::vector<std::string> libraryPaths;
-  for (std::size_t at = 0; at < got.size();) {
-    const std::size_t stop = std::min(got.find('\0', at), got.size());
-    const std::string variable = got.substr(at, stop - at);
-    if (variable.starts_with("LD_LIBRARY_PATH=")) libraryPaths.push_back(variable);
-    at = stop + 1;
-  }
-  EXPECT_EQ(libraryPaths, std::vector<std::string>{"LD_LIBRARY_PATH=" + own.string()});
+  EXPECT_EQ(VariablesNamed(environment, "LD_LIBRARY_PATH"),
+            std::vector<std::string>{"LD_LIBRARY_PATH=" + own.string()});
+}
+
+// A started program, the data manager as any, runs under this program's own auditing library, which
+// its loader loads first and asks of each path it would open: it gets it in LD_AUDIT.
+TEST(PlatProgramStart, AStartedProgramGetsThisProgramsAuditingLibrary) {
+  const std::optional<fs::path> auditing = plat::ActiveLoaderAudit();
+  if (!auditing) GTEST_SKIP() << "no auditing library is active in this test program (none is under ThreadSanitizer)";
+  TempFolder temp;
+  const std::vector<std::string> environment = StartedEnvironment(temp.Path());
+  EXPECT_EQ(VariablesNamed(environment, "LD_AUDIT"), std::vector<std::string>{"LD_AUDIT=" + auditing->string()});
 }
 
 // The loader's variables a started program gets: each once, LD_LIBRARY_PATH and LD_PRELOAD as the
