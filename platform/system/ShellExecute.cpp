@@ -151,7 +151,8 @@ std::intptr_t OpenWorkingFolder(const std::filesystem::path& file, const std::fi
   return SE_ERR_ACCESSDENIED;
 }
 
-std::intptr_t ResultForRefusal(const StartCheck& check) {
+// The shell's code for what the check before a start found.
+std::intptr_t ResultForCheck(const StartCheck& check) {
   switch (check.verdict) {
     case StartCheck::Verdict::start: return SE_STARTED;
     case StartCheck::Verdict::malformed: return SE_ERR_BAD_FORMAT;
@@ -178,7 +179,7 @@ std::intptr_t JudgeWhatItLoads(const std::filesystem::path& file, const std::str
   StartCheck check = CheckBeforeStart(std::move(program));
   if (check.verdict != StartCheck::Verdict::start) {
     if (check.verdict != StartCheck::Verdict::refused) SayOnce(file.string() + " is not started: " + check.why);
-    return ResultForRefusal(check);
+    return ResultForCheck(check);
   }
   std::string error;
   NeededLibraries needs;
