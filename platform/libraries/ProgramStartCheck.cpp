@@ -209,6 +209,15 @@ bool LoaderVariablesForStart(std::vector<std::string>& environment,
       return false;
     }
   }
+  // This program's own, which its loader took from where the program names it before anything of
+  // the program could judge it: the started program gets it only from a file no other user could change.
+  if (auditingLibrary) {
+    if (const std::string whyNot = WhyNotTaken(auditingLibrary->string(), {}, false); !whyNot.empty()) {
+      why = "this program's own auditing library " + auditingLibrary->string() + " is not used: " + whyNot;
+      SayOnce(program.string() + " is not started: " + why);
+      return false;
+    }
+  }
   if (libraryPath) environment.push_back("LD_LIBRARY_PATH=" + *libraryPath);
   if (preload) environment.push_back("LD_PRELOAD=" + *preload);
   if (auditingLibrary) audit.push_back(auditingLibrary->string());

@@ -45,9 +45,10 @@ StartCheck CheckBeforeStart(JudgedLibrary program);
 
 // The environment for a started program made from environment ("NAME=value" entries, in the order of
 // environ): LD_LIBRARY_PATH, LD_PRELOAD and LD_AUDIT each once, as above, with auditingLibrary, when
-// given, last in LD_AUDIT, where it judges what any other auditing library hands the loader. False
-// with why (naming the variable and its entry) when an entry is refused; that is said on standard
-// error too, as what program is not started for.
+// given, last in LD_AUDIT, where it judges what any other auditing library hands the loader; it too
+// must be a file no other user could change. False with why (naming the variable and its entry, or
+// the auditing library) when one is refused; that is said on standard error too, as what program is
+// not started for.
 bool LoaderVariablesForStart(std::vector<std::string>& environment,
                              const std::optional<std::filesystem::path>& auditingLibrary,
                              const std::filesystem::path& program, std::string& why);

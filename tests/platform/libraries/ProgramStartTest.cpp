@@ -387,6 +387,17 @@ TEST(PlatProgramStart, TheLoadersVariablesAreGivenOnceWithTheAuditingLibraryLast
     EXPECT_NE(why.find(" names " + r.given.substr(r.given.find('=') + 1) + ", which is not used: "), std::string::npos)
         << why;
   }
+  // This program's own, handed on, is judged as the others.
+  const fs::path open = temp.Path() / "open";
+  fs::create_directories(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  std::vector<std::string> environment{"LANG=C"};
+  std::string why;
+  EXPECT_FALSE(plat::LoaderVariablesForStart(environment, open / "libours.so", "/velmora/dalmux.exe", why));
+  EXPECT_NE(why.find("auditing library " + (open / "libours.so").string() + " is not used: the folder " +
+                     open.string() + " is writable by every user"),
+            std::string::npos)
+      << why;
 }
 
 }  // namespace
