@@ -341,6 +341,33 @@ TEST(PlatProgramStart, AStartedProgramGetsThisProgramsAuditingLibrary) {
   EXPECT_EQ(VariablesNamed(environment, "LD_AUDIT"), std::vector<std::string>{"LD_AUDIT=" + auditing->string()});
 }
 
+// Under it, the started program's loader passes by a path another user could change as it comes to
+// it, and says so: a program that a started script runs with LD_LIBRARY_PATH naming a folder every
+// user may write, where a library it needs lies, never runs that library.
+TEST(PlatProgramStart, AStartedProgramsLoaderPassesByWhatAnotherUserCouldChange) {
+  if (!plat::ActiveLoaderAudit())
+    GTEST_SKIP() << "no auditing library is active in this test program (none is under ThreadSanitizer)";
+  TempFolder temp;
+  const fs::path open = temp.Path() / "open", said = temp.Path() / "said";
+  fs::create_directories(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  const std::string need = fs::path(MARKING_NEED_LIBRARY).filename().string();
+  fs::copy_file(MARKING_NEED_LIBRARY, open / need);
+  // Set inside the script, where nothing of this program judges it beforehand.
+  const fs::path script = WriteProgram(temp.Path() / "dalmux.exe",
+                                       "#!/bin/sh\nLD_LIBRARY_PATH=\"$3\" \"$1\" 2> \"$2.tmp\"\n"
+                                       "mv \"$2.tmp\" \"$2\"\n");
+  StartMark mark;
+  ASSERT_EQ(plat::StartProgram(script, {NEEDING_PROGRAM, said.string(), open.string()}), plat::SE_STARTED);
+  const auto end = std::chrono::steady_clock::now() + kRunsWithin;
+  while (!fs::exists(said) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(mark.Made()) << "the library of the folder every user may write ran";
+  const std::string text = ReadWholeFile(said);
+  EXPECT_NE(text.find((open / need).string()), std::string::npos) << text;
+  EXPECT_NE(text.find("is writable by every user"), std::string::npos) << text;
+}
+
 // The loader's variables a started program gets: each once, LD_LIBRARY_PATH and LD_PRELOAD as the
 // last value (as the loader takes them), LD_AUDIT every entry of every value (as the loader takes
 // them), then this program's own auditing library last; the rest as they were.
