@@ -164,7 +164,7 @@ class ElfImage {
 
 // The last entry of each tag holds, as for the loader.
 struct DynamicTags {
-  std::optional<std::uint64_t> strtab, strsz, soname, rpath, runpath;
+  std::optional<std::uint64_t> strtab, strsz, soname, rpath, runpath, audit, depaudit;
   std::vector<std::uint64_t> needed, auxiliary, filter;
 };
 
@@ -178,6 +178,8 @@ DynamicTags TagsOf(const std::vector<ElfW(Dyn)>& entries) {
       case DT_SONAME: tags.soname = value; break;
       case DT_RPATH: tags.rpath = value; break;
       case DT_RUNPATH: tags.runpath = value; break;
+      case DT_AUDIT: tags.audit = value; break;
+      case DT_DEPAUDIT: tags.depaudit = value; break;
       case DT_NEEDED: tags.needed.push_back(value); break;
       case DT_AUXILIARY: tags.auxiliary.push_back(value); break;
       case DT_FILTER: tags.filter.push_back(value); break;
@@ -188,7 +190,7 @@ DynamicTags TagsOf(const std::vector<ElfW(Dyn)>& entries) {
 }
 
 bool ReadNames(const ElfImage& image, const DynamicTags& tags, ElfDynamicInfo& info, std::string& why) {
-  const bool namesAny = tags.soname || tags.rpath || tags.runpath || !tags.needed.empty() ||
+  const bool namesAny = tags.soname || tags.rpath || tags.runpath || tags.audit || tags.depaudit || !tags.needed.empty() ||
                         !tags.auxiliary.empty() || !tags.filter.empty();
   if (!namesAny) return true;
   std::uint64_t tableOffset = 0;
@@ -200,7 +202,8 @@ bool ReadNames(const ElfImage& image, const DynamicTags& tags, ElfDynamicInfo& i
     return image.ReadString(tableOffset, *tags.strsz, index, text, why);
   };
   if (tags.soname && !read(*tags.soname, info.soname)) return false;
-  for (const auto& [index, into] : {std::pair{tags.rpath, &info.rpath}, std::pair{tags.runpath, &info.runpath}}) {
+  for (const auto& [index, into] : {std::pair{tags.rpath, &info.rpath}, std::pair{tags.runpath, &info.runpath},
+                                    std::pair{tags.audit, &info.audit}, std::pair{tags.depaudit, &info.depaudit}}) {
     if (!index) continue;
     if (!read(*index, into->emplace())) return false;
   }

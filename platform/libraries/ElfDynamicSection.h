@@ -2,7 +2,8 @@
 // What a shared object or program file says of itself to the system's loader: its own name
 // (DT_SONAME), the libraries it needs (DT_NEEDED), those it would have the loader load beside it as
 // filters (DT_AUXILIARY, DT_FILTER), the folders it names for them (DT_RPATH, DT_RUNPATH) and, for a
-// program, the loader it names to run it (PT_INTERP). The file is anyone's making, so it is read with
+// program, the loader it names to run it (PT_INTERP) and the auditing libraries that loader is to load
+// before anything else (DT_AUDIT, DT_DEPAUDIT). The file is anyone's making, so it is read with
 // every offset and size checked against the file, never mapped or trusted: a file that does not hold
 // together is refused with the reason.
 
@@ -20,6 +21,8 @@ struct ElfDynamicInfo {
   std::vector<std::string> auxiliary;  // DT_AUXILIARY, in the file's order
   std::vector<std::string> filter;     // DT_FILTER
   std::string interpreter;             // a program's PT_INTERP; empty for a library or a static program
+  std::optional<std::string> audit;     // DT_AUDIT: a list of auditing libraries, as LD_AUDIT's
+  std::optional<std::string> depaudit;  // DT_DEPAUDIT, the same
 };
 
 // Whether the open file is a shared object of this process's kind (class, byte order, machine).

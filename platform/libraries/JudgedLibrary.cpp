@@ -8,6 +8,15 @@
 
 namespace plat {
 
+std::filesystem::path FolderOfOpenFile(const JudgedLibrary& file) {
+  std::error_code error;
+  const std::filesystem::path named =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.fd.Get()), error);
+  if (!error && named.is_absolute()) return named.parent_path();
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(file.file, error);
+  return (error ? file.file : resolved).parent_path();
+}
+
 bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused) {
   refused = false;
   if (!IsAbsoluteFolder(name)) {

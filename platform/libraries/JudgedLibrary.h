@@ -16,6 +16,10 @@ struct JudgedLibrary {
   std::filesystem::path file;  // the path it was judged by; its folder is the library's $ORIGIN
 };
 
+// The folder of the open file as the system names it, links resolved: what the loader takes for
+// "$ORIGIN" in a program it runs.
+std::filesystem::path FolderOfOpenFile(const JudgedLibrary& file);
+
 // The library named from the root, opened and judged; false with error saying why not, refused
 // telling that another user could change it (which is said on standard error too).
 bool OpenNamedLibrary(std::string_view name, JudgedLibrary& library, std::string& error, bool& refused);

@@ -63,15 +63,6 @@ void AddSearched(std::vector<NeededLibraries::Searched>& into, const std::vector
     for (const fs::path& searched : WithLoaderSubfolders({folder})) into.push_back({searched, from, {}, {}, folder});
 }
 
-// The folder of the open file as the system names it, links resolved, as the loader names a program's.
-fs::path FolderOfOpenFile(int fd, const fs::path& file) {
-  std::error_code error;
-  const fs::path named = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-  if (!error && named.is_absolute()) return named.parent_path();
-  const fs::path resolved = fs::weakly_canonical(file, error);
-  return (error ? file : resolved).parent_path();
-}
-
 }  // namespace
 
 LoaderHandles::~LoaderHandles() {
@@ -88,8 +79,8 @@ bool NeededLibraries::JudgeForLoad(const JudgedLibrary& library, std::string& er
   return Judge(std::move(top), error);
 }
 
-bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, std::string& error) {
-  Object top{program.file, FolderOfOpenFile(program.fd.Get(), program.file), {}, {}, "it "};
+bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, const std::string& libraryPath, std::string& error) {
+  Object top{program.file, FolderOfOpenFile(program), {}, {}, "it "};
   subject_ = program.file.string() + " is not started: ";
   bool isElf = false;
   if (!ReadElfProgramInfo(program.fd.Get(), top.info, isElf, error)) {
@@ -115,8 +106,7 @@ bool NeededLibraries::JudgeForStart(const JudgedLibrary& program, std::string& e
       known_.push_back(loader.soname);
     known_.push_back(interpreter.string());
   }
-  const char* path = std::getenv("LD_LIBRARY_PATH");
-  libraryPath_ = path ? path : "";
+  libraryPath_ = libraryPath;
   return Judge(std::move(top), error);
 }
 

@@ -54,9 +54,10 @@ class NeededLibraries {
   // loaded; false with error saying what is refused and why ("it needs libhelper.so:
   // /tmp/x/libhelper.so is not used: the folder /tmp/x belongs to another user (uid 65534)").
   bool JudgeForLoad(const JudgedLibrary& library, std::string& error);
-  // The same for a program (judged, open) about to be started with this process's environment, in a
-  // process of its own where nothing is loaded yet but the loader it names, which is judged too.
-  bool JudgeForStart(const JudgedLibrary& program, std::string& error);
+  // The same for a program (judged, open) about to be started with the LD_LIBRARY_PATH given (empty
+  // for none), in a process of its own where nothing is loaded yet but the loader it names, which is
+  // judged too.
+  bool JudgeForStart(const JudgedLibrary& program, const std::string& libraryPath, std::string& error);
   // Whether the refusal was of something another user could change or of what cannot be judged, as
   // against a library that is missing or broken. Such a refusal is said on standard error too.
   bool Refused() const { return refused_; }

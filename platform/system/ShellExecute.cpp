@@ -14,7 +14,9 @@
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileTrust.h"
 #include "platform/libraries/JudgedLibrary.h"
+#include "platform/libraries/LoaderAudit.h"
 #include "platform/libraries/NeededLibraries.h"
+#include "platform/libraries/ProgramStartCheck.h"
 #include "platform/files/SearchPath.h"
 #include "platform/files/TrustedSearch.h"
 
@@ -90,14 +92,14 @@ class SpawnSetup {
 
 // Spawns from a short-lived intermediate child, which exits at once: the program is then nobody's
 // child here and the system reaps it when it ends. The spawn's result comes back through a pipe.
-int SpawnDetached(const std::filesystem::path& file, const std::vector<std::string>& arguments, int folder) {
+int SpawnDetached(const std::filesystem::path& file, const std::vector<std::string>& arguments,
+                  std::vector<std::string> environment, int folder) {
   std::vector<std::string> argumentCopies;
   argumentCopies.push_back(file.string());
   argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& argument : argumentCopies) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment = EnvironmentForStartedPrograms();
   std::vector<char*> envp;
   for (auto& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
@@ -149,22 +151,39 @@ std::intptr_t OpenWorkingFolder(const std::filesystem::path& file, const std::fi
   return SE_ERR_ACCESSDENIED;
 }
 
-// Whether what the system's loader would load for the program, from the folders it would search for
-// it, is only what no other user could change (NeededLibraries.h): SE_STARTED when it is, else the
-// shell's code for why not, which is said on standard error.
-std::intptr_t JudgeItsLibraries(const std::filesystem::path& file) {
+// The shell's code for what the check before a start found.
+std::intptr_t ResultForCheck(const StartCheck& check) {
+  switch (check.verdict) {
+    case StartCheck::Verdict::start: return SE_STARTED;
+    case StartCheck::Verdict::malformed: return SE_ERR_BAD_FORMAT;
+    case StartCheck::Verdict::missing: return SE_ERR_FNF;
+    case StartCheck::Verdict::refused: break;
+  }
+  return SE_ERR_ACCESSDENIED;
+}
+
+// Whether what the program brings before the loader's auditing library acts is only what no other
+// user could change (ProgramStartCheck.h), and, for now, what the loader would load for it from the
+// folders it would search (NeededLibraries.h), searched with the LD_LIBRARY_PATH it gets: SE_STARTED
+// when it is, else the shell's code for why not, which is said on standard error.
+std::intptr_t JudgeWhatItLoads(const std::filesystem::path& file, const std::string& libraryPath) {
   const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(file);
   JudgedLibrary program;
   program.fd = FileDescriptor(opened.fd);
   program.file = file;
-  std::string error;
-  NeededLibraries needs;
   if (program.fd.Get() < 0) {
     if (!opened.refusal.empty()) return SE_ERR_ACCESSDENIED;  // said as it was judged
-    error = "it cannot be read, so what it would load cannot be judged";
-  } else if (needs.JudgeForStart(program, error)) {
-    return SE_STARTED;
+    SayOnce(file.string() + " is not started: it cannot be read, so what it would load cannot be judged");
+    return SE_ERR_ACCESSDENIED;
   }
+  StartCheck check = CheckBeforeStart(std::move(program));
+  if (check.verdict != StartCheck::Verdict::start) {
+    if (check.verdict != StartCheck::Verdict::refused) SayOnce(file.string() + " is not started: " + check.why);
+    return ResultForCheck(check);
+  }
+  std::string error;
+  NeededLibraries needs;
+  if (needs.JudgeForStart(check.runs, libraryPath, error)) return SE_STARTED;
   if (!needs.Refused()) SayOnce(file.string() + " is not started: " + error);
   return needs.Malformed() ? SE_ERR_BAD_FORMAT : SE_ERR_ACCESSDENIED;
 }
@@ -189,8 +208,14 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
   // A program found by its bare name was judged as it was found; one named by its path is judged here.
   const bool namedByPath = program.native().find('/') != std::string::npos;
   if (namedByPath && !RefuseIfAnotherUserCouldChange(file).empty()) return SE_ERR_ACCESSDENIED;
-  if (const std::intptr_t judged = JudgeItsLibraries(file); judged != SE_STARTED) return judged;
-  return ResultForErrno(SpawnDetached(file, arguments, folder.Get()));
+  // The program runs under this program's own auditing library, which judges each path its loader
+  // opens; while none is active, the judgement of its libraries below stands alone.
+  std::vector<std::string> environment = EnvironmentForStartedPrograms();
+  std::string refusal;
+  if (!LoaderVariablesForStart(environment, ActiveLoaderAudit(), file, refusal)) return SE_ERR_ACCESSDENIED;
+  if (const std::intptr_t judged = JudgeWhatItLoads(file, LoaderLibraryPathIn(environment)); judged != SE_STARTED)
+    return judged;
+  return ResultForErrno(SpawnDetached(file, arguments, std::move(environment), folder.Get()));
 }
 
 bool OpenWithDesktop(const std::string& target) {

@@ -3,7 +3,8 @@
 // own (its own session, standard streams on /dev/null, no zombie left behind when it ends) and the
 // caller learns at once whether it could be started. Arguments go to the program as they are; no
 // shell ever sees them. Programs come only from files no other user can change (TrustedSearch.h),
-// and get a PATH of only such folders.
+// and get a PATH of only such folders; what they bring before their loader's auditing library acts is
+// judged before they start, and they get the loader's variables once each (ProgramStartCheck.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +31,10 @@ inline constexpr int SW_SHOWNORMAL = 1;
 // (SE_ERR_ACCESSDENIED, or SE_ERR_FNF when a bare name finds no other). The program takes relative
 // names from its working folder, so that must be named from the root (else SE_ERR_PNF) and be one no
 // other user can change (else SE_ERR_ACCESSDENIED, and standard error says why); it is entered as it
-// was judged, by its descriptor.
+// was judged, by its descriptor. A program whose interpreter, loader, auditing libraries or preloaded
+// libraries another user could change, or whose libraries the loader would find where another user
+// could change them, is not started (SE_ERR_ACCESSDENIED, said on standard error); a script whose
+// interpreter is missing answers SE_ERR_FNF.
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                            const std::filesystem::path& workingFolder = {});
 

@@ -18,6 +18,7 @@
 
 #include "platform/libraries/DynamicLibrary.h"
 #include "platform/system/ShellExecute.h"
+#include "tests/platform/libraries/ForeignFolders.h"
 #include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
@@ -36,38 +37,6 @@ class LoaderRunMark : public LoadMark {
  public:
   LoaderRunMark() : LoadMark("their-library-ran") {}
 };
-
-// The kinds of folder another user could change, as the tests make them: one every user may write,
-// and, under root, one of another user's own.
-struct ForeignFolderKind {
-  const char* what;
-  mode_t mode;
-  bool nobodys;
-  const char* because;
-};
-constexpr ForeignFolderKind kForeignFolders[] = {
-    {"a folder every user may write", 0777, false, "is writable by every user"},
-    {"another user's folder", 0755, true, "belongs to another user"},
-};
-
-// Makes folder afresh as the kind says, holding their library under name; false (with why said)
-// when the kind needs another user and this is not root.
-bool MakeForeignFolder(const ForeignFolderKind& kind, const fs::path& folder, const fs::path& theirs,
-                       const std::string& name) {
-  if (kind.nobodys && ::geteuid() != 0) {
-    std::cout << "[ skipped  ] " << kind.what << ": only root can give a folder to another user\n";
-    return false;
-  }
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy_file(theirs, folder / name);
-  if (kind.nobodys) {
-    EXPECT_EQ(::chown((folder / name).c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
-    EXPECT_EQ(::chown(folder.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
-  }
-  EXPECT_EQ(::chmod(folder.c_str(), kind.mode), 0);
-  return true;
-}
 
 // A copy of file at copy with every "libvelmoradXPLATFORM.so" in it named "libvelmorad$PLATFORM.so",
 // the name with the loader's word that the build could not write.
