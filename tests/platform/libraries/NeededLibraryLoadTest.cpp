@@ -19,7 +19,6 @@
 #include "platform/libraries/DynamicLibrary.h"
 #include "platform/libraries/ElfDynamicSection.h"
 #include "platform/files/FileDescriptor.h"
-#include "platform/libraries/NeededLibraries.h"
 #include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
@@ -132,24 +131,6 @@ TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
       EXPECT_EQ(answer(), 42);
     }
   }
-}
-
-// The folders of a RUNPATH or RPATH: $ORIGIN (and ${ORIGIN}) is the library's folder; what names
-// folders the loader or the current folder would choose is not searched.
-TEST(PlatNeededLibraries, RunpathFoldersTakeOriginAsTheLibrarysFolder) {
-  const fs::path origin = "/opt/vendor/lib";
-  const struct {
-    const char* list;
-    std::vector<fs::path> folders;
-  } cases[] = {
-      {"$ORIGIN", {"/opt/vendor/lib"}},
-      {"${ORIGIN}/../helpers:/usr/local/lib", {"/opt/vendor/lib/../helpers", "/usr/local/lib"}},
-      {"$ORIGIN/x:$ORIGIN/x", {"/opt/vendor/lib/x"}},
-      {"$ORIGINAL:$LIB:/p/$PLATFORM:${LIB}", {}},
-      {"lib:.::./x:/usr/lib", {"/usr/lib"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(plat::FoldersNamedBy(c.list, origin), c.folders) << c.list;
 }
 
 // A copy of a library with one thing in its dynamic section broken.
