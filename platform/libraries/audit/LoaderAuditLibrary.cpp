@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -201,11 +202,20 @@ bool MayOpen(const std::string& path) {
   return false;
 }
 
-// The folder the loader takes for $ORIGIN in what object names: the program's own folder for the
-// program, the folder of the name it was opened by for any other.
+// Whether object is the loader itself, which asks for the auditing libraries a program names
+// (DT_AUDIT, DT_DEPAUDIT) and those of LD_AUDIT in its own name: it is loaded where the system put the
+// program's interpreter (AT_BASE).
+bool IsTheLoader(const link_map* object) {
+  const unsigned long base = ::getauxval(AT_BASE);
+  return base != 0 && object->l_addr == base;
+}
+
+// The folder the loader takes for $ORIGIN in what object names: the program's own folder (its real
+// path, as the system gives it) for the program and for the loader itself, which takes its own names
+// as the program's; the folder of the name it was opened by for any other.
 std::string OriginOf(const link_map* object) {
   if (!object) return {};
-  if (!object->l_name || object->l_name[0] == '\0') {
+  if (!object->l_name || object->l_name[0] == '\0' || IsTheLoader(object)) {
     std::error_code ignored;
     return fs::read_symlink("/proc/self/exe", ignored).parent_path().string();
   }
