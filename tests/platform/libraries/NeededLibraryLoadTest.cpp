@@ -227,12 +227,17 @@ TEST(PlatNeededLibraries, AMalformedLibraryIsRefusedWithTheReason) {
     std::string why;
     EXPECT_FALSE(plat::ReadElfDynamicInfo(fd.Get(), info, why));
     EXPECT_EQ(why, c.because);
-    NeededRunMark mark;
-    std::string error;
-    EXPECT_EQ(DynamicLibrary::Load(library.string(), error), nullptr);
-    // The loader's own words name the needed library it could not take.
-    EXPECT_NE(error.find(needed.filename().string()), std::string::npos) << error;
-    EXPECT_FALSE(mark.Made()) << "the malformed library ran";
+    // Also named by a way through a system library folder and out of it again, whose libraries are
+    // the system's: the needed one beside it ($ORIGIN) is named that way too, and is still read.
+    for (const std::string& name : {library.string(), "/usr/lib/../.." + library.string()}) {
+      SCOPED_TRACE(name);
+      NeededRunMark mark;
+      std::string error;
+      EXPECT_EQ(DynamicLibrary::Load(name, error), nullptr);
+      // The loader's own words name the needed library it could not take.
+      EXPECT_NE(error.find(needed.filename().string()), std::string::npos) << error;
+      EXPECT_FALSE(mark.Made()) << "the malformed library ran";
+    }
   }
 }
 
