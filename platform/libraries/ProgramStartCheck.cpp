@@ -229,10 +229,4 @@ bool LoaderVariablesForStart(std::vector<std::string>& environment,
   return true;
 }
 
-std::string LoaderLibraryPathIn(const std::vector<std::string>& environment) {
-  for (const std::string& entry : environment)
-    if (entry.starts_with("LD_LIBRARY_PATH=")) return entry.substr(16);
-  return {};
-}
-
 }  // namespace plat

@@ -53,7 +53,4 @@ bool LoaderVariablesForStart(std::vector<std::string>& environment,
                              const std::optional<std::filesystem::path>& auditingLibrary,
                              const std::filesystem::path& program, std::string& why);
 
-// The value of LD_LIBRARY_PATH in environment as made above; empty when it is not set.
-std::string LoaderLibraryPathIn(const std::vector<std::string>& environment);
-
 }  // namespace plat

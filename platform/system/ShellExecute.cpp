@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileTrust.h"
 #include "platform/libraries/JudgedLibrary.h"
 #include "platform/libraries/LoaderAudit.h"
-#include "platform/libraries/NeededLibraries.h"
 #include "platform/libraries/ProgramStartCheck.h"
 #include "platform/files/SearchPath.h"
 #include "platform/files/TrustedSearch.h"
@@ -163,10 +163,9 @@ std::intptr_t ResultForCheck(const StartCheck& check) {
 }
 
 // Whether what the program brings before the loader's auditing library acts is only what no other
-// user could change (ProgramStartCheck.h), and, for now, what the loader would load for it from the
-// folders it would search (NeededLibraries.h), searched with the LD_LIBRARY_PATH it gets: SE_STARTED
-// when it is, else the shell's code for why not, which is said on standard error.
-std::intptr_t JudgeWhatItLoads(const std::filesystem::path& file, const std::string& libraryPath) {
+// user could change (ProgramStartCheck.h): SE_STARTED when it is, else the shell's code for why not,
+// which is said on standard error. What its loader opens after that, its auditing library judges.
+std::intptr_t JudgeWhatItBrings(const std::filesystem::path& file) {
   const TrustedFile opened = OpenCodeIfNoOtherUserCouldChange(file);
   JudgedLibrary program;
   program.fd = FileDescriptor(opened.fd);
@@ -176,16 +175,10 @@ std::intptr_t JudgeWhatItLoads(const std::filesystem::path& file, const std::str
     SayOnce(file.string() + " is not started: it cannot be read, so what it would load cannot be judged");
     return SE_ERR_ACCESSDENIED;
   }
-  StartCheck check = CheckBeforeStart(std::move(program));
-  if (check.verdict != StartCheck::Verdict::start) {
-    if (check.verdict != StartCheck::Verdict::refused) SayOnce(file.string() + " is not started: " + check.why);
-    return ResultForCheck(check);
-  }
-  std::string error;
-  NeededLibraries needs;
-  if (needs.JudgeForStart(check.runs, libraryPath, error)) return SE_STARTED;
-  if (!needs.Refused()) SayOnce(file.string() + " is not started: " + error);
-  return needs.Malformed() ? SE_ERR_BAD_FORMAT : SE_ERR_ACCESSDENIED;
+  const StartCheck check = CheckBeforeStart(std::move(program));
+  if (check.verdict != StartCheck::Verdict::start && check.verdict != StartCheck::Verdict::refused)
+    SayOnce(file.string() + " is not started: " + check.why);
+  return ResultForCheck(check);
 }
 
 }  // namespace
@@ -209,12 +202,17 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
   const bool namedByPath = program.native().find('/') != std::string::npos;
   if (namedByPath && !RefuseIfAnotherUserCouldChange(file).empty()) return SE_ERR_ACCESSDENIED;
   // The program runs under this program's own auditing library, which judges each path its loader
-  // opens; while none is active, the judgement of its libraries below stands alone.
+  // opens; without it nothing would judge what the program loads, so nothing starts.
+  const std::optional<std::filesystem::path> auditing = ActiveLoaderAudit();
+  if (!auditing) {
+    SayOnce(file.string() + " is not started: this program's auditing library is not active, so nothing would "
+            "judge the libraries it loads");
+    return SE_ERR_ACCESSDENIED;
+  }
   std::vector<std::string> environment = EnvironmentForStartedPrograms();
   std::string refusal;
-  if (!LoaderVariablesForStart(environment, ActiveLoaderAudit(), file, refusal)) return SE_ERR_ACCESSDENIED;
-  if (const std::intptr_t judged = JudgeWhatItLoads(file, LoaderLibraryPathIn(environment)); judged != SE_STARTED)
-    return judged;
+  if (!LoaderVariablesForStart(environment, auditing, file, refusal)) return SE_ERR_ACCESSDENIED;
+  if (const std::intptr_t judged = JudgeWhatItBrings(file); judged != SE_STARTED) return judged;
   return ResultForErrno(SpawnDetached(file, arguments, std::move(environment), folder.Get()));
 }
 

@@ -32,9 +32,10 @@ inline constexpr int SW_SHOWNORMAL = 1;
 // names from its working folder, so that must be named from the root (else SE_ERR_PNF) and be one no
 // other user can change (else SE_ERR_ACCESSDENIED, and standard error says why); it is entered as it
 // was judged, by its descriptor. A program whose interpreter, loader, auditing libraries or preloaded
-// libraries another user could change, or whose libraries the loader would find where another user
-// could change them, is not started (SE_ERR_ACCESSDENIED, said on standard error); a script whose
-// interpreter is missing answers SE_ERR_FNF.
+// libraries another user could change is not started (SE_ERR_ACCESSDENIED, said on standard error); a
+// script whose interpreter is missing answers SE_ERR_FNF. The program runs under this program's own
+// auditing library (in its LD_AUDIT), which judges each library its loader opens; while that is not
+// active in this process nothing is started (SE_ERR_ACCESSDENIED, said).
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                            const std::filesystem::path& workingFolder = {});
 

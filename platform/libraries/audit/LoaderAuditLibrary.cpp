@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -126,6 +127,25 @@ std::string WhyFolderCouldBeChanged(fs::path folder) {
   return g_verdicts.Why(folder, [&] { return plat::WhyAnotherUserCouldChange(folder); });
 }
 
+// The system's own library folders: root's, as the loader itself is, and searched by it by default.
+constexpr const char* kSystemLibraryFolders[] = {"/lib", "/usr/lib", "/lib64", "/usr/lib64"};
+
+// Whether path names a file in the system's own library folders or a subfolder of them (their
+// x86_64-linux-gnu and glibc-hwcaps subfolders, say) plainly, with no "." or ".." that could lead out
+// of them, and the file is root's (owner, the status of the file itself or of the one its link beside
+// it names, with the link root's too). Asked once no other user could change it: such a file is the
+// system's, as the loader is.
+bool IsSystemLibrary(const std::string& path, const struct stat& owner) {
+  bool inSystemFolder = false;
+  for (const char* folder : kSystemLibraryFolders) {
+    const std::size_t length = std::strlen(folder);
+    inSystemFolder =
+        inSystemFolder || (path.compare(0, length, folder) == 0 && path.size() > length && path[length] == '/');
+  }
+  return inSystemFolder && path.find("//") == std::string::npos && path.find("/./") == std::string::npos &&
+         path.find("/../") == std::string::npos && S_ISREG(owner.st_mode) && owner.st_uid == 0;
+}
+
 // Why a library file of this machine's kind does not hold together ("its dynamic section lies past the
 // end of the file"), which the loader would read as it is, and crash on; empty when it does, and for a
 // file of another kind, which the loader passes by itself (a 32-bit library, a linker script).
@@ -151,7 +171,11 @@ bool PlainlyOwnFile(const fs::path& file, const struct stat& info) {
 // opens some fifty libraries in a few folders, most by a link beside the file (libQt6Core.so.6 ->
 // libQt6Core.so.6.4.2): a plain file there, or this user's or root's link to one in the same folder, is
 // judged by the folder's kept verdict and a look at the file; anything else by the whole rule, walked.
-std::string WhyCouldBeChanged(const std::string& path, const struct stat& info) {
+// owner is then the status of the file looked at, its owner root only when a link to it is root's too;
+// else it is left with no owner but root's (and no kind).
+std::string WhyCouldBeChanged(const std::string& path, const struct stat& info, struct stat& owner) {
+  owner = {};
+  owner.st_uid = static_cast<uid_t>(-1);
   const fs::path file(path), folder = file.parent_path();
   fs::path judged = file;
   struct stat judgedInfo = info;
@@ -167,6 +191,8 @@ std::string WhyCouldBeChanged(const std::string& path, const struct stat& info) 
   // folder above it then counts against it): what that refuses, the whole rule judges.
   if (!PlainlyOwnFile(judged, judgedInfo) || !WhyFolderCouldBeChanged(folder).empty())
     return plat::WhyAnotherUserCouldChange(file);
+  owner = judgedInfo;
+  if (info.st_uid != 0) owner.st_uid = info.st_uid;
   return {};
 }
 
@@ -193,19 +219,32 @@ bool MayOpen(const std::string& path) {
     return false;
   }
   const std::string why = g_verdicts.Why(path, [&] {
-    const std::string whyChangeable = WhyCouldBeChanged(path, info);
-    return whyChangeable.empty() ? WhyMalformed(path) : whyChangeable;
+    struct stat owner {};
+    const std::string whyChangeable = WhyCouldBeChanged(path, info, owner);
+    if (!whyChangeable.empty()) return whyChangeable;
+    // Reading each library's dynamic section is most of what judging a start costs; the system's own
+    // libraries are spared it.
+    return IsSystemLibrary(path, owner) ? std::string() : WhyMalformed(path);
   });
   if (why.empty()) return true;
   PassBy(path, why, true);
   return false;
 }
 
-// The folder the loader takes for $ORIGIN in what object names: the program's own folder for the
-// program, the folder of the name it was opened by for any other.
+// Whether object is the loader itself, which asks for the auditing libraries a program names
+// (DT_AUDIT, DT_DEPAUDIT) and those of LD_AUDIT in its own name: it is loaded where the system put the
+// program's interpreter (AT_BASE).
+bool IsTheLoader(const link_map* object) {
+  const unsigned long base = ::getauxval(AT_BASE);
+  return base != 0 && object->l_addr == base;
+}
+
+// The folder the loader takes for $ORIGIN in what object names: the program's own folder (its real
+// path, as the system gives it) for the program and for the loader itself, which takes its own names
+// as the program's; the folder of the name it was opened by for any other.
 std::string OriginOf(const link_map* object) {
   if (!object) return {};
-  if (!object->l_name || object->l_name[0] == '\0') {
+  if (!object->l_name || object->l_name[0] == '\0' || IsTheLoader(object)) {
     std::error_code ignored;
     return fs::read_symlink("/proc/self/exe", ignored).parent_path().string();
   }

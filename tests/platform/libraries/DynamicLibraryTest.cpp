@@ -17,7 +17,6 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/libraries/LibraryFolders.h"
 #include "platform/files/SearchPath.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/AccessListGrant.h"
@@ -25,6 +24,7 @@
 #include "tests/support/ForeignUser.h"
 #include "tests/support/StandardErrorCapture.h"
 #include "tests/support/LinesNaming.h"
+#include "tests/support/LoaderSubfolders.h"
 
 extern char** environ;
 
@@ -271,14 +271,6 @@ TEST(PlatDynamicLibrary, AFolderTheProgramNamesForTheSystemsLoaderIsJudgedAsTheL
     EXPECT_EQ(libraries.Marked(), serves) << said;
     EXPECT_EQ(LinesNaming(said, library), serves ? 0u : 1u) << said;
   }
-}
-
-// The subfolder of a folder of LD_LIBRARY_PATH that the system's loader would try first for a name,
-// "x86_64" where it tries that one; empty when it tries none.
-std::string FirstLoaderSubfolder() {
-  const std::vector<std::string> subfolders = LoaderSubfolders();
-  if (std::find(subfolders.begin(), subfolders.end(), "x86_64") != subfolders.end()) return "x86_64";
-  return subfolders.front();
 }
 
 // LD_LIBRARY_PATH names this user's own folder, whose subfolder for this processor another user may

@@ -274,6 +274,38 @@ TEST(PlatLoaderAudit, WithoutTheAuditingLibraryNothingLoadsAndWithItInTheEnviron
   }
 }
 
+// A program without the auditing library starts nothing, since nothing would judge what the started
+// program loads: refused, said, its code never ran. With it in LD_AUDIT, the same program starts.
+TEST(PlatLoaderAudit, WithoutTheAuditingLibraryNoProgramStarts) {
+  const auto audit = plat::ActiveLoaderAudit();
+  ASSERT_TRUE(audit);
+  TempFolder temp;
+  const fs::path script = temp.Path() / "dalmux.exe";
+  WriteWholeFile(script, "#!/bin/sh\n: > \"$VELMORA_LOAD_MARK\"\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> variables;
+    int answer;
+  } cases[] = {
+      {"without it", {}, 5},
+      {"with it in LD_AUDIT", {"LD_AUDIT=" + audit->string()}, 42},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadMark mark("program-ran");
+    const ProbeRun run =
+        RunProbe(START_PROBE_UNAUDITED, temp.Path(), script.string(), c.variables, mark.Folder() / "stderr");
+    EXPECT_EQ(run.code, c.answer) << run.said;
+    EXPECT_EQ(mark.MadeWithin(std::chrono::milliseconds(c.answer == 42 ? 20000 : 500)), c.answer == 42) << run.said;
+    if (c.answer == 5) {
+      EXPECT_NE(run.said.find(script.string() + " is not started: this program's auditing library is not active"),
+                std::string::npos)
+          << run.said;
+    }
+  }
+}
+
 // A vendor's library names in its RUNPATH a folder of this user's that holds what it needs, with a
 // soname of its own or none: the loader finds it there, judged, and the library answers.
 TEST(PlatLoaderAudit, AVendorsLibraryFindsItsNeedThroughItsRunpathWithOrWithoutASoname) {

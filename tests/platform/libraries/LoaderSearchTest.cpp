@@ -11,15 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "platform/libraries/DynamicLibrary.h"
-#include "platform/system/ShellExecute.h"
+#include "platform/libraries/LoaderAudit.h"
 #include "tests/platform/libraries/ForeignFolders.h"
 #include "tests/platform/libraries/LoadMark.h"
+#include "tests/platform/libraries/WatchedStart.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -110,9 +109,12 @@ TEST(PlatLoaderSearch, WhatOnlyTheLoaderWouldFindIsJudgedAsItOpensIt) {
 }
 
 // The data manager's program names in its RUNPATH a folder another user could change, which holds a
-// library it needs: it is not started, and says why; from a folder of this user's own it starts, and
-// the library there runs.
-TEST(PlatLoaderSearch, AProgramWhoseRunpathNamesAFolderAnotherUserCouldChangeIsNotStarted) {
+// library it needs: it starts, and its loader passes that library by, saying which and why, so the
+// program's code never runs and neither does the library; from a folder of this user's own it runs
+// with the library there.
+TEST(PlatLoaderSearch, AProgramWhoseRunpathNamesAFolderAnotherUserCouldChangeNeverRunsItsLibrary) {
+  if (!plat::ActiveLoaderAudit())
+    GTEST_SKIP() << "no auditing library is active in this test program, so it starts no program";
   const fs::path foreign = LOADER_PROGRAM_FOREIGN_FOLDER;
   const std::string need = fs::path(MARKING_NEED_LIBRARY).filename().string();
   const ForeignFolderKind ownFolder{"this user's own folder", 0755, false, nullptr};
@@ -125,27 +127,21 @@ TEST(PlatLoaderSearch, AProgramWhoseRunpathNamesAFolderAnotherUserCouldChangeIsN
     fs::create_directories(start);
     fs::copy_file(NEEDING_PROGRAM, program);
     LoaderRunMark mark;
-    std::intptr_t started = 0;
-    std::string said;
-    {
-      StandardErrorCapture capture((mark.Folder() / "stderr").string());
-      started = plat::ShellExecute(nullptr, "open", program.c_str(), nullptr, (start.string() + "/").c_str(),
-                                   plat::SW_SHOWNORMAL);
-      said = capture.Text();
-    }
-    const bool ran = mark.MadeWithin(std::chrono::milliseconds(kind.because ? 500 : 20000));
+    const WatchedStart started = StartWatched(program, temp.Path(), start);
     fs::remove_all(foreign);
+    ASSERT_EQ(started.answer, plat::SE_STARTED);
+    ASSERT_TRUE(started.ended) << "the started program did not end";
     if (!kind.because) {
-      EXPECT_GT(started, 32) << said;
-      EXPECT_TRUE(ran) << "the program did not run with the library of its RUNPATH";
+      EXPECT_EQ(started.code, 0) << started.said;
+      EXPECT_TRUE(mark.Made()) << "the program did not run with the library of its RUNPATH";
       continue;
     }
-    EXPECT_EQ(started, plat::SE_ERR_ACCESSDENIED);
-    EXPECT_FALSE(ran) << "the other user's library ran as this user";
-    // The first library it needs that the loader looks for there is named (under a sanitizer, the
-    // sanitizer's own library, which comes first).
-    EXPECT_NE(said.find(program.string() + " is not started: it needs "), std::string::npos) << said;
-    EXPECT_NE(said.find("the folder " + foreign.string() + " " + kind.because), std::string::npos) << said;
+    EXPECT_FALSE(mark.Made()) << "the other user's library ran as this user";
+    EXPECT_EQ(started.code, 127) << "the program's code ran without its library: " << started.said;
+    EXPECT_NE(started.said.find((foreign / need).string() + " is not used: the folder " + foreign.string() + " " +
+                                kind.because),
+              std::string::npos)
+        << started.said;
   }
 }
 

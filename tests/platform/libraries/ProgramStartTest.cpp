@@ -18,6 +18,7 @@
 #include "platform/system/ShellExecute.h"
 #include "tests/platform/libraries/ForeignFolders.h"
 #include "tests/platform/libraries/LoadMark.h"
+#include "tests/platform/libraries/WatchedStart.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/StandardErrorCapture.h"
@@ -295,11 +296,14 @@ std::vector<std::string> WithLibraryPathTwice(const std::string& first, const st
   return variables;
 }
 
-// LD_LIBRARY_PATH given twice: the system's loader takes the last, so that is the one judged, and the
-// one the started program gets, once. A last value naming a folder every user may write, where a
-// library the program needs lies, refuses it (that library never runs) while the first names this
-// user's own; with both this user's own it starts, and its environment holds the last value alone.
+// LD_LIBRARY_PATH given twice: the system's loader takes the last, so that is the one the started
+// program gets, once, and its loader judges. A last value naming a folder every user may write, where
+// a library the program needs lies, while the first names this user's own: the loader passes that
+// library by, saying so, and neither it nor the program's code runs. With both this user's own, the
+// environment holds the last value alone.
 TEST(PlatProgramStart, ALibraryPathGivenTwiceIsJudgedAndGivenOnceAsTheLoaderTakesIt) {
+  if (!plat::ActiveLoaderAudit())
+    GTEST_SKIP() << "no auditing library is active in this test program, so it starts no program";
   TempFolder temp;
   const fs::path own = temp.Path() / "own", open = temp.Path() / "open", start = temp.Path() / "start";
   for (const fs::path& folder : {own, open, start}) fs::create_directories(folder);
@@ -311,14 +315,18 @@ TEST(PlatProgramStart, ALibraryPathGivenTwiceIsJudgedAndGivenOnceAsTheLoaderTake
     const fs::path program = start / "dalmux.exe";
     fs::copy_file(NEEDING_PROGRAM, program);
     StartMark mark;
-    Started started;
+    WatchedStart started;
     {
       const RawEnvironment environment(WithLibraryPathTwice(own.string(), open.string()));
-      started = Start(program, mark);
+      started = StartWatched(program, temp.Path());
     }
-    EXPECT_FALSE(mark.MadeWithin(kNeverRuns)) << "a library of the folder every user may write ran";
-    EXPECT_EQ(started.answer, plat::SE_ERR_ACCESSDENIED);
-    EXPECT_NE(started.said.find("the folder " + open.string() + " is writable by every user"), std::string::npos)
+    ASSERT_EQ(started.answer, plat::SE_STARTED);
+    ASSERT_TRUE(started.ended) << "the started program did not end";
+    EXPECT_FALSE(mark.Made()) << "a library of the folder every user may write ran";
+    EXPECT_EQ(started.code, 127) << "the program's code ran without its library: " << started.said;
+    EXPECT_NE(started.said.find((open / need).string() + " is not used: the folder " + open.string() +
+                                " is writable by every user"),
+              std::string::npos)
         << started.said;
   }
   SCOPED_TRACE("both values name this user's own folders");
@@ -348,24 +356,19 @@ TEST(PlatProgramStart, AStartedProgramsLoaderPassesByWhatAnotherUserCouldChange)
   if (!plat::ActiveLoaderAudit())
     GTEST_SKIP() << "no auditing library is active in this test program (none is under ThreadSanitizer)";
   TempFolder temp;
-  const fs::path open = temp.Path() / "open", said = temp.Path() / "said";
+  const fs::path open = temp.Path() / "open";
   fs::create_directories(open);
   ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
   const std::string need = fs::path(MARKING_NEED_LIBRARY).filename().string();
   fs::copy_file(MARKING_NEED_LIBRARY, open / need);
-  // Set inside the script, where nothing of this program judges it beforehand.
-  const fs::path script = WriteProgram(temp.Path() / "dalmux.exe",
-                                       "#!/bin/sh\nLD_LIBRARY_PATH=\"$3\" \"$1\" 2> \"$2.tmp\"\n"
-                                       "mv \"$2.tmp\" \"$2\"\n");
   StartMark mark;
-  ASSERT_EQ(plat::StartProgram(script, {NEEDING_PROGRAM, said.string(), open.string()}), plat::SE_STARTED);
-  const auto end = std::chrono::steady_clock::now() + kRunsWithin;
-  while (!fs::exists(said) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Set inside the watching script, where nothing of this program judges it beforehand.
+  const WatchedStart started = StartWatched(NEEDING_PROGRAM, temp.Path(), {}, "LD_LIBRARY_PATH='" + open.string() + "'");
+  ASSERT_EQ(started.answer, plat::SE_STARTED);
+  ASSERT_TRUE(started.ended) << "the started program did not end";
   EXPECT_FALSE(mark.Made()) << "the library of the folder every user may write ran";
-  const std::string text = ReadWholeFile(said);
-  EXPECT_NE(text.find((open / need).string()), std::string::npos) << text;
-  EXPECT_NE(text.find("is writable by every user"), std::string::npos) << text;
+  EXPECT_NE(started.said.find((open / need).string()), std::string::npos) << started.said;
+  EXPECT_NE(started.said.find("is writable by every user"), std::string::npos) << started.said;
 }
 
 // The loader's variables a started program gets: each once, LD_LIBRARY_PATH and LD_PRELOAD as the

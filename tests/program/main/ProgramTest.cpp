@@ -27,11 +27,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/libraries/LibraryFolders.h"
 #include "tests/support/AccessListGrant.h"
 #include "tests/support/LastingFolder.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/LinesNaming.h"
+#include "tests/support/LoaderSubfolders.h"
 
 namespace {
 
@@ -203,9 +203,7 @@ TEST_F(ProgramFixture, AHiddenStartShutsDownInOrderWhenTheSystemAsksItToEnd) {
 // file it refused and why, and nothing of that file ever ran.
 TEST_F(ProgramFixture, ALibraryInASubfolderOfLdLibraryPathAnotherUserMayWriteNeverRuns) {
   namespace fs = std::filesystem;
-  const std::vector<std::string> subfolders = plat::LoaderSubfolders();
-  const std::string subfolder =
-      std::find(subfolders.begin(), subfolders.end(), "x86_64") != subfolders.end() ? "x86_64" : subfolders.front();
+  const std::string subfolder = FirstLoaderSubfolder();
   if (subfolder.empty()) GTEST_SKIP() << "the system's loader tries no subfolder of its search path's folders here";
   // Below a folder of this user's alone, so the subfolder's access list is the one reason to refuse.
   std::string pattern = (fs::temp_directory_path() / "velmora-loader-XXXXXX").string();

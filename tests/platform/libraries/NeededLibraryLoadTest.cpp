@@ -19,7 +19,6 @@
 #include "platform/libraries/DynamicLibrary.h"
 #include "platform/libraries/ElfDynamicSection.h"
 #include "platform/files/FileDescriptor.h"
-#include "platform/libraries/NeededLibraries.h"
 #include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
@@ -134,24 +133,6 @@ TEST(PlatNeededLibraries, ALibraryFindsWhatItNeedsBesideItself) {
   }
 }
 
-// The folders of a RUNPATH or RPATH: $ORIGIN (and ${ORIGIN}) is the library's folder; what names
-// folders the loader or the current folder would choose is not searched.
-TEST(PlatNeededLibraries, RunpathFoldersTakeOriginAsTheLibrarysFolder) {
-  const fs::path origin = "/opt/vendor/lib";
-  const struct {
-    const char* list;
-    std::vector<fs::path> folders;
-  } cases[] = {
-      {"$ORIGIN", {"/opt/vendor/lib"}},
-      {"${ORIGIN}/../helpers:/usr/local/lib", {"/opt/vendor/lib/../helpers", "/usr/local/lib"}},
-      {"$ORIGIN/x:$ORIGIN/x", {"/opt/vendor/lib/x"}},
-      {"$ORIGINAL:$LIB:/p/$PLATFORM:${LIB}", {}},
-      {"lib:.::./x:/usr/lib", {"/usr/lib"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(plat::FoldersNamedBy(c.list, origin), c.folders) << c.list;
-}
-
 // A copy of a library with one thing in its dynamic section broken.
 class BrokenLibrary {
  public:
@@ -246,12 +227,17 @@ TEST(PlatNeededLibraries, AMalformedLibraryIsRefusedWithTheReason) {
     std::string why;
     EXPECT_FALSE(plat::ReadElfDynamicInfo(fd.Get(), info, why));
     EXPECT_EQ(why, c.because);
-    NeededRunMark mark;
-    std::string error;
-    EXPECT_EQ(DynamicLibrary::Load(library.string(), error), nullptr);
-    // The loader's own words name the needed library it could not take.
-    EXPECT_NE(error.find(needed.filename().string()), std::string::npos) << error;
-    EXPECT_FALSE(mark.Made()) << "the malformed library ran";
+    // Also named by a way through a system library folder and out of it again, whose libraries are
+    // the system's: the needed one beside it ($ORIGIN) is named that way too, and is still read.
+    for (const std::string& name : {library.string(), "/usr/lib/../.." + library.string()}) {
+      SCOPED_TRACE(name);
+      NeededRunMark mark;
+      std::string error;
+      EXPECT_EQ(DynamicLibrary::Load(name, error), nullptr);
+      // The loader's own words name the needed library it could not take.
+      EXPECT_NE(error.find(needed.filename().string()), std::string::npos) << error;
+      EXPECT_FALSE(mark.Made()) << "the malformed library ran";
+    }
   }
 }
 
