@@ -170,4 +170,16 @@ FilePermissions NoMoreOpenThan(const FilePermissions& wanted, const FilePermissi
   return PermissionsOf(cut);
 }
 
+FilePermissions AsLimitForNewOwner(const FilePermissions& limit, uid_t formerOwner, uid_t newOwner) {
+  Classes classes = ClassesOf(limit);
+  if (formerOwner == newOwner || !classes.known) return limit;
+  // An entry that names the former owner never counted for them (the owner's entry does).
+  std::erase_if(classes.named, [&](const Entry& entry) {
+    return entry.tag == kNamedUser && (entry.id == formerOwner || entry.id == newOwner);
+  });
+  classes.named.push_back({kNamedUser, classes.owner, formerOwner});
+  classes.owner = kEverything;
+  return PermissionsOf(classes);
+}
+
 }  // namespace plat

@@ -31,4 +31,12 @@ FilePermissions NewFilePermissions(const AccessListCopy& folderDefault, mode_t r
 // known (on either side) leave the file to its owner alone.
 FilePermissions NoMoreOpenThan(const FilePermissions& wanted, const FilePermissions& limit, bool sameGroup);
 
+// limit, the permissions of a file formerOwner owns, as a limit for a file newOwner is to own in its
+// place. formerOwner, no longer the owner, may do no more than it could as the owner, now as a user
+// the list names; newOwner is not limited as the owner (the owner may change its own file's
+// permissions at will, and the former owner's bits say nothing of what the new one may do), nor counted
+// among the users the list names. Only a limit for NoMoreOpenThan, which gives a user the limit names
+// no entry of their own: no file is to get these permissions.
+FilePermissions AsLimitForNewOwner(const FilePermissions& limit, uid_t formerOwner, uid_t newOwner);
+
 }  // namespace plat

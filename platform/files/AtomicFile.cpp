@@ -43,8 +43,8 @@ mode_t CurrentUmask() {
 // What the new file must carry once its content is complete.
 struct FileLook {
   FilePermissions newFile;  // what the system gives a file made in the folder
-  // A file with more than one name, or what stands where the document's own file stood: the new
-  // file's permissions go no further than these, of a file of group limitGroup.
+  // Whatever stood under the name, or where the document's own file stood: the new file's permissions
+  // go no further than these, of a file of group limitGroup (where it does not keep the old file's).
   bool limited = false;
   FilePermissions limit;
   gid_t limitGroup = 0;
@@ -54,6 +54,13 @@ struct FileLook {
   gid_t group = 0;
   FilePermissions kept;  // of the file it replaces, when it keeps them
 };
+
+// Limits the new file, this user's own, to what a file of owner's and group with permissions allowed.
+void LimitBy(FileLook& look, const FilePermissions& permissions, uid_t owner, gid_t group) {
+  look.limited = true;
+  look.limit = AsLimitForNewOwner(permissions, owner, ::geteuid());
+  look.limitGroup = group;
+}
 
 // The access list of the file judged as replaced (an O_PATH descriptor), read through its name in
 // /proc, which needs no permission to read the file. Where /proc is not mounted, the file is opened
@@ -75,17 +82,18 @@ AccessListCopy ListOfReplaced(const FileDescriptor& replaced, const struct stat&
 // Of what name holds in folder now, judged through a descriptor of its own that does not follow a
 // link: a link put there since the walk is replaced like any other entry, never followed, and the
 // file judged is the file whose look is taken, whatever the name holds by then.
-// A file of this user's own keeps its bits, its group and its access list: the new file is no more
-// open, to anyone, than the old one was. A file with more than one name gets a new file's permissions
-// cut to its own: a name may be another user's (a hard link they made to a file they may write), and
-// the bits this user gave the file say nothing of who should read what is saved under this name.
-// Another user's file is replaced by one of this user's own with the permissions of a new file: its
-// bits were that user's choice, and a file others may read would hand them the document. A privileged
-// save gives it back to its owner only in a folder of that owner's own (root editing a user's file in
-// the user's folder), never in a shared folder, where the file may have been put under that name to
-// be handed what root writes. Where the caller names its own file (ownFile), only that very file
-// gives its look: anything else under the name, or nothing, is replaced as another user's file is, and
-// the new file is no more open than the caller's own file was.
+// One rule for every file replaced: the new file is no more open, to anyone, than the old one was.
+// A file of this user's own with one name keeps its bits, its group and its access list. Any other
+// file gets a new file's permissions, cut to what the old one allowed: a file with more than one name
+// (a name may be another user's, a hard link they made to a file they may write, and the bits this
+// user gave the file say nothing of who should read what is saved under this name), and another
+// user's file, whose bits and list were that user's choice: the file becomes this user's, and that
+// user, its owner no longer, gets what a new file gives them, if their file let them. A privileged
+// save gives another user's file back to its owner only in a folder of that owner's own (root
+// editing a user's file in the user's folder), never in a shared folder, where the file may have
+// been put under that name to be handed what root writes. Where the caller names its own file
+// (ownFile), only that very file gives its look: anything else under the name, or nothing, is
+// replaced as another user's file is, cut to what the caller's own file allowed.
 FileLook LookOf(int folder, const std::string& name, mode_t newFileMode, const FileIdentity& ownFile) {
   FileLook look;
   look.newFile = NewFilePermissions(DefaultAccessListOfFolder(folder), newFileMode & 07777, CurrentUmask());
@@ -93,20 +101,14 @@ FileLook LookOf(int folder, const std::string& name, mode_t newFileMode, const F
   struct stat info {}, folderInfo {};
   const bool judged = replaced.Get() >= 0 && ::fstat(replaced.Get(), &info) == 0;
   if (ownFile.known && !(judged && ownFile.IsTheFile(info.st_dev, info.st_ino))) {
-    look.limited = true;
-    look.limit = ownFile.permissions;
-    look.limitGroup = ownFile.group;
+    LimitBy(look, ownFile.permissions, ownFile.owner, ownFile.group);
     return look;
   }
   if (!judged || !S_ISREG(info.st_mode)) return look;
-  const bool own = info.st_uid == ::geteuid();
   const FilePermissions old{static_cast<mode_t>(info.st_mode & 07777), ListOfReplaced(replaced, info, folder, name)};
-  if (info.st_nlink != 1) {
-    look.limited = own;
-    look.limit = old;
-    look.limitGroup = info.st_gid;
-    return look;
-  }
+  LimitBy(look, old, info.st_uid, info.st_gid);
+  if (info.st_nlink != 1) return look;
+  const bool own = info.st_uid == ::geteuid();
   const bool ownersFolder = ::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == info.st_uid;
   const bool giveBack = !own && ::geteuid() == 0 && ownersFolder;
   if (!own && !giveBack) return look;
@@ -132,13 +134,13 @@ mode_t TakeOnPermissions(int fd, const FilePermissions& permissions) {
 // never more: a group this user may not give (not one of theirs) is not given, and the file is cut
 // to what everyone may with the old one, for the members of that group now count as anyone else.
 mode_t TakeOnLook(int fd, const FileLook& look) {
-  if (look.keeps) {
-    // A file system that keeps root from giving files away leaves the file root's, with the
-    // permissions of a new file rather than the other owner's.
-    if (look.giveBack && ::fchown(fd, look.owner, look.group) != 0) return TakeOnPermissions(fd, look.newFile);
-    const bool groupKept = look.giveBack || ::fchown(fd, static_cast<uid_t>(-1), look.group) == 0;
+  if (look.keeps && !look.giveBack) {
+    const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), look.group) == 0;
     return TakeOnPermissions(fd, groupKept ? look.kept : NoMoreOpenThan(look.kept, look.kept, false));
   }
+  // A file system that keeps root from giving files away leaves the file root's, cut as any other
+  // user's file is.
+  if (look.giveBack && ::fchown(fd, look.owner, look.group) == 0) return TakeOnPermissions(fd, look.kept);
   if (!look.limited) return TakeOnPermissions(fd, look.newFile);
   // The group the system gave the new file (the folder's, in a folder that passes its group on).
   struct stat made {};

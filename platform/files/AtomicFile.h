@@ -21,15 +21,17 @@
 //   permission bits, its group and its access list; what cannot be kept leaves it less open, never
 //   more: a group that is not one of this user's is not given, and the file is cut to what the old
 //   group's members had, for they now count as everyone else; where the list cannot be read or the
-//   new file cannot take it, the file keeps its owner's bits alone. A file with more than one name (a
-//   hard link another user may have made, in a folder of theirs, to a file they may write) gets a new
-//   file's permissions cut, class by class, to what the old file allowed. Another user's file is
-//   replaced by one of this user's own with the permissions of a new file, never with that user's
-//   bits, which could let them read the document; run as root, the file is given back to its former
-//   owner (with its bits, group and list) only where that owner also owns the folder it stands in,
-//   never in a shared one. The old file is judged through a descriptor opened on it without following
-//   a link, and its list is read through that descriptor (where /proc is not mounted, through the file
-//   opened for reading, once it is known to be the very file judged).
+//   new file cannot take it, the file keeps its owner's bits alone. Any other file under the name gets
+//   a new file's permissions cut, class by class, to what the old file allowed (where the group the
+//   new file gets is not the old one's, that group's members count as everyone else): a file with more
+//   than one name (a hard link another user may have made, in a folder of theirs, to a file they may
+//   write), and another user's file, which becomes this user's, never with that user's bits or list,
+//   which could let them read the document: they get, as a user like any other, what a new file gives
+//   them and their file allowed its owner. Run as root, the file is given back to its former owner
+//   (with its bits, group and list) only where that owner also owns the folder it stands in, never in
+//   a shared one. The old file is judged through a descriptor opened on it without following a link,
+//   and its list is read through that descriptor (where /proc is not mounted, through the file opened
+//   for reading, once it is known to be the very file judged).
 // - A caller that keeps its own file (a document, the file it was opened from or last saved to) names
 //   it by its identity: only that very file (the same device and inode) under the name gives its look.
 //   Anything else there, or nothing, is replaced as another user's file is, and the new file is cut to

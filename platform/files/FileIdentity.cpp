@@ -11,6 +11,7 @@ FileIdentity IdentityOfOpenFile(int fd) {
   identity.known = true;
   identity.device = info.st_dev;
   identity.inode = info.st_ino;
+  identity.owner = info.st_uid;
   identity.group = info.st_gid;
   identity.permissions = {static_cast<mode_t>(info.st_mode & 07777), AccessListCopyOf(fd)};
   return identity;

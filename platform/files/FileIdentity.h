@@ -14,6 +14,7 @@ struct FileIdentity {
   bool known = false;  // false: no file recorded (a new document), or it could not be examined
   dev_t device = 0;
   ino_t inode = 0;
+  uid_t owner = 0;
   gid_t group = 0;
   FilePermissions permissions;  // its bits and access list
 

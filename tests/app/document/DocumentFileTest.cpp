@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "app/vmfile/CompoundFile.h"
@@ -46,6 +47,16 @@ std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// The file a save as another user left: that user's, of group and mode, without an access list.
+void ExpectSaversFile(const fs::path& path, uid_t saver, gid_t group, mode_t mode) {
+  struct stat info {};
+  ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, saver);
+  EXPECT_EQ(info.st_gid, group);
+  EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << (info.st_mode & 07777);
+  EXPECT_EQ(fileaccess::AccessListOf(path), "");
 }
 
 // A document with its main view (a tab strip), on a recording engine.
@@ -101,6 +112,21 @@ class DocumentFile : public ::testing::Test {
       for (const char* call : {"CreateInstance", "SetAsset(", "SetSeriesSelection(", "LoadPositions("})
         if (line.rfind(call, 0) == 0) changes.push_back(line.substr(0, line.find(',')));
     return changes;
+  }
+
+  // Runs save in a child process that has become saver, under umask: "" when it saved, else the text
+  // of the box that said why not (or why the child could not tell).
+  std::string SaveAs(const fileaccess::Credentials& saver, mode_t umask, const std::function<bool(CVelmoraDoc&)>& save,
+                     CVelmoraDoc& doc) {
+    std::string failure;
+    const bool answered = foreignuser::AnswerFromChild(
+        [&]() -> std::string {
+          if (!fileaccess::Become(saver)) return "could not become the saver";
+          ::umask(umask);
+          return save(doc) ? "" : app_.prompt->Requests().back().text;
+        },
+        failure);
+    return answered ? failure : "(" + failure + ")";
   }
 
   DocumentTestApp app_;
@@ -561,24 +587,65 @@ TEST_F(DocumentFile, ASaveThatCannotKeepTheFilesLookOpensItToNoNewReader) {
     window.doc->SetColumnWidth(2, "Bid", "", 61);
     window.doc->SetModifiedFlag();
 
-    std::string failure;
-    ASSERT_TRUE(foreignuser::AnswerFromChild(
-        [&]() -> std::string {
-          if (!Become(saver)) return "could not become the saver";
-          ::umask(c.umask);
-          return window.doc->DoFileSave() ? "" : app_.prompt->Requests().back().text;
-        },
-        failure))
-        << failure;
-    ASSERT_EQ(failure, "");
-    struct stat info {};
-    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, saverId);
-    EXPECT_EQ(info.st_gid, c.endsInGroup);
-    EXPECT_EQ(info.st_mode & 07777, c.endsWithMode) << std::oct << (info.st_mode & 07777);
-    EXPECT_EQ(AccessListOf(path), "");
+    ASSERT_EQ(SaveAs(saver, c.umask, [](CVelmoraDoc& doc) { return doc.DoFileSave(); }, *window.doc), "");
+    ExpectSaversFile(path, saverId, c.endsInGroup, c.endsWithMode);
     for (const Credentials& reader : readers) {
       EXPECT_EQ(ReadAs(reader, path).substr(0, 20), "(may not read)") << "user " << reader.user;
+    }
+  }
+}
+
+// A member of a team opens a document another user (nobody) keeps in the team's folder, which passes
+// its group on, and saves it with Ctrl+S under a umask of 022: the file becomes the saver's, no more
+// open than nobody's file was, nor than a new file of the saver's there: nobody's 0640 stays closed to
+// everyone outside the team (nobody too, who owns it no longer), and nobody's 0666 gets a new file's
+// 0644. The open and the save run as the saving user in a process forked from the test.
+TEST_F(DocumentFile, ASaveOfAnotherUsersDocumentIsNoMoreOpenThanTheirFileNorThanANewFile) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the saver and the readers are other users, which only root can become";
+  const unsigned saverId = UnknownId(0), team = UnknownId(1), member = UnknownId(2), outsider = UnknownId(3);
+  ASSERT_NE(outsider, 0u) << "no unknown user and group ids";
+  const struct {
+    const char* what;
+    mode_t mode;  // of nobody's file, the team's
+    mode_t endsWithMode;
+    bool outsidersRead;  // the team's members read it either way
+  } cases[] = {
+      {"nobody's 0640", 0640, 0640, false},
+      {"nobody's 0666", 0666, 0644, true},
+  };
+  const Credentials saver{saverId, saverId, {team}};
+  const Credentials inTeam{member, member, {team}};
+  const Credentials outsiders[] = {{outsider, outsider, {}}, {foreignuser::kNobody, foreignuser::kNobody, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReachableFolder root;
+    ASSERT_FALSE(root.Path().empty());
+    const fs::path folder = root.Path() / "team", path = folder / "IBM.vm";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, team), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    {
+      Window written = MakeSmallDocument();
+      ASSERT_TRUE(written.doc->OnSaveDocument(path.string()));
+    }
+    ASSERT_EQ(::chown(path.c_str(), foreignuser::kNobody, team), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    Window window = MakeWindow();
+
+    const auto openAndSave = [&path](CVelmoraDoc& doc) {
+      if (!doc.OnOpenDocument(path.string())) return false;
+      doc.SetPathName(path.string(), false);
+      doc.SetColumnWidth(2, "Bid", "", 61);
+      doc.SetModifiedFlag();
+      return doc.DoFileSave();
+    };
+    ASSERT_EQ(SaveAs(saver, 022, openAndSave, *window.doc), "");
+    ExpectSaversFile(path, saverId, team, c.endsWithMode);
+    const std::string document = ReadFile(path);
+    EXPECT_TRUE(ReadAs(inTeam, path) == document) << "a member of the team";
+    for (const Credentials& reader : outsiders) {
+      EXPECT_EQ(ReadAs(reader, path) == document, c.outsidersRead) << "user " << reader.user;
     }
   }
 }

@@ -92,4 +92,49 @@ TEST(AccessNarrowing, CutPermissionsLetNoOneDoMoreThanTheLimitDid) {
   }
 }
 
+// Another user's file replaced by one of this user's own: a new file's permissions (0644, or a
+// folder's default list) cut to what that file allowed, where its owner, now one user among others,
+// lands in the group or among everyone else, or in an entry of their own a new file gives them.
+TEST(AccessNarrowing, AnotherUsersFileLimitsWhatItsFormerOwnerAndEveryoneElseGetNotTheNewOwner) {
+  constexpr uid_t kFormer = 4003, kSaver = 4004;
+  const plat::FilePermissions open0644{0644, {}};
+  const struct {
+    const char* what;
+    plat::FilePermissions wanted, limit;
+    Expected expected;
+  } cases[] = {
+      // The team read it, everyone else did not.
+      {"their 0640", open0644, {0640, {}}, {0640, {}}},
+      {"their 0666: no more than a new file", open0644, {0666, {}}, {0644, {}}},
+      // Their owner's bits say nothing of what the saver may do with a file of the saver's own.
+      {"their 0444", open0644, {0444, {}}, {0644, {}}},
+      // Their owner read nothing; in the saver's file they may land in the group, which read it.
+      {"their 0040", open0644, {0040, {}}, {0600, {}}},
+      // The former owner, named by a new file, keeps what their file let them as its owner; its group
+      // got nothing and gets nothing.
+      {"their 0600, a new file naming them",
+       {0640, List({{kOwner, 6}, {kNamedUser, 4, kFormer}, {kOwningGroup, 5}, {kMask, 4}, {kOthers, 0}})},
+       {0600, {}}, {0640, {{kOwner, 6}, {kNamedUser, 4, kFormer}, {kOwningGroup, 0}, {kMask, 4}, {kOthers, 0}}}},
+      {"their 0000, a new file naming them",
+       {0640, List({{kOwner, 6}, {kNamedUser, 4, kFormer}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 0}})},
+       {0000, {}}, {0600, {{kOwner, 6}, {kNamedUser, 0, kFormer}, {kOwningGroup, 0}, {kMask, 0}, {kOthers, 0}}}},
+      // Shut out of their own file as a user named (ann) or counted among everyone else, one lands as
+      // anyone else in the new file.
+      {"their 0644 shutting ann out", open0644,
+       {0644, List({{kOwner, 6}, {kNamedUser, 0, kAnn}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 4}})}, {0600, {}}},
+      // The saver's own entry in their list no longer counts: the saver is the owner now.
+      {"their 0640 shutting the saver out", open0644,
+       {0640, List({{kOwner, 6}, {kNamedUser, 0, kSaver}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 0}})}, {0640, {}}},
+      {"their list not known", open0644, {0640, {false, {}, EACCES}}, {0600, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectPermissions(plat::NoMoreOpenThan(c.wanted, plat::AsLimitForNewOwner(c.limit, kFormer, kSaver), true),
+                      c.expected);
+  }
+  // The saver's own file limits as it is.
+  const plat::FilePermissions own{0600, {}};
+  ExpectPermissions(plat::NoMoreOpenThan(open0644, plat::AsLimitForNewOwner(own, kSaver, kSaver), true), {0600, {}});
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
-// A save over a file of the saver's own: the new file is never more open, to anyone, than the file it
-// replaces. It keeps the old file's bits, group and access list; what cannot be kept (a group the
-// saver is not in) leaves it less open, also to that group's members, who now count as everyone else;
-// a file with a second name, which another user may have made, gets what a new file would, cut to
-// what it had; a new file gets what the system gives any file made in its folder. Who may read the
+// A save is never more open, to anyone, than the file it replaces. A file of the saver's own keeps
+// its bits, group and access list; what cannot be kept (a group the saver is not in) leaves it less
+// open, also to that group's members, who now count as everyone else; a file with a second name,
+// which another user may have made, and another user's file get what a new file would, cut to what
+// the old file allowed; a new file gets what the system gives any file made in its folder. Who may read the
 // saved file is asked of the system: readers of their own users and groups read it after the save.
 //
 // The saver is a user of the test's own, whose primary group is its own and who is also in one more
@@ -60,6 +60,7 @@ struct Case {
   // folder does.
   bool teamFolder = false;
   bool noFileYet = false;  // the save makes a new file (mode and group then say nothing)
+  bool nobodysFile = false;  // the file the save replaces is nobody's, not the saver's
 };
 
 struct Look {
@@ -131,6 +132,23 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
        Group::savers, {}, false, inheritsReadForNobody, 0640, Group::savers,
        {{kOwner, 6}, {kNamedUser, 4, kNobody}, {kOwningGroup, 5}, {kMask, 4}, {kOthers, 0}}, true, true, false, false,
        022, false, true},
+      // Another user's file becomes the saver's, cut to both what it allowed and what a new file gets:
+      // the team read nobody's 0640 and still reads it; everyone else did not and does not.
+      {"nobody's 0640 in a team folder, under a umask of 022", 0640, Group::other, {}, false, {},
+       0640, Group::other, {}, false, false, true, false, 022, true, false, true},
+      {"nobody's 0666 in a team folder, under a umask of 022", 0666, Group::other, {}, false, {},
+       0644, Group::other, {}, true, true, true, true, 022, true, false, true},
+      {"nobody's 0640 with a second name in a team folder, under a umask of 022", 0640, Group::other, {}, true, {},
+       0640, Group::other, {}, false, false, true, false, 022, true, false, true},
+      // The new file is the saver's group's, whose members now count as everyone else of the old file.
+      {"nobody's 0640 in a group the saver is not in, under a umask of 022", 0640, Group::foreign, {}, false, {},
+       0600, Group::savers, {}, false, false, false, false, 022, false, false, true},
+      // nobody, no longer the owner, keeps the read entry a new file gives them, which their own file
+      // let them have; the saver's group, shut out of nobody's file, stays shut out.
+      {"nobody's 0600 in a folder whose new files inherit a read entry for nobody, under a umask of 022", 0600,
+       Group::savers, {}, false, inheritsReadForNobody, 0640, Group::savers,
+       {{kOwner, 6}, {kNamedUser, 4, kNobody}, {kOwningGroup, 0}, {kMask, 4}, {kOthers, 0}}, true, false, false, false,
+       022, false, false, true},
   };
   const Credentials saver{ids.saver, ids.saver, {ids.otherGroup}};
   const Credentials nobody{kNobody, kNobody, {}};
@@ -150,7 +168,7 @@ TEST(SaveKeepsAccess, ASaveIsNeverMoreOpenToAnyoneThanTheFileItReplaces) {
     const fs::path made = c.secondName ? MakeFolder(root.Path() / "mine", 0755) / "IBM.vm" : file;
     if (!c.noFileYet) {
       WriteWholeFile(made, kOld);
-      ASSERT_EQ(::chown(made.c_str(), ids.saver, gidOf(c.group)), 0);
+      ASSERT_EQ(::chown(made.c_str(), c.nobodysFile ? kNobody : ids.saver, gidOf(c.group)), 0);
       ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
     }
     if (!c.list.empty()) {

@@ -1,7 +1,8 @@
 // A print to a file through CPrintToFile on the offscreen Qt platform: the pages are rendered in a
 // folder of this user's alone, then written as a save would write them; what is no file is never
-// printed over; a print to a printer, and the pages a preview draws for itself, go as they are. The
-// other user's side (their file, their link) is met by each view's print test.
+// printed over; another user's file printed over in a team folder stays as closed as it was; a print
+// to a printer, and the pages a preview draws for itself, go as they are. The other user's side (their
+// file open to everyone, their link) is met by each view's print test.
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -27,10 +28,12 @@
 
 #include "platform/files/RuntimeFolder.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileAccess.h"
 #include "tests/support/FileSizeLimitScope.h"
 #include "tests/support/ForeignPrintFolder.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/HangGuard.h"
+#include "tests/support/ReachableTempFolder.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "uikit/docview/Application.h"
 #include "uikit/docview/PrintToFile.h"
@@ -177,6 +180,46 @@ TEST(PrintToFile, WhatIsNoFileIsNeverPrintedOverAndAPrintThatCannotBeginWritesNo
       EXPECT_EQ(texts[0].rfind(c.shown, 0), 0u) << texts[0];
     }
   }
+}
+
+// A print over another user's printout in a team folder that passes its group on (nobody's, the
+// team's, 0640): the printout becomes this user's (root's here, in a folder not nobody's own), the
+// team's, and no more open than nobody's file was, though a new file would be 0644 under the umask of
+// 022: a member of the team reads it, a user outside the team and nobody do not.
+TEST(PrintToFile, APrintOverAnotherUsersFileIsNoMoreOpenThanTheirFile) {
+  using namespace fileaccess;
+  if (::geteuid() != 0) GTEST_SKIP() << "the file is handed to nobody and read by other users, which only root can do";
+  const ReachableTempFolder root;
+  if (!root.WhyNot().empty()) GTEST_SKIP() << root.WhyNot();
+  const unsigned team = UnknownId(0), member = UnknownId(1), outsider = UnknownId(2);
+  ASSERT_NE(outsider, 0u) << "no unknown user and group ids";
+  ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
+  const fs::path folder = MakeFolder(root.Path() / "team", 0755), chosen = folder / "report.pdf";
+  ASSERT_EQ(::chown(folder.c_str(), 0, team), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+  WriteWholeFile(chosen, "nobody's own words");
+  ASSERT_EQ(::chown(chosen.c_str(), foreignuser::kNobody, team), 0);
+  ASSERT_EQ(::chmod(chosen.c_str(), 0640), 0);
+
+  testmodal::PromptingApplication app;
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(NameOf(chosen));
+  Painting seen;
+  const mode_t umask = ::umask(022);
+  const EOutcome outcome = CPrintToFile::Print(printer, TwoPages(printer, seen, chosen));
+  ::umask(umask);
+  ASSERT_EQ(outcome, EOutcome::painted) << ::testing::PrintToString(app.Texts());
+  struct stat info {};
+  ASSERT_EQ(::lstat(chosen.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_gid, team);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << std::oct << (info.st_mode & 07777);
+  const std::string printout = ReadWholeFile(chosen);
+  EXPECT_TRUE(IsWholePdf(printout, 2));
+  EXPECT_TRUE(ReadAs({member, member, {team}}, chosen) == printout) << "a member of the team";
+  EXPECT_EQ(ReadAs({outsider, outsider, {}}, chosen).substr(0, 20), "(may not read)") << "a user outside the team";
+  EXPECT_EQ(ReadAs({foreignuser::kNobody, foreignuser::kNobody, {}}, chosen).substr(0, 20), "(may not read)") << "nobody";
 }
 
 // A print whose file cannot be written whole (here every write past 1 MB fails, as on a full disk) is
