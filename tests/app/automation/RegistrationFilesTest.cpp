@@ -13,13 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 
 #include "app/automation/ServerRegistration.h"
+#include "tests/platform/libraries/ForeignFolders.h"
 #include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
-#include "tests/support/ForeignUser.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/StandardErrorCapture.h"
@@ -137,12 +136,8 @@ TEST_F(RegistrationFolder, NoCacheToolIsRunFromTheCurrentFolderOrARelativeOne) {
 // another user's folder never runs in them, registering or unregistering, and standard error says why
 // each tool was not started; a library of this user's own runs in them, as the tools do.
 TEST_F(RegistrationFolder, ACacheToolRunsOnlyALibraryLdPreloadNamesWhereNoOtherUserCouldChangeIt) {
-  const struct {
-    const char* what;
-    mode_t mode;
-    bool nobodys;
-    const char* because;  // why the library is not used; empty: it is used
-  } cases[] = {
+  // Where the library stands, and why it is not used (empty: it is used).
+  const ForeignFolderKind cases[] = {
       {"a folder every user may add to", 01777, false, "is writable by every user"},
       {"another user's folder", 0755, true, "belongs to another user"},
       {"a folder of this user's own", 0755, false, ""},
@@ -157,18 +152,8 @@ TEST_F(RegistrationFolder, ACacheToolRunsOnlyALibraryLdPreloadNamesWhereNoOtherU
   const ScopedEnvironment path("PATH", tools.string());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.nobodys && ::geteuid() != 0) {
-      std::cout << "[ skipped  ] " << c.what << ": only root can give a folder to another user\n";
-      continue;
-    }
     const fs::path folder = data_ / ("libraries-" + std::to_string(&c - cases)), library = folder / "libmark.so";
-    fs::create_directories(folder);
-    fs::copy_file(PLAIN_MARK_LIBRARY, library);
-    if (c.nobodys) {
-      ASSERT_EQ(::chown(library.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
-      ASSERT_EQ(::chown(folder.c_str(), foreignuser::kNobody, foreignuser::kNobody), 0);
-    }
-    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    if (!MakeForeignFolder(c, folder, PLAIN_MARK_LIBRARY, library.filename())) continue;
     fs::remove(ran);
     const LoadMark mark("preloaded-library-ran");
     const fs::path data = data_ / ("data-" + std::to_string(&c - cases));
