@@ -3,9 +3,8 @@
 #include "app/automation/ServerRegistration.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -21,7 +20,6 @@
 #include "platform/files/ConfigFolder.h"
 #include "platform/files/LastingTrust.h"
 #include "platform/system/ShellExecute.h"
-#include "platform/files/TrustedSearch.h"
 #include "resources/automation/InterfaceDescription.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +31,7 @@ constexpr char kInterfaceFile[] = "dbus-1/interfaces/com.korvane.Velmora.xml";
 constexpr char kMimeFile[] = "mime/packages/velmora.xml";
 constexpr char kDesktopFile[] = "applications/velmora.desktop";
 constexpr char kIconFile[] = "icons/hicolor/scalable/apps/velmora.svg";
-constexpr int kCacheToolMilliseconds = 30000;
+constexpr std::chrono::seconds kCacheToolTime(30);
 
 std::string ServiceFile(const std::string& program) {
   return std::string("[D-BUS Service]\nName=") + kAutomationBusName + "\nExec=" + QuoteServiceArgument(program) +
@@ -151,24 +149,12 @@ bool RemoveRegistrationsOthersCouldTake(const fs::path& dataFolder) {
 }
 
 // Runs a cache tool of the desktop on a folder when the tool is installed; its failure is not ours.
-// The tool is found and started as every program this process starts.
+// The tool is found, judged and started as every program this process starts.
 void RefreshCache(const char* tool, const fs::path& folder, CacheRefresh refresh) {
-  if (refresh == CacheRefresh::background) {
+  if (refresh == CacheRefresh::background)
     plat::StartProgram(tool, {folder.string()});
-    return;
-  }
-  std::string why;
-  const fs::path program = plat::FindInSearchPath(tool, plat::CodeKind::program, why);
-  if (program.empty()) return;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("PATH"), QString::fromStdString(plat::TrustedSearchPath()));
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.start(QString::fromStdString(program.string()), {QString::fromStdString(folder.string())});
-  if (!process.waitForFinished(kCacheToolMilliseconds)) process.kill();
-  process.waitForFinished();
+  else
+    plat::StartProgramAndWait(tool, {folder.string()}, kCacheToolTime);
 }
 
 void RefreshCaches(const fs::path& dataFolder, CacheRefresh refresh) {

@@ -7,8 +7,9 @@
 //   applications/velmora.desktop                  the program opens such files
 //   icons/hicolor/scalable/apps/velmora.svg       the icon of both
 // Registering writes each file whose content differs (so a normal start that changes nothing writes
-// nothing) and refreshes the MIME and desktop caches when their tools exist; unregistering removes
-// the files. The program's path is quoted by each file's own rules.
+// nothing) and refreshes the MIME and desktop caches when their tools exist (started as every program
+// this process starts: judged first, under its auditing library); unregistering removes the files and
+// refreshes the caches too. The program's path is quoted by each file's own rules.
 
 #include <filesystem>
 #include <string>

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileTrust.h"
@@ -55,13 +57,17 @@ int CheckProgramFile(const std::filesystem::path& file) {
   return 0;
 }
 
+// Where a started program's standard error goes.
+enum class StandardError { discarded, kept };
+
 class SpawnSetup {
  public:
   // folder: a descriptor of the working folder, or -1 to stay where this process stands.
-  explicit SpawnSetup(int folder) {
+  SpawnSetup(int folder, StandardError standardError) {
     ::posix_spawn_file_actions_init(&actions_);
     ::posix_spawnattr_init(&attributes_);
-    for (int fd = 0; fd <= 2; ++fd)
+    const int lastToNull = standardError == StandardError::kept ? 1 : 2;
+    for (int fd = 0; fd <= lastToNull; ++fd)
       ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     if (folder >= 0) ::posix_spawn_file_actions_addfchdir_np(&actions_, folder);
     sigset_t none, all;
@@ -80,8 +86,7 @@ class SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-  int Spawn(const char* file, char* const argv[], char* const envp[]) {
-    pid_t child = 0;
+  int Spawn(const char* file, char* const argv[], char* const envp[], pid_t& child) {
     return ::posix_spawn(&child, file, &actions_, &attributes_, argv, envp);
   }
 
@@ -90,20 +95,44 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
+// What a program is started with, as the spawn takes it: the program path first among the arguments,
+// and each list as pointers ended by a null one.
+class SpawnLists {
+ public:
+  SpawnLists(const std::filesystem::path& file, const std::vector<std::string>& arguments,
+             std::vector<std::string> environment)
+      : environment_(std::move(environment)) {
+    arguments_.push_back(file.string());
+    arguments_.insert(arguments_.end(), arguments.begin(), arguments.end());
+    argv_ = PointersTo(arguments_);
+    envp_ = PointersTo(environment_);
+  }
+  SpawnLists(const SpawnLists&) = delete;
+  SpawnLists& operator=(const SpawnLists&) = delete;
+
+  const char* File() const { return arguments_.front().c_str(); }
+  char* const* Argv() { return argv_.data(); }
+  char* const* Envp() { return envp_.data(); }
+
+ private:
+  static std::vector<char*> PointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
 // Spawns from a short-lived intermediate child, which exits at once: the program is then nobody's
 // child here and the system reaps it when it ends. The spawn's result comes back through a pipe.
 int SpawnDetached(const std::filesystem::path& file, const std::vector<std::string>& arguments,
                   std::vector<std::string> environment, int folder) {
-  std::vector<std::string> argumentCopies;
-  argumentCopies.push_back(file.string());
-  argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& argument : argumentCopies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  SpawnSetup setup(folder);
+  SpawnLists lists(file, arguments, std::move(environment));
+  SpawnSetup setup(folder, StandardError::discarded);
 
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
@@ -116,7 +145,8 @@ int SpawnDetached(const std::filesystem::path& file, const std::vector<std::stri
   }
   if (intermediate == 0) {
     ::close(pipeEnds[0]);
-    const int result = setup.Spawn(argumentCopies.front().c_str(), argv.data(), envp.data());
+    pid_t started = 0;
+    const int result = setup.Spawn(lists.File(), lists.Argv(), lists.Envp(), started);
     [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], &result, sizeof result);
     ::_exit(0);
   }
@@ -131,6 +161,33 @@ int SpawnDetached(const std::filesystem::path& file, const std::vector<std::stri
   while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
   }
   return result;
+}
+
+// Waits for child to end, at most until limit has passed; one still running then is killed with its
+// process group (it leads one: it was started in a session of its own). Either way it is reaped.
+void WaitForEnd(pid_t child, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) return;
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(-child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Spawns the program as a child of this process, with this process's standard error, and waits for
+// it as WaitForEnd does; the spawn's error, 0 when it ran.
+int SpawnAndWait(const std::filesystem::path& file, const std::vector<std::string>& arguments,
+                 std::vector<std::string> environment, std::chrono::milliseconds limit) {
+  SpawnLists lists(file, arguments, std::move(environment));
+  SpawnSetup setup(-1, StandardError::kept);
+  pid_t child = 0;
+  if (const int error = setup.Spawn(lists.File(), lists.Argv(), lists.Envp(), child)) return error;
+  WaitForEnd(child, limit);
+  return 0;
 }
 
 // Opens the working folder a program is to start in, which must be named from the root and be one
@@ -181,23 +238,32 @@ std::intptr_t JudgeWhatItBrings(const std::filesystem::path& file) {
   return ResultForCheck(check);
 }
 
-}  // namespace
+// A program judged fit to start: the file that runs, the environment it gets, and the working folder
+// it enters (-1: where this process stands).
+struct JudgedStart {
+  std::filesystem::path file;
+  std::vector<std::string> environment;
+  FileDescriptor folder{-1};
+};
 
-std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& workingFolder) {
+// Finds and judges program, and the working folder when one is given, as StartProgram says: SE_STARTED
+// with start filled in when it may be started, else the shell's code for why not.
+std::intptr_t JudgeStart(const std::filesystem::path& program, const std::filesystem::path& workingFolder,
+                         JudgedStart& start) {
   if (program.empty()) return SE_ERR_FNF;
-  const std::filesystem::path file = Resolve(program);
+  start.file = Resolve(program);
+  const std::filesystem::path& file = start.file;
   if (file.empty()) return SE_ERR_FNF;
   if (int error = CheckProgramFile(file)) {
     if (error == ENOENT && !std::filesystem::is_directory(file.parent_path())) return SE_ERR_PNF;
     return ResultForErrno(error);
   }
-  int folderDescriptor = -1;
   if (!workingFolder.empty()) {
+    int folderDescriptor = -1;
     const std::intptr_t opened = OpenWorkingFolder(file, workingFolder, folderDescriptor);
     if (opened != SE_STARTED) return opened;
+    start.folder = FileDescriptor(folderDescriptor);
   }
-  const FileDescriptor folder(folderDescriptor);
   // A program found by its bare name was judged as it was found; one named by its path is judged here.
   const bool namedByPath = program.native().find('/') != std::string::npos;
   if (namedByPath && !RefuseIfAnotherUserCouldChange(file).empty()) return SE_ERR_ACCESSDENIED;
@@ -209,11 +275,26 @@ std::intptr_t StartProgram(const std::filesystem::path& program, const std::vect
             "judge the libraries it loads");
     return SE_ERR_ACCESSDENIED;
   }
-  std::vector<std::string> environment = EnvironmentForStartedPrograms();
+  start.environment = EnvironmentForStartedPrograms();
   std::string refusal;
-  if (!LoaderVariablesForStart(environment, auditing, file, refusal)) return SE_ERR_ACCESSDENIED;
-  if (const std::intptr_t judged = JudgeWhatItBrings(file); judged != SE_STARTED) return judged;
-  return ResultForErrno(SpawnDetached(file, arguments, std::move(environment), folder.Get()));
+  if (!LoaderVariablesForStart(start.environment, auditing, file, refusal)) return SE_ERR_ACCESSDENIED;
+  return JudgeWhatItBrings(file);
+}
+
+}  // namespace
+
+std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingFolder) {
+  JudgedStart start;
+  if (const std::intptr_t judged = JudgeStart(program, workingFolder, start); judged != SE_STARTED) return judged;
+  return ResultForErrno(SpawnDetached(start.file, arguments, std::move(start.environment), start.folder.Get()));
+}
+
+std::intptr_t StartProgramAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                  std::chrono::milliseconds limit) {
+  JudgedStart start;
+  if (const std::intptr_t judged = JudgeStart(program, {}, start); judged != SE_STARTED) return judged;
+  return ResultForErrno(SpawnAndWait(start.file, arguments, std::move(start.environment), limit));
 }
 
 bool OpenWithDesktop(const std::string& target) {

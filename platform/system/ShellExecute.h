@@ -1,11 +1,13 @@
 #pragma once
 // Starting another program, as the shell's "open" of a program file does: the program runs on its
 // own (its own session, standard streams on /dev/null, no zombie left behind when it ends) and the
-// caller learns at once whether it could be started. Arguments go to the program as they are; no
+// caller learns at once whether it could be started; a caller that needs the program's work done
+// first waits for it instead, started and judged the same way. Arguments go to the program as they are; no
 // shell ever sees them. Programs come only from files no other user can change (TrustedSearch.h),
 // and get a PATH of only such folders; what they bring before their loader's auditing library acts is
 // judged before they start, and they get the loader's variables once each (ProgramStartCheck.h).
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,6 +40,14 @@ inline constexpr int SW_SHOWNORMAL = 1;
 // active in this process nothing is started (SE_ERR_ACCESSDENIED, said).
 std::intptr_t StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                            const std::filesystem::path& workingFolder = {});
+
+// Starts program as StartProgram does, judged the same way and answering the same, but as a child of
+// this process that is waited for: the call returns once the program has ended, or has been ended
+// (with everything else of its session's process group) when it ran longer than limit; nothing is
+// left to reap. Its standard error is this program's, so what it says reaches the user; its input and
+// output are /dev/null. SE_STARTED says that it ran, not how it ended.
+std::intptr_t StartProgramAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                  std::chrono::milliseconds limit);
 
 // Hands a document or web address to the desktop's opener, xdg-open, found and started as any
 // program is, with target as its one argument; as the shell's "open" of a document does. False when

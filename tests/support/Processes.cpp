@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <random>
+
+#include "tests/support/ProcessFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The environment is a run of entries, each ended by a 0 character.
 bool HoldsEntry(const std::string& strEnvironment, const std::string& strEntry) {
@@ -27,14 +24,15 @@ bool HoldsEntry(const std::string& strEnvironment, const std::string& strEntry) 
 }
 
 // The parent's id from /proc/<pid>/stat ("pid (name) state ppid ..."; the name may hold anything,
-// so the fields are read after its last ')'); 0 when the process is gone.
-pid_t ParentOf(const fs::path& processFolder) {
-  const std::string strStat = FileText(processFolder / "stat");
+// so the fields are read after its last ')'); nothing when the process is gone.
+std::optional<pid_t> ParentOf(const fs::path& processFolder) {
+  const std::string strStat = ProcessFileText(processFolder / "stat");
   const std::size_t nNameEnd = strStat.rfind(')');
-  if (nNameEnd == std::string::npos) return 0;
+  if (nNameEnd == std::string::npos) return std::nullopt;
   char state = 0;
   int parent = 0;
-  return std::sscanf(strStat.c_str() + nNameEnd + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+  if (std::sscanf(strStat.c_str() + nNameEnd + 1, " %c %d", &state, &parent) != 2) return std::nullopt;
+  return parent;
 }
 
 }  // namespace
@@ -46,8 +44,9 @@ std::vector<pid_t> ProcessesWithEnvironment(const fs::path& program, const std::
     if (strName.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code error;
     if (fs::read_symlink(entry.path() / "exe", error) != program) continue;
-    if (HoldsEntry(FileText(entry.path() / "environ"), strEntry))
-      vMatching.emplace_back(std::stoi(strName), ParentOf(entry.path()));
+    // A process that ends while it is read is not found: its files then read as empty.
+    if (!HoldsEntry(ProcessFileText(entry.path() / "environ"), strEntry)) continue;
+    if (const std::optional<pid_t> parent = ParentOf(entry.path())) vMatching.emplace_back(std::stoi(strName), *parent);
   }
   // A child of a match is the program's own fork, not another run of it: the short-lived copy that
   // starts a detached program (the data manager, say) looks like the program until it is gone.

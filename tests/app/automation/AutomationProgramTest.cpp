@@ -335,6 +335,9 @@ TEST_F(AutomationProgram, RegistrationLetsABusStartTheProgramAndUnregistrationTa
   ASSERT_EQ(lasting.WhyNot(), "");
   const std::string program = lasting.CopyOf(VELMORA_PROGRAM).string();
   ASSERT_FALSE(program.empty());
+  // With its auditing library beside it, as it is installed: without it the program starts nothing,
+  // the cache tools included.
+  ASSERT_FALSE(lasting.CopyOf(fs::path(VELMORA_PROGRAM).parent_path() / "libvelmoraaudit.so").empty());
   const fs::path data = home_ / "data";
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const auto runOnce = [&](const std::string& argument) {

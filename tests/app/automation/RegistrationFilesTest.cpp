@@ -16,8 +16,12 @@
 #include <string>
 
 #include "app/automation/ServerRegistration.h"
+#include "tests/platform/libraries/ForeignFolders.h"
+#include "tests/platform/libraries/LoadMark.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/HangGuard.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/StandardErrorCapture.h"
 
 namespace {
 
@@ -125,6 +129,66 @@ TEST_F(RegistrationFolder, NoCacheToolIsRunFromTheCurrentFolderOrARelativeOne) {
   fs::current_path(oldFolder);
   EXPECT_EQ(ReadWholeFile(mark), (absolute / "update-mime-database").string() + "\n" +
                                      (absolute / "update-desktop-database").string() + "\n");
+}
+
+// The cache tools are started as every program is, judged first with the loader's variables this
+// process has: a library LD_PRELOAD names in a folder every user may add to (sticky, as /tmp is) or in
+// another user's folder never runs in them, registering or unregistering, and standard error says why
+// each tool was not started; a library of this user's own runs in them, as the tools do.
+TEST_F(RegistrationFolder, ACacheToolRunsOnlyALibraryLdPreloadNamesWhereNoOtherUserCouldChangeIt) {
+  // Where the library stands, and why it is not used (empty: it is used).
+  const ForeignFolderKind cases[] = {
+      {"a folder every user may add to", 01777, false, "is writable by every user"},
+      {"another user's folder", 0755, true, "belongs to another user"},
+      {"a folder of this user's own", 0755, false, ""},
+  };
+  const fs::path tools = data_ / "tools", ran = data_ / "ran.txt";
+  for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+    WriteWholeFile(tools / tool, "#!/bin/sh\necho \"$0\" >> '" + ran.string() + "'\n");
+    fs::permissions(tools / tool, fs::perms::owner_all);
+  }
+  const std::string toolsRan = (tools / "update-mime-database").string() + "\n" +
+                               (tools / "update-desktop-database").string() + "\n";
+  const ScopedEnvironment path("PATH", tools.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = data_ / ("libraries-" + std::to_string(&c - cases)), library = folder / "libmark.so";
+    if (!MakeForeignFolder(c, folder, PLAIN_MARK_LIBRARY, library.filename())) continue;
+    fs::remove(ran);
+    const LoadMark mark("preloaded-library-ran");
+    const fs::path data = data_ / ("data-" + std::to_string(&c - cases));
+    std::string said, why;
+    {
+      const ScopedEnvironment preload("LD_PRELOAD", library.string());
+      const StandardErrorCapture capture((mark.Folder() / "stderr").string());
+      EXPECT_TRUE(RegisterServer(data, "/opt/velmora/velmora", CacheRefresh::wait, why)) << why;
+      EXPECT_TRUE(UnregisterServer(data, why)) << why;
+      said = capture.Text();
+    }
+    if (*c.because == '\0') {
+      EXPECT_EQ(ReadWholeFile(ran), toolsRan + toolsRan) << said;
+      EXPECT_TRUE(mark.Made()) << "this user's own library did not run in the cache tools: " << said;
+      continue;
+    }
+    EXPECT_FALSE(mark.Made()) << "the library LD_PRELOAD names ran in a cache tool";
+    EXPECT_EQ(ReadWholeFile(ran), "") << "a cache tool ran with that library named";
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+      EXPECT_NE(said.find((tools / tool).string() + " is not started: LD_PRELOAD names " + library.string() +
+                          ", which is not used: "),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_NE(said.find(c.because), std::string::npos) << said;
+  }
+}
+
+// The desktop's own MIME tool, where it is installed, refreshes the cache of the registered type.
+TEST_F(RegistrationFolder, TheDesktopsMimeToolRefreshesTheCache) {
+  if (::system("command -v update-mime-database >/dev/null 2>&1") != 0) GTEST_SKIP() << "no update-mime-database";
+  std::string why;
+  ASSERT_TRUE(RegisterServer(data_, "/opt/velmora/velmora", CacheRefresh::wait, why)) << why;
+  EXPECT_TRUE(fs::exists(data_ / "mime" / "mime.cache"));
+  EXPECT_NE(ReadWholeFile(data_ / "mime" / "application" / "x-velmora.xml").find("Velmora.Document"), std::string::npos);
 }
 
 // The desktop reads the entry's quoting itself: GLib's launcher (gio) starts a program in a folder

@@ -7,10 +7,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "platform/files/PresenceMarker.h"
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/HangGuard.h"
+#include "tests/support/ProcessFile.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/StandardErrorCapture.h"
 
 namespace {
 
@@ -177,6 +182,88 @@ TEST_F(PlatShellExecute, AProgramIsStartedOnlyInAWorkingFolderNoOtherUserCanChan
     EXPECT_EQ(ReadWholeFile(where), c.directory + "\n");
   }
   std::filesystem::current_path(savedFolder);
+}
+
+// A waited start returns once the program has ended, with nothing left to reap; what the program says
+// on standard error reaches this program's.
+TEST_F(PlatShellExecute, AWaitedStartReturnsOnceTheProgramHasEndedAndKeepsItsStandardError) {
+  const std::filesystem::path done = folder_.Path() / "done";
+  const std::filesystem::path script =
+      WriteScript(folder_.Path(), "slow.sh", "sleep 0.3\necho \"its own words\" >&2\nprintf '%s\\n' \"$@\" > \"$1\"\n");
+  std::intptr_t answer = 0;
+  std::string said;
+  {
+    const StandardErrorCapture capture((folder_.Path() / "stderr").string());
+    const HangGuard guard(std::chrono::seconds(60), "a waited start of a program that ends by itself");
+    answer = StartProgramAndWait(script, {done.string(), "two words", "$HOME"}, std::chrono::seconds(60));
+    said = capture.Text();
+  }
+  EXPECT_EQ(answer, SE_STARTED);
+  EXPECT_EQ(ReadWholeFile(done), done.string() + "\ntwo words\n$HOME\n") << "not ended when the call returned";
+  EXPECT_NE(said.find("its own words"), std::string::npos) << said;
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+// Whether the process is gone, or ended and waiting for a parent that is not this process.
+bool Ended(pid_t pid) {
+  const std::string stat = ProcessFileText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") Z") == 0;
+}
+
+// A program that runs past its limit is ended, with what it started meanwhile, and reaped.
+TEST_F(PlatShellExecute, AWaitedStartEndsAProgramThatRunsPastItsLimitWithWhatItStarted) {
+  const std::filesystem::path ids = folder_.Path() / "ids";
+  const std::filesystem::path script =
+      WriteScript(folder_.Path(), "lasting.sh", "sleep 120 &\necho $$ $! > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\nwait\n");
+  {
+    const HangGuard guard(std::chrono::seconds(60), "a waited start of a program that runs past its limit");
+    EXPECT_EQ(StartProgramAndWait(script, {ids.string()}, std::chrono::seconds(4)), SE_STARTED);
+  }
+  pid_t program = 0, started = 0;
+  std::istringstream(ReadWholeFile(ids)) >> program >> started;
+  ASSERT_GT(program, 0);
+  ASSERT_GT(started, 0);
+  EXPECT_TRUE(Ended(program));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Ended(started) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Ended(started)) << "what the program started still runs";
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+// A waited start is judged as any start: what StartProgram refuses, it refuses with the same answer
+// and the program never runs.
+TEST_F(PlatShellExecute, AWaitedStartIsJudgedAsAnyStart) {
+  const std::filesystem::path ran = folder_.Path() / "ran";
+  const std::filesystem::path script = WriteScript(folder_.Path(), "probe.sh", "touch \"" + ran.string() + "\"\n");
+  const std::filesystem::path open = folder_.Path() / "open";
+  std::filesystem::create_directories(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  const std::filesystem::path theirs = WriteScript(open, "probe.sh", "touch \"" + ran.string() + "\"\n");
+  WriteWholeFile(open / "libx.so", "");
+  const struct {
+    const char* what;
+    std::filesystem::path program;
+    const char* preload;  // LD_PRELOAD for the start, or null
+    std::intptr_t expected;
+  } cases[] = {
+      {"a missing program", folder_.Path() / "missing.sh", nullptr, SE_ERR_FNF},
+      {"a relative path", "bin/probe.sh", nullptr, SE_ERR_FNF},
+      {"a program in a folder every user may write", theirs, nullptr, SE_ERR_ACCESSDENIED},
+      {"a preloaded library in such a folder", script, "libx.so", SE_ERR_ACCESSDENIED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string preload = c.preload ? (open / c.preload).string() : std::string();
+    const ScopedEnvironment scope({{"LD_PRELOAD", c.preload ? preload.c_str() : nullptr}});
+    EXPECT_EQ(StartProgramAndWait(c.program, {}, std::chrono::seconds(60)), c.expected);
+    EXPECT_FALSE(std::filesystem::exists(ran));
+  }
 }
 
 TEST(PlatShellParameters, SplitAtBlanksWithQuotesGrouping) {

@@ -12,9 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/ProcessFile.h"
 
 extern char** environ;
 
@@ -140,11 +141,12 @@ long DalmuxProcess::ResidentKiB() const {
 
 double DalmuxProcess::ProcessorSeconds() const {
   if (pid_ <= 0) return -1;
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = ProcessFileText("/proc/" + std::to_string(pid_) + "/stat");
   // The fields after the command name, which ends with the last ')': utime and stime are the 12th and
   // 13th of them.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  const std::size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos) return -1;  // the process is gone
+  std::istringstream fields(text.substr(nameEnd + 1));
   std::string field;
   long ticks = 0;
   for (int i = 1; i <= 13 && fields >> field; ++i) {
