@@ -200,11 +200,36 @@ PathWalkResult WalkToReplaceable(const fs::path& target, AtomicWriteResult& resu
   return walk;
 }
 
+// The folder named as the walk named it, without links: where a failure of the write says it could
+// not create its temporary file.
+fs::path FolderNameOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// Whether the folder the walk opened would take the new file, asked of the system through that very
+// folder, never by its name again, for the ids the write runs with (its access list, a read-only
+// mount and an immutable folder counted as the write would meet them): result says why not, in the
+// words the write fails with. In a sticky folder (such as /tmp) the system lets only the owner of an
+// entry, or of the folder, replace it, so another user's file there is refused likewise; root may.
+void JudgeFolderTakesTheFile(const PathWalkResult& walk, AtomicWriteResult& result) {
+  if (::faccessat(walk.folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    result.errorNumber = errno;
+    result.failure = "cannot create a file in " + FolderNameOf(walk.reached).string() + ": " + ErrorText(errno);
+    return;
+  }
+  struct stat folderInfo {};
+  const uid_t user = ::geteuid();
+  if (!walk.exists || user == 0 || ::fstat(walk.folder.Get(), &folderInfo) != 0) return;
+  if ((folderInfo.st_mode & S_ISVTX) != 0 && walk.reachedInfo.st_uid != user && folderInfo.st_uid != user) {
+    result.errorNumber = EPERM;
+    result.failure = "cannot replace " + walk.reached.string() + ": " + ErrorText(EPERM);
+  }
+}
+
 }  // namespace
 
 AtomicWriteResult JudgeWriteTarget(const fs::path& target) {
   AtomicWriteResult result;
-  WalkToReplaceable(target, result);
+  const PathWalkResult walk = WalkToReplaceable(target, result);
+  if (result.Succeeded()) JudgeFolderTakesTheFile(walk, result);
   return result;
 }
 
@@ -224,7 +249,7 @@ AtomicWriteResult WriteFileAtomicallyWith(const fs::path& target, const ContentW
   const PathWalkResult walk = WalkToReplaceable(target, result);
   if (!result.Succeeded()) return result;
   const fs::path& file = walk.reached;
-  const fs::path folderName = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const fs::path folderName = FolderNameOf(file);
   const int folder = walk.folder.Get();
   const FileLook look = LookOf(folder, walk.name, options.newFileMode, ownFile);
 

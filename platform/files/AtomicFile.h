@@ -90,8 +90,10 @@ AtomicWriteResult WriteFileAtomicallyWith(const std::filesystem::path& target, c
 
 // What WriteFileAtomically would answer for target before it writes anything (the walk through the
 // links it may follow, and what stands where they lead: another user's link, a FIFO, a device, a
-// socket or a folder refused, in the same words), without opening or making anything there. For a
-// name that must be refused at once, before anything else opens it; the write judges it again.
+// socket or a folder refused; a folder this user may not write, and another user's file in a sticky
+// folder of a third, which the system would not let the write replace; in the same words), without
+// opening or making anything there. For a name that must be refused at once, before anything else
+// opens it; the write judges it again.
 AtomicWriteResult JudgeWriteTarget(const std::filesystem::path& target);
 
 }  // namespace plat

@@ -6,8 +6,9 @@
 // any code of the program runs: a FIFO another user left there would hold the interface thread in the
 // kernel until someone read it, and another user's dangling link would have this user create an empty
 // file wherever it leads. Here Print first judges the name as the print's writer will
-// (CPrintToFile::RefusesName): what it would refuse is said at once in the program's box and the
-// dialog stays open for another name; a name that stands asks whether to replace the file. Qt's own
+// (CPrintToFile::RefusesName): what it would refuse (a folder this user may not write and no name at
+// all among it) is said at once in the program's box and the dialog stays open for another name, a
+// preview behind it open too; a name that stands asks whether to replace the file. Qt's own
 // checks (of a printer's options, too) then run on a name of the program's own, new in the private
 // runtime folder, and the printer is given the user's name afterwards. The name field completes
 // names without reading any file (uikit/prompt/NameOnlyIcons.h), and so does its browse button's

@@ -184,6 +184,10 @@ CPrintToFile::EOutcome CPrintToFile::Print(QPrinter& printer, const std::functio
 }
 
 bool CPrintToFile::RefusesName(const QString& name) {
+  if (name.isEmpty()) {
+    AfxMessageBox(kNoName);
+    return true;
+  }
   const fs::path target(QFile::encodeName(name).toStdString());
   const plat::AtomicWriteResult judged = plat::JudgeWriteTarget(target);
   if (judged.Succeeded()) return false;

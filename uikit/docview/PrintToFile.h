@@ -40,10 +40,13 @@ class CPrintToFile {
   static bool WritesFile(const QPrinter& printer);
 
   // Whether the file name a print is about to be sent to is one its writer would refuse (another
-  // user's link, a FIFO, a device, a socket, a folder, a folder on the way missing), judged as the
-  // writer judges it without opening or making anything: a refusal is said in the box Print says it
-  // in. For the print dialog, which would open the name itself before the print began.
+  // user's link, a FIFO, a device, a socket, a folder, a folder on the way missing, a folder this
+  // user may not write, another user's file in a sticky folder), judged as the writer judges it
+  // without opening or making anything: a refusal is said in the box Print says it in. No name at
+  // all is refused with kNoName. For the print dialog, which would open the name itself before the
+  // print began.
   static bool RefusesName(const QString& name);
+  static constexpr const char* kNoName = "Type the name of the file to print to.";
 
   // The most a printout rendered in the private runtime folder (without /proc) may hold.
   static constexpr unsigned long long kMaxPrintoutBytes = 256ull << 20;

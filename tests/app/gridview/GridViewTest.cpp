@@ -27,6 +27,7 @@
 #include "columns/base/ColumnKinds.h"
 #include "engine/values/ValueRecord.h"
 #include "tests/app/gridview/GridViewFixture.h"
+#include "tests/support/PrintDialogRefusals.h"
 #include "tests/support/PrintsToForeignFolder.h"
 
 namespace {
@@ -574,6 +575,14 @@ TEST_F(GridViewTest, APrintToAFileIsWrittenAsASaveIs) {
   TestGridView& view = MakeView(kOptions, "Options", {"Last", "Strike", "Expiration Date"});
   for (const PrintToFileCase& c : EveryPrintToAFile())
     ExpectPrintedAsASaveWould(c, app_, [&](unsigned command) { return view.RouteCommand(command); }, 1);
+}
+
+// The print dialog, of File > Print and of the preview, refuses a folder this user may not write and
+// no name at all while it is up, and stays open for another name.
+TEST_F(GridViewTest, ThePrintDialogRefusesAFolderNotWritableAndNoNameStayingOpen) {
+  TestGridView& view = MakeView(kOptions, "Options", {"Last", "Strike", "Expiration Date"});
+  for (const RefusedNameCase& c : EveryNameThePrintDialogRefuses())
+    ExpectRefusedWithTheDialogUp(c, app_, [&](unsigned command) { return view.RouteCommand(command); }, 1);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "tests/app/spreadfinder/EventLoop.h"
 #include "tests/charts/support/ChainDocument.h"
 #include "tests/uikit/grid/PrintedText.h"
+#include "tests/support/PrintDialogRefusals.h"
 #include "tests/support/PrintsToForeignFolder.h"
 
 namespace {
@@ -163,6 +164,15 @@ class LookupView : public ::testing::Test {
   }
   void SelectRow(CLookupPositionView& view, int nRow) {
     QTest::mouseClick(view.Grid().viewport(), Qt::LeftButton, {}, view.Grid().CellRect(nRow, 0).center());
+  }
+  // The results of Call Long, all five rows shown, and the pages they take on the application's printer.
+  void OpenResultsToPrint(CLookupPositionView*& pView, int& nPages) {
+    pView = Open(Choose({"Call Long"}));
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(WaitForEnd(*pView));
+    ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
+    nPages = pView->Grid().PrintPageCount(app_.Printer());
+    ASSERT_GE(nPages, 1);
   }
 
   testmodal::PromptingApplication app_;
@@ -435,14 +445,21 @@ TEST_F(LookupView, PrintedResultsKeepEveryHeaderWholeWithinOnePage) {
 // dangling link is refused before anything opens it.
 TEST_F(LookupView, ResultsPrintedToAFileAreWrittenAsASaveIs) {
   if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
-  CLookupPositionView* pView = Open(Choose({"Call Long"}));
-  ASSERT_NE(pView, nullptr);
-  ASSERT_TRUE(WaitForEnd(*pView));
-  ASSERT_TRUE(RunUntil([&] { return Rows(*pView).size() == 5; }));
-  const int nPages = pView->Grid().PrintPageCount(app_.Printer());
-  ASSERT_GE(nPages, 1);
+  CLookupPositionView* pView = nullptr;
+  int nPages = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenResultsToPrint(pView, nPages));
   for (const PrintToFileCase& c : EveryPrintToAFile())
     ExpectPrintedAsASaveWould(c, app_, [&](unsigned command) { return pView->RouteCommand(command); }, nPages);
+}
+
+// The results' print dialog, of File > Print and of the preview, refuses a folder this user may not
+// write and no name at all while it is up, and stays open for another name.
+TEST_F(LookupView, ThePrintDialogRefusesAFolderNotWritableAndNoNameStayingOpen) {
+  CLookupPositionView* pView = nullptr;
+  int nPages = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenResultsToPrint(pView, nPages));
+  for (const RefusedNameCase& c : EveryNameThePrintDialogRefuses())
+    ExpectRefusedWithTheDialogUp(c, app_, [&](unsigned command) { return pView->RouteCommand(command); }, nPages);
 }
 
 TEST_F(LookupView, StopEndsTheSearchAtOnceAndNothingArrivesAfterIt) {

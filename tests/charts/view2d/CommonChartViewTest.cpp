@@ -49,6 +49,7 @@
 #include "charts/colors/ColorCellPopup.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "tests/engine/volatility/ChainTestSupport.h"
+#include "tests/support/PrintDialogRefusals.h"
 #include "tests/support/PrintsToForeignFolder.h"
 
 namespace {
@@ -657,6 +658,16 @@ TEST_F(CommonChartViewTest, APrintToAFileIsWrittenAsASaveIs) {
   ASSERT_TRUE(WaitForSources(*pView));
   for (const PrintToFileCase& c : EveryPrintToAFile())
     ExpectPrintedAsASaveWould(c, m_app, [&](unsigned command) { return pView->RouteCommand(command); }, 1);
+}
+
+// The chart's print dialog, of File > Print and of the preview, refuses a folder this user may not
+// write and no name at all while it is up, and stays open for another name.
+TEST_F(CommonChartViewTest, ThePrintDialogRefusesAFolderNotWritableAndNoNameStayingOpen) {
+  CCommonChartView* pView = OpenChart({"XYZ QQC100"});
+  ASSERT_NE(pView, nullptr);
+  ASSERT_TRUE(WaitForSources(*pView));
+  for (const RefusedNameCase& c : EveryNameThePrintDialogRefuses())
+    ExpectRefusedWithTheDialogUp(c, m_app, [&](unsigned command) { return pView->RouteCommand(command); }, 1);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "app/document/CommandIds.h"
 #include "tests/charts/support/PreviewWatch.h"
 #include "tests/charts/view3d/ShownPositionTab.h"
+#include "tests/support/PrintDialogRefusals.h"
 #include "tests/support/PrintsToForeignFolder.h"
 #include "tests/uikit/dialog/ModalDriver.h"
 #include "uikit/flattab/CustXTFlatTabCtrl.h"
@@ -337,30 +338,51 @@ TEST_P(PrintedSurface3D, FilePrintShowsTheChartAcrossThePageWithTitlesAtLeastEig
   QCoreApplication::processEvents();
 }
 
+// The 3D position chart of a spread on a small chain, shown in its tab, for prints to a file.
+class PrintedSurface3DToAFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_chain.Build()) << m_chain.Error();
+    ASSERT_NO_FATAL_FAILURE(AddSpread(m_chain, true));
+    ASSERT_NO_FATAL_FAILURE(ShowPositionTab(m_chain.Doc(), m_shown));
+  }
+  void TearDown() override {
+    if (m_shown.pView == nullptr) return;
+    m_chain.Doc().CloseChartTabs();
+    QCoreApplication::processEvents();
+  }
+  bool Route(unsigned command) { return m_shown.pView->RouteCommand(command); }
+
+  testmodal::PromptingApplication m_app;  // the printer, and the boxes read instead of shown
+  CChainDocument m_chain{{90, 95, 100, 105, 110}};
+  CTabKindRegistration m_kind{TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView")};
+  ShownPositionTab m_shown;
+};
+
 // A 3D chart printed to a file lands as a save would, directly and from the preview (whose printer is
 // its own, the file chosen in its print dialog): never through another user's link, and over another
 // user's file as a new file of this user's own, on one page; its print dialog refuses another user's
 // FIFO before anything opens it. The preview renders its page for seconds on software OpenGL, so
 // each way is taken to few names; the print dialog leads to the direct print's code, which the 2D
 // chart's tests take from the dialog too.
-TEST(PrintedSurface3DToAFile, APrintToAFileIsWrittenAsASaveIs) {
+TEST_F(PrintedSurface3DToAFile, APrintToAFileIsWrittenAsASaveIs) {
   if (const std::string why = ForeignPrintFolder().whyNot; !why.empty()) GTEST_SKIP() << why;
-  testmodal::PromptingApplication app;  // the printer, and the boxes read instead of shown
-  CChainDocument chain({90, 95, 100, 105, 110});
-  ASSERT_TRUE(chain.Build()) << chain.Error();
-  ASSERT_NO_FATAL_FAILURE(AddSpread(chain, true));
-  CTabKindRegistration kind(TAB_KIND_3D_POSITION, CRuntimeClass::Of<C3DPositionChartView>("C3DPositionChartView"));
-  ShownPositionTab shown;
-  ASSERT_NO_FATAL_FAILURE(ShowPositionTab(chain.Doc(), shown));
   const PrintToFileCase cases[] = {
       {"the direct print to their link", ID_FILE_PRINT_DIRECT, TheirName::link},
       {"the preview's print button to their file", ID_FILE_PRINT, TheirName::file},
       {"the preview's print button to their FIFO", ID_FILE_PRINT, TheirName::fifo},
   };
   for (const PrintToFileCase& c : cases)
-    ExpectPrintedAsASaveWould(c, app, [&](unsigned command) { return shown.pView->RouteCommand(command); }, 1);
-  chain.Doc().CloseChartTabs();
-  QCoreApplication::processEvents();
+    ExpectPrintedAsASaveWould(c, m_app, [&](unsigned command) { return Route(command); }, 1);
+}
+
+// The print dialog of the 3D chart's preview refuses a folder this user may not write while it is
+// up, and it stays open for another name, the preview behind it; the preview renders for seconds, so
+// it is taken to that name alone (the 2D chart's tests take the dialogs to every refused name).
+TEST_F(PrintedSurface3DToAFile, ThePreviewsPrintDialogRefusesAFolderNotWritableStayingOpen) {
+  const RefusedNameCase c{"the preview's print dialog, a folder this user may not write", ID_FILE_PRINT,
+                          RefusedName::inAFolderNotWritable};
+  ExpectRefusedWithTheDialogUp(c, m_app, [&](unsigned command) { return Route(command); }, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "tests/platform/registry/TempFolder.h"
+#include "tests/support/FileAccess.h"
 #include "tests/support/FileSizeLimitScope.h"
 #include "tests/support/UnprivilegedScope.h"
 
@@ -389,6 +390,62 @@ TEST(AtomicFile, AMissingFolderFailsWithoutCreatingIt) {
   const auto result = plat::WriteFileAtomically(folder.Path() / "absent" / "doc.vm", "x");
   EXPECT_EQ(result.errorNumber, ENOENT);
   EXPECT_FALSE(fs::exists(folder.Path() / "absent"));
+}
+
+// What the system would not let the write do is refused by the judgment in the write's own words, and
+// judging makes nothing: a folder this user may not write, and in a sticky folder (as /tmp is) of a
+// third user a file of another user, which only its owner may replace; this user's own file there is
+// judged writable. Root may write in any folder, so the write and the judgment are made as nobody.
+TEST(AtomicFile, JudgingRefusesWhatTheFolderWouldNotLetTheWriteDo) {
+  enum class Owner { none, thisUser, anotherUser };
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    Owner file;
+    int errorNumber;
+    const char* failureStart;
+  };
+  const Case cases[] = {
+      {"a new file in a folder this user may not write", 0555, Owner::none, EACCES, "cannot create a file in "},
+      {"this user's file in a folder this user may not write", 0555, Owner::thisUser, EACCES, "cannot create a file in "},
+      {"another user's file in a sticky folder", 01777, Owner::anotherUser, EPERM, "cannot replace "},
+      {"this user's file in a sticky folder", 01777, Owner::thisUser, 0, ""},
+  };
+  const bool root = ::geteuid() == 0;
+  const uid_t self = root ? foreignuser::kNobody : ::geteuid();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file == Owner::anotherUser && !root) {
+      std::printf("[  SKIPPED ] %s: only root can hand a file to another user\n", c.name);
+      continue;
+    }
+    TempFolder folder;
+    const fs::path file = folder.Path() / "report.vm";
+    if (c.file != Owner::none) {
+      WriteWholeFile(file, "old");
+      const uid_t owner = c.file == Owner::thisUser ? self : fileaccess::UnknownId(0);
+      ASSERT_EQ(::chown(file.c_str(), owner, static_cast<gid_t>(-1)), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(folder.Path().c_str(), c.folderMode), 0);
+    const std::set<std::string> before = Listing(folder.Path());
+    plat::AtomicWriteResult judged;
+    {
+      UnprivilegedScope user;
+      judged = plat::JudgeWriteTarget(file);
+    }
+    EXPECT_EQ(Listing(folder.Path()), before) << "judging makes nothing";
+    EXPECT_EQ(judged.errorNumber, c.errorNumber) << judged.failure;
+    EXPECT_EQ(judged.failure.rfind(c.failureStart, 0), 0u) << judged.failure;
+    plat::AtomicWriteResult written;
+    {
+      UnprivilegedScope user;
+      written = plat::WriteFileAtomically(file, "new");
+    }
+    ::chmod(folder.Path().c_str(), 0700);
+    EXPECT_EQ(judged.failure, written.failure) << "the judgment says what the write says";
+    EXPECT_EQ(ReadWholeFile(file), c.file == Owner::none ? "" : c.errorNumber != 0 ? "old" : "new");
+  }
 }
 
 // A name the write would take, a new file or this user's own file or link to one, is judged

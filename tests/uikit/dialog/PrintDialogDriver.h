@@ -5,6 +5,9 @@
 // questions through its prompt) is noted and closed, so nothing unforeseen hangs a test. A
 // window it drove that is the one in front again later (a print dialog that refused the name and
 // stayed open, a preview whose print dialog was so cancelled) is cancelled, as the user would give up.
+// Given a name to try first, it types that one in the print dialog and clicks Print with it (through
+// the test's own press, which may click it as another user), tells the test what it sees then, and,
+// with the dialog still up, types the file's name and prints as above.
 
 #include <QAction>
 #include <QApplication>
@@ -16,17 +19,31 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 class PrintDialogDriver {
  public:
+  // The name the print dialog is given first; press clicks Print (the test may wrap the click, to
+  // make it as another user); pressed is called once the click has returned, the dialog as it is then.
+  struct FirstName {
+    QString name;
+    std::function<void(const std::function<void()>& click)> press = [](const std::function<void()>& click) { click(); };
+    std::function<void(QPrintDialog& dialog)> pressed = [](QPrintDialog&) {};
+  };
+
   explicit PrintDialogDriver(QString file) : m_file(std::move(file)) {
     m_poll.setInterval(10);
     QObject::connect(&m_poll, &QTimer::timeout, [this] { Drive(); });
     m_poll.start();
+  }
+  PrintDialogDriver(QString file, FirstName first) : PrintDialogDriver(std::move(file)) {
+    m_first = std::move(first);
+    m_bFirstPending = true;
   }
   PrintDialogDriver(const PrintDialogDriver&) = delete;
   PrintDialogDriver& operator=(const PrintDialogDriver&) = delete;
@@ -59,8 +76,19 @@ class PrintDialogDriver {
   void PrintToFile(QPrintDialog& dialog) {
     if (auto* pPrinters = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
       pPrinters->setCurrentIndex(pPrinters->findText(QStringLiteral("Print to File (PDF)")));
-    if (auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) pName->setText(m_file);
-    if (auto* pButtons = dialog.findChild<QDialogButtonBox*>())
+    auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* pButtons = dialog.findChild<QDialogButtonBox*>();
+    if (m_bFirstPending && pName != nullptr && pButtons != nullptr) {
+      m_bFirstPending = false;
+      const QPointer<QPrintDialog> alive = &dialog;
+      pName->setText(m_first.name);
+      m_first.press([pButtons] { QTest::mouseClick(pButtons->button(QDialogButtonBox::Ok), Qt::LeftButton); });
+      if (alive == nullptr) return;
+      m_first.pressed(dialog);
+      if (!dialog.isVisible()) return;  // it took the name: nothing more to print to
+    }
+    if (pName != nullptr) pName->setText(m_file);
+    if (pButtons != nullptr)
       QMetaObject::invokeMethod(pButtons->button(QDialogButtonBox::Ok), &QPushButton::click, Qt::QueuedConnection);
   }
   void Answer(QMessageBox& box) {
@@ -69,6 +97,8 @@ class PrintDialogDriver {
   }
 
   QString m_file;
+  FirstName m_first;
+  bool m_bFirstPending = false;
   QTimer m_poll;
   std::vector<QPointer<QWidget>> m_handled;  // each window is driven once, when it first comes up
 };
