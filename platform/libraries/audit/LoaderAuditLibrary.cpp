@@ -31,6 +31,7 @@
 #include "platform/files/FileTrust.h"
 #include "platform/libraries/ElfDynamicSection.h"
 #include "platform/libraries/audit/LoaderAuditInterface.h"
+#include "platform/libraries/audit/VerdictCache.h"
 
 namespace {
 
@@ -75,56 +76,16 @@ void PassBy(const std::string& path, const std::string& why, bool held) {
   SayOnce(line);
 }
 
-// Verdicts kept while what they judged stays the same object, unchanged (its change time moves with
-// its owner, mode, access list and content), in the same folder: the loader tries the same few
-// folders for every name, and a program loading a library again and again has it judged once.
-struct Identity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  struct timespec changed {};
-  bool operator==(const Identity& other) const {
-    return device == other.device && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
-bool IdentityOf(const fs::path& path, Identity& identity) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  identity = Identity{info.st_dev, info.st_ino, info.st_ctim};
-  return true;
-}
-
-class VerdictCache {
- public:
-  template <typename Judge>
-  std::string Why(const fs::path& path, const Judge& judge) {
-    Identity own, folder;
-    if (!IdentityOf(path, own) || !IdentityOf(path.parent_path(), folder)) return judge();
-    const auto kept = kept_.find(path.string());
-    if (kept != kept_.end() && kept->second.own == own && kept->second.folder == folder) return kept->second.why;
-    std::string why = judge();
-    if (kept_.size() >= kMaxKept) kept_.clear();  // a search through ever new folders starts afresh
-    kept_[path.string()] = Verdict{own, folder, why};
-    return why;
-  }
-
- private:
-  static constexpr std::size_t kMaxKept = 1024;
-  struct Verdict {
-    Identity own, folder;
-    std::string why;
-  };
-  std::map<std::string, Verdict> kept_;
-};
-VerdictCache g_verdicts;  // used only under the loader's lock, which it holds while it searches
+// The verdicts on paths the loader tried, kept while everything on their way is as it was judged
+// (VerdictCache.h); used only under the loader's lock, which it holds while it searches.
+plat::VerdictCache g_verdicts;
 
 // Why another user could change folder, or make it: judged by the nearest folder on its way that is
 // there (the subfolders the loader tries seldom are).
 std::string WhyFolderCouldBeChanged(fs::path folder) {
-  Identity ignored;
-  while (!IdentityOf(folder, ignored) && folder.has_relative_path()) folder = folder.parent_path();
-  return g_verdicts.Why(folder, [&] { return plat::WhyAnotherUserCouldChange(folder); });
+  struct stat info {};
+  while (::stat(folder.c_str(), &info) != 0 && folder.has_relative_path()) folder = folder.parent_path();
+  return g_verdicts.Why(folder.string(), [&] { return plat::WhyAnotherUserCouldChange(folder); });
 }
 
 // The system's own library folders: root's, as the loader itself is, and searched by it by default.

@@ -2,10 +2,13 @@
 // its own rules ($ORIGIN in LD_LIBRARY_PATH, the last of two LD_LIBRARY_PATH, the glibc-hwcaps
 // subfolders its tunables leave, the folders a library's RUNPATH names), and a path another user could
 // change is passed by, said with the reason, before anything of it runs. A program without the
-// auditing library loads nothing; one started with it in LD_AUDIT judges as the program does.
+// auditing library loads nothing; one started with it in LD_AUDIT judges as the program does. What
+// the auditing library itself needs, loaded before it is active, never comes from the loader's search
+// path.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,12 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileTrust.h"
 #include "platform/libraries/DynamicLibrary.h"
+#include "platform/libraries/ElfDynamicSection.h"
 #include "platform/libraries/LoaderAudit.h"
 #include "tests/platform/libraries/LoadMark.h"
+#include "tests/platform/libraries/WatchedStart.h"
 #include "tests/platform/registry/TempFolder.h"
 #include "tests/support/ForeignUser.h"
 #include "tests/support/LinesNaming.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/StandardErrorCapture.h"
 
 extern char** environ;
@@ -324,6 +332,101 @@ TEST(PlatLoaderAudit, AVendorsLibraryFindsItsNeedThroughItsRunpathWithOrWithoutA
     EXPECT_EQ(answer(), 42) << "41 from the needed library, one more from the library loaded";
   }
   fs::remove_all(folder);
+}
+
+// Another user's C library under its file name in a folder every user may add to (sticky, as /tmp
+// is), where the loader's search would find it: the stand-in leaves a mark if its code runs.
+fs::path FolderWithTheirCLibrary(const fs::path& folder) {
+  fs::create_directories(folder);
+  fs::copy_file(STANDIN_LIBC, folder / "libc.so.6");
+  EXPECT_EQ(::chmod(folder.c_str(), 01777), 0);
+  return folder / "libc.so.6";
+}
+
+// The auditing library's own needs (the C library) are loaded into a namespace of its own before it
+// is active there: whatever LD_LIBRARY_PATH names, another user's libc.so.6 never runs, in a program
+// that names the auditing library itself, in one given it in LD_AUDIT, or behind an empty entry in
+// one that starts in that folder; the program still loads what it loads, and what it says of the file
+// it passed by stays true.
+TEST(PlatLoaderAudit, TheAuditingLibrarysOwnNeedsNeverComeFromTheLoadersSearchPath) {
+  const auto audit = plat::ActiveLoaderAudit();
+  ASSERT_TRUE(audit);
+  TempFolder temp;
+  const fs::path theirs = temp.Path() / "theirs", theirLibc = FolderWithTheirCLibrary(theirs);
+  const std::string notUsed = theirLibc.string() + " is not used: the folder " + theirs.string() +
+                              " is writable by every user";
+  const struct {
+    const char* what;
+    const char* program;
+    std::vector<std::string> variables;
+    std::vector<std::string> launcher;
+    std::string said;
+  } cases[] = {
+      {"LD_LIBRARY_PATH names the folder", LOAD_PROBE, {"LD_LIBRARY_PATH=" + theirs.string()}, {}, notUsed},
+      {"an empty entry of LD_LIBRARY_PATH, started in the folder", LOAD_PROBE, {"LD_LIBRARY_PATH=/usr/local/lib:"},
+       {"/usr/bin/env", "-C", theirs.string()}, "libc.so.6 (from the folder the process stands in) is not used"},
+      {"the auditing library given in LD_AUDIT", LOAD_PROBE_UNAUDITED,
+       {"LD_LIBRARY_PATH=" + theirs.string(), "LD_AUDIT=" + audit->string()}, {}, notUsed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadMark mark("their-libc-ran");
+    const ProbeRun run =
+        RunProbe(c.program, temp.Path(), ORDINAL_TEST_LIBRARY, c.variables, mark.Folder() / "stderr", c.launcher);
+    EXPECT_FALSE(mark.Made()) << "another user's C library ran: " << run.said;
+    EXPECT_EQ(run.code, 1) << "loaded, as only an active auditing library lets it: " << run.said;
+    EXPECT_NE(run.said.find(c.said), std::string::npos) << run.said;
+  }
+}
+
+// The same through the judged start, as the data manager and the desktop's cache tools are started:
+// the started program gets the auditing library in LD_AUDIT, and LD_LIBRARY_PATH as it is here.
+TEST(PlatLoaderAudit, AStartedProgramsAuditingLibraryNeverTakesAnotherUsersCLibrary) {
+  TempFolder temp;
+  const fs::path theirs = temp.Path() / "theirs", notes = temp.Path() / "notes",
+                 theirLibc = FolderWithTheirCLibrary(theirs);
+  fs::create_directories(notes);
+  LoadMark mark("their-libc-ran");
+  const ScopedEnvironment searchPath("LD_LIBRARY_PATH", theirs.string());
+  const WatchedStart started = StartWatched("/bin/true", notes);
+  ASSERT_EQ(started.answer, plat::SE_STARTED);
+  EXPECT_TRUE(started.ended);
+  EXPECT_EQ(started.code, 0) << started.said;
+  EXPECT_FALSE(mark.Made()) << "another user's C library ran: " << started.said;
+  EXPECT_NE(started.said.find(theirLibc.string() + " is not used: "), std::string::npos) << started.said;
+}
+
+// Where the auditing library's needs are found is written in it: in a DT_RPATH (searched before
+// LD_LIBRARY_PATH; a DT_RUNPATH would come after it, and void the DT_RPATH), folders named from the
+// root that no other user could change, each need there (or named by a full path of that kind).
+TEST(PlatLoaderAudit, TheAuditingLibraryNamesWhereItsNeedsAre) {
+  const auto audit = plat::ActiveLoaderAudit();
+  ASSERT_TRUE(audit);
+  const plat::FileDescriptor fd(::open(audit->c_str(), O_RDONLY | O_CLOEXEC));
+  plat::ElfDynamicInfo info;
+  std::string why;
+  ASSERT_TRUE(plat::ReadElfDynamicInfo(fd.Get(), info, why)) << why;
+  EXPECT_FALSE(info.runpath) << *info.runpath;
+  ASSERT_TRUE(info.rpath) << "no DT_RPATH in " << *audit;
+  std::vector<fs::path> folders;
+  for (std::size_t at = 0; at <= info.rpath->size();) {
+    const std::size_t end = std::min(info.rpath->find(':', at), info.rpath->size());
+    folders.emplace_back(info.rpath->substr(at, end - at));
+    at = end + 1;
+  }
+  for (const fs::path& folder : folders) {
+    EXPECT_TRUE(folder.is_absolute()) << *info.rpath;
+    EXPECT_EQ(plat::WhyAnotherUserCouldChange(folder), "") << folder;
+  }
+  ASSERT_FALSE(info.needed.empty());
+  for (const std::string& need : info.needed) {
+    SCOPED_TRACE(need);
+    fs::path found = need;
+    for (auto folder = folders.begin(); !found.is_absolute() && folder != folders.end(); ++folder)
+      if (fs::exists(*folder / need)) found = *folder / need;
+    ASSERT_TRUE(found.is_absolute()) << "not in " << *info.rpath;
+    EXPECT_EQ(plat::WhyAnotherUserCouldChange(found), "");
+  }
 }
 
 }  // namespace
