@@ -11,6 +11,7 @@ velmora_packages=(
   libquantlib0-dev   # tests and benchmarks compare the pricing models with QuantLib
   lld                # links the many test programs faster than GNU ld
   qt6-base-dev libgl-dev   # the user interface (Qt 6 Widgets, Print Support)
+  libxcb1-dev              # a held key is told from the X server's repeats by asking the server (xcb)
   fonts-dejavu-core        # the grids name Windows fonts; fontconfig substitutes these
   fonts-urw-base35         # tests print 3D charts in Nimbus Sans too, an Arial of other proportions than DejaVu's
   qt6-charts-dev libqt6opengl6-dev   # the 2D charts (Qt Charts, which needs Qt OpenGL)

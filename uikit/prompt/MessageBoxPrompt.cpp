@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "uikit/prompt/HeldKeyGuard.h"
+
 namespace prompt {
 
 namespace {
@@ -87,7 +89,8 @@ class AnswerAtOnce final : public QObject {
 // moment too long at the first (the window system repeats it for as long as it stays down) would
 // otherwise answer the next, which the user never saw: by its letter, by Alt and its letter, by Return
 // for the default button or by Escape. A repeated shortcut is kept from the toolkit's shortcuts too,
-// and so reaches the box as a press, which is dropped.
+// and so reaches the box as a press, which is dropped. On an X server the toolkit does not mark every
+// repeat as one: there the held key guard (HeldKeyGuard.h) keeps the key from every window.
 class TakeNoHeldKey final : public QObject {
  public:
   explicit TakeNoHeldKey(QMessageBox& box) : QObject(&box), m_box(box) { qApp->installEventFilter(this); }
@@ -126,7 +129,11 @@ int MessageBoxPrompt::Ask(const PromptRequest& request) {
   }
   new AnswerAtOnce(box);  // owned by the box
   new TakeNoHeldKey(box);  // owned by the box
-  const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+  const auto chosen = [&box] {
+    // The keys down as the box shows, and the one that answers it, act nowhere until they are let go.
+    const HeldKeyScope held;
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+  }();
   for (const int answer : answers)
     if (ButtonOf(answer) == chosen) return answer;
   // Closed without a button (Esc, or cancelled as the program ends): Cancel where the box offers it,

@@ -45,6 +45,7 @@
 #include "tests/app/document/ProgramWindowFixture.h"
 #include "tests/app/document/SavedTabKinds.h"
 #include "tests/app/frame/DocumentCloseBox.h"
+#include "tests/app/document/PollingLoop.h"
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/ModalLoops.h"
 
@@ -85,32 +86,6 @@ const ClosingCase kClosings[] = {
     {"FileClose", Closing::fileClose, true},
     {"DocumentCloseBox", Closing::closeBox, true},
 };
-
-// Calls work every few milliseconds from whichever event loop runs, for as long as it lives.
-class Poll {
- public:
-  explicit Poll(std::function<void()> work) {
-    QObject::connect(&m_timer, &QTimer::timeout, std::move(work));
-    m_timer.start(10);
-  }
-
- private:
-  QTimer m_timer;
-};
-
-// Runs the program's loop until a test's poll ends it, or for a minute, failing then with what did
-// not happen; answers the loop's exit code.
-int RunForAMinuteAtMost(const char* notHappened) {
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [notHappened] {
-    ADD_FAILURE() << notHappened << " within 60 s";
-    CancelModalLoops();
-    QCoreApplication::exit(99);
-  });
-  watchdog.start(60000);
-  return QApplication::exec();
-}
 
 class CloseDuringDialog : public ProgramWindowFixture,
                           public ::testing::WithParamInterface<std::tuple<DialogCase, ClosingCase>> {

@@ -27,6 +27,7 @@
 #include "app/spreadfinder/PositionLookupDlg.h"
 #include "charts/performance/PositionChartView.h"
 #include "program/startup/TerminationSignals.h"
+#include "tests/app/document/PollingLoop.h"
 #include "tests/app/document/ProgramWindowFixture.h"
 #include "uikit/docview/DocTemplate.h"
 #include "uikit/docview/FileCommands.h"
@@ -108,18 +109,6 @@ const DialogCase kDialogs[] = {
     {"Settings", "Velmora Settings", [](ShutdownDuringDialog& test) { test.Route(ID_FORMAT_SETTINGS); }},
     {"PrintPreview", "Print Preview", [](ShutdownDuringDialog& test) { test.Route(ID_FILE_PRINT); }},
     {"SavePrompt", "Velmora", [](ShutdownDuringDialog& test) { test.Route(ID_FILE_CLOSE); }},
-};
-
-// Calls work every few milliseconds from whichever event loop runs, for as long as it lives.
-class Poll {
- public:
-  explicit Poll(std::function<void()> work) {
-    QObject::connect(&m_timer, &QTimer::timeout, std::move(work));
-    m_timer.start(10);
-  }
-
- private:
-  QTimer m_timer;
 };
 
 TEST_P(ShutdownDuringDialog, TheCallerReturnsWithItsDocumentAndTheProgramEndsInOrder) {
