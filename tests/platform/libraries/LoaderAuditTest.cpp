@@ -96,6 +96,15 @@ TEST(PlatLoaderAudit, TheProgramsOwnAuditingLibraryIsActiveInItsTests) {
   EXPECT_TRUE(audit->is_absolute()) << *audit;
   EXPECT_EQ(audit->filename(), "libvelmoraaudit.so");
   EXPECT_TRUE(fs::is_regular_file(*audit)) << *audit;
+  // The program names it in itself (DT_AUDIT) as the GNU linker writes it, whichever linker linked it:
+  // with lld, the entry written as the program's own name is turned into that, and no such name is left.
+  const plat::FileDescriptor self(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+  plat::ElfDynamicInfo info;
+  bool isElf = false;
+  std::string why;
+  ASSERT_TRUE(plat::ReadElfProgramInfo(self.Get(), info, isElf, why)) << why;
+  EXPECT_EQ(info.audit, audit->string());
+  EXPECT_EQ(info.soname, "");
 }
 
 using SearchCaseMaker =
