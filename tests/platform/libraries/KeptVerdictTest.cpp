@@ -18,6 +18,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/libraries/DynamicLibrary.h"
 #include "platform/libraries/audit/VerdictCache.h"
@@ -40,6 +41,42 @@ struct timespec LongAfter() { return {std::numeric_limits<time_t>::max() / 2, 0}
 fs::path QuietFolder(const LastingFolder& folder) {
   EXPECT_EQ(folder.WhyNot(), "");
   return folder.Path();
+}
+
+// Whether any folder above a path, up to the root, changed since the watch began: the build tree may
+// lie in a folder that other programs keep changing (a clone in /tmp, where tests running beside these
+// make their files), and every verdict on a way through it then rightly goes.
+class WatchAbove {
+ public:
+  explicit WatchAbove(const fs::path& path) : path_(path), times_(ChangeTimes(path)) {}
+  bool Changed() const {
+    const std::vector<struct timespec> now = ChangeTimes(path_);
+    return !std::equal(times_.begin(), times_.end(), now.begin(), now.end(), [](const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    });
+  }
+
+ private:
+  static std::vector<struct timespec> ChangeTimes(const fs::path& path) {
+    std::vector<struct timespec> times;
+    for (fs::path folder = path.parent_path();; folder = folder.parent_path()) {
+      struct stat info {};
+      times.push_back(::lstat(folder.c_str(), &info) == 0 ? info.st_ctim : timespec{-1, 0});
+      if (folder == folder.root_path()) return times;
+    }
+  }
+  fs::path path_;
+  std::vector<struct timespec> times_;
+};
+
+// Runs a case again, on a layout of its own, while a folder above it changed as it asked (Seen's
+// aboveChanged), at most a generous number of times; gives what the last run saw.
+template <typename Case>
+auto UntilNothingAboveChanged(const Case& runCase) {
+  constexpr int kRuns = 200;
+  auto seen = runCase();
+  for (int run = 1; run < kRuns && seen.aboveChanged; ++run) seen = runCase();
+  return seen;
 }
 
 // Under root: top/mid/libs/libx.so, libs/liblink.so beside it leading to it, and top/mid/linked, a
@@ -98,29 +135,46 @@ TEST(PlatVerdictCache, AVerdictServesUntilAnythingOnItsWayChanges) {
          if (!why.empty()) GTEST_SKIP() << why;
        }},
   };
+  // What a case saw: the verdicts of two asks before the change and two after, and the judge's calls
+  // after each pair.
+  struct Seen {
+    std::string before[2], after[2];
+    int callsBefore = 0, callsAfter = 0;
+    bool aboveChanged = false;
+  };
   for (const auto& c : cases) {
     for (const bool folderFirst : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (folderFirst ? ", its folder asked first" : ", asked alone"));
-      const LastingFolder temp(KEPT_VERDICT_PARENT "/serves");
-      const fs::path root = QuietFolder(temp);
-      MakeLayout(root);
-      const fs::path path = root / c.path;
-      VerdictCache cache(1024, &LongAfter);
-      int calls = 0, folderCalls = 0;
-      const auto judge = [&calls] { return "verdict " + std::to_string(++calls); };
-      const auto judgeFolder = [&folderCalls] { return "folder verdict " + std::to_string(++folderCalls); };
-      const auto ask = [&] {
-        if (folderFirst) cache.Why(path.parent_path().string(), judgeFolder);
-        return cache.Why(path.string(), judge);
-      };
-      EXPECT_EQ(ask(), "verdict 1");
-      EXPECT_EQ(ask(), "verdict 1");
-      EXPECT_EQ(calls, 1) << "judged again, unchanged";
-      c.change(root);
+      const Seen seen = UntilNothingAboveChanged([&] {
+        const LastingFolder temp(KEPT_VERDICT_PARENT "/serves");
+        const fs::path root = QuietFolder(temp);
+        MakeLayout(root);
+        const fs::path path = root / c.path;
+        VerdictCache cache(1024, &LongAfter);
+        int calls = 0, folderCalls = 0;
+        const auto judge = [&calls] { return "verdict " + std::to_string(++calls); };
+        const auto judgeFolder = [&folderCalls] { return "folder verdict " + std::to_string(++folderCalls); };
+        const auto ask = [&] {
+          if (folderFirst) cache.Why(path.parent_path().string(), judgeFolder);
+          return cache.Why(path.string(), judge);
+        };
+        Seen seen;
+        const WatchAbove watch(root);
+        for (std::string& verdict : seen.before) verdict = ask();
+        seen.callsBefore = calls;
+        c.change(root);
+        for (std::string& verdict : seen.after) verdict = ask();
+        seen.callsAfter = calls;
+        seen.aboveChanged = watch.Changed();
+        return seen;
+      });
       if (::testing::Test::IsSkipped()) return;
-      EXPECT_EQ(ask(), "verdict 2");
-      EXPECT_EQ(ask(), "verdict 2");
-      EXPECT_EQ(calls, 2);
+      EXPECT_EQ(seen.before[0], "verdict 1");
+      EXPECT_EQ(seen.before[1], "verdict 1");
+      EXPECT_EQ(seen.callsBefore, 1) << "judged again, unchanged";
+      EXPECT_EQ(seen.after[0], "verdict 2");
+      EXPECT_EQ(seen.after[1], "verdict 2");
+      EXPECT_EQ(seen.callsAfter, 2);
     }
   }
 }
@@ -161,25 +215,41 @@ TEST(PlatVerdictCache, NothingIsKeptOfAMissingPathOrAWayJustChanged) {
 // verdict was dropped.
 TEST(PlatVerdictCache, PastItsBoundItStartsAfreshAndStaysRight) {
   constexpr std::size_t kBound = 8;
-  const LastingFolder temp(KEPT_VERDICT_PARENT "/bound");
-  const fs::path folder = QuietFolder(temp) / "many";
-  fs::create_directories(folder);
-  for (int file = 0; file < 100; ++file) WriteWholeFile(folder / ("lib" + std::to_string(file) + ".so"), "");
-  VerdictCache cache(kBound, &LongAfter);
-  int calls = 0;
-  const auto judge = [&calls] { return std::to_string(++calls); };
-  cache.Why(folder.string(), judge);
-  for (int round = 0; round < 2; ++round) {
-    for (int file = 0; file < 100; ++file) {
-      cache.Why((folder / ("lib" + std::to_string(file) + ".so")).string(), judge);
-      ASSERT_LE(cache.Size(), kBound);
+  struct Seen {
+    std::size_t largest = 0;
+    int calls = 0;
+    std::string lastKept, lastAfterChange;
+    bool aboveChanged = false;
+  };
+  const Seen seen = UntilNothingAboveChanged([&] {
+    const LastingFolder temp(KEPT_VERDICT_PARENT "/bound");
+    const fs::path folder = QuietFolder(temp) / "many";
+    fs::create_directories(folder);
+    for (int file = 0; file < 100; ++file) WriteWholeFile(folder / ("lib" + std::to_string(file) + ".so"), "");
+    VerdictCache cache(kBound, &LongAfter);
+    int calls = 0;
+    const auto judge = [&calls] { return std::to_string(++calls); };
+    Seen seen;
+    const WatchAbove watch(folder);
+    cache.Why(folder.string(), judge);
+    for (int round = 0; round < 2; ++round) {
+      for (int file = 0; file < 100; ++file) {
+        cache.Why((folder / ("lib" + std::to_string(file) + ".so")).string(), judge);
+        seen.largest = std::max(seen.largest, cache.Size());
+      }
     }
-  }
-  EXPECT_EQ(calls, 201) << "each judged at every round: no bound of 8 holds 100 paths";
-  const std::string last = (folder / "lib99.so").string();
-  EXPECT_EQ(cache.Why(last, judge), "201") << "the last kept";
-  Chmod(folder, 0777);
-  EXPECT_EQ(cache.Why(last, judge), "202");
+    seen.calls = calls;
+    const std::string last = (folder / "lib99.so").string();
+    seen.lastKept = cache.Why(last, judge);
+    Chmod(folder, 0777);
+    seen.lastAfterChange = cache.Why(last, judge);
+    seen.aboveChanged = watch.Changed();
+    return seen;
+  });
+  EXPECT_LE(seen.largest, kBound);
+  EXPECT_EQ(seen.calls, 201) << "each judged at every round: no bound of 8 holds 100 paths";
+  EXPECT_EQ(seen.lastKept, "201") << "the last kept";
+  EXPECT_EQ(seen.lastAfterChange, "202");
 }
 
 // Waits till everything below root, and every folder from it up to the root, changed long enough ago
