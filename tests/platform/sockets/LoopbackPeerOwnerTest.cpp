@@ -8,7 +8,9 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/sockets/ProcNetTable.h"
@@ -20,6 +22,8 @@
 namespace {
 
 using plat::FileDescriptor;
+
+constexpr int kPortAttempts = 5;
 
 // One way to learn the owner: each table alone, and the two together as the program asks them.
 struct Reader {
@@ -123,17 +127,25 @@ TEST(LoopbackPeerOwner, AClientLearnsWhoListensBeforeAndAfterItsConnectionIsAcce
 TEST(LoopbackPeerOwner, AnotherUsersListenerAndAnotherUsersClientAreTheirs) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen and connect as the user nobody";
   for (const Route& route : kRoutes) {
-    const int port = FreeLoopbackPort();
-    foreignuser::ForeignListener foreign({}, {{foreignuser::ForeignName::kTcpListener,
-                                               InBrackets(route.listenOn) + ":" + std::to_string(port)}});
-    ASSERT_TRUE(foreign.Ready()) << route.name;
+    // The port is chosen before nobody binds it; a connection of another test running beside this one
+    // may take it meanwhile (on every address, any local port in use stands in the way), so a few are tried.
+    int port = 0;
+    std::optional<foreignuser::ForeignListener> foreign;
+    for (int attempt = 0; attempt < kPortAttempts && !(foreign && foreign->Ready()); ++attempt) {
+      foreign.reset();
+      port = FreeLoopbackPort();
+      foreign.emplace(std::vector<std::string>{},
+                      std::vector<foreignuser::ForeignName>{{foreignuser::ForeignName::kTcpListener,
+                                                             InBrackets(route.listenOn) + ":" + std::to_string(port)}});
+    }
+    ASSERT_TRUE(foreign->Ready()) << route.name << ": nobody could listen on any of " << kPortAttempts << " ports";
     FileDescriptor client(Connect(route.connectTo, port));
     ASSERT_GE(client.Get(), 0) << route.name;
     for (const Reader& reader : kReaders) {
       EXPECT_EQ(reader.ownerOf(client.Get()), foreignuser::kNobody) << route.name << ", its listener, by " << reader.name;
     }
 
-    FileDescriptor listener(Listen(route.listenOn, FreeLoopbackPort()));
+    FileDescriptor listener(Listen(route.listenOn, 0));  // the kernel's choice of port
     ASSERT_GE(listener.Get(), 0);
     socklen_t length;
     sockaddr_storage bound{};
