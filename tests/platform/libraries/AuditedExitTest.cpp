@@ -1,8 +1,9 @@
-// A program naming the auditing library ends cleanly wherever the heap put the C++ library's
-// thread-local block, which the loader hands out from the heap in such a program. The leak check that
-// runs as a program of the address-sanitizer build ends once took a block 16 bytes past a 4 KiB
-// boundary for one of an old C library, read a bogus range from the heap's bookkeeping in front of it,
-// and crashed after every test had passed; which tests met it depended on what they had allocated.
+// A program running with the auditing library (its own, or one given in LD_AUDIT) ends cleanly
+// wherever the heap put the C++ library's thread-local block, which the loader then hands out from the
+// heap. The leak check that runs as a program of the address-sanitizer build ends once took a block
+// 16 bytes past a 4 KiB boundary for one of an old C library, read a bogus range from the heap's
+// bookkeeping in front of it, and crashed after every test had passed; which tests met it depended on
+// what they had allocated.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/libraries/LoaderAudit.h"
 #include "tests/platform/registry/TempFolder.h"
 
 extern char** environ;
@@ -29,10 +32,10 @@ struct ProbeEnd {
   std::string said;  // standard output and error
 };
 
-// Runs the probe with this process's environment, the sanitizer's quarantine turned off (a freed block
-// is handed out again at once), what it says going to saidTo.
-ProbeEnd RunThreadLocalBlockProbe(const fs::path& saidTo) {
-  std::vector<std::string> variables;
+// Runs the probe with this process's environment and the variables given, the sanitizer's quarantine
+// turned off (a freed block is handed out again at once), what it says going to saidTo.
+ProbeEnd RunThreadLocalBlockProbe(std::string program, const std::vector<std::string>& given, const fs::path& saidTo) {
+  std::vector<std::string> variables = given;
   std::string sanitizerOptions = "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
   for (char** variable = environ; *variable; ++variable) {
     const std::string text(*variable);
@@ -46,7 +49,6 @@ ProbeEnd RunThreadLocalBlockProbe(const fs::path& saidTo) {
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string program = THREAD_LOCAL_BLOCK_PROBE;
   char* argv[] = {program.data(), nullptr};
 
   posix_spawn_file_actions_t actions;
@@ -68,14 +70,28 @@ ProbeEnd RunThreadLocalBlockProbe(const fs::path& saidTo) {
 }
 
 TEST(AuditedProgramExit, EndsCleanlyWithTheCppLibrarysThreadLocalBlockJustPastAPageBoundary) {
-  TempFolder temp;
-  const ProbeEnd end = RunThreadLocalBlockProbe(temp.Path() / "said");
-  ASSERT_TRUE(end.exited) << end.said;
-  ASSERT_NE(end.code, 2) << "no heap block of the C++ library's thread-local size came 16 bytes past a page boundary";
-  EXPECT_EQ(end.said.substr(0, end.said.find('\n')), "placed")
-      << "the block was handed out before the probe placed it: " << end.said;
-  EXPECT_EQ(end.code, 0) << end.said;
-  EXPECT_EQ(end.said.find("Sanitizer"), std::string::npos) << end.said;
+  const std::optional<fs::path> audit = plat::ActiveLoaderAudit();
+  ASSERT_TRUE(audit) << "this test program is linked with the auditing library";
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> variables;
+  };
+  const Case cases[] = {
+      {"a program naming the auditing library", THREAD_LOCAL_BLOCK_PROBE, {}},
+      {"a program started with it in LD_AUDIT", THREAD_LOCAL_BLOCK_PROBE_UNAUDITED, {"LD_AUDIT=" + audit->string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const ProbeEnd end = RunThreadLocalBlockProbe(c.program, c.variables, temp.Path() / "said");
+    ASSERT_TRUE(end.exited) << end.said;
+    ASSERT_NE(end.code, 2) << "no heap block of the C++ library's thread-local size came 16 bytes past a page boundary";
+    EXPECT_EQ(end.said.substr(0, end.said.find('\n')), "placed")
+        << "the block was handed out before the probe placed it: " << end.said;
+    EXPECT_EQ(end.code, 0) << end.said;
+    EXPECT_EQ(end.said.find("Sanitizer"), std::string::npos) << end.said;
+  }
 }
 
 }  // namespace

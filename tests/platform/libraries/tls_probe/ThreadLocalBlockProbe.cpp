@@ -56,5 +56,6 @@ int main() {
   const void* threadLocalBlock = abi::__cxa_get_globals();
   for (void* block : kept) std::free(block);
   std::printf("%s\n", threadLocalBlock == chosen ? "placed" : "not placed");
+  std::fflush(stdout);  // said before whatever the program says as it ends
   return 0;
 }
